@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quelvar {
+
+// What the waveform views show: a matrix of DispRows rows of DispRowWords
+// words, held as a ring of DispBlocks blocks of NumSamp rows (the recorder
+// ring, or a record's samples), with the time origin and the compressed part.
+// Written by acquisition and history review; views only read it.
+struct DisplayDescriptor {
+  const uint16_t* DispData = nullptr;
+  int32_t DispFirstBlock = 0;  // the oldest block: display row 0 is its row 0
+  int32_t DispTriggerBlock = 0;
+  int32_t DispTriggerPoint = 0;
+  int32_t DispBlocks = 0;
+  int32_t DispRows = 0;
+  int32_t DispPoints = 0;  // DispRows x MaxMultiFreq
+  int32_t DispRowWords = 0;
+  int32_t DispCompressed = 0;
+  int32_t DispCompressStart = 0;
+  int32_t DispCompressBlocks = 0;
+  int32_t DispCompressRatio = 1;
+  int32_t DispCompressType = 0;
+  int16_t DispValid = 0;  // no view draws, measures or exports while 0
+  int32_t DataSourceMode = 0;  // 0 stored data, 1 live recorder ring, 2 oscilloscope
+  // A history record is on display (the check mark of menuSelectFault).
+  int32_t SelectFault = 0;
+};
+
+}  // namespace quelvar
