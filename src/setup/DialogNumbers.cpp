@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/NumberFormat.h"
+
 
 namespace quelvar {
 
@@ -74,6 +76,25 @@ std::optional<double> ParseDialogReal(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+std::string ExactRealText(double value) {
+  if (!std::isfinite(value)) return FormatGeneral(value, 15);
+  // 17 significant digits always read back; fewer give the text a user expects.
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::string text = FormatGeneral(value, digits);
+    if (ParseDialogReal(text) == value) return text;
+  }
+  // The formatter rounds twice, so its last digit can be one off; the library's
+  // shortest form is exact by definition.
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string ShownReal(double value, std::string_view fixedText) {
+  if (ParseDialogReal(fixedText) == value) return std::string(fixedText);
+  return ExactRealText(value);
 }
 
 std::string NotAnIntegerMessage(std::string_view text) {

@@ -22,6 +22,14 @@ std::optional<uint32_t> ParseDialogHex(std::string_view text);
 // the same whatever the process's locale.
 std::optional<double> ParseDialogReal(std::string_view text);
 
+// The text a dialog shows for a stored real number: `fixedText` (the field's
+// usual form, such as four decimals) when reading it back gives `value`, else
+// the shortest text that does, so a field left alone stores what it showed.
+std::string ShownReal(double value, std::string_view fixedText);
+// The shortest text (at most 17 significant digits, scientific below 1E-5 or
+// beyond 17 digits) that ParseDialogReal reads back as exactly `value`.
+std::string ExactRealText(double value);
+
 // Caption of the messages that refuse a text which is not a number.
 inline constexpr const char* kNotANumberCaption = "Quelvar";
 
