@@ -62,7 +62,13 @@ void LoadResultExtremes(const AnalysisResult& result, ResultViewState& view) {
 }
 
 bool ResultExtremesDrawable(const ResultViewState& view) {
-  return std::isfinite(view.YMin) && std::isfinite(view.YMax);
+  if (!std::isfinite(view.YMin) || !std::isfinite(view.YMax)) return false;
+  if (view.LogAxis != 0) return true;
+  // The linear scale is clamped to +-kLargest to keep its arithmetic finite;
+  // beyond that it would not cover the curve (nor would any axis cover a
+  // span that is itself beyond a double's range).
+  return std::isfinite(view.YMax - view.YMin) && std::fabs(view.YMin) <= kLargest &&
+         std::fabs(view.YMax) <= kLargest;
 }
 
 ResultYStep FindResultYStep(double bottom, double top) {

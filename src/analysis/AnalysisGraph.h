@@ -54,8 +54,9 @@ inline constexpr const char* kResultInvalidData = "存在无效数据";
 // only when the minimum > v (so a not-a-number value can take the maximum
 // until the next value, never the minimum unless it comes first).
 void LoadResultExtremes(const AnalysisResult& result, ResultViewState& view);
-// False when an extreme is not a finite number: the graph then shows only
-// kResultInvalidData.
+// False when an extreme is not a finite number, or (on the linear axis) the
+// curve reaches beyond +-1e300, where no axis of the graph covers it: the
+// graph then shows only kResultInvalidData.
 bool ResultExtremesDrawable(const ResultViewState& view);
 
 // The Y scale of a drawing. `top` and `bottom` are the value range (in dB

@@ -209,8 +209,9 @@ SpectrumSource MakeSpectrumSource(ChannelValueSource& values) {
 
 SpectrumEngine::SpectrumEngine()
     : reA_(kMaxFftLength), imA_(kMaxFftLength), reB_(kMaxFftLength), imB_(kMaxFftLength),
-      aa_(kMaxFftLength), bb_(kMaxFftLength), abRe_(kMaxFftLength), abIm_(kMaxFftLength),
-      power_(kMaxHalfPoints), ringA_(kRingLength) {}
+      aa_(kMaxFftLength + 1), bb_(kMaxFftLength + 1), abRe_(kMaxFftLength + 1), abIm_(kMaxFftLength + 1),
+      power_(kMaxHalfPoints), ringA_(kRingLength), padded_(kMaxFftLength), xRe_(kMaxFftLength + 1),
+      xIm_(kMaxFftLength + 1), yRe_(kMaxFftLength + 1), yIm_(kMaxFftLength + 1), lags_(kMaxHalfPoints) {}
 
 std::string SpectrumEngine::Analyse(const FftSettings& settings, const SpectrumSource& source,
                                     const SpectrumRequest& request, SpectrumResult& result) {
@@ -406,15 +407,68 @@ int64_t SpectrumEngine::SegmentCount(int64_t count, int n) const {
   return (count + hop - 1) / hop;
 }
 
-void SpectrumEngine::TransformSegment(int channel, Range range, int64_t first, int n, float* re, float* im) {
+void SpectrumEngine::WindowSegment(int channel, Range range, int64_t first, int n, float* re) {
   const std::vector<double>& w = window_;
   for (int i = 0; i < n; ++i) {
     const int64_t idx = first + i;
     const double v = idx < range.count ? source_->Value(range.start + idx, channel) : 0.0;
     re[i] = static_cast<float>(v * w[static_cast<size_t>(i)]);
-    im[i] = 0.0F;
   }
+}
+
+void SpectrumEngine::TransformSegment(int channel, Range range, int64_t first, int n, float* re, float* im) {
+  WindowSegment(channel, range, first, n, re);
+  std::fill_n(im, n, 0.0F);
   FFT842(re, im, n, 0);
+}
+
+int64_t SpectrumEngine::SumPaddedSegments(int a, int b, int n, int64_t position, int32_t width, double& sxx,
+                                          double& syy) {
+  const auto bins = static_cast<size_t>(n) + 1;
+  std::fill_n(abRe_.begin(), bins, 0.0);
+  std::fill_n(abIm_.begin(), bins, 0.0);
+  sxx = 0.0;
+  syy = 0.0;
+  const Range range = SampleRange(a, position, width);
+  const int64_t segments = SegmentCount(range.count, n);
+  const int64_t hop = result_->Overlap != 0 ? n / 2 : n;
+  for (int64_t s = 0; s < segments; ++s) {
+    if (Stopping()) break;
+    Report(s, segments);
+    WindowSegment(a, range, s * hop, n, reA_.data());
+    padded_.Forward(reA_.data(), n, xRe_.data(), xIm_.data());
+    for (int i = 0; i < n; ++i) sxx += static_cast<double>(reA_[static_cast<size_t>(i)]) * reA_[static_cast<size_t>(i)];
+    const double* yRe = xRe_.data();
+    const double* yIm = xIm_.data();
+    if (b >= 0) {
+      WindowSegment(b, range, s * hop, n, reB_.data());
+      padded_.Forward(reB_.data(), n, yRe_.data(), yIm_.data());
+      for (int i = 0; i < n; ++i) syy += static_cast<double>(reB_[static_cast<size_t>(i)]) * reB_[static_cast<size_t>(i)];
+      yRe = yRe_.data();
+      yIm = yIm_.data();
+    }
+    for (size_t k = 0; k < bins; ++k) {
+      const double ar = xRe_[k];
+      const double ai = xIm_[k];
+      abRe_[k] += ar * yRe[k] + ai * yIm[k];  // conj(A) B
+      abIm_[k] += ar * yIm[k] - ai * yRe[k];
+    }
+  }
+  if (b < 0) syy = sxx;
+  return segments;
+}
+
+void SpectrumEngine::NormalisedLags(double* out, int points, int n, int64_t segments, double zeroLag) {
+  const auto s = static_cast<double>(std::max<int64_t>(segments, 1));
+  // The correction for the fewer pairs a longer lag sums, as the direct
+  // correlations divide by M - j: with the zeros each segment's lag k sums
+  // exactly n - k pairs.
+  if (zeroLag > -1e-10 && zeroLag < 1e-10) {
+    zeroLag = 1e-10;
+  }
+  for (int k = 0; k < points; ++k) {
+    out[k] = lags_[static_cast<size_t>(k)] / (s * (n - k)) / zeroLag;
+  }
 }
 
 int64_t SpectrumEngine::SumSegments(int a, int b, int n, int64_t position, int32_t width) {
@@ -516,52 +570,31 @@ int SpectrumEngine::TransferFunction(double* out, int points, int a, int b, int 
 
 int SpectrumEngine::FftAutoCorrelation(double* out, int points, int channel, int n, int64_t position,
                                        int32_t width) {
-  PowerSpectrum(power_.data(), n / 2 + 1, channel, n, position, width);
-  const auto twoPi = static_cast<float>(2.0 * Pi());
-  for (int k = 0; k <= n / 2; ++k) {
-    reA_[static_cast<size_t>(k)] = twoPi * static_cast<float>(power_[static_cast<size_t>(k)]);
-  }
-  for (int k = n / 2 + 1; k < n; ++k) {
-    reA_[static_cast<size_t>(k)] = reA_[static_cast<size_t>(n - k)];
-  }
-  std::fill_n(imA_.begin(), n, 0.0F);
-  FFT842(reA_.data(), imA_.data(), n, 1);
-  double r0 = reA_[0];
-  if (r0 > -1e-10 && r0 < 1e-10) {
-    r0 = 1e-10;
-  }
-  for (int k = 0; k < points; ++k) {
-    out[k] = reA_[static_cast<size_t>(k)] / r0 * n / (n - k);
-  }
+  double sxx = 0.0;
+  double syy = 0.0;
+  const int64_t segments = SumPaddedSegments(channel, -1, n, position, width, sxx, syy);
+  padded_.InverseHermitian(abRe_.data(), abIm_.data(), n, lags_.data(), points);
+  // The mean square per sample: lag 0 of the same sums, so lag 0 reads 1.
+  const double r0 = lags_[0] / (static_cast<double>(std::max<int64_t>(segments, 1)) * n);
+  NormalisedLags(out, points, n, segments, r0);
   return 1;
 }
 
 int SpectrumEngine::FftCrossCorrelation(double* out, int points, int a, int b, int n, int64_t position,
                                         int32_t width) {
-  const int64_t segments = SumSegments(a, b, n, position, width);
-  const double scale = segments > 0 ? 2.0 * Pi() / static_cast<double>(segments) : 0.0;
-  double sumA = 0.0;
-  double sumB = 0.0;
-  for (int k = 0; k < n; ++k) {
-    const auto i = static_cast<size_t>(k);
-    reA_[i] = static_cast<float>(abRe_[i] * scale);
-    imA_[i] = static_cast<float>(abIm_[i] * scale);
-    sumA += aa_[i];
-    sumB += bb_[i];
-  }
-  FFT842(reA_.data(), imA_.data(), n, 1);
+  double sxx = 0.0;
+  double syy = 0.0;
+  const int64_t segments = SumPaddedSegments(a, b, n, position, width, sxx, syy);
   // Normalised by the zero lags of both autocorrelations, so the curve is a
   // correlation coefficient (within -1..1) whatever the lag of best match;
   // the zero lag of the cross-correlation itself may be 0 or negative.
-  const double rxx0 = sumA * scale / n;
-  const double ryy0 = sumB * scale / n;
-  double denom = std::sqrt(rxx0 * ryy0);
+  padded_.InverseHermitian(abRe_.data(), abIm_.data(), n, lags_.data(), points);
+  const double samples = static_cast<double>(std::max<int64_t>(segments, 1)) * n;
+  double denom = std::sqrt((sxx / samples) * (syy / samples));
   if (denom < 1e-10) {
     denom = 1e-10;
   }
-  for (int k = 0; k < points; ++k) {
-    out[k] = reA_[static_cast<size_t>(k)] / denom * n / (n - k);
-  }
+  NormalisedLags(out, points, n, segments, denom);
   return 1;
 }
 

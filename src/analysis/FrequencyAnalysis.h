@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/PaddedRealTransform.h"
+
 #include "common/OscilToolSettings.h"
 #include "common/WaveViewState.h"
 #include "view/ChannelValues.h"
@@ -197,10 +199,19 @@ class SpectrumEngine {
   void Report(int64_t done, int64_t total);
   Range SampleRange(int channel, int64_t position, int32_t width) const;
   int64_t SegmentCount(int64_t count, int n) const;
+  // The windowed samples first .. first+n-1 of the range (0 beyond it).
+  void WindowSegment(int channel, Range range, int64_t first, int n, float* re);
   void TransformSegment(int channel, Range range, int64_t first, int n, float* re, float* im);
   // Sums over the segments: |A|^2 into aa, and with b >= 0 also |B|^2 into
   // bb and conj(A) B into abRe/abIm; every one of the N bins. Returns S.
   int64_t SumSegments(int a, int b, int n, int64_t position, int32_t width);
+  // The correlations' sums: every segment padded with n zeros, conj(A) B
+  // (|A|^2 when b < 0) summed into abRe/abIm for bins 0 .. n, the windowed
+  // samples' squares into sxx and syy. Returns S.
+  int64_t SumPaddedSegments(int a, int b, int n, int64_t position, int32_t width, double& sxx, double& syy);
+  // The lags the inverse transform left in lags_, each divided by the pairs
+  // it sums (S (n - k)) and by `zeroLag`, held off zero by 1e-10.
+  void NormalisedLags(double* out, int points, int n, int64_t segments, double zeroLag);
   double PowerScale(int64_t segments) const;
   int DirectCorrelation(double* out, int points, int a, int b, int64_t position, int32_t width);
 
@@ -223,6 +234,8 @@ class SpectrumEngine {
   std::vector<double> aa_, bb_, abRe_, abIm_, power_;
   std::vector<double> ringA_;
   std::vector<double> bandTree_;
+  PaddedRealTransform padded_;
+  std::vector<double> xRe_, xIm_, yRe_, yIm_, lags_;
 };
 
 }  // namespace quelvar

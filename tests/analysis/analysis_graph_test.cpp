@@ -151,6 +151,11 @@ TEST(ResultExtremes, NotANumberBendsTheExtremesAsRecordedAndInvalidatesAtTheEnds
       {{1.0, 2.0, kNaN}, false, 0, 0},
       {{1.0, kInf, 2.0}, false, 0, 0},
       {{1.0, -kInf, 2.0}, false, 0, 0},
+      // A span beyond a double's range once got a clamped axis that did not
+      // cover the curve, without a message.
+      {{-1e308, 1e308}, false, 0, 0},
+      {{0.0, 1.5e301}, false, 0, 0},
+      {{-1e300, 1e300}, true, -1e300, 1e300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.y));
@@ -165,7 +170,7 @@ TEST(ResultExtremes, NotANumberBendsTheExtremesAsRecordedAndInvalidatesAtTheEnds
 
 TEST(ResultGraph, InvalidDataShowsOnlyItsMessage) {
   for (const std::vector<double>& y : {std::vector<double>{kNaN, 1.0, 2.0}, std::vector<double>{1.0, 2.0, kNaN},
-                                       std::vector<double>{1.0, kInf, 2.0}}) {
+                                       std::vector<double>{1.0, kInf, 2.0}, std::vector<double>{-1e308, 0.0, 1e308}}) {
     const AnalysisResult r = ResultOf(y);
     ResultViewState v = ViewOf(r);
     RecordingCanvas canvas(400, 300);

@@ -183,22 +183,74 @@ TEST(SpectrumPairs, TransferFunctionOfAKnownFilter) {
   }
 }
 
-TEST(SpectrumCorrelation, AutocorrelationOfACosine) {
+// The correlations by FFT once took circular correlations of unpadded
+// segments and then applied the linear correction N/(N-k): a sine on a bin
+// read 2 at lag N/2. Both methods must give one linear correlation. With the
+// range one segment long the two sum exactly the same products, so they
+// agree to the FFT's single precision; a longer range still agrees on a
+// sine, as every segment sees the same waveform. A lag's mean product over
+// its N - k pairs may lie a little above the mean square over all N (both
+// methods alike), so |r| is held to 1 within kExcess, far from the 2 the
+// circular form reached.
+TEST(SpectrumCorrelation, FftAndDirectCorrelationsAgreeOnEverySignal) {
   const int n = 1024;
-  const int bin = 16;  // a period of 64 samples
-  Bench b(1, 16 * n);
-  b.Fill(0, [&](int i) { return std::cos(2 * kPi * bin * i / n); });
-  b.Run(kDirectAutoCorrelation, {0});
-  EXPECT_DOUBLE_EQ(b.result.DeltaX, 1e-3);
-  for (int j : {0, 8, 16, 32, 64, 100, 500}) {
-    EXPECT_NEAR(b.At(0, j), std::cos(2 * kPi * bin * j / n), 0.01) << j;
+  const int delay = 3;
+  const double kExcess = 0.01;
+  const std::vector<double> noise = Noise(4 * n + delay, 7U);
+  const struct {
+    const char* name;
+    std::function<double(int)> signal;
+    int rangeSegments;
+    double tolerance;
+  } signals[] = {
+      {"sine on bin 16", [&](int i) { return std::sin(2 * kPi * 16 * i / n); }, 1, 2e-4},
+      {"50 Hz at 1 kHz", [&](int i) { return std::sin(2 * kPi * 50 * i / 1000.0); }, 1, 2e-4},
+      {"50 Hz at 1 kHz, 4 segments", [&](int i) { return std::sin(2 * kPi * 50 * i / 1000.0 + 0.3); }, 4, 0.01},
+      {"white noise", [&](int i) { return noise[static_cast<size_t>(i + delay)]; }, 1, 2e-4},
+  };
+  const struct {
+    int fft;
+    int direct;
+  } kinds[] = {{kFftAutoCorrelation, kDirectAutoCorrelation}, {kFftCrossCorrelation, kDirectCrossCorrelation}};
+  for (const auto& sig : signals) {
+    Bench b(2, sig.rangeSegments * n);
+    b.settings.FFTWindowType = 0;  // rectangular
+    b.settings.DataOverlap = false;
+    b.Fill(0, sig.signal);
+    // B is A's signal `delay` samples later, so the cross-correlation peaks
+    // at that lag.
+    b.Fill(1, [&](int i) { return sig.signal(i - delay); });
+    for (const auto& kind : kinds) {
+      b.Run(kind.direct, {0, 1});
+      std::vector<double> direct(static_cast<size_t>(b.result.NumPoints));
+      for (int j = 0; j < b.result.NumPoints; ++j) direct[static_cast<size_t>(j)] = b.At(0, j);
+      b.Run(kind.fft, {0, 1});
+      for (int j = 0; j < b.result.NumPoints; ++j) {
+        ASSERT_LE(std::abs(b.At(0, j)), 1.0 + kExcess) << sig.name << " kind " << kind.fft << " lag " << j;
+      }
+      for (int j : {0, delay, n / 8, n / 4, n / 2}) {
+        EXPECT_NEAR(b.At(0, j), direct[static_cast<size_t>(j)], sig.tolerance)
+            << sig.name << " kind " << kind.fft << " lag " << j;
+      }
+    }
   }
-  // Segments of whole periods: the circular autocorrelation with the
-  // N/(N-k) factor.
+}
+
+// The figures measured on the circular correlation, against their true values.
+TEST(SpectrumCorrelation, FftCorrelationOfSinesHasItsTrueValues) {
+  const int n = 1024;
+  Bench b(2, n);
+  b.settings.FFTWindowType = 0;
+  b.settings.DataOverlap = false;
+  b.Fill(0, [&](int i) { return std::sin(2 * kPi * 16 * i / n); });
   b.Run(kFftAutoCorrelation, {0});
-  for (int j : {0, 8, 16, 32, 64, 100, 500}) {
-    EXPECT_NEAR(b.At(0, j), std::cos(2 * kPi * bin * j / n) * n / (n - j), 1e-4) << j;
-  }
+  EXPECT_NEAR(b.At(0, 0), 1.0, 1e-5);
+  EXPECT_NEAR(b.At(0, n / 4), 1.0, 1e-3);  // circular: 1.333
+  EXPECT_NEAR(b.At(0, n / 2), 1.0, 1e-3);  // circular: 2.000
+  b.Fill(0, [&](int i) { return std::sin(2 * kPi * 50 * i / 1000.0); });
+  b.Run(kFftAutoCorrelation, {0});
+  EXPECT_NEAR(b.At(0, 194), std::cos(2 * kPi * 50 * 194 / 1000.0), 0.01);  // circular: -0.543
+  EXPECT_DOUBLE_EQ(b.result.DeltaX, 1e-3);
 }
 
 TEST(SpectrumCorrelation, SilentOrShortChannelsGiveZeros) {
