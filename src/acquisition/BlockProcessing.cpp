@@ -387,7 +387,7 @@ void HandleSaveReport(const SaveReport& report, const std::function<void(const s
                       ScheduleSaveObj* schedules) {
   switch (report.kind) {
     case SaveReport::Kind::AppendFailed:
-      runLog(ContinuousFailureLine(report.blocksWritten));
+      runLog(ContinuousFailureLine(report.blocksWritten, report.reason));
       break;
     case SaveReport::Kind::OpenFailed:
       if (schedules != nullptr) schedules->OpenRefused(report.tag);

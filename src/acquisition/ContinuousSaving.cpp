@@ -68,8 +68,10 @@ std::string ContinuousSaveStartLine(const AppState& state) {
   return line;
 }
 
-std::string ContinuousFailureLine(int32_t blocksWritten) {
-  return "\r\n连续记录到 " + std::to_string(blocksWritten) + " 块时失败！";
+std::string ContinuousFailureLine(int32_t blocksWritten, const std::string& reason) {
+  std::string line = "\r\n连续记录到 " + std::to_string(blocksWritten) + " 块时失败！";
+  if (!reason.empty()) line += reason;
+  return line;
 }
 
 void AppendContinuousBlock(const AppState& state, ContinuousSave& saver, SaveWriter& writer, PendingBlock& block) {
@@ -79,7 +81,7 @@ void AppendContinuousBlock(const AppState& state, ContinuousSave& saver, SaveWri
 
 void AppendContinuousBlock(AppState& state, ContinuousSave& saver, const std::function<void(const std::string&)>& runLog) {
   SaveWriter writer(SaveWriter::Mode::Inline,
-                    [&runLog](const SaveReport& report) { runLog(ContinuousFailureLine(report.blocksWritten)); });
+                    [&runLog](const SaveReport& report) { runLog(ContinuousFailureLine(report.blocksWritten, report.reason)); });
   const LiveConfig& c = state.config;
   const size_t words = 1 + static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn);
   PendingBlock block(writer, std::span<const uint16_t>(state.acq.CurrentBlock(), words));

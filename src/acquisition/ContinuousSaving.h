@@ -32,8 +32,10 @@ bool OpenContinuousSaving(const AppState& state, ContinuousSave& saver, const st
 // The run-log line that tells where the run is saved.
 std::string ContinuousSaveStartLine(const AppState& state);
 
-// The run-log line of an append that failed with `blocksWritten` blocks in the file.
-std::string ContinuousFailureLine(int32_t blocksWritten);
+// The run-log line of an append that failed with `blocksWritten` blocks in
+// the file, followed by the saver's reason (the file and the system's error),
+// so an unattended station's log says why its save stopped.
+std::string ContinuousFailureLine(int32_t blocksWritten, const std::string& reason);
 
 // Per block while recording: offers `block` (CurrentBlock) to the saver
 // through `writer`, with the run's data-gap mark. The first failure is

@@ -71,7 +71,7 @@ void SaveWriter::Execute(Command& c) {
     case Command::Kind::Open:
       if (c.saver->Open(*c.content, c.fileName, c.backupName, c.backupInterval, c.startTime) != 1 &&
           c.reportTag != 0) {
-        Report({SaveReport::Kind::OpenFailed, c.reportTag, c.saver->BlocksWritten()});
+        Report({SaveReport::Kind::OpenFailed, c.reportTag, c.saver->BlocksWritten(), c.saver->Error()});
       }
       break;
     case Command::Kind::Append:
@@ -80,7 +80,7 @@ void SaveWriter::Execute(Command& c) {
       if (c.saver->IsOpen()) {
         if (c.dataGap) c.saver->SetDataGap(*c.dataGap);
         if (c.saver->Append(c.words, c.numChn, c.numSamp) == 0 && c.reportFailure) {
-          Report({SaveReport::Kind::AppendFailed, 0, c.saver->BlocksWritten()});
+          Report({SaveReport::Kind::AppendFailed, 0, c.saver->BlocksWritten(), c.saver->Error()});
         }
       }
       if (c.slab != nullptr) Release(c.slab);

@@ -298,7 +298,8 @@ TEST(ContinuousSaving, AFailedAppendIsLoggedOnceAndTheStopReportsWhereItFailed) 
   state.config.NumChn = 3;  // a block the file cannot take
   state.config.NumSamp = 2;
   for (int n = 0; n < 3; ++n) AppendContinuousBlock(state, saver, runLog);
-  EXPECT_EQ(log, std::vector<std::string>{"\r\n连续记录到 1 块时失败！"});
+  // The line says why, so an unattended station's log explains the stop.
+  EXPECT_EQ(log, std::vector<std::string>{"\r\n连续记录到 1 块时失败！a block of another layout was given"});
   EXPECT_EQ(CloseContinuousSaving(saver), "连续存盘失败于块1");
   ExpectHolds(dir.File("run.dat"), 1, 2, 3, nullptr);
 }

@@ -141,6 +141,16 @@ Outcome RunThrough(SaveWriter::Mode mode, uint64_t maxPendingBytes = SaveWriter:
   return out;
 }
 
+// Reports compared whole but for their reasons, which name each run's own
+// directory; every report must carry one.
+std::vector<SaveReport> WithoutReasons(std::vector<SaveReport> reports) {
+  for (SaveReport& r : reports) {
+    EXPECT_FALSE(r.reason.empty());
+    r.reason.clear();
+  }
+  return reports;
+}
+
 TEST(SaveWriterOrder, WritesTheFilesByteForByteAsTheyWereWrittenInline) {
   const Outcome inlined = RunThrough(SaveWriter::Mode::Inline);
   ASSERT_TRUE(inlined.reports.empty());
@@ -173,7 +183,7 @@ TEST(SaveWriterFailure, AFailureAtEachFileOperationIsReportedAsInlineAndLeavesAV
     ASSERT_EQ(WriteFaultCountdownForTesting(), 0);
     ++steps;
 
-    EXPECT_EQ(threaded.reports, inlined.reports);
+    EXPECT_EQ(WithoutReasons(threaded.reports), WithoutReasons(inlined.reports));
     EXPECT_EQ(threaded.files, inlined.files);
     // One report at most for the failing file; the scheduled file's append
     // failures are not asked for.
@@ -248,12 +258,13 @@ TEST(SaveWriterReports, ComeBackInTheOrderOfTheFailingCommandsOnlyWhenDelivered)
   }
   EXPECT_TRUE(delivered.empty()) << "reports are handed over only by DeliverReports";
   writer.DeliverReports();
-  const std::vector<SaveReport> expected{{SaveReport::Kind::AppendFailed, 0, 0},
-                                         {SaveReport::Kind::AppendFailed, 0, 1},
-                                         {SaveReport::Kind::OpenFailed, 9, 0}};
-  EXPECT_EQ(delivered, expected);
+  const auto withoutReasons = [&] { return WithoutReasons(delivered); };
+  const std::vector<SaveReport> expected{{SaveReport::Kind::AppendFailed, 0, 0, ""},
+                                         {SaveReport::Kind::AppendFailed, 0, 1, ""},
+                                         {SaveReport::Kind::OpenFailed, 9, 0, ""}};
+  EXPECT_EQ(withoutReasons(), expected);
   writer.Drain();
-  EXPECT_EQ(delivered, expected);
+  EXPECT_EQ(withoutReasons(), expected);
   EXPECT_EQ(wakes, 3);
 }
 
