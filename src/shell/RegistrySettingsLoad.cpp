@@ -49,7 +49,9 @@ void LoadCardKey(platform::RegistryStore& store, const RegistryContext& ctx, Liv
   live.NumVChn = r.Int("NumVChn", 4);
   live.FrqSamp = r.Int("FrqSamp", 10000);
   live.AmpGain = static_cast<uint16_t>(r.Int("AmpGain", 1));
-  live.SimulateAD = r.Int("SimulateAD", 0);
+  // Never chosen: the AD card dialog shows the virtual card ticked where no
+  // driver is bound, and the recorder starts on what the dialog shows.
+  live.SimulateAD = r.Int("SimulateAD", ctx.DriverUsable != 0 ? 0 : 1);
   live.SimulateRandom = r.Int("SimulateRandom", 0);
   live.SimulateInterval = r.Int("SimulateInterval", 0);
   live.SimulateType = r.Int("SimulateType", 0);

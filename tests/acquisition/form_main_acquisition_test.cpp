@@ -51,6 +51,7 @@ class FormMainAcquisition : public test::MainWindowFixture {
 
 TEST_F(FormMainAcquisition, WithoutADriverOrVirtualCardTheStartIsRefused) {
   auto form = Start();
+  state.config.SimulateAD = 0;  // the virtual card stored unticked
   form->menuStartQuelvarClick();
   EXPECT_EQ(state.RunState, kRunIdle);
   EXPECT_EQ(form->PostedStatusText(), "未安装AD板驱动程序!");
@@ -626,7 +627,7 @@ TEST_F(FormMainAcquisition, MendedARefusedStartIsNotLoggedAsStarted) {
     std::function<void(AppState&, platform::ScriptedUiHost&)> arrange;
     bool oscilloscope = false;
   } cases[] = {
-      {"no driver, virtual card off", [](AppState&, platform::ScriptedUiHost&) {}},
+      {"no driver, virtual card off", [](AppState& s, platform::ScriptedUiHost&) { s.config.SimulateAD = 0; }},
       {"an unworkable configuration", [](AppState& s, platform::ScriptedUiHost&) {
          s.config.SimulateAD = 1;
          s.config.NumSamp = 0;
@@ -641,7 +642,8 @@ TEST_F(FormMainAcquisition, MendedARefusedStartIsNotLoggedAsStarted) {
          s.config.SimulateType = 1;
          s.config.SimulateFile = "missing.DAT";
        }},
-      {"oscilloscope without a driver", [](AppState&, platform::ScriptedUiHost&) {}, true},
+      {"oscilloscope without a driver",
+       [](AppState& s, platform::ScriptedUiHost&) { s.config.SimulateAD = 0; }, true},
   };
   for (const Case& c : cases) {
     AppState fresh;

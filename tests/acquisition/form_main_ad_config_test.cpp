@@ -98,6 +98,7 @@ TEST_F(FormMainADConfig, MenuItemFollowsTheChannelGroupItemAndOpensTheDialog) {
 TEST_F(FormMainADConfig, OpenerFillsTheDialogAndRefreshesTheRate) {
   auto form = Start();
   GiveDriver();
+  state.config.SimulateAD = 0;  // the card chosen
   state.config.CardNameText = "PCI9";
   state.config.SimulateInterval = -7;
   state.config.SimulateRandom = 1;
@@ -187,6 +188,7 @@ TEST_F(FormMainADConfig, OkRecomputesTheRateDropsTheDataAndSavesTheOwnConfigurat
       fresh.driver.Entries.ChannelFrq = SharedRate;
     }
     LiveConfig& live = fresh.config;
+    live.SimulateAD = 0;  // the card chosen
     live.NumSamp = 1000;  // a block rate the dialog does not ask about
     live.FrqSamp = c.frqSamp;
     live.ChannelRate = c.channelRate;

@@ -50,6 +50,7 @@ class FormDigiIntegrateTest : public test::MainWindowFixture {
     for (int32_t k = 0; k < analog; ++k) c.AnalogChannelTable[static_cast<size_t>(k)].ChnName = "U" + std::to_string(k);
     c.AnalogChannelTable[3].ChnIDDC = 2;
     c.CardNameText = "OwnCard";
+    c.SimulateAD = 0;  // the real card
     test::ShowFourChannelRecord(state, *form, 3, 20, Ramp, analog);
     state.wave.XPosition = 15;
     state.wave.DisplayWidth = 10;

@@ -38,6 +38,7 @@ class FormCalibrateTest : public test::MainWindowFixture {
     auto form = NewMainWindow();
     stops = 0;
     LiveConfig& c = state.config;
+    c.SimulateAD = 0;  // the card, not the virtual one a machine without a driver starts with
     c.Analog_Num = 3;
     c.ChannelRate = 1000.0f;
     c.ACFrq = 50.0f;

@@ -20,7 +20,7 @@ class FormMainAutoStart : public test::MainWindowFixture {};
 struct AutoStartCase {
   const char* label;
   int32_t autoStart;
-  int32_t virtualCard;
+  int32_t virtualCard;  // -1: never stored
   int32_t runState;
   const char* statusText;  // posted by the tick, empty when nothing is
   bool splashShown;
@@ -30,6 +30,9 @@ TEST_F(FormMainAutoStart, TheFirstHousekeepingTickStartsRecordingOrSaysWhyNot) {
   const AutoStartCase cases[] = {
       {"virtual card", 1, 1, kRunRecording, "记录示波器开始工作!", false},
       {"neither driver nor virtual card", 1, 0, kRunIdle, "未安装AD板驱动程序!", false},
+      // A first start once refused for want of a driver although the AD card
+      // dialog showed the virtual card chosen.
+      {"no driver, the card never chosen", 1, -1, kRunRecording, "记录示波器开始工作!", false},
       {"no automatic start", 0, 1, kRunIdle, "", true},
   };
   for (const AutoStartCase& c : cases) {
@@ -37,7 +40,7 @@ TEST_F(FormMainAutoStart, TheFirstHousekeepingTickStartsRecordingOrSaysWhyNot) {
     AppState own;
     platform::MemoryRegistry tree;
     tree.WriteInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "AutoStart", c.autoStart);
-    tree.WriteInt32("\\SOFTWARE\\QuelvarTorque\\ADCard", "SimulateAD", c.virtualCard);
+    if (c.virtualCard >= 0) tree.WriteInt32("\\SOFTWARE\\QuelvarTorque\\ADCard", "SimulateAD", c.virtualCard);
     auto form = std::make_unique<TFormMain>(own, MainWindowServices{tree, ui, screenSaver});
     form->SetRemoteControlPort(0);
     form->SetStationStreamPort(0);
