@@ -33,7 +33,9 @@ struct StartupState {
   int32_t ConfigUnlocked = 1;
   // Local date and time of start-up, days since 1899-12-30.
   double ProgramStartTime = 0.0;
-  // Where the file dialogs start: the program's own directory.
+  // Where the file dialogs start: the folder of the file last chosen, or
+  // while empty the working directory (where records go). Never the
+  // executable's folder: a rebuild would take the user's files with it.
   std::string DialogInitialDir;
   // The optional analysis libraries.
   platform::DynamicLibrary EngineModule;
@@ -65,6 +67,12 @@ struct StartupState {
   // The current directory at start-up, ending in '/'.
   std::string ProgramDir;
 };
+
+// The next file dialog starts in the folder of `chosenFile`.
+inline void RememberDialogFolder(StartupState& startup, const std::string& chosenFile) {
+  const size_t slash = chosenFile.find_last_of('/');
+  if (slash != std::string::npos) startup.DialogInitialDir = chosenFile.substr(0, slash + 1);
+}
 
 // Network roles.
 inline constexpr int32_t kRoleAlone = 0;

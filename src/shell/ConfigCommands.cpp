@@ -84,6 +84,7 @@ void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
   if (state.RunState != kRunIdle) return;
   const auto path = env.ui.OpenFileName(ConfigFileDialog(state, "选定要读取的配置文件"));
   if (!path) return;
+  RememberDialogFolder(state.startup, *path);
 
   const ConfigFileContent file = ReadConfigFile(*path);
   switch (file.status) {
@@ -127,13 +128,14 @@ void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
 void SaveConfigToFileCommand(ConfigCommandEnv& env) {
   const auto path = env.ui.SaveFileName(ConfigFileDialog(env.state, "指定要保存的配置文件名"));
   if (!path) return;
+  RememberDialogFolder(env.state.startup, *path);
   const auto record = BuildOwnRecord(env.state);
   std::string error;
   if (!WriteConfigFile(*path, *record, error)) {
     env.ui.MessageBox("不能创建新文件!\n" + error, kOpenError, MsgButtons::Ok, MsgIcon::Error);
     return;
   }
-  env.ui.MessageBox("现在用户可以把配置信息文件妥善保管!", "配置信息已存盘", MsgButtons::Ok);
+  env.ui.MessageBox("现在用户可以把配置信息文件妥善保管!\n" + *path, "配置信息已存盘", MsgButtons::Ok);
 }
 
 void RestoreConfigCommand(ConfigCommandEnv& env) {

@@ -58,7 +58,7 @@ void TFormMain::FormCreate() {
   s.LayoutReady = 0;
   s.StartupPending = 1;
   InitGrayTables(state_.grayTables);
-  s.DialogInitialDir = platform::ExecutableDir();
+  s.DialogInitialDir.clear();
   s.ProgramDir = CurrentDirectory();
 
   const StartupSwitches sw = ParseCommandLine(s.CommandLineArguments);

@@ -89,8 +89,23 @@ TEST_F(ConfigCommands, SavedFileIsTheMagicAndTheRecordByteForByte) {
   const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + 12);
   EXPECT_EQ(head, (std::vector<uint8_t>{0x51, 0x43, 0x66, 0x67, 0x18, 0x9F, 0x00, 0x00, 0x02, 0x00, 0x05, 0x00}));
   EXPECT_EQ(Bytes(dir / "again.QCG"), bytes);  // saving twice gives the same bytes
-  EXPECT_EQ(LastMessage(), "现在用户可以把配置信息文件妥善保管!");
+  EXPECT_EQ(LastMessage(), "现在用户可以把配置信息文件妥善保管!\n" + (dir / "again.QCG").string());
   EXPECT_EQ(ui.PromptsOf(ScriptedUiHost::Kind::SaveFile)[0].file.defaultExt, "QCG");
+}
+
+// The dialogs once started in the executable's folder (inside the build
+// tree, lost at a rebuild): now in the working directory, then where the
+// user last chose a file.
+TEST_F(ConfigCommands, FileDialogsStartInTheWorkingDirectoryThenTheFolderLastUsed) {
+  ui.fileAnswers.push_back((dir / "mine.QCG").string());
+  SaveConfigToFileCommand(env);
+  Load(ForeignFile("other.QCG", "ADCard"));
+  const auto saves = ui.PromptsOf(ScriptedUiHost::Kind::SaveFile);
+  const auto opens = ui.PromptsOf(ScriptedUiHost::Kind::OpenFile);
+  ASSERT_EQ(saves.size(), 1u);
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(saves[0].file.initialDir, "");  // the file dialog's current directory
+  EXPECT_EQ(opens[0].file.initialDir, dir.string() + "/");
 }
 
 TEST_F(ConfigCommands, FailedSaveSaysSoAndLeavesNoFile) {

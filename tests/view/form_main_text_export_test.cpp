@@ -147,8 +147,14 @@ TEST_F(FormMainTextExport, SaveAsTextWritesTheCommentAndTheTableInGbk) {
   EXPECT_EQ(dialogs[0].file.defaultExt, "TXT");
   EXPECT_EQ(dialogs[0].file.filter, "数据文件 (*.txt)|*.txt|EXCEL文件 (*.xls)|*.xls|所有文件 (*.*)|*.*");
   EXPECT_EQ(dialogs[0].file.fileName, "");
+  // The working directory, not the executable's folder in the build tree.
+  EXPECT_EQ(dialogs[0].file.initialDir, "");
   EXPECT_TRUE(ui.PromptsOf(Kind::Message).empty());
   EXPECT_EQ(Read(file), platform::Utf8ToGbk("试验一\r\r\n" + table));
+  EXPECT_EQ(form->PostedStatusText(), "提示：波形文字已存入 " + file.string());
+  ui.fileAnswers.push_back(std::nullopt);
+  form->menuSaveAsText->trigger();
+  EXPECT_EQ(ui.PromptsOf(Kind::SaveFile).back().file.initialDir, dir.string() + "/");
 }
 
 TEST_F(FormMainTextExport, SaveAsTextWhileAcquiringIsRefusedWithoutADialog) {
