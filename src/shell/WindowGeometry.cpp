@@ -11,13 +11,16 @@ namespace quelvar {
 
 std::string FormSizeKeyPath(const std::string& appKeyName) { return "\\SOFTWARE\\" + appKeyName + "\\FormSize"; }
 
-void ReadWindowGeometry(platform::RegistryStore& store, const std::string& appKeyName, const std::string& prefix,
+bool ReadWindowGeometry(platform::RegistryStore& store, const std::string& appKeyName, const std::string& prefix,
                         WindowGeometry& g) {
   platform::RegistryKey key(store, FormSizeKeyPath(appKeyName));
-  g.Top = key.ReadInteger(prefix + "_Top").value_or(g.Top);
-  g.Left = key.ReadInteger(prefix + "_Left").value_or(g.Left);
+  const auto top = key.ReadInteger(prefix + "_Top");
+  const auto left = key.ReadInteger(prefix + "_Left");
+  g.Top = top.value_or(g.Top);
+  g.Left = left.value_or(g.Left);
   g.Width = key.ReadInteger(prefix + "_Width").value_or(g.Width);
   g.Height = key.ReadInteger(prefix + "_Height").value_or(g.Height);
+  return top.has_value() || left.has_value();
 }
 
 void WriteWindowGeometry(platform::RegistryStore& store, const std::string& appKeyName, const std::string& prefix,
@@ -82,6 +85,13 @@ int64_t Within(int64_t start, int64_t size, int64_t lo, int64_t room) {
 }
 
 }  // namespace
+
+WindowGeometry CentredOverArea(WindowGeometry place, const DesktopRect& area, const FrameMargins& margins) {
+  const DesktopRect frame = FrameRectOf(place, margins);
+  place.Left = SaturateToInt32(int64_t{area.Left} + (int64_t{area.Width} - frame.Width) / 2);
+  place.Top = SaturateToInt32(int64_t{area.Top} + std::max<int64_t>(0, (int64_t{area.Height} - frame.Height) / 2));
+  return place;
+}
 
 DesktopRect FrameRectOf(const WindowGeometry& place, const FrameMargins& m) {
   return {place.Left, place.Top, SaturateToInt32(int64_t{place.Width} + m.Left + m.Right),

@@ -22,7 +22,8 @@ struct WindowGeometry {
 // four integers named after it ("FormMain_Top", ...). A value that cannot be
 // read keeps the designed one.
 std::string FormSizeKeyPath(const std::string& appKeyName);
-void ReadWindowGeometry(platform::RegistryStore& store, const std::string& appKeyName, const std::string& prefix,
+// True when the window has a place of its own stored (its top or left).
+bool ReadWindowGeometry(platform::RegistryStore& store, const std::string& appKeyName, const std::string& prefix,
                         WindowGeometry& geometry);
 void WriteWindowGeometry(platform::RegistryStore& store, const std::string& appKeyName, const std::string& prefix,
                          const WindowGeometry& geometry);
@@ -84,6 +85,11 @@ inline constexpr int32_t kTitleBarGrip = 100;
 // area, with at least kTitleBarGrip of their width (or all of it) there.
 bool TitleBarOnScreen(const WindowGeometry& place, const std::vector<DesktopScreen>& screens,
                       const FrameMargins& margins, int32_t titleBarHeight);
+
+// The place of a window that has none stored: its frame centred over `area`
+// (the main window's client area below its menu and tool bars), but its top
+// never above the area's top, so it hides neither bar.
+WindowGeometry CentredOverArea(WindowGeometry place, const DesktopRect& area, const FrameMargins& margins);
 
 // The place a window opens at, from its stored (or designed) place: with one
 // monitor fitted inside it as FitWindowOnScreen says (on the frame's outer

@@ -29,6 +29,26 @@ TEST(WindowGeometry, ValuesThatCannotBeReadKeepTheDesignedOnes) {
   EXPECT_EQ(reg.ReadInt32(kFormSize, "FormAbout_Height"), 4);
 }
 
+TEST(WindowGeometry, AWindowWithoutAPlaceIsCentredOverTheAreaNeverAboveIt) {
+  const DesktopRect area{100, 160, 800, 500};
+  const FrameMargins frame{4, 24, 4, 4};
+  const struct {
+    WindowGeometry in;
+    WindowGeometry out;
+  } cases[] = {
+      {{0, 0, 392, 272}, {260, 300, 392, 272}},      // centred: frame 400 x 300
+      {{0, 0, 392, 972}, {160, 300, 392, 972}},      // taller than the area: top at the area's top
+      {{-9, -9, 1192, 100}, {346, -100, 1192, 100}}, // wider: centred, over both sides
+  };
+  for (const auto& c : cases) {
+    const WindowGeometry g = CentredOverArea(c.in, area, frame);
+    EXPECT_EQ(g.Top, c.out.Top);
+    EXPECT_EQ(g.Left, c.out.Left);
+    EXPECT_EQ(g.Width, c.out.Width);
+    EXPECT_EQ(g.Height, c.out.Height);
+  }
+}
+
 TEST(WindowGeometry, OneMonitorPullsTheWindowOntoTheScreen) {
   struct Case {
     WindowGeometry in;

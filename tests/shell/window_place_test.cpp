@@ -69,6 +69,26 @@ TEST(WindowPlaceShown, APlaceOffTheScreenOpensWithItsTitleBarOnIt) {
 
 class MainWindowPlace : public test::MainWindowFixture {};
 
+// The about box, the composite panel and the other windows once opened at the
+// screen's corner when no place was stored, over the main window's menu and
+// tool bar (the splash took the clicks meant for them).
+TEST_F(MainWindowPlace, AWindowWithoutAStoredPlaceOpensCentredBelowTheMainWindowsBars) {
+  WriteWindowGeometry(registry, "QuelvarTorque", "FormMain", {100, 150, 800, 600});
+  auto formMain = NewMainWindow();
+  formMain->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(formMain.get()));
+  const QRect work = formMain->centralWidget()->geometry().translated(formMain->geometry().topLeft());
+  TFormAbout about(state, registry);
+  const QRect frame = about.frameGeometry();
+  EXPECT_GE(frame.top(), work.top()) << "over the bars";
+  // Centred over the main window's client area, give or take the frames.
+  EXPECT_NEAR(frame.center().x(), formMain->geometry().center().x(), 4);
+  // A stored place still stands: the frame's corner is the stored one.
+  WriteWindowGeometry(registry, "QuelvarTorque", "FormAbout", {10, 20, 380, 260});
+  TFormAbout placed(state, registry);
+  EXPECT_EQ(placed.pos(), QPoint(20, 10));
+}
+
 TEST_F(MainWindowPlace, MainWindowAndAboutBoxKeepTheirPlacesAcrossStarts) {
   const WindowGeometry main{40, 60, 500, 300}, about{10, 20, 380, 260};
   WriteWindowGeometry(registry, "QuelvarTorque", "FormMain", main);
