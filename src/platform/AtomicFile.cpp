@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace quelvar::platform {
@@ -16,6 +18,7 @@ namespace quelvar::platform {
 namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::string_view kUserTempMark = ".tmp-";
 
 void (*g_hook)(AtomicWriteStep) = nullptr;
 
@@ -89,7 +92,7 @@ int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path&
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = target;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    temp += std::string(kUserTempMark) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
@@ -121,7 +124,39 @@ int PublishWithoutReplacing(const std::filesystem::path& temp, const std::filesy
   return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 18 &&
+         std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// The writer's process id in a name "<name>.tmp-<pid>-<n>"; 0 for any other name.
+pid_t WriterOfUserTemp(std::string_view name) {
+  const size_t mark = name.rfind(kUserTempMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view rest = name.substr(mark + kUserTempMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || !AllDigits(rest.substr(0, dash)) || !AllDigits(rest.substr(dash + 1))) return 0;
+  const long long pid = std::stoll(std::string(rest.substr(0, dash)));
+  return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+}
+
+bool ProcessRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+std::vector<std::string> RemoveStaleUserTemporaries(const std::filesystem::path& directory) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t writer = WriterOfUserTemp(name);
+    std::error_code statError;
+    const bool regular = it->symlink_status(statError).type() == std::filesystem::file_type::regular;
+    if (writer == 0 || !regular || ProcessRuns(writer)) continue;
+    if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+  }
+  return removed;
+}
 
 void SetAtomicWriteHookForTesting(void (*hook)(AtomicWriteStep)) { g_hook = hook; }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quelvar::platform {
 
@@ -65,6 +66,14 @@ class StreamedUserFile {
 
 // Removes the file and fsyncs its directory; a file that is already gone is not an error.
 bool RemoveFileDurably(const std::filesystem::path& target, std::string& error);
+
+// Removes from `directory` (not its subfolders) the temporary files that
+// WriteUserFileAtomically, CreateFileAtomically and StreamedUserFile leave
+// when their process is killed mid-write: regular files named
+// "<name>.tmp-<pid>-<n>" whose process no longer runs. A file of a process
+// that runs (another instance writing now) is left alone. Gives the names
+// removed.
+std::vector<std::string> RemoveStaleUserTemporaries(const std::filesystem::path& directory);
 
 // Points in WriteFileAtomically where a test may stop the writing process.
 enum class AtomicWriteStep {

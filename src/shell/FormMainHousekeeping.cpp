@@ -13,6 +13,7 @@
 #include "auxwin/FormSecondDisp.h"
 #include "common/Version.h"
 #include "net/FormRemoteControl.h"
+#include "platform/AtomicFile.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtPicture.h"
@@ -102,6 +103,8 @@ void TFormMain::RunDeferredStartup() {
     [[maybe_unused]] const int rc = chdir(saveDir.c_str());
   }
   AppendRunLog("\r\n 采样数据存盘路径为：" + saveDir);
+  // Writes cut off by a kill leave their temporary files beside the records.
+  platform::RemoveStaleUserTemporaries(saveDir);
   if (confADDialog_ != nullptr) confADDialog_->ShowSimulateSource(c.SimulateType);
   // The network role of the last run; the viewer's takes the stored address.
   if (c.NetworkStatus == kRoleStation) {

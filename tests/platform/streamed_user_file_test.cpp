@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 
@@ -103,6 +104,41 @@ TEST_F(StreamedUserFileTest, AWriteThatFailsAfterOpenFailsTheCommitAndLeavesTheO
     EXPECT_EQ(Read(dir / "a.txt"), "old");
     EXPECT_EQ(Entries(), 1u);  // no temporary file left
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A write cut off by a kill left its temporary file beside the records for
+// ever; the start-up removes such files, and only those.
+TEST_F(StreamedUserFileTest, TemporariesOfAKilledWriterAreRemovedAndNothingElse) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StreamedUserFile file(dir / "F20261212000000.DAT");
+    std::string error;
+    if (!file.Open(error)) _exit(1);
+    file.Write("half a record");
+    _exit(0);  // killed mid-write: no destructor removes the temporary file
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::string dead;  // "<name>.tmp-<pid>-<n>"
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) dead = entry.path().filename().string();
+  ASSERT_EQ(dead.rfind("F20261212000000.DAT.tmp-" + std::to_string(child) + "-", 0), 0u) << dead;
+
+  const std::string running = "F1.DAT.tmp-" + std::to_string(getpid()) + "-7";  // a write going on now
+  const std::string kept[] = {running, "notes.tmp-abc-1", "x.tmp-" + std::to_string(child), "F2.DAT.tmp", "F3.DAT"};
+  for (const std::string& name : kept) std::ofstream(dir / name) << "keep";
+  std::filesystem::create_directory(dir / ("folder.tmp-" + std::to_string(child) + "-1"));
+
+  EXPECT_EQ(quelvar::platform::RemoveStaleUserTemporaries(dir), std::vector<std::string>{dead});
+  EXPECT_FALSE(std::filesystem::exists(dir / dead));
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / ("folder.tmp-" + std::to_string(child) + "-1")));
+  EXPECT_TRUE(quelvar::platform::RemoveStaleUserTemporaries(dir / "missing").empty());
 }
 
 }  // namespace
