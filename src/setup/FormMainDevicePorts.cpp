@@ -55,9 +55,11 @@ void TFormMain::AutoSendDeviceData() {
   if (state_.config.AutoSendIOCtl != 1 || state_.RunState != kRunIdle || state_.driver.DriverUsable != 1) return;
   InitialiseCardForDeviceData(state_);
   if (deviceDataPanel_ == nullptr) deviceDataPanel_ = new TFormIOCtl(state_, services_.registry, this);
-  // The outcome stays in the panel's status bar, unseen until it is opened.
   deviceDataPanel_->ShowSettings();
   deviceDataPanel_->ButtonIOCtlClick();
+  // The panel is hidden: an unattended station shows in its run log whether
+  // the card took the data.
+  AppendRunLog("\r\n 自动发送设备专用数据：" + deviceDataPanel_->StatusText());
 }
 
 }  // namespace quelvar
