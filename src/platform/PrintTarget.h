@@ -6,6 +6,17 @@
 
 namespace quelvar::platform {
 
+// The narrowest line a printed page may have, in printer pixels at `dpi`:
+// 0.2 mm, so that a one-pixel trace (0.02 mm at 1200 dpi) stays visible on
+// paper. At least 1.
+constexpr int MinimumPrintedLineWidth(int dpi) {
+  constexpr int kTenthsOfMicron = 2000;  // 0.2 mm
+  constexpr int kTenthsOfMicronPerInch = 254000;
+  const long long pixels = (static_cast<long long>(dpi) * kTenthsOfMicron + kTenthsOfMicronPerInch - 1) /
+                           kTenthsOfMicronPerInch;
+  return pixels < 1 ? 1 : pixels > 1000 ? 1000 : static_cast<int>(pixels);
+}
+
 // A printer and its print jobs, in printer pixels. One job at a time:
 // BeginDocument, pages drawn on PageCanvas with NewPage between them, then
 // EndDocument. Text measured on PageCanvas has the printer's metrics.

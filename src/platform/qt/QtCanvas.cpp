@@ -93,7 +93,7 @@ QFont QtCanvas::CanvasFont() const { return ToQFont(GetFont(), fontResolution_);
 void QtCanvas::DrawLine(Point from, Point to) {
   if (!painter_.isActive() || from == to) return;
   const Pen& pen = GetPen();
-  if (raster_ && pen.width <= 1) {
+  if (raster_ && pen.width <= 1 && minimumLineWidth_ <= 1) {
     RasterLine(from, to, pen.color, pen.style == PenStyle::Dot);
   } else {
     SegmentLine(from, to);
@@ -187,8 +187,9 @@ void QtCanvas::RasterLine(Point from, Point to, Color color, bool dotted) {
 
 void QtCanvas::SegmentLine(Point from, Point to) {
   const Pen& pen = GetPen();
+  const int width = std::max(pen.width, minimumLineWidth_);
   QPen qpen(ToQColor(pen.color));
-  if (pen.width <= 1) {
+  if (width <= 1) {
     // One device pixel at any scale: a picture replayed smaller or larger
     // keeps its thin lines thin and visible.
     qpen.setWidth(1);
@@ -200,7 +201,9 @@ void QtCanvas::SegmentLine(Point from, Point to) {
     return;
   }
   // A wide pen is centred on the pixels of the path.
-  qpen.setWidth(pen.width);
+  qpen.setWidth(width);
+  // A thin dotted pen widened for the paper stays dotted.
+  if (pen.style == PenStyle::Dot && pen.width <= 1) qpen.setStyle(Qt::DotLine);
   qpen.setCapStyle(Qt::RoundCap);
   qpen.setJoinStyle(Qt::RoundJoin);
   painter_.setPen(qpen);
@@ -223,8 +226,9 @@ void QtCanvas::Rectangle(const Rect& rect) {
   const Pen& pen = GetPen();
   const int right = rect.right - 1;
   const int bottom = rect.bottom - 1;
-  if (pen.width > 1) {
-    painter_.setPen(QPen(ToQColor(pen.color), pen.width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  const int width = std::max(pen.width, minimumLineWidth_);
+  if (width > 1) {
+    painter_.setPen(QPen(ToQColor(pen.color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter_.setBrush(Qt::NoBrush);
     painter_.drawRect(QRectF(rect.left + 0.5, rect.top + 0.5, right - rect.left, bottom - rect.top));
     return;

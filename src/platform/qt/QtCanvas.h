@@ -44,6 +44,11 @@ class QtCanvas : public Canvas {
   // False when painting could not begin on the device.
   bool IsActive() const { return painter_.isActive(); }
 
+  // Lines and outlines are drawn at least this many device pixels wide
+  // (a printer's pages; 1 elsewhere).
+  void SetMinimumLineWidth(int pixels) { minimumLineWidth_ = pixels < 1 ? 1 : pixels; }
+  int MinimumLineWidth() const { return minimumLineWidth_; }
+
   int Width() const override;
   int Height() const override;
 
@@ -79,6 +84,7 @@ class QtCanvas : public Canvas {
   int height_ = 0;
   bool declaredSize_ = false;
   int fontResolution_ = 0;
+  int minimumLineWidth_ = 1;
 };
 
 // A picture stretched over a white image of `size` (at least 1 x 1): what a

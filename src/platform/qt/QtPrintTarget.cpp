@@ -74,6 +74,7 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
     canvas_.reset();
     return false;
   }
+  canvas_->SetMinimumLineWidth(MinimumPrintedLineWidth(PixelsPerInchX()));
   return true;
 }
 

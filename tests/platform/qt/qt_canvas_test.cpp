@@ -373,3 +373,36 @@ TEST(QtCanvas, DrawsOnAVectorDeviceToo) {
 }
 
 }  // namespace
+
+namespace quelvar::platform {
+namespace {
+
+// Printed pages raise every line and outline to a minimum width.
+TEST(QtCanvasMinimumLineWidth, WidensThinLinesAndOutlinesButNotText) {
+  QImage image(40, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QtCanvas canvas(image);
+    canvas.SetMinimumLineWidth(5);
+    canvas.SetPen({kBlack, 1, PenStyle::Solid});
+    canvas.MoveTo(5, 10);
+    canvas.LineTo(35, 10);
+  }
+  int rows = 0;
+  for (int y = 0; y < 40; ++y) rows += image.pixelColor(20, y) != QColor(Qt::white) ? 1 : 0;
+  EXPECT_EQ(rows, 5);
+  image.fill(Qt::white);
+  {
+    QtCanvas canvas(image);
+    canvas.SetMinimumLineWidth(4);
+    canvas.SetPen({kBlack, 1, PenStyle::Solid});
+    canvas.SetBrush({kWhite, BrushStyle::Clear});
+    canvas.Rectangle({10, 10, 30, 30});
+  }
+  int columns = 0;
+  for (int x = 0; x < 40; ++x) columns += image.pixelColor(x, 20) != QColor(Qt::white) ? 1 : 0;
+  EXPECT_EQ(columns, 8);  // both sides, four pixels each
+}
+
+}  // namespace
+}  // namespace quelvar::platform

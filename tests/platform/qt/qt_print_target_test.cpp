@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/qt/QtCanvas.h"
+
 namespace quelvar::platform {
 namespace {
 
@@ -55,6 +59,31 @@ TEST_F(QtPrintTargetTest, PagesAndTextAreMeasuredInPrinterPixels) {
   c.SetFont({"", 9, 0, kBlack});
   // Nine points at the printer's resolution, not at the screen's.
   EXPECT_GT(c.TextHeight("lg"), dpi * 9 / 72);
+  target.EndDocument();
+}
+
+// At 1200 dpi the default one-pixel trace was 0.02 mm on paper.
+TEST(PrintedLines, AreAtLeastAFifthOfAMillimetreWideAtEveryResolution) {
+  const struct {
+    int dpi;
+    int pixels;
+  } cases[] = {{0, 1}, {72, 1}, {96, 1}, {127, 1}, {300, 3}, {600, 5}, {1200, 10}, {2400, 19}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MinimumPrintedLineWidth(c.dpi), c.pixels) << c.dpi;
+    if (c.dpi > 0) {
+      EXPECT_GE(MinimumPrintedLineWidth(c.dpi) * 25.4 / c.dpi, 0.2 - 1e-12) << c.dpi;
+    }
+  }
+}
+
+TEST_F(QtPrintTargetTest, ThePageCanvasDrawsLinesAtLeastPointTwoMillimetresWide) {
+  QtPrintTarget target(printer, nullptr);
+  target.ForcePdfFile(dir.filePath("w.pdf").toStdString());
+  ASSERT_TRUE(target.BeginDocument("w"));
+  auto* canvas = dynamic_cast<QtCanvas*>(&target.PageCanvas());
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->MinimumLineWidth(), MinimumPrintedLineWidth(target.PixelsPerInchX()));
+  EXPECT_GE(canvas->MinimumLineWidth() * 25.4 / target.PixelsPerInchX(), 0.2);
   target.EndDocument();
 }
 
