@@ -51,6 +51,10 @@ int64_t FloorDiv(int64_t value, int64_t by) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// A file of the current format whose length disagrees with its header.
+constexpr const char* kLengthVerdict = "文件尺寸不匹配";
+constexpr const char* kLengthError = "\r\n错误:文件尺寸不匹配";
+
 // The header's lines of the report, for a header with the right tag.
 std::string HeaderLines(const RecordFileHeader& h) {
   std::string text = "\r\n记录日期为:" + platform::FormatDayCount(h.StartTime, "yyyy-mm-dd") + "," +
@@ -149,7 +153,13 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
     r.report += HeaderLines(h);
     r.blockCount = h.BlockCount;
 
-    if (!DataSizeMatches(h)) {
+    // A continuous save cut off by a kill before its first backup: the
+    // header still counts no block while the file holds the blocks written.
+    // Its whole blocks can be repaired, so it fails the length check.
+    const bool cutOffRun =
+        h.BlockCount == 0 && h.DataBytes == 0 && h.NumSamp >= 1 && h.NumChn >= 1 &&
+        file.Size() >= kRecordFileDataOffset + static_cast<uint64_t>(int64_t{h.NumSamp} * h.NumChn * 2);
+    if (!DataSizeMatches(h) && !cutOffRun) {
       r.status = kCheckHeaderFormat;
       r.report += "\r\n错误:文件头格式错误";
       return;
@@ -163,6 +173,11 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
     if (!ConfigAgrees(r.config, h)) {
       r.status = kCheckConfiguration;
       r.report += "\r\n错误:文件配置信息格式错误";
+      return;
+    }
+    if (cutOffRun) {
+      r.status = kCheckLength;
+      r.report += kLengthError;
       return;
     }
 
@@ -197,7 +212,7 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
     const uint64_t expected = kRecordFileDataOffset + static_cast<uint64_t>(h.DataBytes) + commentPart;
     if (commentBeyondFile || h.HeaderSize != kRecordFileHeaderBytes || file.Size() != expected) {
       r.status = kCheckLength;
-      r.report += "\r\n错误:文件尺寸不匹配";
+      r.report += kLengthError;
       return;
     }
     r.valid = true;
@@ -206,7 +221,9 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
   if (r.valid) {
     r.report = "结论: 可使用本历史数据文件!\r\n\r\n" + r.report + "\r\nOK! 文件内部格式正确!\r\n";
   } else {
-    r.report = "结论: 本历史数据文件不可用(" + OlderRecordFormatName(path) + ")!\r\n\r\n" + r.report;
+    // A length error is named as such: the repair button is offered for it.
+    const std::string what = r.status == kCheckLength ? std::string(kLengthVerdict) : OlderRecordFormatName(path);
+    r.report = "结论: 本历史数据文件不可用(" + what + ")!\r\n\r\n" + r.report;
   }
   if (readError) r.report = "错误: 读文件内容失败!\r\n\r\n" + r.report;
   return r;

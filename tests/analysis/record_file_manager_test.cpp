@@ -60,17 +60,21 @@ TEST(RecordFileReport, GivesTheStatusCodeOfEachDamage) {
       {"as written", [](std::string&) {}, 0, nullptr},
       {"comment length word missing", [](std::string& b) { b.resize(kManagedCommentAt); }, 0, nullptr},
       {"empty comment with its length word", [](std::string& b) { b.resize(kManagedCommentAt + 4), Put<int32_t>(b, kManagedCommentAt, 0); }, 0, nullptr},
-      {"one byte short", [](std::string& b) { b.pop_back(); }, kCheckLength, "未知格式"},
-      {"one byte long", [](std::string& b) { b.push_back('x'); }, kCheckLength, "未知格式"},
-      {"cut inside a block", [](std::string& b) { b.resize(kManagedCommentAt - 100); }, kCheckLength, "未知格式"},
-      {"cut inside the length word", [](std::string& b) { b.resize(kManagedCommentAt + 2); }, kCheckLength, "未知格式"},
-      {"comment length beyond the file", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, INT_MAX); }, kCheckLength, "未知格式"},
-      {"negative comment length", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, -3); }, kCheckLength, "未知格式"},
-      {"header size 103", [](std::string& b) { Put<uint32_t>(b, 0, 103); }, kCheckLength, "未知格式"},
+      {"one byte short", [](std::string& b) { b.pop_back(); }, kCheckLength, "文件尺寸不匹配"},
+      {"one byte long", [](std::string& b) { b.push_back('x'); }, kCheckLength, "文件尺寸不匹配"},
+      {"cut inside a block", [](std::string& b) { b.resize(kManagedCommentAt - 100); }, kCheckLength, "文件尺寸不匹配"},
+      {"cut inside the length word", [](std::string& b) { b.resize(kManagedCommentAt + 2); }, kCheckLength, "文件尺寸不匹配"},
+      {"comment length beyond the file", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, INT_MAX); }, kCheckLength, "文件尺寸不匹配"},
+      {"negative comment length", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, -3); }, kCheckLength, "文件尺寸不匹配"},
+      {"header size 103", [](std::string& b) { Put<uint32_t>(b, 0, 103); }, kCheckLength, "文件尺寸不匹配"},
       {"wrong tag", [](std::string& b) { b[9] = 'X'; }, kCheckWrongTag, "未知格式"},
       {"shorter than the header", [](std::string& b) { b.resize(50); }, kCheckWrongTag, "未知格式"},
       {"data size one word more", [](std::string& b) { Put<int32_t>(b, 68, 3 * 300 * 4 * 2 + 2); }, kCheckHeaderFormat, "未知格式"},
-      {"no blocks", [](std::string& b) { Put<int32_t>(b, 64, 0), Put<int32_t>(b, 68, 0); }, kCheckHeaderFormat, "未知格式"},
+      // A continuous save killed before its first backup: header of 0 blocks,
+      // its blocks, no comment. It was called of unknown format, unrepairable.
+      {"no blocks counted, blocks held", [](std::string& b) { Put<int32_t>(b, 64, 0), Put<int32_t>(b, 68, 0); }, kCheckLength, "文件尺寸不匹配"},
+      {"no blocks counted, nor a whole block held",
+       [](std::string& b) { Put<int32_t>(b, 64, 0), Put<int32_t>(b, 68, 0), b.resize(104 + 40728 + 100); }, kCheckHeaderFormat, "未知格式"},
       // 65536 x 65536 x 1 x 2 is 0 in 32 bits.
       {"sizes that wrap in 32 bits",
        [](std::string& b) { Put<int32_t>(b, 64, 65536), Put<int32_t>(b, 28, 65536), Put<int32_t>(b, 12, 1), Put<int32_t>(b, 68, 0); },
@@ -206,6 +210,8 @@ TEST_F(ManagerTest, RepairedCopyHoldsTheWholeBlocksPassesAndLeavesTheOriginalUnt
       {"one byte long", [](std::string& b) { b.push_back('x'); }, 3},
       {"comment length beyond the file", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, INT_MAX); }, 3},
       {"header size 103", [](std::string& b) { Put<uint32_t>(b, 0, 103); }, 3},
+      {"killed continuous save: no blocks counted, no comment",
+       [](std::string& b) { Put<int32_t>(b, 64, 0), Put<int32_t>(b, 68, 0), b.resize(kManagedCommentAt - 100); }, 2},
   };
   const std::string valid = ValidBytes();
   for (const Case& c : cases) {
