@@ -2,7 +2,9 @@
 #include "shell/FormMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -35,6 +37,21 @@ constexpr int kDesignedStatusPanels = 4;
 constexpr int kDesignedStatusPanelWidth = 50;
 constexpr int kInterfaceTimerMs = 100;
 
+// Calls `acted` at every mouse press and key press of the application.
+class UserCommandFilter : public QObject {
+ public:
+  UserCommandFilter(QObject* parent, std::function<void()> acted) : QObject(parent), acted_(std::move(acted)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) acted_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> acted_;
+};
+
 }  // namespace
 
 TFormMain::TFormMain(AppState& state, MainWindowServices services, QWidget* parent)
@@ -65,6 +82,10 @@ void TFormMain::BuildComponents() {
   TimerOscil = new QTimer(this);
   TimerOscil->setObjectName("TimerOscil");
   connect(TimerOscil, &QTimer::timeout, this, [this] { TimerOscilTimer(); });
+
+  // Any click or key press is the user's next command: a message held in the
+  // status bar for reading gives way to the readout then.
+  qApp->installEventFilter(new UserCommandFilter(this, [this] { StatusText.Release(); }));
 }
 
 void TFormMain::BuildDataArea() {

@@ -217,7 +217,7 @@ void TFormMain::DrawMarks() {
     DrawMarkLines(canvas, v, plot, colours, v.Options.ViewV);
   }
   const MarkReadoutInput readout{&d, state_.config.NumSamp, state_.layout.MaxMultiFreq, state_.layout.MaxChannelRate};
-  PostStatusText(MarkReadoutText(v, plot, readout));
+  PostReadoutText(MarkReadoutText(v, plot, readout));
   if (v.Options.Trace) {
     SetMarkCaptions(MarkCaption(SaturateToInt32(int64_t{v.XPosition} + v.Mark1X), 1),
                     MarkCaption(SaturateToInt32(int64_t{v.XPosition} + v.Mark2X), 2));
@@ -273,7 +273,7 @@ void TFormMain::DrawOscMarks() {
     Label_Mark1->show();
     Label_Mark2->show();
   }
-  PostStatusText(OscMarkReadoutText(v, plot, o, state_.config.Analog_Num, state_.layout.MaxChannelRate));
+  PostReadoutText(OscMarkReadoutText(v, plot, o, state_.config.Analog_Num, state_.layout.MaxChannelRate));
   Image1->update();
 }
 

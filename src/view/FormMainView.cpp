@@ -55,6 +55,8 @@ void TFormMain::FormHide() {
 
 void TFormMain::PostStatusText(const std::string& text) { StatusText.Post(text); }
 
+void TFormMain::PostReadoutText(const std::string& text) { StatusText.PostReadout(text); }
+
 void TFormMain::PostElapsedTimeText(const std::string& text) { ElapsedTimeText.Post(text); }
 
 void TFormMain::Timer2Timer() {
