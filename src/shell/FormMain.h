@@ -1046,6 +1046,10 @@ class TFormMain : public QMainWindow {
   // waits (the view's range is the page's meanwhile), starts and stops are
   // refused, and no second job begins.
   bool printJobOpen_ = false;
+  // The print settings dialog is open, and a page of its preview shows over
+  // the view: the view's repaints wait until the dialog closes.
+  bool printDialogOpen_ = false;
+  bool printPreviewShown_ = false;
   class PrintJobScope {
    public:
     explicit PrintJobScope(TFormMain& form);

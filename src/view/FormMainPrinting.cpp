@@ -147,7 +147,10 @@ void TFormMain::menuPrintClick() {
   dialog.setWindowTitle(QString::fromUtf8(kCaptions[std::clamp(view, 0, 2)]));
   dialog.GroupBoxWave->setVisible(view == 0);
   dialog.ButtonPreview->setVisible(view == 0);
+  printDialogOpen_ = true;
   const bool ok = services_.ui.ShowModal(dialog) == platform::kModalOk;
+  printDialogOpen_ = false;
+  printPreviewShown_ = false;
   if (ok) {
     if (view == 0) {
       PrintWaveforms(0, 0, 0);
@@ -200,6 +203,7 @@ void TFormMain::ShowPrintPreview(const platform::QtVectorPicture& picture) {
     canvas.StretchDraw(page, picture);
   }
   ShowPictureOverImage1(platform::QtPicture(std::move(shown)));
+  printPreviewShown_ = printDialogOpen_;
 }
 
 void TFormMain::ReportPrintJob(int32_t pages) {

@@ -77,8 +77,9 @@ void TFormMain::Timer2Timer() {
 
 void TFormMain::RepaintView() {
   // A request made while the window is hidden waits for the first tick after
-  // it is shown.
-  if (!isVisible()) return;
+  // it is shown; one made while the print dialog's preview shows waits for
+  // the dialog to close.
+  if (!isVisible() || printPreviewShown_) return;
   WaveViewState& v = state_.wave;
   // The run log draws nothing.
   if (v.ViewMode == 0) RedrawWaveform();

@@ -185,6 +185,27 @@ TEST_F(FormMainPrinting, TheDialogsPreviewButtonDrawsItsPage) {
   EXPECT_EQ(printer.DocumentsBegun(), 0);
 }
 
+// The live display's next repaint (every 100 ms) wiped the preview while
+// the dialog was still open.
+TEST_F(FormMainPrinting, ThePreviewStaysWhileTheDialogIsOpenWhateverTheViewRepaints) {
+  auto form = Printable();
+  form->show();
+  bool keptWhileOpen = false;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    dynamic_cast<TFormPrintProp&>(d).menuPreviewLastPageClick();
+    for (int tick = 0; tick < 5; ++tick) {
+      state.wave.RepaintRequested = 1;  // as every new block asks
+      form->Timer2Timer();
+    }
+    keptWhileOpen = form->ShowsPictureOverImage1();
+    return platform::kModalCancel;
+  });
+  form->menuPrintClick();
+  EXPECT_TRUE(keptWhileOpen);
+  form->Timer2Timer();  // the dialog closed: the view is drawn again
+  EXPECT_FALSE(form->ShowsPictureOverImage1());
+}
+
 TEST_F(FormMainPrinting, WithoutAPrinterTheJobBecomesAPdfOfTheExpectedPages) {
   QTemporaryDir dir;
   QPrinter qprinter(QPrinter::HighResolution);
