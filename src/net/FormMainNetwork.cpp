@@ -312,9 +312,18 @@ void TFormMain::CloseViewerLink() {
 void TFormMain::ClientSocket1Connect() { PostStatusText("与采集站" + state_.config.ServerIP + "连接成功"); }
 
 void TFormMain::ClientSocket1Error() {
+  // Once a run has stopped (by the user, or for a reason already shown) the
+  // link's late error has nothing to stop and must not hide that reason.
+  if (state_.RunState == kRunIdle) return;
+  const std::string lost = "与采集站" + state_.config.ServerIP + "失去连接";
   StopViewerRun();
-  PostStatusText("与采集站" + state_.config.ServerIP + "失去连接");
+  AppendRunLog("\r\n" + lost);
+  PostStatusText(lost);
 }
+
+// Our own closes are quiet, so a disconnect comes from the station: it
+// exited or the link dropped. A run on it would otherwise wait for ever.
+void TFormMain::ClientSocket1Disconnect() { ClientSocket1Error(); }
 
 void TFormMain::StopViewerRun() {
   if (state_.RunState == kRunRecording) {

@@ -458,7 +458,7 @@ class TFormMain : public QMainWindow {
   void CloseViewerLink();
   void ClientSocket1Connect();
   void ClientSocket1Error();
-  void ClientSocket1Disconnect() {}
+  void ClientSocket1Disconnect();
 
   // Remote control, controlled side (net): the listener and its handlers.
   // The first connection is the controller; a second one is only greeted.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -576,18 +577,49 @@ TEST_F(FormMainViewer, OnlyAStationRecordThatPassesTheChecksIsTaken_MendedUnchec
   }
 }
 
+// The reason stays on screen in either mode: the link closing after the
+// stop once replaced it with the lost-link text in the recording mode.
 TEST_F(FormMainViewer, AnUnknownMessageCodeStopsTheRunAndClosesTheLink_MendedCodeReadAsData) {
-  Start(kRunOscilloscope);
-  const auto record = StationConfig(40);
-  Send(Started(*record));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return state.configInForce.TempConfigActive == 1; }, kWaitMs));
-  const size_t words = 1 + static_cast<size_t>(state.config.NumChn) * static_cast<size_t>(state.config.NumSamp);
-  const std::vector<uint16_t> block(words, 7);
-  Send(QByteArray(1, 6) + Bytes(block.data(), words * 2));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return state.RunState == kRunIdle; }, kWaitMs));
-  EXPECT_EQ(form->PostedStatusText(), "接收到未知类型的数据块,停止!");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return link->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
-  EXPECT_EQ(link->bytesAvailable(), 0);  // no block was answered
+  for (const int32_t run : {kRunOscilloscope, kRunRecording}) {
+    Start(run);
+    const auto record = StationConfig(40);
+    Send(Started(*record));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.configInForce.TempConfigActive == 1; }, kWaitMs)) << run;
+    const size_t words = 1 + static_cast<size_t>(state.config.NumChn) * static_cast<size_t>(state.config.NumSamp);
+    const std::vector<uint16_t> block(words, 7);
+    Send(QByteArray(1, 6) + Bytes(block.data(), words * 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.RunState == kRunIdle; }, kWaitMs)) << run;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link->state() == QAbstractSocket::UnconnectedState; }, kWaitMs)) << run;
+    EXPECT_EQ(link->bytesAvailable(), 0) << run;  // no block was answered
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->PostedStatusText(), "接收到未知类型的数据块,停止!") << run;
+    EXPECT_EQ(form->RunLogText().find("失去连接"), std::string::npos) << run;
+  }
+}
+
+// A station that exits or drops the link while a viewer runs: the viewer
+// stops and says so, and its next start reaches the station again.
+TEST_F(FormMainViewer, AStationThatGoesAwayDuringARunStopsItAndSaysSo) {
+  for (const int32_t run : {kRunRecording, kRunOscilloscope}) {
+    Start(run);
+    const auto record = StationConfig(40);
+    Send(Started(*record));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.configInForce.TempConfigActive == 1; }, kWaitMs)) << run;
+    const size_t logged = form->RunLogText().size();
+    link->disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.RunState == kRunIdle; }, kWaitMs)) << run;
+    EXPECT_EQ(form->PostedStatusText(), "与采集站127.0.0.1失去连接") << run;
+    EXPECT_NE(form->RunLogText().find("与采集站127.0.0.1失去连接", logged), std::string::npos) << run;
+    EXPECT_FALSE(form->menuStartQuelvar->isChecked()) << run;
+    Start(run);  // connects again
+    EXPECT_EQ(state.RunState, run);
+    if (run == kRunRecording) {
+      form->menuStartQuelvarClick();
+    } else {
+      form->menuStartOscilClick();
+    }
+    ASSERT_EQ(state.RunState, kRunIdle);
+  }
 }
 
 TEST_F(FormMainViewer, LostStationStopsTheRunningMode) {
