@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <span>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "net/ControlledComPoll.h"
@@ -80,7 +82,8 @@ void ViewerWindow::ApplyStationConfig(const ConfigRecord& record) {
 
 bool ViewerWindow::PrepareStart() {
   const uint64_t r = RawBlockBytes(config_.NumChn, config_.NumSamp);
-  return r != 0 && r <= kMaxFuzzBlockBytes;
+  if (r == 0 || r > kMaxFuzzBlockBytes) return false;
+  return run == nullptr || run->Start(config_);
 }
 
 void ViewerWindow::StopRunningMode() {
@@ -92,9 +95,14 @@ void ViewerWindow::SendBlockAck(const uint8_t*, size_t size) {
   if (size != kBlockAckBytes) std::abort();
 }
 
-void ViewerWindow::AcceptBlock(const uint8_t*, size_t size) {
+void ViewerWindow::AcceptBlock(const uint8_t* block, size_t size) {
   if (size != RawBlockBytes(config_.NumChn, config_.NumSamp)) std::abort();
   ++blocks;
+  if (run != nullptr) {
+    std::vector<uint16_t> words(size / 2);
+    std::memcpy(words.data(), block, size);
+    run->Take(words);
+  }
 }
 
 int PollRadioArrivals(InputReader& in, RemoteControlInterpreter& interpreter, ControlledHost& host) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "common/AppState.h"
 #include "net/RemoteConsole.h"
 #include "net/RemoteControl.h"
@@ -87,6 +88,9 @@ class ViewerWindow final : public ViewerHost {
   double Now() override { return 46000.5; }
 
   int blocks = 0;
+  // When set, the station's configuration starts a recorder run here and
+  // every block goes through its per-block processing.
+  BlockRun* run = nullptr;
 
  private:
   LiveConfig& config_;

@@ -9,11 +9,18 @@
 #include <filesystem>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "acquisition/BlockProcessing.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
+#include "acquisition/RecordCompletion.h"
 #include "common/AppState.h"
 #include "net/GrayCode.h"
+#include "platform/RegFileFormat.h"
+#include "platform/TreeRegistry.h"
+#include "shell/RegistrySettings.h"
 #include "view/DisplayLayout.h"
 
 namespace quelvar::fuzz {
@@ -80,21 +87,143 @@ SampleLayout TakeConfig(LiveConfig& live) {
   return layout;
 }
 
-void PrepareRuns(const LiveConfig& live) {
-  // Words a run may allocate here: 8 MiB of samples.
+namespace {
+
+// Whether a run's buffers fit a fuzzing process: 8 MiB of samples.
+bool SmallEnoughToRun(const LiveConfig& live) {
   constexpr double kMaxWords = 1 << 22;
   const double rows = static_cast<double>(live.NumSamp) * (live.OnlineResamp ? std::max(live.ResampNum, 1) : 1);
   const double cycle = static_cast<double>(live.ChannelRate) / static_cast<double>(live.ACFrq);
   const double words = static_cast<double>(live.NumChn) * (rows + 2 * cycle) * std::max(live.MaxBlock, 1);
-  if (!(words >= 0 && words <= kMaxWords) || !(cycle <= kMaxWords)) return;
-  const StartReporter quiet{[](const std::string&) {}, [](const std::string&) {},
-                            [](const std::string&, const std::string&) {}, [](int, const std::string&) {}};
+  return words >= 0 && words <= kMaxWords && cycle <= kMaxWords;
+}
+
+StartReporter QuietStart() {
+  return {[](const std::string&) {}, [](const std::string&) {}, [](const std::string&, const std::string&) {},
+          [](int, const std::string&) {}};
+}
+
+}  // namespace
+
+void PrepareRuns(const LiveConfig& live) {
+  if (!SmallEnoughToRun(live)) return;
+  const StartReporter quiet = QuietStart();
   for (const bool recorder : {true, false}) {
     auto state = std::make_unique<AppState>();
     state->config = live;
     ComputeChannelLayout(state->config, state->layout, 192, true, {});
     PrepareStart(*state, recorder, quiet);
   }
+}
+
+namespace {
+
+// A store whose one tree is parsed from the text, as the file store does.
+class TextRegistry final : public platform::TreeRegistry {
+ public:
+  explicit TextRegistry(std::string_view text) : text_(text) {}
+
+ protected:
+  void LoadTree(AppTree& tree) override {
+    std::string error;
+    if (platform::ParseRegFile(text_, tree.name, tree.root, error)) {
+      tree.exists = true;
+    } else {
+      tree.root.Clear();
+    }
+  }
+  bool SaveTree(AppTree&) override { return true; }
+  std::vector<std::string> StoredTreeNames() override { return {}; }
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace
+
+LiveConfig ConfigFromSettingsText(std::string_view text) {
+  TextRegistry store(text);
+  RegistryContext ctx;
+  ctx.PidMode = 1;  // the PID key is read too
+  ctx.channelFrq = [](int32_t analogNum, int32_t frqSamp) {
+    return analogNum > 0 ? static_cast<float>(frqSamp) / static_cast<float>(analogNum) : 0.0f;
+  };
+  LiveConfig live;
+  MainViewSettings view;
+  WaveViewState wave;
+  LoadCardAndViewSettings(store, ctx, live, view, wave);
+  LoadAlgorithmSettings(store, ctx, live);
+  TakeConfig(live);
+  return live;
+}
+
+struct BlockRun::Parts {
+  AppState state;
+  BlockReporter report;
+  uint16_t sequence = 0;
+};
+
+BlockRun::BlockRun() : parts_(new Parts) {
+  Parts& p = *parts_;
+  p.report.runLog = [](const std::string&) {};
+  p.report.runLogLength = [] { return size_t{0}; };
+  p.report.clearRunLog = [] {};
+  p.report.elapsedTime = [](const std::string&) {};
+  p.report.statusPanel = [](int, const std::string&) {};
+  p.report.liveDisplay = [] { return true; };
+  p.report.postStatus = [](const std::string&) {};
+  // What the window does with a completed record, short of the file.
+  p.report.finishFaultRecord = [&p] {
+    auto package = std::make_unique<RecordPackage>();
+    BuildRecordPackage(p.state, *package);
+    CopyHistoryRecord(p.state);
+  };
+}
+
+BlockRun::~BlockRun() { delete parts_; }
+
+bool BlockRun::Start(const LiveConfig& live) {
+  if (!SmallEnoughToRun(live)) return false;
+  AppState& s = parts_->state;
+  s.config = live;
+  ComputeChannelLayout(s.config, s.layout, 192, true, {});
+  if (!PrepareStart(s, true, QuietStart())) return false;
+  s.RunState = kRunRecording;
+  return BlockWords() > 0;
+}
+
+size_t BlockRun::BlockWords() const {
+  const AcquisitionState& a = parts_->state.acq;
+  return a.CurrentBlockOffset < a.BlockWithPrefix.size() ? a.BlockWithPrefix.size() - a.CurrentBlockOffset : 0;
+}
+
+void BlockRun::Take(std::span<const uint16_t> words) {
+  AppState& s = parts_->state;
+  const size_t n = std::min(words.size(), BlockWords());
+  std::copy_n(words.begin(), n, s.acq.CurrentBlock());
+  ProcessBlock(s, 46000.5, parts_->report);
+}
+
+void BlockRun::TakeNoise(std::span<const uint8_t> noise, int blocks) {
+  std::vector<uint16_t> block(BlockWords());
+  if (block.empty()) return;
+  size_t at = 0;
+  for (int b = 0; b < blocks; ++b) {
+    for (size_t i = 1; i < block.size() && !noise.empty(); ++i) {
+      const uint8_t lo = noise[at++ % noise.size()];
+      const uint8_t hi = noise[at++ % noise.size()];
+      block[i] = static_cast<uint16_t>(lo | hi << 8);
+    }
+    block[0] = parts_->sequence++;
+    Take(block);
+  }
+}
+
+void RunRecorderBlocks(const LiveConfig& live, std::span<const uint8_t> noise) {
+  // Enough blocks to fill the ring and complete a record triggered early.
+  constexpr int kBlocks = 24;
+  BlockRun run;
+  if (run.Start(live)) run.TakeNoise(noise, kBlocks);
 }
 
 ScratchFile::ScratchFile(const char* name) {

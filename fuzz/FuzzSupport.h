@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/GrayTables.h"
 #include "common/LiveConfig.h"
@@ -32,6 +33,40 @@ SampleLayout TakeConfig(LiveConfig& live);
 // for a fuzzing process; larger ones are left to the preparation's own
 // allocation limit, which is far above what a fuzzer may take.
 void PrepareRuns(const LiveConfig& live);
+
+// The configuration a start reads from a settings tree whose file holds
+// `text`: every value read by itself, the PID key included, and laid out.
+LiveConfig ConfigFromSettingsText(std::string_view text);
+
+// A recorder run on a configuration taken from outside: the start
+// preparation, then blocks through the per-block processing (trigger
+// detection, the ring, record completion into a record package and the
+// history copy), as the program takes acquired ones. Runs only where
+// PrepareRuns would prepare.
+class BlockRun {
+ public:
+  BlockRun();
+  ~BlockRun();
+  BlockRun(const BlockRun&) = delete;
+  BlockRun& operator=(const BlockRun&) = delete;
+
+  // False when the configuration is too large here or the preparation refuses it.
+  bool Start(const LiveConfig& live);
+  // Words of one block, sequence word first.
+  size_t BlockWords() const;
+  // One block: `words` (any count; the rest of the block stays as it was)
+  // into the current block, then its processing.
+  void Take(std::span<const uint16_t> words);
+  // `blocks` blocks made of `noise` over and over, sequence words counting up.
+  void TakeNoise(std::span<const uint8_t> noise, int blocks);
+
+ private:
+  struct Parts;
+  Parts* parts_;
+};
+
+// Blocks made of the input itself through a recorder run on `live`.
+void RunRecorderBlocks(const LiveConfig& live, std::span<const uint8_t> noise);
 
 // One file per process and target, rewritten with each input, for parsers
 // that only read paths. Removed when the process ends normally.
