@@ -41,6 +41,7 @@
 #include "setup/FormPID.h"
 #include "setup/FormSelAlgorithm.h"
 #include "shell/FormAbout.h"
+#include "shell/RegistrySettings.h"
 #include "shell/FormMain.h"
 #include "shell/QuelvarApplication.h"
 #include "view/FormColor.h"
@@ -150,6 +151,10 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->show();
   app.exec();
 
+  // Every window stores its place as it goes, the main window the whole
+  // configuration: one save of the settings for all of them, not one
+  // rewrite of the file per value.
+  registry.BeginUpdate();
   ui.SetParentWindow(nullptr);
   formAbout.reset();
   formMain->SetAboutBox(nullptr);
@@ -179,6 +184,10 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formRemoteControl.reset();
   formMain.reset();  // runs the shut-down sequence
   formServer.reset();
+  if (!registry.EndUpdate()) {
+    ui.MessageBox(SettingsSaveFailureText(registry.TakeProblems()), "Quelvar", platform::MsgButtons::Ok,
+                  platform::MsgIcon::Error);
+  }
 }
 
 }  // namespace

@@ -65,9 +65,8 @@ bool TFormMain::SaveConfigToRegistry() {
 }
 
 void TFormMain::ReportRegistrySaveFailure() {
-  std::string text = "错误：设置未能保存。";
-  for (const std::string& problem : services_.registry.TakeProblems()) text += "\n" + problem;
-  services_.ui.MessageBox(text, "Quelvar", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  services_.ui.MessageBox(SettingsSaveFailureText(services_.registry.TakeProblems()), "Quelvar",
+                          platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 void TFormMain::ApplyViewSettingsToMenus() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "common/LiveConfig.h"
@@ -53,6 +54,9 @@ void LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryConte
 
 // Second stretch: "\Algorithm", and "\PID" in PID mode.
 void LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx, LiveConfig& live);
+
+// The message that says the settings were not saved, with the store's problems.
+std::string SettingsSaveFailureText(const std::vector<std::string>& problems);
 
 // Writes the whole configuration in one batch; false when the store could not
 // save it (its problems say why).

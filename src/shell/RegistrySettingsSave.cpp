@@ -211,6 +211,12 @@ void SavePidKey(RegistryKey& k, const LiveConfig& live) {
 
 }  // namespace
 
+std::string SettingsSaveFailureText(const std::vector<std::string>& problems) {
+  std::string text = "错误：设置未能保存。";
+  for (const std::string& problem : problems) text += "\n" + problem;
+  return text;
+}
+
 bool SaveConfigToRegistry(platform::RegistryStore& store, const RegistryContext& ctx, const LiveConfig& live,
                           const MainViewSettings& view, const WaveViewState& wave) {
   store.BeginUpdate();
