@@ -53,81 +53,150 @@ bool UsableCardName(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
-void BuildLine(const AnalConfig& in, ConfigLineEntry& out) {
-  PutText(in.AName, out.AName);
-  PutText(in.Units, out.Units);
-  out.GroupNo = in.GroupNo;
-  out.APhaseNum = in.APhaseNum;
-  out.AStartID = in.AStartID;
-  std::memcpy(out.GroupTag, in.GroupTag.data(), sizeof out.GroupTag);
-}
+// A field the record and the configuration both hold, described once so that
+// building a record and applying one can never disagree about it.
+template <auto Live, auto Record>
+struct Same {
+  static void Build(const auto& in, auto& out) { out.*Record = in.*Live; }
+  static void Apply(const auto& in, auto& out) { out.*Live = in.*Record; }
+};
+// A text: GBK in the record, UTF-8 in memory.
+template <auto Live, auto Record>
+struct Text {
+  static void Build(const auto& in, auto& out) { PutText(in.*Live, out.*Record); }
+  static void Apply(const auto& in, auto& out) { out.*Live = GetText(in.*Record); }
+};
+// A fixed array kept as the record's bytes.
+template <auto Live, auto Record>
+struct Bytes {
+  static void Build(const auto& in, auto& out) { std::memcpy(out.*Record, (in.*Live).data(), sizeof(out.*Record)); }
+  static void Apply(const auto& in, auto& out) { std::memcpy((out.*Live).data(), in.*Record, sizeof(in.*Record)); }
+};
 
-void ApplyLine(const ConfigLineEntry& in, AnalConfig& out) {
-  out.AName = GetText(in.AName);
-  out.Units = GetText(in.Units);
-  out.GroupNo = in.GroupNo;
-  out.APhaseNum = in.APhaseNum;
-  out.AStartID = in.AStartID;
-  std::memcpy(out.GroupTag.data(), in.GroupTag, sizeof in.GroupTag);
-}
+template <class... Fields>
+struct Mirror {
+  static void Build(const auto& in, auto& out) { (Fields::Build(in, out), ...); }
+  static void Apply(const auto& in, auto& out) { (Fields::Apply(in, out), ...); }
+};
 
-void BuildSwitch(const SwitchChannel& in, ConfigSwitchEntry& out) {
-  PutText(in.SWName, out.SWName);
-  out.Reserved1 = in.Reserved1;
-  out.SWStartID = in.SWStartID;
-  out.Reserved2 = in.Reserved2;
-  out.SWPageNo = in.SWPageNo;
-  out.SWPreRecordTime = in.SWPreRecordTime;
-  out.SWRecordTime = in.SWRecordTime;
-  out.SWCompressRecordTime = in.SWCompressRecordTime;
-  out.SWBCompressType = in.SWBCompressType;
-  out.SWYWeight = in.SWYWeight;
-}
+using LineFields = Mirror<Text<&AnalConfig::AName, &ConfigLineEntry::AName>,      //
+                          Text<&AnalConfig::Units, &ConfigLineEntry::Units>,      //
+                          Same<&AnalConfig::GroupNo, &ConfigLineEntry::GroupNo>,  //
+                          Same<&AnalConfig::APhaseNum, &ConfigLineEntry::APhaseNum>,
+                          Same<&AnalConfig::AStartID, &ConfigLineEntry::AStartID>,
+                          Bytes<&AnalConfig::GroupTag, &ConfigLineEntry::GroupTag>>;
 
-void ApplySwitch(const ConfigSwitchEntry& in, SwitchChannel& out) {
-  out.SWName = GetText(in.SWName);
-  out.Reserved1 = in.Reserved1;
-  out.SWStartID = in.SWStartID;
-  out.Reserved2 = in.Reserved2;
-  out.SWPageNo = in.SWPageNo;
-  out.SWPreRecordTime = in.SWPreRecordTime;
-  out.SWRecordTime = in.SWRecordTime;
-  out.SWCompressRecordTime = in.SWCompressRecordTime;
-  out.SWBCompressType = in.SWBCompressType;
-  out.SWYWeight = in.SWYWeight;
-}
+using SwitchFields = Mirror<Text<&SwitchChannel::SWName, &ConfigSwitchEntry::SWName>,
+                            Same<&SwitchChannel::Reserved1, &ConfigSwitchEntry::Reserved1>,
+                            Same<&SwitchChannel::SWStartID, &ConfigSwitchEntry::SWStartID>,
+                            Same<&SwitchChannel::Reserved2, &ConfigSwitchEntry::Reserved2>,
+                            Same<&SwitchChannel::SWPageNo, &ConfigSwitchEntry::SWPageNo>,
+                            Same<&SwitchChannel::SWPreRecordTime, &ConfigSwitchEntry::SWPreRecordTime>,
+                            Same<&SwitchChannel::SWRecordTime, &ConfigSwitchEntry::SWRecordTime>,
+                            Same<&SwitchChannel::SWCompressRecordTime, &ConfigSwitchEntry::SWCompressRecordTime>,
+                            Same<&SwitchChannel::SWBCompressType, &ConfigSwitchEntry::SWBCompressType>,
+                            Same<&SwitchChannel::SWYWeight, &ConfigSwitchEntry::SWYWeight>>;
 
-void BuildChannel(const AnalogChannel& in, ConfigChannelEntry& out) {
-  PutText(in.ChnName, out.ChnName);
-  PutText(in.ChnUnits, out.ChnUnits);
-  out.ChnGroupNo = in.ChnGroupNo;
-  out.ChnCoeA = in.ChnCoeA;
-  out.ChnCoeB = in.ChnCoeB;
-  out.ChnPageNo = in.ChnPageNo;
-  out.ChnIDDC = in.ChnIDDC;
-  out.ChnPreAmp = in.ChnPreAmp;
-  out.ChnACompressType = in.ChnACompressType;
-  out.ChnDigiPoint = in.ChnDigiPoint;
-  out.ChnYWeight = in.ChnYWeight;
-  out.ChnAxialZero = in.ChnAxialZero;
-  out.MultiFreq = in.MultiFreq;
-}
+using ChannelFields = Mirror<Text<&AnalogChannel::ChnName, &ConfigChannelEntry::ChnName>,
+                             Text<&AnalogChannel::ChnUnits, &ConfigChannelEntry::ChnUnits>,
+                             Same<&AnalogChannel::ChnGroupNo, &ConfigChannelEntry::ChnGroupNo>,
+                             Same<&AnalogChannel::ChnCoeA, &ConfigChannelEntry::ChnCoeA>,
+                             Same<&AnalogChannel::ChnCoeB, &ConfigChannelEntry::ChnCoeB>,
+                             Same<&AnalogChannel::ChnPageNo, &ConfigChannelEntry::ChnPageNo>,
+                             Same<&AnalogChannel::ChnIDDC, &ConfigChannelEntry::ChnIDDC>,
+                             Same<&AnalogChannel::ChnPreAmp, &ConfigChannelEntry::ChnPreAmp>,
+                             Same<&AnalogChannel::ChnACompressType, &ConfigChannelEntry::ChnACompressType>,
+                             Same<&AnalogChannel::ChnDigiPoint, &ConfigChannelEntry::ChnDigiPoint>,
+                             Same<&AnalogChannel::ChnYWeight, &ConfigChannelEntry::ChnYWeight>,
+                             Same<&AnalogChannel::ChnAxialZero, &ConfigChannelEntry::ChnAxialZero>,
+                             Same<&AnalogChannel::MultiFreq, &ConfigChannelEntry::MultiFreq>>;
 
-void ApplyChannel(const ConfigChannelEntry& in, AnalogChannel& out) {
-  out.ChnName = GetText(in.ChnName);
-  out.ChnUnits = GetText(in.ChnUnits);
-  out.ChnGroupNo = in.ChnGroupNo;
-  out.ChnCoeA = in.ChnCoeA;
-  out.ChnCoeB = in.ChnCoeB;
-  out.ChnPageNo = in.ChnPageNo;
-  out.ChnIDDC = in.ChnIDDC;
-  out.ChnPreAmp = in.ChnPreAmp;
-  out.ChnACompressType = in.ChnACompressType;
-  out.ChnDigiPoint = in.ChnDigiPoint;
-  out.ChnYWeight = in.ChnYWeight;
-  out.ChnAxialZero = in.ChnAxialZero;
-  out.MultiFreq = in.MultiFreq;
-}
+// The record's fields that go both ways unchanged. Not among them: the card
+// name, the palette, the colour count and the kept-file count, which applying
+// a record checks or widens (see ApplyConfigRecordUnchecked); SimulateAD and
+// the view's extras, only written.
+#define QUELVAR_BOTH(name) Same<&LiveConfig::name, &ConfigRecord::name>
+using RecordFields = Mirror<
+    QUELVAR_BOTH(IOBase),
+    QUELVAR_BOTH(IRQNum),
+    QUELVAR_BOTH(NumBuf),
+    QUELVAR_BOTH(AmpGain),
+    QUELVAR_BOTH(BegChn),
+    QUELVAR_BOTH(NumChn),
+    QUELVAR_BOTH(PhysAddr),
+    QUELVAR_BOTH(NumSamp),
+    QUELVAR_BOTH(FrqSamp),
+    QUELVAR_BOTH(StartParam),
+    QUELVAR_BOTH(MaxMultiFreq),
+    QUELVAR_BOTH(NumVChn),
+    QUELVAR_BOTH(ChannelRate),
+    QUELVAR_BOTH(VZero),
+    QUELVAR_BOTH(ADMax),
+    QUELVAR_BOTH(ADBit),
+    QUELVAR_BOTH(ScreenFontSize),
+    QUELVAR_BOTH(WMFFontSize),
+    QUELVAR_BOTH(PrinterFontSize),
+    QUELVAR_BOTH(ScreenFontStyle),
+    QUELVAR_BOTH(WMFFontStyle),
+    QUELVAR_BOTH(PrinterFontStyle),
+    QUELVAR_BOTH(MaxBlock),
+    QUELVAR_BOTH(FaultBlockNum),
+    QUELVAR_BOTH(CompressFaultBlockNum),
+    QUELVAR_BOTH(QuelvarDispFrq),
+    QUELVAR_BOTH(Bus_Num),
+    QUELVAR_BOTH(Line_Num),
+    QUELVAR_BOTH(Total_Line),
+    QUELVAR_BOTH(Analog_Num),
+    QUELVAR_BOTH(SW_Num),
+    QUELVAR_BOTH(SpareFactor),
+    QUELVAR_BOTH(ACFrq),
+    QUELVAR_BOTH(EnvTemp),
+    QUELVAR_BOTH(TotalPages),
+    QUELVAR_BOTH(CompressRatio),
+    QUELVAR_BOTH(CompressType),
+    QUELVAR_BOTH(TriggerTimeRange),
+    QUELVAR_BOTH(TriggerUpNum),
+    QUELVAR_BOTH(Algorithm_Num),
+    QUELVAR_BOTH(IDStartBin),
+    QUELVAR_BOTH(IDStartAnalog),
+    QUELVAR_BOTH(IDPreventSameAlgorithm),
+    QUELVAR_BOTH(PIDMode),
+    QUELVAR_BOTH(IOBaseDA),
+    QUELVAR_BOTH(DABit),
+    QUELVAR_BOTH(IOBaseIO),
+    QUELVAR_BOTH(ADiChn),
+    QUELVAR_BOTH(DAiChn),
+    QUELVAR_BOTH(DAEnable),
+    QUELVAR_BOTH(SV),
+    QUELVAR_BOTH(M),
+    QUELVAR_BOTH(Kp),
+    QUELVAR_BOTH(Ti),
+    QUELVAR_BOTH(Td),
+    QUELVAR_BOTH(IDIncludeDate),
+    QUELVAR_BOTH(IDIncludePageNo),
+    QUELVAR_BOTH(PrintScaleNum),
+    QUELVAR_BOTH(PageSpaceLeftCM),
+    QUELVAR_BOTH(PageSpaceRightCM),
+    QUELVAR_BOTH(PageSpaceUpCM),
+    QUELVAR_BOTH(PageSpaceBottomCM),
+    QUELVAR_BOTH(LineSpaceCM),
+    QUELVAR_BOTH(PerPointCM),
+    QUELVAR_BOTH(PerSampTime),
+    QUELVAR_BOTH(WavePage),
+    QUELVAR_BOTH(IDWaveColor),
+    QUELVAR_BOTH(IDGraphInst),
+    QUELVAR_BOTH(IDFixedScale),
+    QUELVAR_BOTH(IDAutoCover),
+    QUELVAR_BOTH(NumScheduleSave),
+    QUELVAR_BOTH(idMaskScheduleSave),
+    Text<&LiveConfig::ScreenFontName, &ConfigRecord::ScreenFontName>,
+    Text<&LiveConfig::WMFFontName, &ConfigRecord::WMFFontName>,
+    Text<&LiveConfig::PrinterFontName, &ConfigRecord::PrinterFontName>,
+    Bytes<&LiveConfig::LineFirstChannel, &ConfigRecord::LineFirstChannel>,
+    Bytes<&LiveConfig::AnalogDisplayOrder, &ConfigRecord::AnalogDisplayOrder>,
+    Bytes<&LiveConfig::AlgorithmTable, &ConfigRecord::Algorithms>,
+    Bytes<&LiveConfig::ScheduleTable, &ConfigRecord::ScheduleSetting>>;
+#undef QUELVAR_BOTH
 
 }  // namespace
 
@@ -139,101 +208,16 @@ void BuildConfigRecord(const LiveConfig& live, const ConfigBuildExtras& extras, 
   out.PresentationMode = extras.PresentationMode;
 
   PutText(live.CardNameText, out.CardName);
-  out.IOBase = live.IOBase;
-  out.IRQNum = live.IRQNum;
-  out.NumBuf = live.NumBuf;
-  out.AmpGain = live.AmpGain;
-  out.BegChn = live.BegChn;
-  out.NumChn = live.NumChn;
-  out.PhysAddr = live.PhysAddr;
-  out.NumSamp = live.NumSamp;
-  out.FrqSamp = live.FrqSamp;
-  out.StartParam = live.StartParam;
-  out.MaxMultiFreq = live.MaxMultiFreq;
-  out.NumVChn = live.NumVChn;
   out.SimulateAD = live.SimulateAD;
-  out.ChannelRate = live.ChannelRate;
-  out.VZero = live.VZero;
-  out.ADMax = live.ADMax;
-  out.ADBit = live.ADBit;
-
   out.ColorNum = live.ColorNum;
   std::memcpy(out.ColorPalette, &live.ColorPalette, PaletteBytes(live.ColorNum));
-  PutText(live.ScreenFontName, out.ScreenFontName);
-  PutText(live.WMFFontName, out.WMFFontName);
-  PutText(live.PrinterFontName, out.PrinterFontName);
-  out.ScreenFontSize = live.ScreenFontSize;
-  out.WMFFontSize = live.WMFFontSize;
-  out.PrinterFontSize = live.PrinterFontSize;
-  out.ScreenFontStyle = live.ScreenFontStyle;
-  out.WMFFontStyle = live.WMFFontStyle;
-  out.PrinterFontStyle = live.PrinterFontStyle;
-
-  out.MaxBlock = live.MaxBlock;
-  out.FaultBlockNum = live.FaultBlockNum;
-  out.CompressFaultBlockNum = live.CompressFaultBlockNum;
   out.FileNum = live.FileNum;
-  out.QuelvarDispFrq = live.QuelvarDispFrq;
-
-  out.Bus_Num = live.Bus_Num;
-  out.Line_Num = live.Line_Num;
-  out.Total_Line = live.Total_Line;
-  out.Analog_Num = live.Analog_Num;
-  out.SW_Num = live.SW_Num;
-  out.SpareFactor = live.SpareFactor;
-  out.ACFrq = live.ACFrq;
-  out.EnvTemp = live.EnvTemp;
-  out.TotalPages = live.TotalPages;
-  out.CompressRatio = live.CompressRatio;
-  out.CompressType = live.CompressType;
-  std::memcpy(out.LineFirstChannel, live.LineFirstChannel.data(), sizeof out.LineFirstChannel);
-  std::memcpy(out.AnalogDisplayOrder, live.AnalogDisplayOrder.data(), sizeof out.AnalogDisplayOrder);
-  for (int i = 0; i < kMaxLines; ++i) BuildLine(live.LineTable[i], out.Lines[i]);
-  for (int i = 0; i < kMaxSwitchInputs; ++i) BuildSwitch(live.SwitchChannelTable[i], out.Switches[i]);
-  for (int i = 0; i < kMaxAnalogChannels; ++i) BuildChannel(live.AnalogChannelTable[i], out.Channels[i]);
-
   out.XZoom = extras.XZoom;
   out.DisplayWidth = extras.DisplayWidth;
-  out.TriggerTimeRange = live.TriggerTimeRange;
-  out.TriggerUpNum = live.TriggerUpNum;
-  out.Algorithm_Num = live.Algorithm_Num;
-  out.IDStartBin = live.IDStartBin;
-  out.IDStartAnalog = live.IDStartAnalog;
-  out.IDPreventSameAlgorithm = live.IDPreventSameAlgorithm;
-  std::memcpy(out.Algorithms, live.AlgorithmTable.data(), sizeof out.Algorithms);
-
-  out.PIDMode = live.PIDMode;
-  out.IOBaseDA = live.IOBaseDA;
-  out.DABit = live.DABit;
-  out.IOBaseIO = live.IOBaseIO;
-  out.ADiChn = live.ADiChn;
-  out.DAiChn = live.DAiChn;
-  out.DAEnable = live.DAEnable;
-  out.SV = live.SV;
-  out.M = live.M;
-  out.Kp = live.Kp;
-  out.Ti = live.Ti;
-  out.Td = live.Td;
-
-  out.IDIncludeDate = live.IDIncludeDate;
-  out.IDIncludePageNo = live.IDIncludePageNo;
-  out.PrintScaleNum = live.PrintScaleNum;
-  out.PageSpaceLeftCM = live.PageSpaceLeftCM;
-  out.PageSpaceRightCM = live.PageSpaceRightCM;
-  out.PageSpaceUpCM = live.PageSpaceUpCM;
-  out.PageSpaceBottomCM = live.PageSpaceBottomCM;
-  out.LineSpaceCM = live.LineSpaceCM;
-  out.PerPointCM = live.PerPointCM;
-  out.PerSampTime = live.PerSampTime;
-  out.WavePage = live.WavePage;
-  out.IDWaveColor = live.IDWaveColor;
-  out.IDGraphInst = live.IDGraphInst;
-  out.IDFixedScale = live.IDFixedScale;
-  out.IDAutoCover = live.IDAutoCover;
-
-  out.NumScheduleSave = live.NumScheduleSave;
-  out.idMaskScheduleSave = live.idMaskScheduleSave;
-  std::memcpy(out.ScheduleSetting, live.ScheduleTable.data(), sizeof out.ScheduleSetting);
+  RecordFields::Build(live, out);
+  for (int i = 0; i < kMaxLines; ++i) LineFields::Build(live.LineTable[i], out.Lines[i]);
+  for (int i = 0; i < kMaxSwitchInputs; ++i) SwitchFields::Build(live.SwitchChannelTable[i], out.Switches[i]);
+  for (int i = 0; i < kMaxAnalogChannels; ++i) ChannelFields::Build(live.AnalogChannelTable[i], out.Channels[i]);
 }
 
 int ValidateConfigRecord(const ConfigRecord& r) {
@@ -279,111 +263,25 @@ int ApplyConfigRecord(const ConfigRecord& r, LiveConfig& live) {
 }
 
 void ApplyConfigRecordUnchecked(const ConfigRecord& r, LiveConfig& live) {
-
   // Judged after decoding: a GBK trail byte may equal '\\'.
   std::string cardName = GetText(r.CardName);
   if (UsableCardName(cardName)) live.CardNameText = std::move(cardName);
-  live.IOBase = r.IOBase;
-  live.IRQNum = r.IRQNum;
-  live.NumBuf = r.NumBuf;
-  live.AmpGain = r.AmpGain;
-  live.BegChn = r.BegChn;
-  live.NumChn = r.NumChn;
-  live.PhysAddr = r.PhysAddr;
-  live.NumSamp = r.NumSamp;
-  live.FrqSamp = r.FrqSamp;
-  live.StartParam = r.StartParam;
-  live.MaxMultiFreq = r.MaxMultiFreq;
-  live.NumVChn = r.NumVChn;
-  live.ChannelRate = r.ChannelRate;
-  live.VZero = r.VZero;
-  live.ADMax = r.ADMax;
-  live.ADBit = r.ADBit;
+  RecordFields::Apply(r, live);
+  for (int i = 0; i < kMaxLines; ++i) LineFields::Apply(r.Lines[i], live.LineTable[i]);
+  for (int i = 0; i < kMaxSwitchInputs; ++i) SwitchFields::Apply(r.Switches[i], live.SwitchChannelTable[i]);
+  for (int i = 0; i < kMaxAnalogChannels; ++i) ChannelFields::Apply(r.Channels[i], live.AnalogChannelTable[i]);
 
   // Only the colours the sender counted; the rest of the palette stays ours.
-  live.ColorNum = r.ColorNum;
   std::memcpy(&live.ColorPalette, r.ColorPalette, PaletteBytes(r.ColorNum));
-  live.ScreenFontName = GetText(r.ScreenFontName);
-  live.WMFFontName = GetText(r.WMFFontName);
-  live.PrinterFontName = GetText(r.PrinterFontName);
-  live.ScreenFontSize = r.ScreenFontSize;
-  live.WMFFontSize = r.WMFFontSize;
-  live.PrinterFontSize = r.PrinterFontSize;
-  live.ScreenFontStyle = r.ScreenFontStyle;
-  live.WMFFontStyle = r.WMFFontStyle;
-  live.PrinterFontStyle = r.PrinterFontStyle;
-
-  live.MaxBlock = r.MaxBlock;
-  live.FaultBlockNum = r.FaultBlockNum;
-  live.CompressFaultBlockNum = r.CompressFaultBlockNum;
+  // The curve colour rule divides by ColorNum - 4.
+  live.ColorNum = std::max(r.ColorNum, kMinColorNum);
   // Fewer kept files would let pruning delete every record file.
   live.FileNum = std::max(r.FileNum, kMinFileNum);
-  live.QuelvarDispFrq = r.QuelvarDispFrq;
-  // The curve colour rule divides by ColorNum - 4.
-  live.ColorNum = std::max(live.ColorNum, kMinColorNum);
-
-  live.Bus_Num = r.Bus_Num;
-  live.Line_Num = r.Line_Num;
-  live.Total_Line = r.Total_Line;
-  live.Analog_Num = r.Analog_Num;
-  live.SW_Num = r.SW_Num;
-  live.SpareFactor = r.SpareFactor;
-  live.ACFrq = r.ACFrq;
-  live.EnvTemp = r.EnvTemp;
   live.ColdJunctionTemp = r.EnvTemp;
-  live.TotalPages = r.TotalPages;
-  live.CompressRatio = r.CompressRatio;
-  live.CompressType = r.CompressType;
-  std::memcpy(live.LineFirstChannel.data(), r.LineFirstChannel, sizeof r.LineFirstChannel);
-  std::memcpy(live.AnalogDisplayOrder.data(), r.AnalogDisplayOrder, sizeof r.AnalogDisplayOrder);
-  for (int i = 0; i < kMaxLines; ++i) ApplyLine(r.Lines[i], live.LineTable[i]);
-  for (int i = 0; i < kMaxSwitchInputs; ++i) ApplySwitch(r.Switches[i], live.SwitchChannelTable[i]);
-  for (int i = 0; i < kMaxAnalogChannels; ++i) ApplyChannel(r.Channels[i], live.AnalogChannelTable[i]);
-
-  live.TriggerTimeRange = r.TriggerTimeRange;
-  live.TriggerUpNum = r.TriggerUpNum;
-  live.Algorithm_Num = r.Algorithm_Num;
-  live.IDStartBin = r.IDStartBin;
-  live.IDStartAnalog = r.IDStartAnalog;
-  live.IDPreventSameAlgorithm = r.IDPreventSameAlgorithm;
-  std::memcpy(live.AlgorithmTable.data(), r.Algorithms, sizeof r.Algorithms);
   // All 60: the editor shows the records beyond the count when it is raised.
   // The checked path has refused bad counts of the used ones already; the
   // own record put back unchecked, and the types, are made safe here.
   for (AlgorithmConfig& a : live.AlgorithmTable) SanitizeAlgorithm(a);
-
-  live.PIDMode = r.PIDMode;
-  live.IOBaseDA = r.IOBaseDA;
-  live.DABit = r.DABit;
-  live.IOBaseIO = r.IOBaseIO;
-  live.ADiChn = r.ADiChn;
-  live.DAiChn = r.DAiChn;
-  live.DAEnable = r.DAEnable;
-  live.SV = r.SV;
-  live.M = r.M;
-  live.Kp = r.Kp;
-  live.Ti = r.Ti;
-  live.Td = r.Td;
-
-  live.IDIncludeDate = r.IDIncludeDate;
-  live.IDIncludePageNo = r.IDIncludePageNo;
-  live.PrintScaleNum = r.PrintScaleNum;
-  live.PageSpaceLeftCM = r.PageSpaceLeftCM;
-  live.PageSpaceRightCM = r.PageSpaceRightCM;
-  live.PageSpaceUpCM = r.PageSpaceUpCM;
-  live.PageSpaceBottomCM = r.PageSpaceBottomCM;
-  live.LineSpaceCM = r.LineSpaceCM;
-  live.PerPointCM = r.PerPointCM;
-  live.PerSampTime = r.PerSampTime;
-  live.WavePage = r.WavePage;
-  live.IDWaveColor = r.IDWaveColor;
-  live.IDGraphInst = r.IDGraphInst;
-  live.IDFixedScale = r.IDFixedScale;
-  live.IDAutoCover = r.IDAutoCover;
-
-  live.NumScheduleSave = r.NumScheduleSave;
-  live.idMaskScheduleSave = r.idMaskScheduleSave;
-  std::memcpy(live.ScheduleTable.data(), r.ScheduleSetting, sizeof r.ScheduleSetting);
 }
 
 }  // namespace quelvar
