@@ -3,6 +3,9 @@
 // and nothing firing: the cost every block pays on the GUI thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "FullSizeConfig.h"
 
 #include "acquisition/BlockProcessing.h"
@@ -44,12 +47,19 @@ void BM_ProcessBlockWithTriggersArmed(benchmark::State& bench) {
   const BlockReporter report{[](const std::string&) {}, [] { return size_t{0}; }, [] {},
                              [](const std::string&) {}, [](int, const std::string&) {}, [] {}};
   uint16_t seq = 0;
+  const auto started = std::chrono::steady_clock::now();
   for (auto _ : bench) {
     s.acq.CurrentBlock()[0] = seq++;
     ProcessBlock(s, 45000.0, report);
     if (s.record.Recording) bench.SkipWithError("a trigger fired");
   }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
   bench.SetItemsProcessed(bench.iterations());
+  // The processing time in percent of the time the card takes for a block
+  // (goal: at most 0.5).
+  const double blockSeconds = c.NumSamp / static_cast<double>(c.ChannelRate);
+  bench.counters["percent_of_block"] =
+      100.0 * spent.count() / (blockSeconds * static_cast<double>(std::max<int64_t>(bench.iterations(), 1)));
 }
 BENCHMARK(BM_ProcessBlockWithTriggersArmed)->Unit(benchmark::kMicrosecond);
 

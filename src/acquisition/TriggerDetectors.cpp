@@ -1,6 +1,9 @@
 #include "acquisition/TriggerDetectors.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
 
 #include "common/NumberFormat.h"
 
@@ -54,43 +57,109 @@ int32_t SwitchLookBackRows(const LiveConfig& live) {
   return rows;
 }
 
+namespace {
+
+// Which inputs of one switch word test what.
+struct SwitchWordArming {
+  uint16_t high = 0;     // level high held four rows (1)
+  uint16_t low = 0;      // level low held four rows (2)
+  uint16_t rising = 0;   // four rows low, then four high (3, 5)
+  uint16_t falling = 0;  // four rows high, then four low (4, 5)
+  uint16_t level() const { return static_cast<uint16_t>(high | low); }
+};
+
+// The AND and the OR of one switch word over block rows from..to.
+struct WordSpan {
+  uint16_t all = 0xFFFF, any = 0;
+};
+
+}  // namespace
+
+// The tests run on whole switch words: an input's four-row window is the AND
+// (all high) or the OR (any high) of its word over those rows, so sixteen
+// inputs are judged at once. Only the first firing of a block counts (a record
+// starts there); the holds of level inputs still follow every row.
 bool DetectSwitchTriggers(AppState& state) {
   const LiveConfig& c = state.config;
   RecordState& rec = state.record;
   auto& hold = state.triggers.SwitchConfirmState;
-  const SwitchRows rows(state);
   const int32_t switches = std::clamp(c.SW_Num, 0, kMaxSwitchInputs);
+  const int32_t wordCount = (switches + 15) / 16;
+  std::array<SwitchWordArming, (kMaxSwitchInputs + 15) / 16> arming{};
+  std::array<uint16_t, (kMaxSwitchInputs + 15) / 16> held{};  // level inputs under their hold
+  bool anyArmed = false;
+  for (int32_t s = 0; s < switches; ++s) {
+    const int32_t flag = c.SwitchChannelTable[s].SWStartID;
+    const auto bit = static_cast<uint16_t>(1u << (s % 16));
+    SwitchWordArming& a = arming[static_cast<size_t>(s / 16)];
+    if (flag == 1) a.high |= bit;
+    if (flag == 2) a.low |= bit;
+    if (flag == 3 || flag == 5) a.rising |= bit;
+    if (flag == 4 || flag == 5) a.falling |= bit;
+    anyArmed = anyArmed || (flag >= 1 && flag <= 5);
+    if ((flag == 1 || flag == 2) && c.IDPreventSameAlgorithm && hold[static_cast<size_t>(s)] > 0) {
+      held[static_cast<size_t>(s / 16)] |= bit;
+    }
+  }
+  if (!anyArmed) return false;
+
+  const uint16_t* base = state.acq.BlockWithPrefix.data() + 1;
+  const int64_t words = c.NumChn;
+  const int32_t prefix = state.acq.HistoryPrefixRows;
+  const int32_t analog = c.Analog_Num;
   const bool history = state.acq.ValidHistorySamples != 0;
+  const auto word = [&](int32_t r, int32_t w) { return base[int64_t{r + prefix} * words + analog + w]; };
+  const auto span = [&](int32_t from, int32_t to, int32_t w) {
+    WordSpan out;
+    for (int32_t r = from; r <= to; ++r) {
+      const uint16_t v = word(r, w);
+      out.all &= v;
+      out.any |= v;
+    }
+    return out;
+  };
+
   bool fired = false;
   for (int32_t r = 0; r < c.NumSamp; ++r) {
-    for (int32_t s = 0; s < switches; ++s) {
-      const int32_t flag = c.SwitchChannelTable[s].SWStartID;
-      bool fires = false;
-      if (flag == 1 || flag == 2) {
-        const bool high = flag == 1;
-        if (c.IDPreventSameAlgorithm && hold[s] > 0) {
-          hold[s] = rows.High(r, s) == high ? c.ConfirmTriggerNum : hold[s] - 1;
-          continue;
-        }
-        // Rows before the buffer are never read: the prefix covers the look-back.
-        const int32_t first = r - (kLevelRows - 1);
-        fires = !rec.Recording && (history || r >= kLevelRows - 1) && rows.Available(first) &&
-                rows.Held(first, r, s, high);
-      } else if (flag >= 3 && flag <= 5) {
-        const int32_t first = r - (kEdgeRows - 1);
-        if (rec.Recording || !(history || r >= kEdgeRows - 1) || !rows.Available(first)) continue;
-        const bool rising = rows.Held(first, r - 4, s, false) && rows.Held(r - 3, r, s, true);
-        const bool falling = rows.Held(first, r - 4, s, true) && rows.Held(r - 3, r, s, false);
-        fires = flag == 3 ? rising : flag == 4 ? falling : rising || falling;
+    // Rows before the buffer are never read: the prefix covers the look-back.
+    const bool levelRows = (history || r >= kLevelRows - 1) && r - (kLevelRows - 1) >= -prefix;
+    const bool edgeRows = (history || r >= kEdgeRows - 1) && r - (kEdgeRows - 1) >= -prefix;
+    for (int32_t w = 0; w < wordCount; ++w) {
+      const SwitchWordArming& a = arming[static_cast<size_t>(w)];
+      uint16_t& heldHere = held[static_cast<size_t>(w)];
+      const uint16_t skipped = heldHere;  // a held input is only followed this row
+      for (uint16_t bits = heldHere; bits != 0; bits = static_cast<uint16_t>(bits & (bits - 1))) {
+        const int bit = std::countr_zero(bits);
+        const int32_t s = w * 16 + bit;
+        const bool high = (a.high >> bit) & 1;
+        int32_t& h = hold[static_cast<size_t>(s)];
+        h = (((word(r, w) >> bit) & 1) != 0) == high ? c.ConfirmTriggerNum : h - 1;
+        if (h <= 0) heldHere = static_cast<uint16_t>(heldHere & ~(1u << bit));
       }
-      if (!fires) continue;
+      if (rec.Recording) continue;
+      uint16_t fires = 0;
+      if (levelRows && (a.level() & ~skipped) != 0) {
+        const WordSpan last = span(r - (kLevelRows - 1), r, w);
+        fires |= static_cast<uint16_t>((a.high & last.all) | (a.low & ~last.any));
+      }
+      if (edgeRows && (a.rising | a.falling) != 0) {
+        const WordSpan before = span(r - (kEdgeRows - 1), r - kLevelRows, w);
+        const WordSpan after = span(r - (kLevelRows - 1), r, w);
+        fires |= static_cast<uint16_t>((a.rising & ~before.any & after.all) | (a.falling & before.all & ~after.any));
+      }
+      fires = static_cast<uint16_t>(fires & ~skipped);
+      if (fires == 0) continue;
+      const int32_t s = w * 16 + std::countr_zero(fires);
       const SwitchChannel& input = c.SwitchChannelTable[s];
       rec.Recording = 1;
       rec.TriggerPoint = r;
       rec.TriggerKind = 1;
       rec.TriggerChannel = s;
-      rec.TriggerEdge = flag;
-      hold[s] = c.ConfirmTriggerNum;
+      rec.TriggerEdge = input.SWStartID;
+      hold[static_cast<size_t>(s)] = c.ConfirmTriggerNum;
+      if ((input.SWStartID == 1 || input.SWStartID == 2) && c.IDPreventSameAlgorithm && c.ConfirmTriggerNum > 0) {
+        heldHere = static_cast<uint16_t>(heldHere | (1u << (s % 16)));
+      }
       rec.RecordTime = input.SWRecordTime;
       // Three rows more: the trigger point moves back to the first row of the new state.
       // Summed in 64 bits: a typed time near the 32-bit limit must not wrap.
@@ -102,6 +171,23 @@ bool DetectSwitchTriggers(AppState& state) {
   return fired;
 }
 
+namespace {
+
+// Where one threshold algorithm reads its samples: the word of each of a
+// row's display points, and the test.
+struct ThresholdProbe {
+  int32_t k = 0;
+  bool above = true;  // type 1: above the code; type 2: below it
+  uint16_t code = 0;
+  std::vector<int32_t> wordOfPoint;  // by the point's place in its row
+};
+
+}  // namespace
+
+// Each algorithm is scanned on its own: its run of hits is carried from point
+// to point, so the earliest firing (the lowest algorithm within a point) is
+// found without visiting every algorithm at every point. Once one fires, the
+// runs of the others are set to where the point-by-point order leaves them.
 bool DetectThresholdTriggers(AppState& state) {
   const LiveConfig& c = state.config;
   RecordState& rec = state.record;
@@ -111,40 +197,89 @@ bool DetectThresholdTriggers(AppState& state) {
   const int32_t maxMulti = std::max(layout.MaxMultiFreq, 1);
   const int64_t points = int64_t{c.NumSamp} * maxMulti;
   const int32_t algorithms = std::clamp(c.Algorithm_Num, 0, kMaxAlgorithms);
-  for (int64_t p = 0; p < points; ++p) {
-    for (int32_t k = 0; k < algorithms; ++k) {
-      const AlgorithmConfig& a = c.AlgorithmTable[k];
-      if (a.Type != 1 && a.Type != 2) continue;
-      const int32_t ch = a.Channel[0];
-      if (ch < 0 || ch >= layout.Analog_Num) continue;  // a channel that is not there is never tested
-      const int32_t d = std::max(layout.MultiFreqTable[ch], 1);
-      const int64_t row = p / maxMulti;
-      const int64_t u = (p * d) / maxMulti % d;
-      const int64_t word = u == 0 ? ch : layout.ExtraSlotFirst[ch] + u - 1;
-      const uint16_t x = block[row * layout.NumChn + word];
-      const uint16_t t0 = state.triggers.ThresholdCode[k];
-      AlgorithmConfirm& confirm = state.triggers.AlgorithmConfirmState[k];
-      const bool hit = a.Type == 1 ? x > t0 : x < t0;
-      if (!hit) {
-        confirm.HitCount = 0;
+  const int64_t rowWords = layout.NumChn;
+  const int64_t confirmNeeded = c.ConfirmTriggerNum;
+
+  std::vector<ThresholdProbe> probes;
+  for (int32_t k = 0; k < algorithms; ++k) {
+    const AlgorithmConfig& a = c.AlgorithmTable[k];
+    if (a.Type != 1 && a.Type != 2) continue;
+    const int32_t ch = a.Channel[0];
+    if (ch < 0 || ch >= layout.Analog_Num) continue;  // a channel that is not there is never tested
+    ThresholdProbe probe;
+    probe.k = k;
+    probe.above = a.Type == 1;
+    probe.code = state.triggers.ThresholdCode[k];
+    const int32_t d = std::max(layout.MultiFreqTable[ch], 1);
+    probe.wordOfPoint.resize(static_cast<size_t>(maxMulti));
+    for (int32_t j = 0; j < maxMulti; ++j) {
+      const int32_t u = static_cast<int32_t>(int64_t{j} * d / maxMulti % d);
+      probe.wordOfPoint[static_cast<size_t>(j)] = u == 0 ? ch : layout.ExtraSlotFirst[ch] + u - 1;
+    }
+    probes.push_back(probe);
+  }
+  const auto sample = [&](const ThresholdProbe& probe, int64_t p) {
+    return block[(p / maxMulti) * rowWords + probe.wordOfPoint[static_cast<size_t>(p % maxMulti)]];
+  };
+  const auto hit = [&](const ThresholdProbe& probe, int64_t p) {
+    const uint16_t x = sample(probe, p);
+    return probe.above ? x > probe.code : x < probe.code;
+  };
+
+  // The earliest (point, algorithm) that fires; a later algorithm only wins
+  // at an earlier point.
+  int64_t firePoint = points;
+  const ThresholdProbe* fireProbe = nullptr;
+  std::vector<int64_t> runs(probes.size());
+  for (size_t i = 0; i < probes.size(); ++i) {
+    const ThresholdProbe& probe = probes[i];
+    int64_t run = state.triggers.AlgorithmConfirmState[probe.k].HitCount;
+    for (int64_t p = 0; p < firePoint; ++p) {
+      if (!hit(probe, p)) {
+        run = 0;
         continue;
       }
-      confirm.HitCount += 1;
-      if (confirm.HitCount < c.ConfirmTriggerNum) continue;
-      rec.Recording = 1;
-      rec.TriggerPoint = static_cast<int32_t>(p);
-      rec.TriggerKind = 2;
-      rec.TriggerChannel = ch;
-      rec.TriggerAlgorithm = k;
-      confirm.HoldCount = c.ConfirmTriggerNum;
-      rec.TriggerEdge = a.Type;
-      rec.RecordTime = a.RecordTime;
-      rec.PreRecordTime = a.PreRecordTime;
-      rec.CompressRecordTime = a.CompressRecordTime;
-      return true;
+      if (++run >= confirmNeeded) {
+        firePoint = p;
+        fireProbe = &probe;
+        break;
+      }
     }
+    runs[i] = run;
   }
-  return false;
+  if (fireProbe == nullptr) {
+    for (size_t i = 0; i < probes.size(); ++i) {
+      state.triggers.AlgorithmConfirmState[probes[i].k].HitCount = static_cast<int32_t>(runs[i]);
+    }
+    return false;
+  }
+  // The runs as the point-by-point order leaves them: through the firing
+  // point for the algorithms up to the one that fired, one point short of it
+  // for those after.
+  for (const ThresholdProbe& probe : probes) {
+    const int64_t last = probe.k <= fireProbe->k ? firePoint : firePoint - 1;
+    int64_t run = 0;
+    int64_t p = last;
+    while (p >= 0 && hit(probe, p)) {
+      ++run;
+      --p;
+    }
+    if (p < 0) run += state.triggers.AlgorithmConfirmState[probe.k].HitCount;
+    state.triggers.AlgorithmConfirmState[probe.k].HitCount = static_cast<int32_t>(run);
+  }
+  const AlgorithmConfig& a = c.AlgorithmTable[fireProbe->k];
+  AlgorithmConfirm& confirm = state.triggers.AlgorithmConfirmState[fireProbe->k];
+  rec.Recording = 1;
+  rec.TriggerPoint = static_cast<int32_t>(firePoint);
+  rec.TriggerKind = 2;
+  rec.TriggerChannel = a.Channel[0];
+  rec.TriggerAlgorithm = fireProbe->k;
+  confirm.HoldCount = c.ConfirmTriggerNum;
+  rec.TriggerEdge = a.Type;
+  rec.RecordTime = a.RecordTime;
+  rec.PreRecordTime = a.PreRecordTime;
+  rec.CompressRecordTime = a.CompressRecordTime;
+  return true;
 }
 
 }  // namespace quelvar
