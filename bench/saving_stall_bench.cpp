@@ -9,6 +9,7 @@
 // Counters: the longest and the mean per-block cost, and the stop's wait for
 // the writer (every block on disk, the file finished).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBlocks = 2000;
 constexpr auto kBlockEvery = std::chrono::milliseconds(5);
 
+// Page faults the calling thread has taken so far (first touches of fresh memory).
+long ThreadPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 enum SavingMode { kOff = 0, kInline = 1, kThreaded = 2 };
 
 bool PrepareFullSizeRun(AppState& s) {
@@ -49,6 +57,7 @@ bool PrepareFullSizeRun(AppState& s) {
 void BM_SavingStallPerBlock(benchmark::State& state) {
   const auto mode = static_cast<SavingMode>(state.range(0));
   double longest = 0, total = 0, drain = 0;
+  long mostFaults = 0, blocksWithFaults = 0;
   int64_t over1ms = 0;
   for (auto _ : state) {
     bench::BenchDir dir;
@@ -68,7 +77,11 @@ void BM_SavingStallPerBlock(benchmark::State& state) {
       return;
     }
     std::unique_ptr<SaveWriter> writer;
-    if (mode == kThreaded) writer = std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, SaveWriter::Handler{});
+    if (mode == kThreaded) {
+      writer = std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, SaveWriter::Handler{});
+      // As the recorder's start does, for the pace the blocks come at here.
+      ReserveSaveCopies(*writer, s.config.NumChn, s.config.NumSamp, 1.0 / std::chrono::duration<double>(kBlockEvery).count());
+    }
     BlockReporter report{[](const std::string&) {}, [] { return size_t{0}; }, [] {},
                          [](const std::string&) {}, [](int, const std::string&) {}, [] {}};
     report.continuousSaver = &saver;
@@ -80,9 +93,13 @@ void BM_SavingStallPerBlock(benchmark::State& state) {
       std::this_thread::sleep_until(next);
       next += kBlockEvery;
       s.acq.CurrentBlock()[0] = static_cast<uint16_t>(b);
+      const long faultsBefore = ThreadPageFaults();
       const auto t0 = Clock::now();
       ProcessBlock(s, 45000.0, report);
       const double cost = std::chrono::duration<double>(Clock::now() - t0).count();
+      const long faults = ThreadPageFaults() - faultsBefore;
+      mostFaults = std::max(mostFaults, faults);
+      if (faults > 0) ++blocksWithFaults;
       longest = std::max(longest, cost);
       if (cost > 1e-3) ++over1ms;
       total += cost;
@@ -96,6 +113,9 @@ void BM_SavingStallPerBlock(benchmark::State& state) {
   state.counters["mean_block_ms"] = 1000.0 * total / (static_cast<double>(state.iterations()) * kBlocks);
   state.counters["stop_ms"] = 1000.0 * drain;
   state.counters["blocks_over_1ms"] = static_cast<double>(over1ms);
+  // Pages first touched by the calling thread inside a block's processing.
+  state.counters["most_page_faults"] = static_cast<double>(mostFaults);
+  state.counters["blocks_with_faults"] = static_cast<double>(blocksWithFaults);
 }
 BENCHMARK(BM_SavingStallPerBlock)
     ->ArgName("saving_off0_inline1_thread2")

@@ -219,6 +219,11 @@ bool TFormMain::StartRecorderSource() {
   }
 
   if (a.ScheduledSaveActive && !scheduleSaver_) scheduleSaver_ = std::make_unique<ScheduleSaveObj>();
+  // The block copies the savers need are made now, not as the first blocks come.
+  if (state_.saving.idContinuousSave || a.ScheduledSaveActive) {
+    const double blocksPerSecond = c.NumSamp > 0 ? c.ChannelRate / static_cast<double>(c.NumSamp) : 0.0;
+    ReserveSaveCopies(*saveWriter_, c.NumChn, c.NumSamp, blocksPerSecond);
+  }
   if (!(c.SimulateAD ? StartVirtualCard() : StartRealCard())) {
     // The file of a run that never started is closed, complete and empty.
     if (continuousSaver_ && continuousSaver_->IsOpen()) continuousSaver_->Close();

@@ -1,6 +1,7 @@
 #include "acquisition/SaveWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 #include <utility>
 
@@ -61,6 +62,7 @@ void SaveWriter::Run() {
     for (Command& command : running_) Execute(command);
     running_.clear();
     lock.lock();
+    KeepSpareSlabs(lock);
     busy_ = false;
     progress_.notify_all();
   }
@@ -149,10 +151,68 @@ void SaveWriter::Close(ContinuousSave& saver) {
   Queue(std::move(c));
 }
 
-SaveSlab* SaveWriter::TakeSlab(std::span<const uint16_t> block) {
+size_t SaveWriter::SlabLimit(size_t blockWords) const {
   // A slab costs its bookkeeping too, so tiny blocks cannot pile up unbounded.
-  const uint64_t bytes = block.size() * sizeof(uint16_t) + sizeof(SaveSlab) + 64;
-  const size_t limit = static_cast<size_t>(std::max<uint64_t>(maxPendingBytes_ / bytes, 2));
+  const uint64_t bytes = blockWords * sizeof(uint16_t) + sizeof(SaveSlab) + 64;
+  return static_cast<size_t>(std::max<uint64_t>(maxPendingBytes_ / bytes, 2));
+}
+
+size_t SaveWriter::ReservedSlabsFor(double blocksPerSecond) {
+  // Long enough to cover a timed backup of a large file on a slow disk.
+  constexpr double kSeconds = 3.0;
+  constexpr size_t kAtLeast = 4;
+  const double blocks = std::ceil(blocksPerSecond * kSeconds);
+  return blocks > static_cast<double>(kAtLeast) && blocks < 1e6 ? static_cast<size_t>(blocks) : kAtLeast;
+}
+
+void SaveWriter::Reserve(size_t blockWords, size_t count, size_t spare) {
+  if (!thread_.joinable() || blockWords == 0) return;
+  std::vector<std::unique_ptr<SaveSlab>> made;
+  size_t have = 0;
+  {
+    std::lock_guard lock(mutex_);
+    slabWords_ = blockWords;
+    spare_ = spare;
+    count = std::min(count, SlabLimit(blockWords));
+    have = slabs_.size();
+    // Free copies of another size are grown (and touched) here too.
+    for (auto& s : slabs_) {
+      if (s->users == 0 && s->words.size() != blockWords) s->words.assign(blockWords, 0);
+    }
+  }
+  for (size_t i = have; i < count; ++i) {
+    auto slab = std::make_unique<SaveSlab>();
+    slab->words.assign(blockWords, 0);  // writing every word maps every page now
+    made.push_back(std::move(slab));
+  }
+  std::lock_guard lock(mutex_);
+  for (auto& slab : made) slabs_.push_back(std::move(slab));
+}
+
+size_t SaveWriter::SlabCount() {
+  std::lock_guard lock(mutex_);
+  return slabs_.size();
+}
+
+void SaveWriter::KeepSpareSlabs(std::unique_lock<std::mutex>& lock) {
+  if (spare_ == 0 || slabWords_ == 0) return;
+  const size_t limit = SlabLimit(slabWords_);
+  while (slabs_.size() < limit) {
+    const size_t free = static_cast<size_t>(
+        std::count_if(slabs_.begin(), slabs_.end(), [](const auto& s) { return s->users == 0; }));
+    if (free >= spare_) return;
+    const size_t words = slabWords_;
+    lock.unlock();
+    auto slab = std::make_unique<SaveSlab>();
+    slab->words.assign(words, 0);
+    lock.lock();
+    slabs_.push_back(std::move(slab));
+    progress_.notify_all();
+  }
+}
+
+SaveSlab* SaveWriter::TakeSlab(std::span<const uint16_t> block) {
+  const size_t limit = SlabLimit(block.size());
   SaveSlab* slab = nullptr;
   {
     std::unique_lock lock(mutex_);
@@ -203,6 +263,7 @@ void SaveWriter::Drain() {
     progress_.wait(lock, [this] { return queued_.empty() && !busy_; });
     // A finished run gives back the memory of its copies.
     std::erase_if(slabs_, [](const auto& s) { return s->users == 0; });
+    spare_ = 0;
   }
   DeliverReports();
 }
@@ -215,6 +276,13 @@ void SaveWriter::DeliverReports() {
   }
   if (!handler_) return;
   for (const SaveReport& report : batch) handler_(report);
+}
+
+void ReserveSaveCopies(SaveWriter& writer, int32_t numChn, int32_t numSamp, double blocksPerSecond) {
+  constexpr size_t kSpare = 4;
+  if (numChn <= 0 || numSamp <= 0) return;
+  const size_t words = 1 + static_cast<size_t>(numChn) * static_cast<size_t>(numSamp);
+  writer.Reserve(words, SaveWriter::ReservedSlabsFor(blocksPerSecond), kSpare);
 }
 
 }  // namespace quelvar

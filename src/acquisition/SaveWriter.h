@@ -112,6 +112,16 @@ class SaveWriter {
   // Delivers the reports of the commands carried out so far, in order.
   void DeliverReports();
 
+  // Before a run: copies for `count` blocks of `blockWords` words, every page
+  // touched now, so that taking a block's copy during the run never waits
+  // for the system to map fresh memory; during the run the writer's thread
+  // keeps `spare` copies free ahead of the blocks. Threaded only; Drain
+  // gives the memory back.
+  void Reserve(size_t blockWords, size_t count, size_t spare);
+  // The copies a run keeps ready: three seconds of its blocks, at least four.
+  static size_t ReservedSlabsFor(double blocksPerSecond);
+  size_t SlabCount();
+
   bool Threaded() const { return thread_.joinable(); }
 
  private:
@@ -122,6 +132,9 @@ class SaveWriter {
   void Execute(Command& command);
   void Queue(Command&& command);
   SaveSlab* TakeSlab(std::span<const uint16_t> block);
+  size_t SlabLimit(size_t blockWords) const;
+  // On the writer's thread: new copies, touched, while fewer than `spare_` are free.
+  void KeepSpareSlabs(std::unique_lock<std::mutex>& lock);
   void Release(SaveSlab* slab);
   void Report(const SaveReport& report);
 
@@ -137,8 +150,14 @@ class SaveWriter {
   bool busy_ = false;                 // the thread is running a batch
   bool ending_ = false;
   std::vector<std::unique_ptr<SaveSlab>> slabs_;
+  size_t slabWords_ = 0;  // the block size the reserve was made for
+  size_t spare_ = 0;      // free copies the thread keeps ready, 0 outside a reserve
   std::vector<SaveReport> reports_;   // carried out, not yet delivered
   std::thread thread_;
 };
+
+// Reserves a run's copies (SaveWriter::Reserve) for blocks of `numChn` x
+// `numSamp` words plus the sequence word, coming `blocksPerSecond` a second.
+void ReserveSaveCopies(SaveWriter& writer, int32_t numChn, int32_t numSamp, double blocksPerSecond);
 
 }  // namespace quelvar

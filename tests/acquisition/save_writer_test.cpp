@@ -6,11 +6,13 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acquisition/BlockProcessing.h"
@@ -114,13 +116,15 @@ constexpr uint64_t kRunTag = 1, kScheduleTag = 7;
 // second block; the block buffer reused for every block, as CurrentBlock is.
 constexpr int kRunBlocks = 5, kScheduleFirst = 1, kScheduleBlocks = 2;
 
-Outcome RunThrough(SaveWriter::Mode mode, uint64_t maxPendingBytes = SaveWriter::kMaxPendingBytes) {
+Outcome RunThrough(SaveWriter::Mode mode, uint64_t maxPendingBytes = SaveWriter::kMaxPendingBytes,
+                   size_t reserved = 0) {
   ScratchDir dir;
   Outcome out;
   {
     ContinuousSave run, scheduled;
     SaveWriter writer(
         mode, [&](const SaveReport& r) { out.reports.push_back(r); }, {}, maxPendingBytes);
+    if (reserved > 0) writer.Reserve(1 + size_t{kChn} * kSamp, reserved, 2);
     const auto content = Content(dir);
     writer.Open(run, content, "run.dat", "run.bak", 2, SomeStartTime(), kRunTag);
     std::vector<uint16_t> current;
@@ -162,13 +166,44 @@ TEST(SaveWriterOrder, WritesTheFilesByteForByteAsTheyWereWrittenInline) {
   EXPECT_EQ(inlined.files.at("s-BAK.dat").substr(kRecordFileDataOffset),
             StoredBlocks(kScheduleBlocks, kScheduleFirst) + Trailer(kContinuousBackupComment));
 
-  // However few blocks may wait, however often the caller has to wait.
-  for (const uint64_t bound : {SaveWriter::kMaxPendingBytes, uint64_t{1}}) {
-    SCOPED_TRACE(bound);
-    const Outcome threaded = RunThrough(SaveWriter::Mode::Threaded, bound);
+  // However few blocks may wait, however often the caller has to wait, and
+  // with the copies made before the run.
+  for (const auto& [bound, reserved] : {std::pair{SaveWriter::kMaxPendingBytes, size_t{0}},
+                                        std::pair{uint64_t{1}, size_t{0}},
+                                        std::pair{SaveWriter::kMaxPendingBytes, size_t{3}}}) {
+    SCOPED_TRACE(std::to_string(bound) + " bytes may wait, " + std::to_string(reserved) + " copies reserved");
+    const Outcome threaded = RunThrough(SaveWriter::Mode::Threaded, bound, reserved);
     EXPECT_EQ(threaded.reports, inlined.reports);
     EXPECT_EQ(threaded.files, inlined.files);
   }
+}
+
+// The copies of a run are made before it, within the bound on what may wait,
+// and given back when the run is drained.
+TEST(SaveWriterReserve, MakesTheRunsCopiesBeforehandAndGivesThemBackAtTheEnd) {
+  const struct {
+    size_t count;
+    uint64_t maxPendingBytes;
+    size_t expected;
+  } cases[] = {{6, SaveWriter::kMaxPendingBytes, 6}, {50, 4096, 2}, {0, SaveWriter::kMaxPendingBytes, 0}};
+  for (const auto& c : cases) {
+    SaveWriter writer(SaveWriter::Mode::Threaded, {}, {}, c.maxPendingBytes);
+    writer.Reserve(1000, c.count, 0);
+    EXPECT_EQ(writer.SlabCount(), c.expected) << c.count;
+    writer.Drain();
+    EXPECT_EQ(writer.SlabCount(), 0u) << c.count;
+  }
+  SaveWriter inlined(SaveWriter::Mode::Inline, {});
+  inlined.Reserve(1000, 6, 2);
+  EXPECT_EQ(inlined.SlabCount(), 0u);  // nothing is copied without a thread
+}
+
+TEST(SaveWriterReserve, KeepsThreeSecondsOfBlocksAtLeastFour) {
+  EXPECT_EQ(SaveWriter::ReservedSlabsFor(0.0), 4u);
+  EXPECT_EQ(SaveWriter::ReservedSlabsFor(0.5), 4u);
+  EXPECT_EQ(SaveWriter::ReservedSlabsFor(10.0), 30u);
+  EXPECT_EQ(SaveWriter::ReservedSlabsFor(40.0), 120u);
+  EXPECT_EQ(SaveWriter::ReservedSlabsFor(std::numeric_limits<double>::infinity()), 4u);
 }
 
 TEST(SaveWriterFailure, AFailureAtEachFileOperationIsReportedAsInlineAndLeavesAValidFile) {
