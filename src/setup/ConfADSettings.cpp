@@ -101,72 +101,102 @@ bool ChooseReplayFile(const std::string& path, LiveConfig& live) {
   return true;
 }
 
-ConfADOutcome ApplyConfADFields(const ConfADFields& f, const DriverState& driver, float keptRate, LiveConfig& live) {
+ConfADOutcome ReadConfADFields(const ConfADFields& f, const DriverState& driver, float keptRate,
+                               const LiveConfig& live) {
   ConfADOutcome out;
+  ConfADValues& v = out.values;
   if (driver.DriverUsable == 1) {
-    live.SimulateAD = f.simulate ? 1 : 0;
+    v.SimulateAD = f.simulate ? 1 : 0;
   } else {
-    live.SimulateAD = 1;
+    v.SimulateAD = 1;
     out.simulateTicked = true;
   }
-  live.SimulateRandom = f.randomSpikes ? 1 : 0;
+  v.SimulateRandom = f.randomSpikes ? 1 : 0;
 
-  // These fields have no default: the first that holds no number stops OK.
-  const auto stop = [&out](const std::string& text) {
-    out.notANumber = text;
+  // These fields have no default: a text that is no number refuses OK.
+  const auto refuse = [&out](const char* caption, const std::string& text) {
+    out.refusal = FieldNotAnIntegerMessage(caption, text);
+    out.refusalCaption = kNotANumberCaption;
     return out;
   };
   const std::optional<uint32_t> ioBase = ParseDialogHex(f.ioBase);
-  if (!ioBase) return stop(f.ioBase);
-  live.IOBase = static_cast<uint16_t>(*ioBase);
+  if (!ioBase) return refuse(kIOBaseCaption, f.ioBase);
+  v.IOBase = static_cast<uint16_t>(*ioBase);
   const std::optional<uint32_t> physAddr = ParseDialogHex(f.physAddr);
-  if (!physAddr) return stop(f.physAddr);
-  live.PhysAddr = *physAddr;
+  if (!physAddr) return refuse(kPhysAddrCaption, f.physAddr);
+  v.PhysAddr = *physAddr;
 
   const std::optional<int32_t> irq = ParseDialogInteger(f.irqNum);
-  if (!irq) return stop(f.irqNum);
-  live.IRQNum = static_cast<uint16_t>(*irq >= 0 && *irq <= 15 ? *irq : 5);
+  if (!irq) return refuse(kIRQNumCaption, f.irqNum);
+  v.IRQNum = static_cast<uint16_t>(*irq >= 0 && *irq <= 15 ? *irq : 5);
 
   const std::optional<int32_t> begChn = ParseDialogInteger(f.begChn);
-  if (!begChn) return stop(f.begChn);
+  if (!begChn) return refuse(kBegChnCaption, f.begChn);
   const int16_t first = static_cast<int16_t>(*begChn);
-  live.BegChn = first >= 0 && first <= 32 ? first : 0;
+  v.BegChn = first >= 0 && first <= 32 ? first : 0;
 
   const std::optional<int32_t> numChn = ParseDialogInteger(f.numChn);
-  if (!numChn) return stop(f.numChn);
+  if (!numChn) return refuse(kNumChnCaption, f.numChn);
   int32_t channels = static_cast<int16_t>(*numChn);
   if (channels < 1) channels = 1;
   if (channels > driver.CardMaxChannels) channels = driver.CardMaxChannels;
   // A card that reports no channels still gets one: the block rule divides by it.
-  live.NumChn = std::max(channels, 1);
+  v.NumChn = std::max(channels, 1);
 
   const std::optional<int32_t> numBuf = ParseDialogInteger(f.numBuf);
-  if (!numBuf) return stop(f.numBuf);
-  live.NumBuf = *numBuf < 2 ? 5 : Saturated16(*numBuf);
+  if (!numBuf) return refuse(kNumBufCaption, f.numBuf);
+  v.NumBuf = *numBuf < 2 ? 5 : Saturated16(*numBuf);
 
   const std::optional<int32_t> numSamp = ParseDialogInteger(f.numSamp);
-  if (!numSamp) return stop(f.numSamp);
-  live.NumSamp = FitBlockMinimum(*numSamp, live.NumChn, driver.CardMinBlockSamples);
+  if (!numSamp) return refuse(kSampPerChnCaption, f.numSamp);
+  v.NumSamp = FitBlockMinimum(*numSamp, v.NumChn, driver.CardMinBlockSamples);
 
   const std::optional<int32_t> frqSamp = ParseDialogInteger(f.frqSamp);
-  if (!frqSamp) return stop(f.frqSamp);
-  live.FrqSamp = *frqSamp;
+  if (!frqSamp) return refuse(kFrqSampCaption, f.frqSamp);
+  // The driver divides by the nominal rate; no card samples at 0 Hz.
+  if (*frqSamp <= 0) {
+    out.refusal = std::string(kFrqSampCaption) + "必须大于0！";
+    out.refusalCaption = kConfADRefusalCaption;
+    return out;
+  }
+  v.FrqSamp = *frqSamp;
 
-  live.AmpGain = Saturated16(ParseDialogInteger(f.ampGain).value_or(1));
-  live.ADBit = std::clamp(ParseDialogInteger(f.adBit).value_or(live.ADBit), 8, 16);
+  v.AmpGain = Saturated16(ParseDialogInteger(f.ampGain).value_or(1));
+  v.ADBit = std::clamp(ParseDialogInteger(f.adBit).value_or(live.ADBit), 8, 16);
   // The resolution decides the zero and the full scale, whatever a driver said.
-  live.VZero = static_cast<float>(1 << (live.ADBit - 1));
-  live.ADMax = static_cast<float>((1 << live.ADBit) - 1);
+  v.VZero = static_cast<float>(1 << (v.ADBit - 1));
+  v.ADMax = static_cast<float>((1 << v.ADBit) - 1);
 
-  live.OnlineFilter = f.filter ? 1 : 0;
-  live.OnlineResamp = f.resampling ? 1 : 0;
-  live.FilterCoe = FilterCoeFromText(f.filterCoe);
-  live.ResampNum = ResampNumFromText(f.resampNum);
-  live.ResampMode = f.keepLastPoint ? 1 : 0;
+  v.OnlineFilter = f.filter ? 1 : 0;
+  v.OnlineResamp = f.resampling ? 1 : 0;
+  v.FilterCoe = FilterCoeFromText(f.filterCoe);
+  v.ResampNum = ResampNumFromText(f.resampNum);
+  v.ResampMode = f.keepLastPoint ? 1 : 0;
 
-  out.askBlockRate =
-      live.SimulateAD == 0 && static_cast<double>(keptRate) / live.NumSamp > kMaxQuietBlocksPerSecond;
+  out.askBlockRate = v.SimulateAD == 0 && static_cast<double>(keptRate) / v.NumSamp > kMaxQuietBlocksPerSecond;
   return out;
+}
+
+void StoreConfADValues(const ConfADValues& v, LiveConfig& live) {
+  live.SimulateAD = v.SimulateAD;
+  live.SimulateRandom = v.SimulateRandom;
+  live.IOBase = v.IOBase;
+  live.PhysAddr = v.PhysAddr;
+  live.IRQNum = v.IRQNum;
+  live.BegChn = v.BegChn;
+  live.NumChn = v.NumChn;
+  live.NumBuf = v.NumBuf;
+  live.NumSamp = v.NumSamp;
+  live.FrqSamp = v.FrqSamp;
+  live.AmpGain = v.AmpGain;
+  live.ADBit = v.ADBit;
+  live.VZero = v.VZero;
+  live.ADMax = v.ADMax;
+  live.OnlineFilter = v.OnlineFilter;
+  live.OnlineResamp = v.OnlineResamp;
+  live.FilterCoe = v.FilterCoe;
+  live.ResampNum = v.ResampNum;
+  live.ResampMode = v.ResampMode;
 }
 
 float ScaledChannelRate(int32_t frqSamp, int32_t rememberedFrqSamp, float rememberedRate) {

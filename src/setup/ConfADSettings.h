@@ -92,6 +92,20 @@ std::string SimulateIntervalCaption(int32_t ms);
 // when the file is refused.
 bool ChooseReplayFile(const std::string& path, LiveConfig& live);
 
+// The captions of the dialog's edits, which also name a refused field.
+inline constexpr const char* kIOBaseCaption = "IO基地址(Hex)";
+inline constexpr const char* kPhysAddrCaption = "内存地址(Hex)";
+inline constexpr const char* kIRQNumCaption = "占用IRQ号";
+inline constexpr const char* kSampPerChnCaption = "每通道采样数(每块)";
+inline constexpr const char* kBegChnCaption = "起始通道号";
+inline constexpr const char* kNumChnCaption = "采样通道数";
+inline constexpr const char* kFrqSampCaption = "名义采样频率(Hz)";
+inline constexpr const char* kNumBufCaption = "中断缓冲区数";
+inline constexpr const char* kADBitCaption = "AD芯片位数";
+inline constexpr const char* kAmpGainCaption = "程控放大倍数";
+// The caption of a refusal that is not about a number's form.
+inline constexpr const char* kConfADRefusalCaption = "不允许退出";
+
 // The texts and switches the dialog's OK reads.
 struct ConfADFields {
   bool simulate = false;
@@ -103,21 +117,53 @@ struct ConfADFields {
   bool keepLastPoint = true;
 };
 
+// The live settings the dialog's OK writes, as it would write them.
+struct ConfADValues {
+  int32_t SimulateAD = 0;
+  int32_t SimulateRandom = 0;
+  uint16_t IOBase = 0;
+  uint32_t PhysAddr = 0;
+  uint16_t IRQNum = 0;
+  int32_t BegChn = 0;
+  int32_t NumChn = 1;
+  uint16_t NumBuf = 0;
+  int32_t NumSamp = 1;
+  int32_t FrqSamp = 0;
+  uint16_t AmpGain = 0;
+  int32_t ADBit = 0;
+  float VZero = 0.0f;
+  float ADMax = 0.0f;
+  int32_t OnlineFilter = 0;
+  int32_t OnlineResamp = 0;
+  int32_t FilterCoe = 0;
+  int32_t ResampNum = 0;
+  int32_t ResampMode = 0;
+};
+
 struct ConfADOutcome {
   // The virtual-card box must show ticked (no usable driver).
   bool simulateTicked = false;
-  // The text of the first field without a default that holds no number;
-  // OK stopped there, the fields before it are stored.
-  std::optional<std::string> notANumber;
+  // Why OK is refused, naming the field, with the message's caption; empty
+  // when every field holds a value. A refused OK stores nothing.
+  std::string refusal;
+  std::string refusalCaption;
   // Blocks would come faster than kMaxQuietBlocksPerSecond on the real card:
-  // the user confirms before the dialog closes.
+  // the user confirms before anything is stored and the dialog closes.
   bool askBlockRate = false;
+  // What OK stores; meaningful only when not refused.
+  ConfADValues values;
+  bool refused() const { return !refusal.empty(); }
 };
 
-// The dialog's OK, field by field straight into the live settings, with the
-// clamps of each field. `keptRate` is the last frequency line's rate.
-ConfADOutcome ApplyConfADFields(const ConfADFields& fields, const DriverState& driver, float keptRate,
-                                LiveConfig& live);
+// The dialog's OK, checked as a whole: every field is read with its clamps
+// (the fields without a default refuse a text that is no number, the
+// nominal frequency also one that is not positive), and nothing is written.
+// `live` gives the resolution kept when its edit holds no number; `keptRate`
+// is the last frequency line's rate.
+ConfADOutcome ReadConfADFields(const ConfADFields& fields, const DriverState& driver, float keptRate,
+                               const LiveConfig& live);
+// Writes what ReadConfADFields accepted into the live settings.
+void StoreConfADValues(const ConfADValues& values, LiveConfig& live);
 
 // The channel rate after OK when it cannot come from the driver (a lent
 // configuration, or no rate entry): the remembered rate scaled to the new

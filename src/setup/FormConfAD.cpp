@@ -27,7 +27,6 @@ namespace {
 
 const char* const kGeometryPrefix = "FormConfAD";
 constexpr int kDesignedLeft = 240, kDesignedTop = 120, kDesignedWidth = 430, kDesignedHeight = 440;
-// The toolkit's caption for its own messages.
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
@@ -112,18 +111,18 @@ void TFormConfAD::BuildBasicPage(QWidget* page) {
   auto* form = new QFormLayout(page);
   Edit_ADCard = AddEdit(form, page, "Edit_ADCard", "AD板名称");
   Edit_ADCard->setEnabled(false);
-  Edit_IOBase = AddEdit(form, page, "Edit_IOBase", "IO基地址(Hex)");
-  Edit_PhysAddr = AddEdit(form, page, "Edit_PhysAddr", "内存地址(Hex)");
-  Edit_IRQNum = AddEdit(form, page, "Edit_IRQNum", "占用IRQ号");
-  Edit_SampPerChn = AddEdit(form, page, "Edit_SampPerChn", "每通道采样数(每块)", &Label_SampPerChn);
+  Edit_IOBase = AddEdit(form, page, "Edit_IOBase", kIOBaseCaption);
+  Edit_PhysAddr = AddEdit(form, page, "Edit_PhysAddr", kPhysAddrCaption);
+  Edit_IRQNum = AddEdit(form, page, "Edit_IRQNum", kIRQNumCaption);
+  Edit_SampPerChn = AddEdit(form, page, "Edit_SampPerChn", kSampPerChnCaption, &Label_SampPerChn);
   Label_SampPerChn->setObjectName("Label_SampPerChn");
-  Edit_BegChn = AddEdit(form, page, "Edit_BegChn", "起始通道号");
-  Edit_NumChn = AddEdit(form, page, "Edit_NumChn", "采样通道数");
+  Edit_BegChn = AddEdit(form, page, "Edit_BegChn", kBegChnCaption);
+  Edit_NumChn = AddEdit(form, page, "Edit_NumChn", kNumChnCaption);
   Edit_NumChn->setEnabled(false);
-  Edit_FrqSamp = AddEdit(form, page, "Edit_FrqSamp", "名义采样频率(Hz)");
-  Edit_NumBuf = AddEdit(form, page, "Edit_NumBuf", "中断缓冲区数");
-  Edit_ADBit = AddEdit(form, page, "Edit_ADBit", "AD芯片位数");
-  Edit_AmpGain = AddEdit(form, page, "Edit_AmpGain", "程控放大倍数");
+  Edit_FrqSamp = AddEdit(form, page, "Edit_FrqSamp", kFrqSampCaption);
+  Edit_NumBuf = AddEdit(form, page, "Edit_NumBuf", kNumBufCaption);
+  Edit_ADBit = AddEdit(form, page, "Edit_ADBit", kADBitCaption);
+  Edit_AmpGain = AddEdit(form, page, "Edit_AmpGain", kAmpGainCaption);
 }
 
 void TFormConfAD::BuildAdvancedPage(QWidget* page) {
@@ -376,18 +375,18 @@ void TFormConfAD::Button_OKClick() {
   f.resampNum = Text(EditResampNum);
   f.keepLastPoint = RadioButtonLastPoint->isChecked();
 
-  const ConfADOutcome outcome = ApplyConfADFields(f, state_.driver, keptRate_, state_.config);
+  const ConfADOutcome outcome = ReadConfADFields(f, state_.driver, keptRate_, state_.config);
   if (outcome.simulateTicked) CheckBoxSimulate->setChecked(true);
-  if (outcome.notANumber) {
-    ui_.MessageBox(NotAnIntegerMessage(*outcome.notANumber), kNotANumberCaption, platform::MsgButtons::Ok,
-                   platform::MsgIcon::Error);
+  if (outcome.refused()) {
+    ui_.MessageBox(outcome.refusal, outcome.refusalCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }
   if (outcome.askBlockRate &&
       ui_.MessageBox(kBlockRateQuestion, kBlockRateCaption, platform::MsgButtons::OkCancel) ==
           platform::MsgResult::Cancel) {
-    return;  // the values stay stored; the user may correct them
+    return;  // nothing stored; the user may correct the fields
   }
+  StoreConfADValues(outcome.values, state_.config);
   accept();
 }
 

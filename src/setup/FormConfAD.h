@@ -26,8 +26,9 @@ namespace quelvar {
 
 // The AD card dialog: the card's addresses, block and rate settings on one
 // page; the on-line filter, resampling and the virtual card on the other.
-// OK writes the fields straight into the live settings; the pop-up menu of
-// the virtual-card box sets the virtual card's data source at once. Its
+// OK checks every field before it stores any into the live settings; the
+// pop-up menu of the virtual-card box sets the virtual card's data source at
+// once. Its
 // opener (the main window) fills the card name, the OK button's state, the
 // delay caption, the virtual-card ticks and the status line before showing it.
 class TFormConfAD : public QDialog, public platform::ModalDialog {

@@ -29,7 +29,7 @@ void TFormMain::BuildHardwareSetupCommands() {
 void TFormMain::menuPIDConfigClick() {
   if (state_.RunState != kRunIdle) return;
   // Created with the other windows at start; made here when none was given.
-  if (pidDialog_ == nullptr) pidDialog_ = new TFormPID(state_, services_.registry, this);
+  if (pidDialog_ == nullptr) pidDialog_ = new TFormPID(state_, services_.registry, services_.ui, this);
   const AdChannelFrqFn channelFrq = state_.driver.Entries.ChannelFrq;
   state_.acq.PidPeriodMs = PidPeriodMsOf(state_.config, channelFrq);
   pidDialog_->SetEdits(PidEditsOf(state_.config, state_.acq.PidPeriodMs));

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "setup/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -21,29 +22,29 @@ std::string S(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
-TFormPID::TFormPID(AppState& state, platform::RegistryStore& registry, QWidget* parent)
-    : QDialog(parent), state_(state), registry_(registry) {
+TFormPID::TFormPID(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent)
+    : QDialog(parent), state_(state), registry_(registry), ui_(ui) {
   setObjectName("FormPID");
   setWindowTitle(QStringLiteral("PID参数设置窗口"));
   auto* form = new QFormLayout;
-  auto edit = [this, form](QLineEdit*& field, const char* name, const QString& label) {
+  auto edit = [this, form](QLineEdit*& field, const char* name, const char* label) {
     field = new QLineEdit(this);
     field->setObjectName(name);
-    form->addRow(label, field);
+    form->addRow(QString::fromUtf8(label), field);
   };
-  edit(Edit_PIDMode, "Edit_PIDMode", QStringLiteral("PID控制方式(0/1)"));
+  edit(Edit_PIDMode, "Edit_PIDMode", kPidModeCaption);
   Edit_PIDMode->setToolTip(QStringLiteral("1=增量式"));
-  edit(Edit_IOBaseDA, "Edit_IOBaseDA", QStringLiteral("DA板基地址(Hex)"));
-  edit(Edit_DABit, "Edit_DABit", QStringLiteral("DA芯片的位数"));
-  edit(Edit_DANumChn, "Edit_DANumChn", QStringLiteral("DA通道数"));
-  edit(Edit_ADiChn, "Edit_ADiChn", QStringLiteral("被控量在AD通道"));
-  edit(Edit_DAiChn, "Edit_DAiChn", QStringLiteral("控制量是DA通道"));
-  edit(Edit_SV, "Edit_SV", QStringLiteral("被控量定值SV (V)"));
-  edit(Edit_M, "Edit_M", QStringLiteral("控制量初值M (V)"));
-  edit(Edit_Kp, "Edit_Kp", QStringLiteral("PID比例系数Kp"));
-  edit(Edit_Ti, "Edit_Ti", QStringLiteral("积分时间常数Ti (ms)"));
-  edit(Edit_Td, "Edit_Td", QStringLiteral("微分时间常数Td (ms)"));
-  edit(Edit_T, "Edit_T", QStringLiteral("采样间隔T (ms)"));
+  edit(Edit_IOBaseDA, "Edit_IOBaseDA", kIOBaseDACaption);
+  edit(Edit_DABit, "Edit_DABit", kDABitCaption);
+  edit(Edit_DANumChn, "Edit_DANumChn", kDANumChnCaption);
+  edit(Edit_ADiChn, "Edit_ADiChn", kADiChnCaption);
+  edit(Edit_DAiChn, "Edit_DAiChn", kDAiChnCaption);
+  edit(Edit_SV, "Edit_SV", kSVCaption);
+  edit(Edit_M, "Edit_M", kMCaption);
+  edit(Edit_Kp, "Edit_Kp", kKpCaption);
+  edit(Edit_Ti, "Edit_Ti", kTiCaption);
+  edit(Edit_Td, "Edit_Td", kTdCaption);
+  edit(Edit_T, "Edit_T", kPidPeriodCaption);
   Edit_T->setEnabled(false);
   CheckBoxDAEnable = new QCheckBox(QStringLiteral("DA真正输出"), this);
   CheckBoxDAEnable->setObjectName("CheckBoxDAEnable");
@@ -88,11 +89,16 @@ void TFormPID::FormActivate() { ButtonOK->setEnabled(state_.startup.ConfigUnlock
 void TFormPID::ButtonOKClick() {
   // A locked configuration leaves Cancel as the only way out.
   if (state_.startup.ConfigUnlocked == 0) return;
-  ApplyPidEdits(Edits(), state_.config);
+  const std::string refusal = ApplyPidEdits(Edits(), shown_, state_.config);
+  if (!refusal.empty()) {
+    ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return;
+  }
   accept();
 }
 
 void TFormPID::SetEdits(const PidEdits& e) {
+  shown_ = e;
   Edit_PIDMode->setText(Q(e.PIDMode));
   Edit_IOBaseDA->setText(Q(e.IOBaseDA));
   Edit_DABit->setText(Q(e.DABit));

@@ -17,12 +17,13 @@ class RegistryStore;
 
 namespace quelvar {
 
-// The PID controller's parameters. Its opener fills the fields; OK writes
-// them into the live settings, Cancel changes nothing.
+// The PID controller's parameters. Its opener fills the fields; OK checks
+// them all and writes them into the live settings, a field left as shown
+// keeping its stored value; Cancel changes nothing.
 class TFormPID : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
-  TFormPID(AppState& state, platform::RegistryStore& registry, QWidget* parent = nullptr);
+  TFormPID(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent = nullptr);
   ~TFormPID() override;
 
   QLineEdit* Edit_PIDMode = nullptr;
@@ -59,6 +60,9 @@ class TFormPID : public QDialog, public platform::ModalDialog {
  private:
   AppState& state_;
   platform::RegistryStore& registry_;
+  platform::UiHost& ui_;
+  // The fields as the opener filled them.
+  PidEdits shown_;
   bool destroyed_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "setup/FormConfAD.h"
+#include "setup/channel_tables_support.h"
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "acquisition/ForeignRecordForTest.h"
@@ -214,6 +215,81 @@ TEST_F(FormMainADConfig, OkRecomputesTheRateDropsTheDataAndSavesTheOwnConfigurat
   }
 }
 
+
+TEST_F(FormMainADConfig, OkOverStoredValuesChangesNothing) {
+  struct Case {
+    const char* what;
+    uint16_t ioBase;
+    uint32_t physAddr;
+    uint16_t irq;
+    int32_t begChn, numChn;
+    uint16_t numBuf;
+    int32_t numSamp, frqSamp;
+    uint16_t ampGain;
+    int32_t adBit, filter, filterCoe, resamp, resampNum, resampMode, simulate, random;
+  } cases[] = {
+      {"the smallest values", 0, 0, 0, 0, 1, 2, 1024, 1, 0, 8, 0, 1, 0, 2, 0, 0, 0},
+      {"the largest values", 0xFFFF, 0xFFFFFFFFu, 15, 32, 16, 65535, INT32_MAX, INT32_MAX, 65535, 16, 1, 999, 1,
+       1000, 1, 0, 1},
+      // The virtual card comes without the filter and the resampling.
+      {"the virtual card", 0x300, 0xC8000, 7, 1, 8, 4, 300, 10000, 1, 10, 0, 500, 0, 3, 0, 1, 1},
+      {"a resampling real card", 0x280, 0xD8000, 5, 3, 4, 10, 2048, 40000, 8, 12, 1, 950, 1, 5, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState fresh;
+    platform::MemoryRegistry reg;
+    TFormMain form(fresh, MainWindowServices{reg, ui, screenSaver});
+    fresh.driver.DriverUsable = 1;
+    fresh.driver.Entries.ChannelFrq = SharedRate;
+    fresh.driver.CardMaxChannels = 16;
+    fresh.driver.CardMinBlockSamples = 1024;
+    LiveConfig& live = fresh.config;
+    live.IOBase = c.ioBase;
+    live.PhysAddr = c.physAddr;
+    live.IRQNum = c.irq;
+    live.BegChn = c.begChn;
+    live.NumChn = c.numChn;
+    live.NumBuf = c.numBuf;
+    live.NumSamp = c.numSamp;
+    live.FrqSamp = c.frqSamp;
+    live.AmpGain = c.ampGain;
+    live.ADBit = c.adBit;
+    live.VZero = static_cast<float>(1 << (c.adBit - 1));
+    live.ADMax = static_cast<float>((1 << c.adBit) - 1);
+    live.OnlineFilter = c.filter;
+    live.FilterCoe = c.filterCoe;
+    live.OnlineResamp = c.resamp;
+    live.ResampNum = c.resampNum;
+    live.ResampMode = c.resampMode;
+    live.SimulateAD = c.simulate;
+    live.SimulateRandom = c.random;
+    // Opened once and cancelled: the rate the opener refreshes is in place.
+    ui.AnswerModal(platform::kModalCancel);
+    form.menuADConfigClick();
+    auto before = std::make_unique<ConfigRecord>();
+    BuildConfigRecord(live, BuildExtrasOf(fresh), *before);
+    const LiveConfig kept = live;
+    ASSERT_TRUE(form.SaveConfigToRegistry());
+    const auto treeBefore = testing_support::DumpRegistry(reg);
+
+    ui.prompts.clear();
+    AnswerOk();
+    form.menuADConfigClick();
+    EXPECT_TRUE(ui.PromptsOf(Kind::Message).empty());
+    auto after = std::make_unique<ConfigRecord>();
+    BuildConfigRecord(live, BuildExtrasOf(fresh), *after);
+    EXPECT_EQ(std::memcmp(before.get(), after.get(), sizeof(ConfigRecord)), 0);
+    EXPECT_EQ(live.OnlineFilter, kept.OnlineFilter);
+    EXPECT_EQ(live.FilterCoe, kept.FilterCoe);
+    EXPECT_EQ(live.OnlineResamp, kept.OnlineResamp);
+    EXPECT_EQ(live.ResampNum, kept.ResampNum);
+    EXPECT_EQ(live.ResampMode, kept.ResampMode);
+    EXPECT_EQ(live.SimulateRandom, kept.SimulateRandom);
+    // OK saved the configuration: the settings tree is as it was.
+    EXPECT_TRUE(testing_support::DumpRegistry(reg) == treeBefore);
+  }
+}
 
 TEST_F(FormMainADConfig, ReplayFilesConfigurationIsLentAfterOk) {
   const std::string file = test::WriteForeignRecord(dir, 2, 5000);

@@ -194,6 +194,13 @@ DriverState UsableDriver() {
   return d;
 }
 
+// OK as the dialog does it: read every field, store only what was accepted.
+ConfADOutcome ApplyFields(const ConfADFields& f, const DriverState& driver, float keptRate, LiveConfig& live) {
+  const ConfADOutcome out = ReadConfADFields(f, driver, keptRate, live);
+  if (!out.refused()) StoreConfADValues(out.values, live);
+  return out;
+}
+
 TEST(ConfADSettings, OkWritesEveryFieldIntoTheLiveSettings) {
   ConfADFields f = StartupFields();
   f.ioBase = "2a0";
@@ -215,8 +222,8 @@ TEST(ConfADSettings, OkWritesEveryFieldIntoTheLiveSettings) {
   LiveConfig live;
   live.VZero = 2000.0f;  // a driver's own values give way to the resolution
   live.ADMax = 4000.0f;
-  const ConfADOutcome out = ApplyConfADFields(f, UsableDriver(), 0.0f, live);
-  EXPECT_FALSE(out.notANumber);
+  const ConfADOutcome out = ApplyFields(f, UsableDriver(), 0.0f, live);
+  EXPECT_FALSE(out.refused());
   EXPECT_FALSE(out.simulateTicked);
   EXPECT_FALSE(out.askBlockRate);
   EXPECT_EQ(live.SimulateAD, 0);
@@ -275,63 +282,75 @@ TEST(ConfADSettings, OkClampsOutOfRangeFields) {
        [](const LiveConfig& l) { return l.FilterCoe == 950 && l.ResampNum == 2; }},
       {"filter and factor clamped", [](ConfADFields& f) { f.filterCoe = "0"; f.resampNum = "5000"; },
        [](const LiveConfig& l) { return l.FilterCoe == 1 && l.ResampNum == 1000; }},
+      {"1 Hz is a nominal frequency", [](ConfADFields& f) { f.frqSamp = "1"; },
+       [](const LiveConfig& l) { return l.FrqSamp == 1; }},
   };
   for (const Case& c : cases) {
     ConfADFields f = StartupFields();
     c.edit(f);
     LiveConfig live;
     live.ADBit = 10;
-    const ConfADOutcome out = ApplyConfADFields(f, UsableDriver(), 0.0f, live);
-    EXPECT_FALSE(out.notANumber) << c.what;
+    const ConfADOutcome out = ApplyFields(f, UsableDriver(), 0.0f, live);
+    EXPECT_FALSE(out.refused()) << c.what;
     EXPECT_TRUE(c.check(live)) << c.what;
   }
 }
 
-TEST(ConfADSettings, FieldWithoutADefaultStopsOkAfterTheFieldsBeforeIt) {
-  ConfADFields f = StartupFields();
-  f.ioBase = "1F0";
-  f.physAddr = "C0000";
-  f.irqNum = "9";
-  f.begChn = "two";
-  f.numChn = "8";
-  LiveConfig live;
-  const LiveConfig before = live;
-  const ConfADOutcome out = ApplyConfADFields(f, UsableDriver(), 0.0f, live);
-  ASSERT_TRUE(out.notANumber);
-  EXPECT_EQ(*out.notANumber, "two");
-  EXPECT_EQ(NotAnIntegerMessage(*out.notANumber), "'two' is not a valid integer value");
-  EXPECT_EQ(live.IOBase, 0x1F0);
-  EXPECT_EQ(live.PhysAddr, 0xC0000u);
-  EXPECT_EQ(live.IRQNum, 9);
-  EXPECT_EQ(live.BegChn, before.BegChn);
-  EXPECT_EQ(live.NumChn, before.NumChn);
-  EXPECT_EQ(live.FrqSamp, before.FrqSamp);
-
-  // Every field of the steps without defaults stops OK the same way.
-  for (std::string ConfADFields::*field : {&ConfADFields::ioBase, &ConfADFields::physAddr, &ConfADFields::irqNum,
-                                          &ConfADFields::begChn, &ConfADFields::numChn, &ConfADFields::numBuf,
-                                          &ConfADFields::numSamp, &ConfADFields::frqSamp}) {
-    ConfADFields g = StartupFields();
-    g.*field = "?";
-    LiveConfig l;
-    l.ResampNum = 7;
-    EXPECT_TRUE(ApplyConfADFields(g, UsableDriver(), 0.0f, l).notANumber);
-    EXPECT_EQ(l.ResampNum, 7);  // nothing after the stop is stored
+TEST(ConfADSettings, FieldWithoutAValueRefusesOkByItsCaption) {
+  struct Case {
+    std::string ConfADFields::*field;
+    const char* text;
+    const char* refusal;
+    const char* caption;
+  } cases[] = {
+      {&ConfADFields::ioBase, "x", "IO基地址(Hex): 'x' is not a valid integer value", "Quelvar"},
+      {&ConfADFields::physAddr, "0xD8000", "内存地址(Hex): '0xD8000' is not a valid integer value", "Quelvar"},
+      {&ConfADFields::irqNum, "", "占用IRQ号: '' is not a valid integer value", "Quelvar"},
+      {&ConfADFields::begChn, "two", "起始通道号: 'two' is not a valid integer value", "Quelvar"},
+      {&ConfADFields::numChn, "4.5", "采样通道数: '4.5' is not a valid integer value", "Quelvar"},
+      {&ConfADFields::numBuf, "many", "中断缓冲区数: 'many' is not a valid integer value", "Quelvar"},
+      {&ConfADFields::numSamp, "9999999999", "每通道采样数(每块): '9999999999' is not a valid integer value",
+       "Quelvar"},
+      {&ConfADFields::frqSamp, "x", "名义采样频率(Hz): 'x' is not a valid integer value", "Quelvar"},
+      {&ConfADFields::frqSamp, "0", "名义采样频率(Hz)必须大于0！", "不允许退出"},
+      {&ConfADFields::frqSamp, "-5", "名义采样频率(Hz)必须大于0！", "不允许退出"},
+  };
+  for (const Case& c : cases) {
+    ConfADFields f = StartupFields();
+    f.ioBase = "300";  // fields before the bad one hold new values too
+    f.numSamp = c.field == &ConfADFields::numSamp ? c.text : "2048";
+    f.*c.field = c.text;
+    f.resampNum = "7";  // and so do fields after it
+    LiveConfig live;
+    const ConfADOutcome out = ApplyFields(f, UsableDriver(), 0.0f, live);
+    EXPECT_EQ(out.refusal, c.refusal) << c.text;
+    EXPECT_EQ(out.refusalCaption, c.caption) << c.text;
+    // Nothing of the dialog reached the settings.
+    const LiveConfig untouched;
+    EXPECT_EQ(live.IOBase, untouched.IOBase) << c.text;
+    EXPECT_EQ(live.NumSamp, untouched.NumSamp) << c.text;
+    EXPECT_EQ(live.FrqSamp, untouched.FrqSamp) << c.text;
+    EXPECT_EQ(live.ResampNum, untouched.ResampNum) << c.text;
   }
 }
 
 TEST(ConfADSettings, WithoutADriverOkKeepsTheVirtualCard) {
   ConfADFields f = StartupFields();
   f.simulate = false;
-  f.irqNum = "none";  // the virtual card is set before anything can stop OK
   LiveConfig live;
-  const ConfADOutcome out = ApplyConfADFields(f, DriverState{}, 0.0f, live);
+  const ConfADOutcome out = ApplyFields(f, DriverState{}, 0.0f, live);
   EXPECT_TRUE(out.simulateTicked);
   EXPECT_EQ(live.SimulateAD, 1);
-  EXPECT_TRUE(out.notANumber);
 
+  // The box is ticked even when a field then refuses OK; nothing is stored.
+  f.irqNum = "none";
+  LiveConfig refused;
+  EXPECT_TRUE(ApplyFields(f, DriverState{}, 0.0f, refused).simulateTicked);
+  EXPECT_EQ(refused.SimulateAD, 0);
+
+  f = StartupFields();
   f.simulate = true;
-  EXPECT_FALSE(ApplyConfADFields(f, UsableDriver(), 0.0f, live).simulateTicked);
+  EXPECT_FALSE(ApplyFields(f, UsableDriver(), 0.0f, live).simulateTicked);
   EXPECT_EQ(live.SimulateAD, 1);
 }
 
@@ -354,8 +373,8 @@ TEST(ConfADSettings, FastBlocksOnTheRealCardAskForConfirmation) {
     f.simulate = c.simulate;
     DriverState d = UsableDriver();
     d.CardMinBlockSamples = 1;
-    LiveConfig live;
-    EXPECT_EQ(ApplyConfADFields(f, d, c.keptRate, live).askBlockRate, c.ask) << c.keptRate << " " << c.numSamp;
+    const LiveConfig live;
+    EXPECT_EQ(ReadConfADFields(f, d, c.keptRate, live).askBlockRate, c.ask) << c.keptRate << " " << c.numSamp;
   }
 }
 

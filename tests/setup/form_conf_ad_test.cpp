@@ -11,6 +11,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <bit>
+#include <cstdint>
+#include <sstream>
+
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "setup/FormConfAD.h"
@@ -351,27 +355,60 @@ TEST_F(FormConfADTest, OkStoresTheFieldsAndCloses) {
   EXPECT_TRUE(ui.prompts.empty());
 }
 
-TEST_F(FormConfADTest, FieldThatHoldsNoNumberKeepsTheDialogOpen) {
-  TFormConfAD form(state, registry, ui);
-  form.FormActivate();
-  form.Edit_IOBase->setText("300");
-  form.Edit_NumBuf->setText("many");
-  form.Edit_FrqSamp->setText("4000");
-  form.setResult(0);
-  form.Button_OKClick();
-  EXPECT_EQ(form.result(), 0);
-  const auto messages = ui.PromptsOf(Kind::Message);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "'many' is not a valid integer value");
-  EXPECT_EQ(messages[0].icon, platform::MsgIcon::Error);
-  EXPECT_EQ(state.config.IOBase, 0x300);  // stored before the stop
-  EXPECT_EQ(state.config.FrqSamp, 10000);  // not reached
+// Every setting the dialog's OK writes, bit for bit, as one comparable text.
+std::string CardSettings(const LiveConfig& c) {
+  std::ostringstream out;
+  out << c.SimulateAD << ' ' << c.SimulateRandom << ' ' << c.IOBase << ' ' << c.PhysAddr << ' ' << c.IRQNum << ' '
+      << c.BegChn << ' ' << c.NumChn << ' ' << c.NumBuf << ' ' << c.NumSamp << ' ' << c.FrqSamp << ' ' << c.AmpGain
+      << ' ' << c.ADBit << ' ' << std::bit_cast<uint32_t>(c.VZero) << ' ' << std::bit_cast<uint32_t>(c.ADMax) << ' '
+      << c.OnlineFilter << ' ' << c.OnlineResamp << ' ' << c.FilterCoe << ' ' << c.ResampNum << ' ' << c.ResampMode;
+  return out.str();
 }
 
-TEST_F(FormConfADTest, FastBlocksAskBeforeClosing) {
+TEST_F(FormConfADTest, BadFieldIsRefusedByNameAndNothingIsStored) {
+  struct Case {
+    QLineEdit* TFormConfAD::*edit;
+    const char* text;
+    const char* message;
+    const char* caption;
+  } cases[] = {
+      {&TFormConfAD::Edit_FrqSamp, "x", "名义采样频率(Hz): 'x' is not a valid integer value", "Quelvar"},
+      {&TFormConfAD::Edit_FrqSamp, "-5", "名义采样频率(Hz)必须大于0！", "不允许退出"},
+      {&TFormConfAD::Edit_FrqSamp, "0", "名义采样频率(Hz)必须大于0！", "不允许退出"},
+      {&TFormConfAD::Edit_NumBuf, "many", "中断缓冲区数: 'many' is not a valid integer value", "Quelvar"},
+      {&TFormConfAD::Edit_IOBase, "", "IO基地址(Hex): '' is not a valid integer value", "Quelvar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ui.prompts.clear();
+    const std::string before = CardSettings(state.config);
+    TFormConfAD form(state, registry, ui);
+    form.FormActivate();
+    // New values in the fields before and after the bad one.
+    form.Edit_IOBase->setText("280");
+    form.Edit_SampPerChn->setText("2048");
+    form.EditResampNum->setText("9");
+    form.menuSimulateRandom->setChecked(true);
+    (form.*c.edit)->setText(c.text);
+    form.setResult(0);
+    form.Button_OKClick();
+    EXPECT_EQ(form.result(), 0);
+    const auto messages = ui.PromptsOf(Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, c.message);
+    EXPECT_EQ(messages[0].caption, c.caption);
+    EXPECT_EQ(CardSettings(state.config), before);
+    form.Button_CancelClick();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(CardSettings(state.config), before);
+  }
+}
+
+TEST_F(FormConfADTest, FastBlocksAskBeforeAnythingIsStored) {
   state.driver.CardMinBlockSamples = 1;
   TFormConfAD form(state, registry, ui);
   form.FormActivate();
+  const std::string before = CardSettings(state.config);
   form.Edit_FrqSamp->setText("80000");  // 20000 Hz per channel
   form.Edit_SampPerChn->setText("100");  // 200 blocks per second
   form.setResult(0);
@@ -382,10 +419,12 @@ TEST_F(FormConfADTest, FastBlocksAskBeforeClosing) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "对当前采集率来说，录波器方式下每通道采样数可能太小，继续否？");
   EXPECT_EQ(messages[0].caption, "请再次确认");
-  EXPECT_EQ(state.config.NumSamp, 100);  // stored all the same
+  EXPECT_EQ(CardSettings(state.config), before);  // the dialog stays open, nothing stored
   ui.messageAnswers.push_back(platform::MsgResult::Ok);
   form.Button_OKClick();
   EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(state.config.NumSamp, 100);
+  EXPECT_EQ(state.config.FrqSamp, 80000);
 
   // The virtual card is never asked about.
   ui.prompts.clear();

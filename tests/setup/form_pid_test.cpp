@@ -4,10 +4,15 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "setup/FormPID.h"
+#include "setup/channel_tables_support.h"
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
@@ -82,6 +87,77 @@ TEST_F(FormPIDTest, OkStoresTheFieldsAndCancelStoresNothing) {
   EXPECT_EQ(state.config.DANumChn, 3);
   EXPECT_EQ(state.config.IOBaseDA, 0x1A0);
   EXPECT_EQ(state.config.PIDEnable, 1);
+}
+
+// The bits of the settings the dialog edits, so -0 and NaN compare too.
+std::vector<uint32_t> PidBits(const LiveConfig& c) {
+  return {static_cast<uint32_t>(c.PIDMode), c.IOBaseDA, c.DABit, static_cast<uint32_t>(c.DANumChn),
+          static_cast<uint32_t>(c.ADiChn), static_cast<uint32_t>(c.DAiChn), std::bit_cast<uint32_t>(c.SV),
+          std::bit_cast<uint32_t>(c.M), std::bit_cast<uint32_t>(c.Kp), std::bit_cast<uint32_t>(c.Ti),
+          std::bit_cast<uint32_t>(c.Td), static_cast<uint32_t>(c.DAEnable), static_cast<uint32_t>(c.PIDEnable)};
+}
+
+TEST_F(FormPIDTest, OkOverStoredValuesChangesNoBit) {
+  struct Case {
+    float sv, m, kp, ti, td;
+  } cases[] = {
+      {1.0f, 0.0f, 4e-5f, 1.0f, 2e-5f},  // gains below the fourth decimal
+      {1e-7f, -0.0f, 0.004f, 123456.789f, -2.5f},
+      {-123456.789f, 1e-7f, 0.0f, -4e-5f, 0.1f},
+      {std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+       std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e-38f},
+  };
+  auto form = NewMainWindow();
+  state.startup.PidMode = 1;  // the settings tree then holds the PID key
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kp);
+    LiveConfig& c = state.config;
+    c.PIDMode = 1;
+    c.IOBaseDA = 0xFFFF;
+    c.DABit = 16;
+    c.DANumChn = 3;
+    c.ADiChn = -2;
+    c.DAiChn = 2;
+    c.SV = k.sv;
+    c.M = k.m;
+    c.Kp = k.kp;
+    c.Ti = k.ti;
+    c.Td = k.td;
+    c.DAEnable = 1;
+    c.PIDEnable = 1;
+    ASSERT_TRUE(form->SaveConfigToRegistry());
+    const auto treeBefore = testing_support::DumpRegistry(registry);
+    const std::vector<uint32_t> before = PidBits(c);
+    Answer([](TFormPID& d) { d.ButtonOK->click(); });
+    form->menuPIDConfigClick();
+    EXPECT_EQ(PidBits(c), before);
+    ASSERT_TRUE(form->SaveConfigToRegistry());
+    EXPECT_TRUE(testing_support::DumpRegistry(registry) == treeBefore);
+    EXPECT_TRUE(ui.PromptsOf(Kind::Message).empty());
+  }
+}
+
+TEST_F(FormPIDTest, ABadFieldIsRefusedByNameAndNothingIsStored) {
+  auto form = NewMainWindow();
+  state.config.Kp = 4e-5f;
+  state.config.DANumChn = 2;
+  const std::vector<uint32_t> before = PidBits(state.config);
+  int refusedResult = -1;
+  Answer([&](TFormPID& d) {
+    d.Edit_DANumChn->setText("3");
+    d.Edit_Td->setText("0.5");
+    d.Edit_Ti->setText("1e39");
+    d.ButtonOK->click();
+    refusedResult = d.result();
+    d.ButtonCancel->click();  // and Cancel stores nothing either
+  });
+  form->menuPIDConfigClick();
+  EXPECT_EQ(refusedResult, 0);  // the dialog stayed open
+  const auto messages = ui.PromptsOf(Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "积分时间常数Ti (ms): '1e39' is not a valid floating point value");
+  EXPECT_EQ(messages[0].caption, "Quelvar");
+  EXPECT_EQ(PidBits(state.config), before);
 }
 
 TEST_F(FormPIDTest, ALockedConfigurationLeavesOnlyCancel) {

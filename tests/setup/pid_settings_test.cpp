@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "setup/PidSettings.h"
 
 namespace {
 
 using namespace quelvar;
-
-PidEdits EditsOfDefaults() { return PidEditsOf(LiveConfig{}, 1.0f); }
 
 TEST(PidSettings, OpeningShowsIntegersHexAndFourDecimals) {
   LiveConfig c;
@@ -39,6 +40,13 @@ TEST(PidSettings, OpeningShowsIntegersHexAndFourDecimals) {
   EXPECT_FALSE(e.PIDEnable);
   c.IOBaseDA = 0x1A00;
   EXPECT_EQ(PidEditsOf(c, 1.0f).IOBaseDA, "1A00");
+}
+
+// Stored reals that no fallback equals, so a kept value shows.
+LiveConfig StoredSettings() {
+  LiveConfig c;
+  c.SV = c.M = c.Kp = c.Ti = c.Td = 7.0f;
+  return c;
 }
 
 TEST(PidSettings, OkReadsEachFieldWithItsFallbackAndClamp) {
@@ -82,12 +90,12 @@ TEST(PidSettings, OkReadsEachFieldWithItsFallbackAndClamp) {
          EXPECT_EQ(c.Ti, 1.0f);
          EXPECT_EQ(c.Td, 1.0f);
        }},
-      {"a real beyond a float is no number", [](PidEdits& e) { e.Kp = "1e300"; },
-       [](const LiveConfig& c) { EXPECT_EQ(c.Kp, 1.0f); }},
-      {"reals as typed", [](PidEdits& e) { e.SV = "2.25", e.Ti = "-3"; },
+      {"reals as typed", [](PidEdits& e) { e.SV = "2.25", e.Ti = "-3", e.Kp = "4e-5"; },
        [](const LiveConfig& c) {
          EXPECT_EQ(c.SV, 2.25f);
          EXPECT_EQ(c.Ti, -3.0f);
+         EXPECT_EQ(c.Kp, 4e-5f);
+         EXPECT_EQ(c.Td, 7.0f);  // untouched
        }},
       {"the check marks", [](PidEdits& e) { e.DAEnable = true, e.PIDEnable = true; },
        [](const LiveConfig& c) {
@@ -97,12 +105,103 @@ TEST(PidSettings, OkReadsEachFieldWithItsFallbackAndClamp) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    PidEdits e = EditsOfDefaults();
+    LiveConfig c = StoredSettings();
+    const PidEdits shown = PidEditsOf(c, 1.0f);
+    PidEdits e = shown;
     k.edit(e);
-    LiveConfig c;
-    c.Kp = 99.0f;  // must be overwritten
-    ApplyPidEdits(e, c);
+    EXPECT_EQ(ApplyPidEdits(e, shown, c), "");
     k.check(c);
+  }
+}
+
+// The bits of the settings the dialog edits, so -0 and NaN compare too.
+std::vector<uint32_t> PidBits(const LiveConfig& c) {
+  return {static_cast<uint32_t>(c.PIDMode), c.IOBaseDA, c.DABit, static_cast<uint32_t>(c.DANumChn),
+          static_cast<uint32_t>(c.ADiChn), static_cast<uint32_t>(c.DAiChn), std::bit_cast<uint32_t>(c.SV),
+          std::bit_cast<uint32_t>(c.M), std::bit_cast<uint32_t>(c.Kp), std::bit_cast<uint32_t>(c.Ti),
+          std::bit_cast<uint32_t>(c.Td), static_cast<uint32_t>(c.DAEnable), static_cast<uint32_t>(c.PIDEnable)};
+}
+
+TEST(PidSettings, RealsAreShownSoTheyReadBackExactly) {
+  struct Case {
+    float value;
+    const char* shown;  // nullptr: only that it reads back
+  } cases[] = {
+      {1e-7f, "1E-7"},
+      {4e-5f, "0.00004"},
+      {2e-5f, "0.00002"},
+      {0.004f, "0.0040"},
+      {123456.789f, "123456.7891"},
+      {-2.5f, "-2.5000"},
+      {-3.3e-6f, "-3.3E-6"},
+      {0.1f, "0.1000"},
+      {0.0f, "0.0000"},
+      {std::numeric_limits<float>::denorm_min(), nullptr},
+      {std::numeric_limits<float>::max(), nullptr},
+      {-std::numeric_limits<float>::max(), nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    LiveConfig c;
+    c.SV = c.M = c.Kp = c.Ti = c.Td = k.value;
+    const PidEdits e = PidEditsOf(c, 1.0f);
+    if (k.shown != nullptr) {
+      EXPECT_EQ(e.Kp, k.shown);
+    }
+    // Read as if typed: every text gives the stored value back.
+    LiveConfig typed = c;
+    typed.SV = typed.M = typed.Kp = typed.Ti = typed.Td = 99.0f;
+    EXPECT_EQ(ApplyPidEdits(e, PidEdits{}, typed), "");
+    EXPECT_EQ(PidBits(typed), PidBits(c));
+  }
+}
+
+TEST(PidSettings, OkOverUntouchedFieldsKeepsEveryBit) {
+  const float values[] = {1e-7f, 4e-5f, 0.004f, 123456.789f, -2.5e-6f, 0.0f, -0.0f,
+                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+  for (const float v : values) {
+    SCOPED_TRACE(v);
+    LiveConfig c;
+    c.PIDMode = 1;
+    c.IOBaseDA = 0xFFFF;
+    c.DABit = 16;
+    c.DANumChn = 4;
+    c.ADiChn = -1;
+    c.DAiChn = 3;
+    c.SV = c.M = c.Kp = c.Ti = c.Td = v;
+    c.DAEnable = 1;
+    c.PIDEnable = 1;
+    const std::vector<uint32_t> before = PidBits(c);
+    const PidEdits shown = PidEditsOf(c, 1.0f);
+    EXPECT_EQ(ApplyPidEdits(shown, shown, c), "");
+    EXPECT_EQ(PidBits(c), before);
+  }
+}
+
+TEST(PidSettings, ARealNoFloatHoldsIsRefusedByNameAndNothingIsStored) {
+  struct Case {
+    std::string PidEdits::*field;
+    const char* text;
+    const char* refusal;
+  } cases[] = {
+      {&PidEdits::SV, "1e39", "被控量定值SV (V): '1e39' is not a valid floating point value"},
+      {&PidEdits::M, "-4e38", "控制量初值M (V): '-4e38' is not a valid floating point value"},
+      {&PidEdits::Kp, "1e300", "PID比例系数Kp: '1e300' is not a valid floating point value"},
+      {&PidEdits::Ti, "3.5e38", "积分时间常数Ti (ms): '3.5e38' is not a valid floating point value"},
+      {&PidEdits::Td, "1E40", "微分时间常数Td (ms): '1E40' is not a valid floating point value"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    LiveConfig c = StoredSettings();
+    const PidEdits shown = PidEditsOf(c, 1.0f);
+    PidEdits e = shown;
+    e.DANumChn = "3";  // changed fields around the bad one are not stored either
+    e.Td = "0.5";
+    e.PIDEnable = true;
+    e.*k.field = k.text;
+    const std::vector<uint32_t> before = PidBits(c);
+    EXPECT_EQ(ApplyPidEdits(e, shown, c), k.refusal);
+    EXPECT_EQ(PidBits(c), before);
   }
 }
 
