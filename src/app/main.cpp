@@ -111,7 +111,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetFilterPanel(new TFormFilter(state, registry, ui, formMain.get()));  // owned by the main window
   formMain->SetDigiIntegrateDialog(new TFormDigiIntegrate(state, registry, formMain.get()));  // likewise
   formMain->SetPIDDialog(new TFormPID(state, registry, formMain.get()));  // owned by the main window
-  formMain->SetCurChnPropDialog(new TFormCurChnProp(state, registry, formMain.get()));  // likewise
+  formMain->SetCurChnPropDialog(new TFormCurChnProp(state, registry, ui, formMain.get()));  // likewise
   auto formSecondDisp = std::make_unique<TFormSecondDisp>(state, registry, ui);
   formMain->SetSecondDisp(formSecondDisp.get());
   formMain->SetDeviceDataPanel(new TFormIOCtl(state, registry, formMain.get()));  // owned by the main window
