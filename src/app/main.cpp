@@ -94,7 +94,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetSelAlgorithmDialog(new TFormSelAlgorithm(state, formMain.get()));  // owned by the main window
   auto formExpText = std::make_unique<TFormExpText>(state, registry);
   formFileInfo->SetExpTextWindow(formExpText.get());
-  formMain->SetAnalSpeedDialog(new TFormAnalSpeedConf(state, registry, formMain.get()));  // likewise
+  formMain->SetAnalSpeedDialog(new TFormAnalSpeedConf(state, registry, ui, formMain.get()));  // likewise
   formMain->SetSavePathDialog(new TFormSetPath(state, registry, formMain.get()));  // owned by the main window
   formMain->SetScheduleSaveDialog(new TFormScheduleSave(state, registry, formMain.get()));  // likewise
   // The built-in FFT panel, a window of its own: shown by the main window's
@@ -112,7 +112,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetFilterPanel(new TFormFilter(state, registry, ui, formMain.get()));  // owned by the main window
   formMain->SetDigiIntegrateDialog(new TFormDigiIntegrate(state, registry, formMain.get()));  // likewise
   formMain->SetPIDDialog(new TFormPID(state, registry, ui, formMain.get()));  // owned by the main window
-  formMain->SetCurChnPropDialog(new TFormCurChnProp(state, registry, formMain.get()));  // likewise
+  formMain->SetCurChnPropDialog(new TFormCurChnProp(state, registry, ui, formMain.get()));  // likewise
   auto formSecondDisp = std::make_unique<TFormSecondDisp>(state, registry, ui);
   formMain->SetSecondDisp(formSecondDisp.get());
   formMain->SetDeviceDataPanel(new TFormIOCtl(state, registry, formMain.get()));  // owned by the main window

@@ -37,7 +37,8 @@ void TFormMain::SetSecondDisp(TFormSecondDisp* window) {
   window->onMapToMainWave = [this](int32_t first, int32_t count) { SetXWindow(first, count); };
   window->runPageDialog = [this] { return services_.ui.ShowModal(*PageDialog()) == platform::kModalOk; };
   window->runCurChnProp = [this](const WaveViewState& v) {
-    if (curChnPropDialog_ == nullptr) curChnPropDialog_ = new TFormCurChnProp(state_, services_.registry, this);
+    if (curChnPropDialog_ == nullptr)
+      curChnPropDialog_ = new TFormCurChnProp(state_, services_.registry, services_.ui, this);
     const int32_t drawn =
         std::clamp(v.DrawnAnalogCount + v.DrawnSwitchCount, 0, static_cast<int32_t>(v.DrawnChannels.size()));
     curChnPropDialog_->LoadChannels(v.DrawnAnalogCount, v.DrawnSwitchCount,

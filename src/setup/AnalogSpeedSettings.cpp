@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "common/NumberFormat.h"
 #include "setup/DialogNumbers.h"
@@ -21,33 +23,67 @@ int32_t Truncated(float value) {
   return static_cast<int32_t>(value);
 }
 
+// A number a float field can hold; beyond its range every speed would be
+// infinite.
+std::optional<float> FloatOf(const std::string& text) {
+  const std::optional<double> value = ParseDialogReal(text);
+  if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(*value);
+}
+
+// `usual` when it reads back as `value`, else the fewest significant digits
+// that do.
+std::string ShownFloat(float value, std::string usual) {
+  if (FloatOf(usual) == value) return usual;
+  for (int digits = 7; digits <= 9; ++digits) {
+    std::string text = FormatGeneral(value, digits);
+    if (FloatOf(text) == value) return text;
+  }
+  return ExactRealText(value);
+}
+
 }  // namespace
 
 AnalogSpeedEdits AnalogSpeedEditsOf(const WaveViewState& view, int mark) {
   const bool one = IsMarkOne(mark);
   return {std::to_string(one ? view.MarkAnalSpeedNumP1 : view.MarkAnalSpeedNumP2),
           std::to_string(one ? view.MarkAnalSpeedNumS1 : view.MarkAnalSpeedNumS2),
-          std::to_string(view.MarkAnalSpeedThresholdV), FormatFixed(view.MarkAnalSpeedScale, kPrecision, 2),
-          view.MarkSpeedUnit};
+          std::to_string(view.MarkAnalSpeedThresholdV),
+          ShownFloat(view.MarkAnalSpeedScale, FormatFixed(view.MarkAnalSpeedScale, kPrecision, 2)), view.MarkSpeedUnit};
 }
 
-void ApplyAnalogSpeedEdits(const AnalogSpeedEdits& edits, float vZero, float adMax, int mark, WaveViewState& view) {
+std::optional<std::string> AnalogSpeedRefusal(const AnalogSpeedEdits& shown, const AnalogSpeedEdits& typed) {
+  for (const auto& [field, label] : {std::pair{&AnalogSpeedEdits::NumS, kAnalogSpeedNumSLabel},
+                                     std::pair{&AnalogSpeedEdits::NumP, kAnalogSpeedNumPLabel},
+                                     std::pair{&AnalogSpeedEdits::ThresholdV, kAnalogSpeedThresholdLabel}}) {
+    const std::string& text = typed.*field;
+    if (text != shown.*field && !ParseDialogInteger(text)) return FieldNotAnIntegerMessage(label, text);
+  }
+  if (typed.Scale != shown.Scale && !FloatOf(typed.Scale))
+    return FieldNotANumberMessage(kAnalogSpeedScaleLabel, typed.Scale);
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyAnalogSpeedEdits(const AnalogSpeedEdits& shown, const AnalogSpeedEdits& typed,
+                                                 float vZero, float adMax, int mark, WaveViewState& view) {
+  if (std::optional<std::string> refusal = AnalogSpeedRefusal(shown, typed)) return refusal;
   const bool one = IsMarkOne(mark);
   int32_t& periods = one ? view.MarkAnalSpeedNumP1 : view.MarkAnalSpeedNumP2;
   int32_t& points = one ? view.MarkAnalSpeedNumS1 : view.MarkAnalSpeedNumS2;
-  periods = std::max(ParseDialogInteger(edits.NumP).value_or(periods), 1);
-  points = std::max(ParseDialogInteger(edits.NumS).value_or(points), 1);
-  int32_t threshold = ParseDialogInteger(edits.ThresholdV).value_or(view.MarkAnalSpeedThresholdV);
-  if (threshold < vZero) {
-    threshold = Truncated(vZero);
-  } else if (threshold > adMax) {
-    threshold = Truncated(adMax);
+  if (typed.NumP != shown.NumP) periods = std::max(*ParseDialogInteger(typed.NumP), 1);
+  if (typed.NumS != shown.NumS) points = std::max(*ParseDialogInteger(typed.NumS), 1);
+  if (typed.ThresholdV != shown.ThresholdV) {
+    int32_t threshold = *ParseDialogInteger(typed.ThresholdV);
+    if (threshold < vZero) {
+      threshold = Truncated(vZero);
+    } else if (threshold > adMax) {
+      threshold = Truncated(adMax);
+    }
+    view.MarkAnalSpeedThresholdV = threshold;
   }
-  view.MarkAnalSpeedThresholdV = threshold;
-  // A scale beyond a float's range would make every speed infinite.
-  const double scale = ParseDialogReal(edits.Scale).value_or(1.0);
-  view.MarkAnalSpeedScale = std::fabs(scale) <= 3.4e38 ? static_cast<float>(scale) : 1.0f;
-  view.MarkSpeedUnit = edits.Units;
+  if (typed.Scale != shown.Scale) view.MarkAnalSpeedScale = *FloatOf(typed.Scale);
+  if (typed.Units != shown.Units) view.MarkSpeedUnit = typed.Units;
+  return std::nullopt;
 }
 
 std::string ThresholdVoltText(const std::string& threshold, float vZero, float adMax) {

@@ -1,10 +1,12 @@
 #include "setup/CurrentChannelProperties.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/ChannelVocabularies.h"
 #include "common/NumberFormat.h"
@@ -28,13 +30,24 @@ int32_t ListEntry(const CurrentChannelList& list, int32_t index) {
 int32_t AnalogCountOf(const LiveConfig& c) { return std::min(c.Analog_Num, static_cast<int32_t>(kMaxAnalogChannels)); }
 int32_t SwitchCountOf(const LiveConfig& c) { return std::min(c.SW_Num, static_cast<int32_t>(kMaxSwitchInputs)); }
 
-std::string General(float value) { return FormatGeneral(value, 7); }
-
-float RealOr(const std::string& text, float fallback) {
+// A number a float field can hold.
+std::optional<float> FloatOf(const std::string& text) {
   const std::optional<double> value = ParseDialogReal(text);
-  if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return fallback;
+  if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
   return static_cast<float>(*value);
 }
+
+// Seven significant digits, or as many more as reading the text back needs
+// to give the stored float again.
+std::string General(float value) {
+  for (int digits = 7; digits <= 9; ++digits) {
+    std::string text = FormatGeneral(value, digits);
+    if (FloatOf(text) == value) return text;
+  }
+  return ExactRealText(value);
+}
+
+std::string ChannelField(int32_t channel, const char* heading) { return "通道" + std::to_string(channel) + heading; }
 
 int32_t IntegerOr(const std::string& text, int32_t fallback) { return ParseDialogInteger(text).value_or(fallback); }
 
@@ -109,35 +122,53 @@ void CurrentAnalogDoubleClick(platform::CellGrid& cells, int col, int row, float
   }
 }
 
-void StoreCurrentAnalogCells(const platform::CellGrid& cells, const CurrentChannelList& list, LiveConfig& config) {
+std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cells, const CurrentChannelList& list,
+                                                   LiveConfig& config) {
   const int32_t count = std::min(std::max(list.AnalogCount, 0), cells.ColCount() - 1);
+  // Read into a copy of the table: it goes live only when every column passed.
+  std::array<AnalogChannel, kMaxAnalogChannels> next = config.AnalogChannelTable;
   for (int32_t k = 0; k < count; ++k) {
     const int col = k + 1;
+    const auto changed = [&](int row) { return cells.Modified(col, row); };
     const auto cell = [&](int row) -> const std::string& { return cells.Cell(col, row); };
-    AnalogChannel& a = config.AnalogChannelTable[static_cast<size_t>(CurrentAnalogChannel(list, k, config))];
-    a.ChnName = platform::FitGbk(cell(kCurRowName), kChannelTextBytes);
-    a.ChnUnits = platform::FitGbk(cell(kCurRowUnits), kChannelTextBytes);
-    a.ChnIDDC = ChannelTypeCode(cell(kCurRowType));
-    a.ChnCoeA = RealOr(cell(kCurRowCoeA), 0.0f);
-    a.ChnCoeB = RealOr(cell(kCurRowCoeB), 1.0f);
-    a.ChnPreAmp = RealOr(cell(kCurRowPreAmp), 1.0f);
-    if (a.ChnPreAmp <= 0.0f) a.ChnPreAmp = 1.0f;
-    a.ChnDigiPoint = std::clamp(IntegerOr(cell(kCurRowDigits), 0), 0, 20);
-    a.ChnPageNo = ClampToCount(IntegerOr(cell(kCurRowPage), 0), config.TotalPages);
-    const std::optional<int32_t> zero = ParseDialogInteger(cell(kCurRowAxialZero));
-    a.ChnAxialZero = zero && *zero >= 0 && *zero <= 65535 ? *zero : static_cast<int32_t>(config.VZero);
-    a.ChnYWeight = std::clamp(IntegerOr(cell(kCurRowYWeight), 100), 5, 2000);
+    const int32_t channel = CurrentAnalogChannel(list, k, config);
+    AnalogChannel& a = next[static_cast<size_t>(channel)];
+    if (changed(kCurRowName)) a.ChnName = platform::FitGbk(cell(kCurRowName), kChannelTextBytes);
+    if (changed(kCurRowUnits)) a.ChnUnits = platform::FitGbk(cell(kCurRowUnits), kChannelTextBytes);
+    if (changed(kCurRowType)) a.ChnIDDC = ChannelTypeCode(cell(kCurRowType));
+    for (const auto& [row, field] : {std::pair{kCurRowCoeA, &AnalogChannel::ChnCoeA},
+                                     std::pair{kCurRowCoeB, &AnalogChannel::ChnCoeB}}) {
+      if (!changed(row)) continue;
+      const std::optional<float> value = FloatOf(cell(row));
+      if (!value) return FieldNotANumberMessage(ChannelField(channel, kAnalogHeadings[row]), cell(row));
+      a.*field = *value;
+    }
+    if (changed(kCurRowPreAmp)) {
+      a.ChnPreAmp = FloatOf(cell(kCurRowPreAmp)).value_or(1.0f);
+      if (a.ChnPreAmp <= 0.0f) a.ChnPreAmp = 1.0f;
+    }
+    if (changed(kCurRowDigits)) a.ChnDigiPoint = std::clamp(IntegerOr(cell(kCurRowDigits), 0), 0, 20);
+    if (changed(kCurRowPage)) a.ChnPageNo = ClampToCount(IntegerOr(cell(kCurRowPage), 0), config.TotalPages);
+    if (changed(kCurRowAxialZero)) {
+      const std::optional<int32_t> zero = ParseDialogInteger(cell(kCurRowAxialZero));
+      a.ChnAxialZero = zero && *zero >= 0 && *zero <= 65535 ? *zero : TruncToInt32(config.VZero);
+    }
+    if (changed(kCurRowYWeight)) a.ChnYWeight = std::clamp(IntegerOr(cell(kCurRowYWeight), 100), 5, 2000);
   }
+  config.AnalogChannelTable = next;
+  return std::nullopt;
 }
 
 void StoreCurrentSwitchCells(const platform::CellGrid& cells, const CurrentChannelList& list, LiveConfig& config) {
   const int32_t count = std::min(std::max(list.SwitchCount, 0), cells.ColCount() - 1);
   for (int32_t k = 0; k < count; ++k) {
     const int col = k + 1;
+    const auto changed = [&](int row) { return cells.Modified(col, row); };
+    const auto cell = [&](int row) -> const std::string& { return cells.Cell(col, row); };
     SwitchChannel& s = config.SwitchChannelTable[static_cast<size_t>(CurrentSwitchInput(list, k, config))];
-    s.SWName = platform::FitGbk(cells.Cell(col, kCurSwRowName), kChannelTextBytes);
-    s.SWPageNo = ClampToCount(IntegerOr(cells.Cell(col, kCurSwRowPage), 0), config.TotalPages);
-    s.SWYWeight = std::clamp(IntegerOr(cells.Cell(col, kCurSwRowYWeight), 50), 5, 2000);
+    if (changed(kCurSwRowName)) s.SWName = platform::FitGbk(cell(kCurSwRowName), kChannelTextBytes);
+    if (changed(kCurSwRowPage)) s.SWPageNo = ClampToCount(IntegerOr(cell(kCurSwRowPage), 0), config.TotalPages);
+    if (changed(kCurSwRowYWeight)) s.SWYWeight = std::clamp(IntegerOr(cell(kCurSwRowYWeight), 50), 5, 2000);
   }
 }
 

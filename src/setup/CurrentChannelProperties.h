@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/LiveConfig.h"
@@ -56,9 +58,12 @@ platform::CellGrid CurrentSwitchCells(const CurrentChannelList& list, const Live
 // share 100.
 void CurrentAnalogDoubleClick(platform::CellGrid& cells, int col, int row, float vZero);
 
-// OK: every column into its channel, each text read with its fallback and
-// limits. Names and units are cut to what the tables hold.
-void StoreCurrentAnalogCells(const platform::CellGrid& cells, const CurrentChannelList& list, LiveConfig& config);
+// OK: every cell the user changed into its channel, read with its fallback
+// and limits; a cell left alone keeps the stored value as it is. Names and
+// units are cut to what the tables hold. A changed coefficient that is no
+// number refuses the whole grid: the message names it and nothing is stored.
+std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cells, const CurrentChannelList& list,
+                                                   LiveConfig& config);
 void StoreCurrentSwitchCells(const platform::CellGrid& cells, const CurrentChannelList& list, LiveConfig& config);
 
 }  // namespace quelvar

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "setup/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -18,8 +19,9 @@ std::string S(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
-TFormAnalSpeedConf::TFormAnalSpeedConf(AppState& state, platform::RegistryStore& registry, QWidget* parent)
-    : QDialog(parent), state_(state), registry_(registry) {
+TFormAnalSpeedConf::TFormAnalSpeedConf(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
+                                       QWidget* parent)
+    : QDialog(parent), state_(state), registry_(registry), ui_(ui) {
   setObjectName("FormAnalSpeedConf");
   setWindowTitle(QStringLiteral("模拟量转速通道属性配置"));
   auto edit = [this](QLineEdit*& field, const char* name) {
@@ -37,11 +39,11 @@ TFormAnalSpeedConf::TFormAnalSpeedConf(AppState& state, platform::RegistryStore&
   ButtonOK->setObjectName("ButtonOK");
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("计数通道测转速需要的采样点数"), EditNumS);
-  form->addRow(QStringLiteral("模拟量通道测转速所需周期数"), EditNumP);
-  form->addRow(QStringLiteral("转速的量纲名称"), EditUnits);
-  form->addRow(QStringLiteral("测得频率到实际转速的变换系数"), EditScale);
-  form->addRow(QStringLiteral("脉冲模拟量的中间电平(AD值)"), EditThresholdV);
+  form->addRow(QString::fromUtf8(kAnalogSpeedNumSLabel), EditNumS);
+  form->addRow(QString::fromUtf8(kAnalogSpeedNumPLabel), EditNumP);
+  form->addRow(QString::fromUtf8(kAnalogSpeedUnitsLabel), EditUnits);
+  form->addRow(QString::fromUtf8(kAnalogSpeedScaleLabel), EditScale);
+  form->addRow(QString::fromUtf8(kAnalogSpeedThresholdLabel), EditThresholdV);
   form->addRow(QString(), LabelVolt);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -71,12 +73,23 @@ void TFormAnalSpeedConf::EditThresholdVChange() {
   LabelVolt->setText(Q(ThresholdVoltText(S(EditThresholdV), state_.config.VZero, state_.config.ADMax)));
 }
 
+void TFormAnalSpeedConf::ButtonOKClick() {
+  if (const std::optional<std::string> refusal = AnalogSpeedRefusal(shown_, Edits())) {
+    ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return;  // open for a correction
+  }
+  done(platform::kModalOk);
+}
+
 void TFormAnalSpeedConf::SetEdits(const AnalogSpeedEdits& edits) {
   EditNumP->setText(Q(edits.NumP));
   EditNumS->setText(Q(edits.NumS));
   EditThresholdV->setText(Q(edits.ThresholdV));
   EditScale->setText(Q(edits.Scale));
   EditUnits->setText(Q(edits.Units));
+  // As the edits hold them, so a text Qt could not keep as given still counts
+  // as untouched.
+  shown_ = Edits();
 }
 
 AnalogSpeedEdits TFormAnalSpeedConf::Edits() const {

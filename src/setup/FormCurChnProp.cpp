@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/StringGrid.h"
+#include "setup/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -28,8 +29,9 @@ QWidget* NewPage(QWidget* parent, const char* name, StringGrid*& grid, const cha
 
 }  // namespace
 
-TFormCurChnProp::TFormCurChnProp(AppState& state, platform::RegistryStore& registry, QWidget* parent)
-    : QDialog(parent), state_(state), registry_(registry) {
+TFormCurChnProp::TFormCurChnProp(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
+                                 QWidget* parent)
+    : QDialog(parent), state_(state), registry_(registry), ui_(ui) {
   setObjectName("FormCurChnProp");
   setWindowTitle(QStringLiteral("当前显示通道属性"));
   PageControl1 = new QTabWidget(this);
@@ -102,7 +104,14 @@ void TFormCurChnProp::GridAnalogDblClick() {
 void TFormCurChnProp::ButtonOKClick() {
   GridAnalog->FinishEditing();
   GridSW->FinishEditing();
-  if (list_.AnalogCount >= 1) StoreCurrentAnalogCells(GridAnalog->Cells(), list_, state_.config);
+  if (list_.AnalogCount >= 1) {
+    // Only the analog grid can refuse; it stores nothing then, and the switch
+    // grid waits with it until the dialog is left with valid texts.
+    if (const std::optional<std::string> refusal = StoreCurrentAnalogCells(GridAnalog->Cells(), list_, state_.config)) {
+      ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      return;
+    }
+  }
   if (list_.SwitchCount >= 1) StoreCurrentSwitchCells(GridSW->Cells(), list_, state_.config);
   accept();
 }

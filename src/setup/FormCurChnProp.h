@@ -19,11 +19,14 @@ namespace quelvar {
 class StringGrid;
 
 // The properties of the channels a waveform window draws. LoadChannels
-// fills the grids; OK writes them into the live tables, Cancel nothing.
+// fills the grids; OK writes the changed cells into the live tables (a
+// coefficient that is no number is refused and the dialog stays open),
+// Cancel nothing.
 class TFormCurChnProp : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
-  TFormCurChnProp(AppState& state, platform::RegistryStore& registry, QWidget* parent = nullptr);
+  TFormCurChnProp(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
+                  QWidget* parent = nullptr);
   ~TFormCurChnProp() override;
 
   QTabWidget* PageControl1 = nullptr;
@@ -49,6 +52,7 @@ class TFormCurChnProp : public QDialog, public platform::ModalDialog {
  private:
   AppState& state_;
   platform::RegistryStore& registry_;
+  platform::UiHost& ui_;
   CurrentChannelList list_;
   bool destroyed_ = false;
 };

@@ -53,7 +53,8 @@ void TFormMain::menuCaliTorqueClick() {
 
 void TFormMain::menuCurChnPropClick() {
   if (state_.display.DispValid != 1) return;
-  if (curChnPropDialog_ == nullptr) curChnPropDialog_ = new TFormCurChnProp(state_, services_.registry, this);
+  if (curChnPropDialog_ == nullptr)
+    curChnPropDialog_ = new TFormCurChnProp(state_, services_.registry, services_.ui, this);
   const WaveViewState& v = state_.wave;
   const int32_t drawn =
       std::clamp(v.DrawnAnalogCount + v.DrawnSwitchCount, 0, static_cast<int32_t>(v.DrawnChannels.size()));

@@ -199,11 +199,14 @@ void TFormMain::AskAlgorithmNumber(int mark) {
 }
 
 void TFormMain::AskAnalogSpeed(int mark) {
-  if (analSpeedDialog_ == nullptr) analSpeedDialog_ = new TFormAnalSpeedConf(state_, services_.registry, this);
+  if (analSpeedDialog_ == nullptr)
+    analSpeedDialog_ = new TFormAnalSpeedConf(state_, services_.registry, services_.ui, this);
   analSpeedDialog_->SetEdits(AnalogSpeedEditsOf(state_.wave, mark));
-  // The edits are taken whichever way the dialog closes.
-  services_.ui.ShowModal(*analSpeedDialog_);
-  ApplyAnalogSpeedEdits(analSpeedDialog_->Edits(), state_.config.VZero, state_.config.ADMax, mark, state_.wave);
+  // Only OK stores, and only the edits the user changed; the dialog's OK has
+  // refused any that cannot be read, so a refusal here stores nothing.
+  if (services_.ui.ShowModal(*analSpeedDialog_) != platform::kModalOk) return;
+  ApplyAnalogSpeedEdits(analSpeedDialog_->ShownEdits(), analSpeedDialog_->Edits(), state_.config.VZero,
+                        state_.config.ADMax, mark, state_.wave);
 }
 
 void TFormMain::RestoreMarkKinds() {

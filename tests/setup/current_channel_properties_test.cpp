@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 #include "common/ChannelVocabularies.h"
 #include "setup/CurrentChannelProperties.h"
+#include "setup/DialogNumbers.h"
 
 namespace {
 
@@ -23,7 +30,7 @@ class CurrentChannelProperties : public ::testing::Test {
     platform::CellGrid cells = CurrentAnalogCells(list, config);
     cells.EditCell(1, row, text);
     LiveConfig c = config;
-    StoreCurrentAnalogCells(cells, list, c);
+    EXPECT_EQ(StoreCurrentAnalogCells(cells, list, c), std::nullopt);
     return c.AnalogChannelTable[2];
   }
 };
@@ -58,7 +65,8 @@ TEST_F(CurrentChannelProperties, TheGridsShowTheDrawnChannels) {
   ASSERT_EQ(analog.RowCount(), kCurAnalogRows);
   EXPECT_EQ(analog.Cell(0, kCurRowCoeA), "系数A");
   EXPECT_EQ(analog.Cell(0, kCurRowYWeight), "高度份额");
-  const std::vector<std::string> shown = {"5", "主轴", "Nm", ChannelTypeText(10), "0.25", "1234.568", "2", "3",
+  // B needs an eighth digit to read back as the stored float (1234.5677490...).
+  const std::vector<std::string> shown = {"5", "主轴", "Nm", ChannelTypeText(10), "0.25", "1234.5677", "2", "3",
                                           "1", "1000", "150"};
   for (int row = 0; row < kCurAnalogRows; ++row) EXPECT_EQ(analog.Cell(1, row), shown[row]) << row;
   EXPECT_EQ(analog.Cell(2, kCurRowChannel), "7");  // beyond the card: the last channel
@@ -95,9 +103,9 @@ TEST_F(CurrentChannelProperties, OkReadsEachRowWithItsFallbackAndLimits) {
   };
   const Case cases[] = {
       {kCurRowCoeA, "0.25", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnCoeA, 0.25f); }},
-      {kCurRowCoeA, "x", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnCoeA, 0.0f); }},
+      {kCurRowCoeA, "-1E-7", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnCoeA, -1e-7f); }},
       {kCurRowCoeB, "1.5", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnCoeB, 1.5f); }},
-      {kCurRowCoeB, "", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnCoeB, 1.0f); }},
+      {kCurRowPreAmp, "x", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPreAmp, 1.0f); }},
       {kCurRowPreAmp, "-3", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPreAmp, 1.0f); }},
       {kCurRowPreAmp, "0", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPreAmp, 1.0f); }},
       {kCurRowPreAmp, "2.5", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPreAmp, 2.5f); }},
@@ -140,6 +148,102 @@ TEST_F(CurrentChannelProperties, OkStoresSwitchRowsAndLeavesOtherFieldsAlone) {
   EXPECT_EQ(config.SwitchChannelTable[6].SWYWeight, 50);
   EXPECT_EQ(config.AnalogChannelTable[1].MultiFreq, 4);
   EXPECT_EQ(config.AnalogChannelTable[1].ChnGroupNo, 2);
+}
+
+uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+
+// OK over cells nobody touched used to round A, B and the gain to 7 digits,
+// and to pull out-of-range stored values into the dialog's limits.
+TEST_F(CurrentChannelProperties, OkKeepsUntouchedValuesBitForBit) {
+  const struct {
+    float coeA, coeB, preAmp;
+    const char* shownA;  // the text A is shown with: short, and read back exactly
+  } cases[] = {
+      {1e-7f, 4e-5f, 0.004f, "1E-7"},
+      {0.004f, 123456.789f, 1e-7f, "0.004"},
+      {123456.789f, -0.0f, -2.0f, "123456.79"},
+      {-3.3333333f, 0.0f, 0.0f, "-3.3333333"},
+      {0.1f, 16777217.0f, 3.4e38f, "0.1"},
+      {-0.0f, 1.0f, std::numeric_limits<float>::infinity(), "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shownA);
+    AnalogChannel& stored = config.AnalogChannelTable[2];
+    stored.ChnCoeA = c.coeA;
+    stored.ChnCoeB = c.coeB;
+    stored.ChnPreAmp = c.preAmp;
+    stored.ChnIDDC = 999;        // no type the dialog knows
+    stored.ChnDigiPoint = 25;    // beyond the dialog's 0..20
+    stored.ChnPageNo = 9;        // beyond TotalPages
+    stored.ChnAxialZero = -5;    // outside 0..65535
+    stored.ChnYWeight = 1;       // below 5
+    config.SwitchChannelTable[1].SWPageNo = -4;
+    config.SwitchChannelTable[1].SWYWeight = 9000;
+    const CurrentChannelList list{1, 1, {2, 8 + 1}};
+    platform::CellGrid analog = CurrentAnalogCells(list, config);
+    platform::CellGrid sw = CurrentSwitchCells(list, config);
+    EXPECT_EQ(analog.Cell(1, kCurRowCoeA), c.shownA);
+    for (const auto& [row, value] : {std::pair{kCurRowCoeA, c.coeA}, std::pair{kCurRowCoeB, c.coeB},
+                                     std::pair{kCurRowPreAmp, c.preAmp}}) {
+      if (!std::isfinite(value)) continue;
+      // Typing the shown text again gives the stored value.
+      const std::optional<double> read = ParseDialogReal(analog.Cell(1, row));
+      ASSERT_TRUE(read) << analog.Cell(1, row);
+      EXPECT_EQ(static_cast<float>(*read), value) << analog.Cell(1, row);
+    }
+    // Untouched, and with only the name of the same channel changed.
+    for (bool nameEdited : {false, true}) {
+      LiveConfig after = config;
+      platform::CellGrid cells = analog;
+      if (nameEdited) cells.EditCell(1, kCurRowName, "新名");
+      ASSERT_EQ(StoreCurrentAnalogCells(cells, list, after), std::nullopt);
+      StoreCurrentSwitchCells(sw, list, after);
+      const AnalogChannel& a = after.AnalogChannelTable[2];
+      EXPECT_EQ(Bits(a.ChnCoeA), Bits(c.coeA));
+      EXPECT_EQ(Bits(a.ChnCoeB), Bits(c.coeB));
+      EXPECT_EQ(Bits(a.ChnPreAmp), Bits(c.preAmp));
+      EXPECT_EQ(a.ChnIDDC, 999);
+      EXPECT_EQ(a.ChnDigiPoint, 25);
+      EXPECT_EQ(a.ChnPageNo, 9);
+      EXPECT_EQ(a.ChnAxialZero, -5);
+      EXPECT_EQ(a.ChnYWeight, 1);
+      EXPECT_EQ(a.ChnName, nameEdited ? "新名" : stored.ChnName);
+      EXPECT_EQ(after.SwitchChannelTable[1].SWPageNo, -4);
+      EXPECT_EQ(after.SwitchChannelTable[1].SWYWeight, 9000);
+    }
+  }
+}
+
+// A coefficient that is no number used to become A 0 or B 1 without a word.
+TEST_F(CurrentChannelProperties, ACoefficientThatIsNoNumberIsRefusedByNameAndNothingIsStored) {
+  const struct {
+    int col, row;
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {2, kCurRowCoeA, "x", "通道5系数A"}, {2, kCurRowCoeB, "", "通道5系数B"},
+      {1, kCurRowCoeB, "1,5", "通道2系数B"}, {2, kCurRowCoeA, "1e39", "通道5系数A"},  // beyond a float
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const CurrentChannelList list{2, 0, {2, 5}};
+    platform::CellGrid cells = CurrentAnalogCells(list, config);
+    // Valid edits in both columns, which must not go in either.
+    cells.EditCell(1, kCurRowName, "改");
+    cells.EditCell(1, kCurRowCoeA, "7");
+    cells.EditCell(2, kCurRowYWeight, "300");
+    cells.EditCell(c.col, c.row, c.text);
+    LiveConfig after = config;
+    EXPECT_EQ(StoreCurrentAnalogCells(cells, list, after), FieldNotANumberMessage(c.field, c.text));
+    for (int channel : {2, 5}) {
+      const AnalogChannel& before = config.AnalogChannelTable[static_cast<size_t>(channel)];
+      const AnalogChannel& now = after.AnalogChannelTable[static_cast<size_t>(channel)];
+      EXPECT_EQ(now.ChnName, before.ChnName);
+      EXPECT_EQ(Bits(now.ChnCoeA), Bits(before.ChnCoeA));
+      EXPECT_EQ(Bits(now.ChnCoeB), Bits(before.ChnCoeB));
+      EXPECT_EQ(now.ChnYWeight, before.ChnYWeight);
+    }
+  }
 }
 
 TEST_F(CurrentChannelProperties, ADoubleClickCyclesTheTypeAndResetsZeroAndShare) {

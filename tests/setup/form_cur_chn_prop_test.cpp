@@ -4,10 +4,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "platform/qt/StringGrid.h"
+#include "setup/DialogNumbers.h"
 #include "setup/FormCurChnProp.h"
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
@@ -63,11 +66,11 @@ TEST_F(FormCurChnPropTest, OkStoresTheEditsAndAsksForARepaint) {
   Answer([&](TFormCurChnProp& d) {
     switchShown = d.SwitchPageShown();
     front = d.PageControl1->currentWidget();
-    d.GridAnalog->SetCellText(1, kCurRowCoeA, "0.25");
-    d.GridAnalog->SetCellText(1, kCurRowCoeB, "1.5");
-    d.GridAnalog->SetCellText(2, kCurRowPreAmp, "-3");
-    d.GridAnalog->SetCellText(2, kCurRowDigits, "15");
-    d.GridSW->SetCellText(1, kCurSwRowName, "油泵");
+    d.GridAnalog->Cells().EditCell(1, kCurRowCoeA, "0.25");
+    d.GridAnalog->Cells().EditCell(1, kCurRowCoeB, "1.5");
+    d.GridAnalog->Cells().EditCell(2, kCurRowPreAmp, "-3");
+    d.GridAnalog->Cells().EditCell(2, kCurRowDigits, "15");
+    d.GridSW->Cells().EditCell(1, kCurSwRowName, "油泵");
     d.ButtonOK->click();
   });
   state.wave.RepaintRequested = 0;
@@ -82,11 +85,90 @@ TEST_F(FormCurChnPropTest, OkStoresTheEditsAndAsksForARepaint) {
   EXPECT_EQ(state.wave.RepaintRequested, 1);
 }
 
+uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+
+void ExpectSameChannel(const AnalogChannel& now, const AnalogChannel& before) {
+  EXPECT_EQ(now.ChnName, before.ChnName);
+  EXPECT_EQ(now.ChnUnits, before.ChnUnits);
+  EXPECT_EQ(now.ChnIDDC, before.ChnIDDC);
+  EXPECT_EQ(Bits(now.ChnCoeA), Bits(before.ChnCoeA));
+  EXPECT_EQ(Bits(now.ChnCoeB), Bits(before.ChnCoeB));
+  EXPECT_EQ(Bits(now.ChnPreAmp), Bits(before.ChnPreAmp));
+  EXPECT_EQ(now.ChnDigiPoint, before.ChnDigiPoint);
+  EXPECT_EQ(now.ChnPageNo, before.ChnPageNo);
+  EXPECT_EQ(now.ChnAxialZero, before.ChnAxialZero);
+  EXPECT_EQ(now.ChnYWeight, before.ChnYWeight);
+}
+
+// OK without an edit used to round A, B and the gain of every drawn channel
+// to 7 significant digits.
+TEST_F(FormCurChnPropTest, OkWithoutEditsKeepsEveryStoredValueBitForBit) {
+  const struct {
+    float coeA, coeB, preAmp;
+    int32_t digits, yWeight;
+  } cases[] = {
+      {1e-7f, 4e-5f, 0.004f, 4, 100},
+      {123456.789f, -2.5e-3f, 0.0f, 25, 1},
+      {-0.0f, 0.1f, 3.3333333f, -1, 5000},
+      {-123456.789f, 16777216.0f, -7.0f, 20, 5},
+  };
+  auto form = NewMainWindow();  // before the values: creating it sets the tables up
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    AnalogChannel& a = state.config.AnalogChannelTable[i];
+    a.ChnCoeA = cases[i].coeA;
+    a.ChnCoeB = cases[i].coeB;
+    a.ChnPreAmp = cases[i].preAmp;
+    a.ChnDigiPoint = cases[i].digits;
+    a.ChnYWeight = cases[i].yWeight;
+    a.ChnPageNo = 5;  // beyond TotalPages
+  }
+  state.config.SwitchChannelTable[2].SWYWeight = 1;
+  const LiveConfig before = state.config;
+  Drawn(4, 1, {0, 1, 2, 3, 4 + 2});
+  Answer([](TFormCurChnProp& d) { d.ButtonOK->click(); });
+  form->menuCurChnPropClick();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameChannel(state.config.AnalogChannelTable[i], before.AnalogChannelTable[i]);
+  }
+  EXPECT_EQ(state.config.SwitchChannelTable[2].SWYWeight, 1);
+  EXPECT_EQ(state.config.SwitchChannelTable[2].SWPageNo, before.SwitchChannelTable[2].SWPageNo);
+}
+
+// A coefficient that is no number used to become A 0 or B 1 without a word.
+TEST_F(FormCurChnPropTest, OkRefusesACoefficientThatIsNoNumberByNameAndStoresNothing) {
+  auto form = NewMainWindow();
+  state.config.AnalogChannelTable[1].ChnCoeA = 0.004f;
+  const LiveConfig before = state.config;
+  Drawn(2, 1, {3, 1, 4 + 5});
+  int resultAfterOk = -1;
+  Answer([&](TFormCurChnProp& d) {
+    d.GridAnalog->Cells().EditCell(1, kCurRowName, "改");
+    d.GridAnalog->Cells().EditCell(2, kCurRowCoeA, "abc");
+    d.GridSW->Cells().EditCell(1, kCurSwRowName, "油泵");
+    d.ButtonOK->click();
+    resultAfterOk = d.result();
+    d.ButtonCancelClick();
+  });
+  state.wave.RepaintRequested = 0;
+  form->menuCurChnPropClick();
+  EXPECT_EQ(resultAfterOk, 0);  // still open for a correction
+  const auto messages = ui.PromptsOf(Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, FieldNotANumberMessage("通道1系数A", "abc"));
+  EXPECT_EQ(messages[0].caption, kNotANumberCaption);
+  for (int channel : {1, 3}) {
+    ExpectSameChannel(state.config.AnalogChannelTable[channel], before.AnalogChannelTable[channel]);
+  }
+  EXPECT_EQ(state.config.SwitchChannelTable[5].SWName, before.SwitchChannelTable[5].SWName);
+  EXPECT_EQ(state.wave.RepaintRequested, 0);
+}
+
 TEST_F(FormCurChnPropTest, CancelStoresNothing) {
   auto form = NewMainWindow();
   Drawn(1, 0, {0});
   Answer([](TFormCurChnProp& d) {
-    d.GridAnalog->SetCellText(1, kCurRowName, "changed");
+    d.GridAnalog->Cells().EditCell(1, kCurRowName, "changed");
     d.ButtonCancel->click();
   });
   state.wave.RepaintRequested = 0;
@@ -97,7 +179,7 @@ TEST_F(FormCurChnPropTest, CancelStoresNothing) {
 }
 
 TEST_F(FormCurChnPropTest, OnlyThePagesOfTheDrawnKindsShow) {
-  TFormCurChnProp d(state, registry);
+  TFormCurChnProp d(state, registry, ui);
   d.LoadChannels(3, 0, {0, 1, 2});
   EXPECT_TRUE(d.AnalogPageShown());
   EXPECT_FALSE(d.SwitchPageShown());
@@ -111,7 +193,7 @@ TEST_F(FormCurChnPropTest, OnlyThePagesOfTheDrawnKindsShow) {
 
 TEST_F(FormCurChnPropTest, ADoubleClickOnTheAxisZeroShowsTheZeroCode) {
   state.config.VZero = 2047.6f;
-  TFormCurChnProp d(state, registry);
+  TFormCurChnProp d(state, registry, ui);
   d.LoadChannels(1, 0, {1});
   d.GridAnalog->Cells().SetCurrent(1, kCurRowAxialZero);
   d.GridAnalogDblClick();

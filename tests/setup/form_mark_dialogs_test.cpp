@@ -10,6 +10,8 @@
 #include "common/BinaryLayouts.h"
 #include "platform/GbkText.h"
 #include "platform/MemoryRegistry.h"
+#include "platform/ScriptedUiHost.h"
+#include "setup/DialogNumbers.h"
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormSelAlgorithm.h"
 
@@ -75,7 +77,8 @@ TEST(FormAnalSpeedConf, TheThresholdShowsItsVoltageAndOkClosesWithOk) {
   state.config.VZero = 2048.0f;
   state.config.ADMax = 4095.0f;
   platform::MemoryRegistry registry;
-  TFormAnalSpeedConf form(state, registry);
+  platform::ScriptedUiHost ui;
+  TFormAnalSpeedConf form(state, registry, ui);
   EXPECT_EQ(form.windowTitle().toStdString(), "模拟量转速通道属性配置");
   EXPECT_EQ(form.LabelVolt->text().toStdString(), "等价电压:-1.0V");
   const struct {
@@ -97,11 +100,34 @@ TEST(FormAnalSpeedConf, TheThresholdShowsItsVoltageAndOkClosesWithOk) {
   EXPECT_EQ(form.result(), platform::kModalOk);
 }
 
+TEST(FormAnalSpeedConf, OkRefusesAnEditThatIsNoNumberByNameAndStaysOpen) {
+  AppState state;
+  platform::MemoryRegistry registry;
+  platform::ScriptedUiHost ui;
+  TFormAnalSpeedConf form(state, registry, ui);
+  form.SetEdits({"2", "3", "3071", "0.004", "rpm"});
+  form.open();
+  form.EditNumP->setText("4");
+  form.EditScale->setText("0,5");
+  form.ButtonOK->click();
+  const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, FieldNotANumberMessage("测得频率到实际转速的变换系数", "0,5"));
+  EXPECT_EQ(messages[0].caption, kNotANumberCaption);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_NE(form.result(), platform::kModalOk);
+  form.EditScale->setText("0.5");
+  form.ButtonOK->click();
+  EXPECT_EQ(form.result(), platform::kModalOk);
+  EXPECT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).size(), 1u);
+}
+
 TEST(FormAnalSpeedConf, KeepsItsPlaceInTheSettings) {
   AppState state;
   platform::MemoryRegistry registry;
+  platform::ScriptedUiHost ui;
   {
-    TFormAnalSpeedConf form(state, registry);
+    TFormAnalSpeedConf form(state, registry, ui);
     form.setGeometry(40, 50, 420, 260);
   }
   EXPECT_TRUE(registry.ReadInt32("\\SOFTWARE\\QuelvarTorque\\FormSize", "FormAnalSpeedConf_Width").has_value());

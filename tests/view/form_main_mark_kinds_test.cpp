@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -198,7 +201,7 @@ TEST_F(FormMainMarkKinds, TheAlgorithmValuePicksItsNumberWithThePicker) {
   EXPECT_EQ(ui.PromptsOf(Kind::Modal).back().text, "FormSelAlgorithm");
 }
 
-TEST_F(FormMainMarkKinds, TheAnalogSpeedReadsTheDialogBackWhateverItsResult) {
+TEST_F(FormMainMarkKinds, TheAnalogSpeedStoresTheEditsTypedBeforeOk) {
   auto form = Started();
   state.config.VZero = 2048.0f;
   state.config.ADMax = 4095.0f;
@@ -211,22 +214,82 @@ TEST_F(FormMainMarkKinds, TheAnalogSpeedReadsTheDialogBackWhateverItsResult) {
     auto& d = dynamic_cast<TFormAnalSpeedConf&>(dialog);
     for (QLineEdit* e : {d.EditNumP, d.EditNumS, d.EditThresholdV, d.EditScale, d.EditUnits})
       shown.push_back(e->text().toStdString());
-    d.EditScale->setText("");
+    d.setResult(0);
+    d.EditScale->setText("0.004");
     d.EditThresholdV->setText("100");
     d.EditNumP->setText("0");
-    d.EditNumS->setText("x");
     d.EditUnits->setText("rpm");
-    return platform::kModalCancel;
+    d.ButtonOK->click();
+    return d.result() == platform::kModalOk ? platform::kModalOk : platform::kModalCancel;
   });
   form->menuMarkAnalSpeed2Click();
   EXPECT_EQ(shown, (std::vector<std::string>{"3", "8", "3000", "60.00", "r/min"}));
   EXPECT_EQ(state.wave.MarkType2, kMarkSpeed);
-  EXPECT_FLOAT_EQ(state.wave.MarkAnalSpeedScale, 1.0f);
-  EXPECT_EQ(state.wave.MarkAnalSpeedThresholdV, 2048);
+  EXPECT_EQ(state.wave.MarkAnalSpeedScale, 0.004f);
+  EXPECT_EQ(state.wave.MarkAnalSpeedThresholdV, 2048);  // a typed code below the zero code
   EXPECT_EQ(state.wave.MarkAnalSpeedNumP2, 1);
   EXPECT_EQ(state.wave.MarkAnalSpeedNumS2, 8);
   EXPECT_EQ(state.wave.MarkSpeedUnit, "rpm");
   EXPECT_EQ(form->menuMarkAnalSpeed2->text().toStdString(), "模拟量转速");
+}
+
+// The edits used to be stored however the dialog closed, and merely viewing
+// it turned a scale of 0.004 into 0 and lifted the threshold to the zero code.
+TEST_F(FormMainMarkKinds, TheAnalogSpeedDialogStoresNothingUnlessChangedAndConfirmed) {
+  enum class Close { Ok, Escape, TitleBar, ScriptCancel };
+  const struct {
+    Close how;
+    bool typed;
+    float scale;
+    int32_t threshold, periods;
+  } cases[] = {
+      {Close::Ok, false, 0.004f, 0, 1},
+      {Close::Ok, false, 1e-7f, -7, 0},
+      {Close::Ok, false, 4e-5f, 100000, -3},
+      {Close::Ok, false, 123456.789f, 2048, 2},
+      {Close::Ok, false, -0.0f, 4095, 5},
+      {Close::Escape, true, 0.004f, 0, 1},
+      {Close::TitleBar, true, 0.004f, 0, 1},
+      {Close::ScriptCancel, true, 123456.789f, 3000, 4},
+  };
+  auto form = Started();
+  state.config.VZero = 2048.0f;
+  state.config.ADMax = 4095.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.how));
+    state.wave.MarkAnalSpeedScale = c.scale;
+    state.wave.MarkAnalSpeedThresholdV = c.threshold;
+    state.wave.MarkAnalSpeedNumP1 = c.periods;
+    state.wave.MarkAnalSpeedNumS1 = 0;
+    state.wave.MarkSpeedUnit = "";
+    const WaveViewState before = state.wave;
+    ui.modalAnswers.push_back([&](platform::ModalDialog& dialog) {
+      auto& d = dynamic_cast<TFormAnalSpeedConf&>(dialog);
+      d.setResult(0);
+      d.open();
+      if (c.typed) {
+        for (QLineEdit* e : {d.EditNumP, d.EditNumS, d.EditThresholdV, d.EditScale}) e->setText("3333");
+        d.EditUnits->setText("rpm");
+      }
+      switch (c.how) {
+        case Close::Ok: d.ButtonOK->click(); break;
+        case Close::Escape: d.reject(); break;
+        case Close::TitleBar: d.close(); break;
+        case Close::ScriptCancel: d.hide(); return platform::kModalCancel;
+      }
+      EXPECT_FALSE(d.isVisible());
+      return d.result() == platform::kModalOk ? platform::kModalOk : platform::kModalCancel;
+    });
+    form->menuMarkAnalSpeed1Click();
+    EXPECT_EQ(std::bit_cast<uint32_t>(state.wave.MarkAnalSpeedScale),
+              std::bit_cast<uint32_t>(before.MarkAnalSpeedScale));
+    EXPECT_EQ(state.wave.MarkAnalSpeedThresholdV, before.MarkAnalSpeedThresholdV);
+    EXPECT_EQ(state.wave.MarkAnalSpeedNumP1, before.MarkAnalSpeedNumP1);
+    EXPECT_EQ(state.wave.MarkAnalSpeedNumS1, before.MarkAnalSpeedNumS1);
+    EXPECT_EQ(state.wave.MarkAnalSpeedNumP2, before.MarkAnalSpeedNumP2);
+    EXPECT_EQ(state.wave.MarkAnalSpeedNumS2, before.MarkAnalSpeedNumS2);
+    EXPECT_EQ(state.wave.MarkSpeedUnit, before.MarkSpeedUnit);
+  }
 }
 
 TEST_F(FormMainMarkKinds, WithoutDataAKindChangesTheMenuButDrawsNothing) {
