@@ -134,7 +134,7 @@ TEST(CompositeEditorTest, UntouchedBoundsReadBackBitForBit) {
     DefaultCompositeDef(def, c);
     for (size_t i = 0; i < def.Items.size(); ++i) {
       def.Items[i].Value1 = v;
-      def.Items[i].Value2 = -v * static_cast<double>(i + 1);
+      def.Items[i].Value2 = v * static_cast<double>(i + 2);
     }
     platform::CellGrid grid;
     FillCompositeGrid(grid, def, c);
