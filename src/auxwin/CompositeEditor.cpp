@@ -1,6 +1,8 @@
 #include "auxwin/CompositeEditor.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
@@ -82,8 +84,10 @@ void FillCompositeGrid(platform::CellGrid& grid, const CompositeDef& def, const 
     grid.SetCell(col, kCompositeRowDecimals, std::to_string(item.Decimals));
     grid.SetCell(col, kCompositeRowKind, CompositeKindText(item.Kind));
     grid.SetCell(col, kCompositeRowAlarm, CompositeAlarmText(item.Alarm));
-    grid.SetCell(col, kCompositeRowValue1, FormatGeneral(item.Value1, 7));
-    grid.SetCell(col, kCompositeRowValue2, FormatGeneral(item.Value2, 7));
+    // Seven digits unless those would change the bound: an untouched bound
+    // is read back exactly.
+    grid.SetCell(col, kCompositeRowValue1, ShownReal(item.Value1, FormatGeneral(item.Value1, 7)));
+    grid.SetCell(col, kCompositeRowValue2, ShownReal(item.Value2, FormatGeneral(item.Value2, 7)));
     SetUnitAndName(grid, col, channel, config, "开关量");
   }
 }
@@ -93,8 +97,10 @@ CompositeEditTexts CompositeEditTextsOf(const CompositeDef& def) {
           std::to_string(def.Chars)};
 }
 
-void ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEditTexts& edits, const LiveConfig& config,
-                       CompositeDef& def) {
+std::string ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEditTexts& edits, const LiveConfig& config,
+                              CompositeDef& out) {
+  // Read into a copy: a refused bound leaves the definition as it was.
+  CompositeDef def = out;
   const int32_t columns = std::max(grid.ColCount() - 1, 0);
   // A count below 1 would write a file that is never read back, a negative
   // one could not size the items at all.
@@ -116,9 +122,19 @@ void ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEditTexts&
     item.Decimals = decimals && *decimals >= 0 && *decimals <= kCompositeMaxDecimals ? *decimals : 0;
     item.Kind = CompositeKindCode(grid.Cell(col, kCompositeRowKind));
     item.Alarm = CompositeAlarmCode(grid.Cell(col, kCompositeRowAlarm));
-    item.Value1 = ParseDialogReal(grid.Cell(col, kCompositeRowValue1)).value_or(0.0);
-    item.Value2 = ParseDialogReal(grid.Cell(col, kCompositeRowValue2)).value_or(0.0);
+    for (const auto& [row, value] : {std::pair{kCompositeRowValue1, &CompositeItem::Value1},
+                                     std::pair{kCompositeRowValue2, &CompositeItem::Value2}}) {
+      // An item the grid has no column for yet (the count typed but not
+      // applied) has no bound to check.
+      if (col >= grid.ColCount()) continue;
+      const std::string& text = grid.Cell(col, row);
+      const std::optional<double> v = ParseDialogReal(text);
+      if (!v) return FieldNotANumberMessage("项目" + std::to_string(i) + kHeadings[row], text);
+      item.*value = *v;
+    }
   }
+  out = std::move(def);
+  return {};
 }
 
 int32_t CompositeItemCountExit(platform::CellGrid& grid, const std::string& text, const LiveConfig& config) {

@@ -42,9 +42,11 @@ void FillCompositeGrid(platform::CellGrid& grid, const CompositeDef& def, const 
 CompositeEditTexts CompositeEditTextsOf(const CompositeDef& def);
 
 // The definition from the grid and the edits, with the defaults for what
-// is not a number. The count is kept within 1 .. the editor's maximum.
-void ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEditTexts& edits, const LiveConfig& config,
-                       CompositeDef& def);
+// is not a number. The count is kept within 1 .. the editor's maximum. An
+// alarm bound that is no number refuses the whole grid: the message naming
+// the item's bound is returned and `def` is left as it was. Empty when read.
+std::string ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEditTexts& edits,
+                              const LiveConfig& config, CompositeDef& def);
 
 // The item count field was left: the count it gives (not a number: the
 // item columns; below 1: 1), and the grid grown or shrunk to it with the

@@ -8,6 +8,7 @@
 #include "auxwin/CompositeEditor.h"
 #include "auxwin/CompositeFile.h"
 #include "platform/qt/StringGrid.h"
+#include "setup/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -107,11 +108,15 @@ void TFormConfComposite::ShowDefinition() {
   setWindowTitle(Q(CompositeEditorCaption(EditFileName, state_.startup.ProgramDir)));
 }
 
-void TFormConfComposite::ReadGrid() {
+bool TFormConfComposite::ReadGrid() {
   GridCompositeDef->FinishEditing();
-  ReadCompositeGrid(GridCompositeDef->Cells(),
-                    {S(EditItemNum->text()), S(EditColNum->text()), S(EditFontSize->text()), S(EditCharNum->text())},
-                    state_.config, def_);
+  const std::string refusal = ReadCompositeGrid(
+      GridCompositeDef->Cells(),
+      {S(EditItemNum->text()), S(EditColNum->text()), S(EditFontSize->text()), S(EditCharNum->text())},
+      state_.config, def_);
+  if (refusal.empty()) return true;
+  ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok);
+  return false;
 }
 
 void TFormConfComposite::ButtonSaveClick() {
@@ -121,8 +126,7 @@ void TFormConfComposite::ButtonSaveClick() {
   request.filter = "组合显示配置文件 (*.cpd)|*.cpd|所有文件 (*.*)|*.*";
   request.fileName = EditFileName;
   const auto chosen = ui_.SaveFileName(request);
-  if (!chosen) return;
-  ReadGrid();
+  if (!chosen || !ReadGrid()) return;
   std::string error;
   if (!WriteCompositeDef(def_, *chosen, error)) ui_.MessageBox(error, "组合显示配置", platform::MsgButtons::Ok);
 }
@@ -148,7 +152,7 @@ void TFormConfComposite::ButtonDefaultDefClick() {
 }
 
 void TFormConfComposite::ButtonOKClick() {
-  ReadGrid();
+  if (!ReadGrid()) return;
   std::string error;
   if (!WriteCompositeDef(def_, EditFileName, error)) {
     ui_.MessageBox(error, "组合显示配置", platform::MsgButtons::Ok);

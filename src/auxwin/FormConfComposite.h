@@ -74,7 +74,9 @@ class TFormConfComposite : public QDialog, public platform::ModalDialog {
 
  private:
   void ShowDefinition();
-  void ReadGrid();
+  // The grid into the editing copy; false (after the refusal) when a field
+  // is refused, the copy then unchanged.
+  bool ReadGrid();
 
   AppState& state_;
   platform::RegistryStore& registry_;

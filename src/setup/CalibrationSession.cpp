@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "acquisition/ChannelLayout.h"
 #include "common/ChannelVocabularies.h"
@@ -58,6 +60,13 @@ int32_t RowPoints(const CellGrid& grid, int row) {
 std::string ReadingText(double value) { return FormatFixed(value, 7, 4); }
 std::string CoefficientText(double value) { return FormatFixed(value, 7, 6); }
 std::string StoredCoefficientText(float value) { return FormatGeneral(value, 6); }
+
+// A coefficient as typed: a number a float can hold.
+std::optional<float> CoefficientOf(const std::string& text) {
+  const std::optional<double> v = ParseDialogReal(text);
+  if (!v || std::abs(*v) > double{std::numeric_limits<float>::max()}) return std::nullopt;
+  return static_cast<float>(*v);
+}
 
 // A cell read as a number, or the default written back into it.
 double NumberOrDefault(CellGrid& grid, int col, int row, double fallback, const char* fallbackText) {
@@ -286,33 +295,41 @@ void ResetCalibrateCoefficients(CellGrid& grid, const CalibrationState& cal, con
   }
 }
 
-void StoreCalibrateCoefficients(CellGrid& grid, const CalibrationState& cal, LiveConfig& config) {
+std::string StoreCalibrateCoefficients(CellGrid& grid, const CalibrationState& cal, LiveConfig& config) {
   const int32_t count = std::min(DataRows(grid), AnalogCount(config));
+  struct Pending {
+    int32_t channel;
+    float a, b;
+  };
+  // Every coefficient is read before any is stored: a refusal leaves the
+  // whole table as it was.
+  std::vector<Pending> pending;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t channel = ChannelOfRow(cal, i);
     if (channel < 0 || channel >= kMaxAnalogChannels) continue;
-    AnalogChannel& ch = config.AnalogChannelTable[channel];
-    const std::string& textA = grid.Cell(kCalColCoeA, GridRow(i));
-    const std::string& textB = grid.Cell(kCalColCoeB, GridRow(i));
-    // The opener showed the stored values to 6 digits; reading those texts
-    // back would round them.
-    const bool changedA = textA != StoredCoefficientText(ch.ChnCoeA);
-    const bool changedB = textB != StoredCoefficientText(ch.ChnCoeB);
-    if (!changedA && !changedB) continue;
-    const std::optional<double> a = changedA ? ParseDialogReal(textA) : std::optional<double>(ch.ChnCoeA);
-    const std::optional<double> b = changedB ? ParseDialogReal(textB) : std::optional<double>(ch.ChnCoeB);
-    if (!a || !b) {
-      ch.ChnCoeA = 0.0f;
-      ch.ChnCoeB = 1.0f;
-      continue;
+    const AnalogChannel& ch = config.AnalogChannelTable[channel];
+    Pending next{channel, ch.ChnCoeA, ch.ChnCoeB};
+    for (const auto& [col, stored, label] : {std::tuple{kCalColCoeA, &Pending::a, "系数A"},
+                                             std::tuple{kCalColCoeB, &Pending::b, "系数B"}}) {
+      const std::string& text = grid.Cell(col, GridRow(i));
+      // The opener showed the stored value to 6 digits; reading that text
+      // back would round it.
+      if (text == StoredCoefficientText(next.*stored)) continue;
+      const std::optional<float> v = CoefficientOf(text);
+      if (!v) return FieldNotANumberMessage("通道" + std::to_string(channel) + label, text);
+      next.*stored = *v;
     }
-    if (changedA) ch.ChnCoeA = static_cast<float>(*a);
-    if (changedB) ch.ChnCoeB = static_cast<float>(*b);
+    pending.push_back(next);
+  }
+  for (const Pending& p : pending) {
+    config.AnalogChannelTable[p.channel].ChnCoeA = p.a;
+    config.AnalogChannelTable[p.channel].ChnCoeB = p.b;
   }
   for (int32_t i = 0; i < DataRows(grid); ++i) {
     grid.SetCell(kCalColLowerTarget, GridRow(i), "");
     grid.SetCell(kCalColUpperTarget, GridRow(i), "");
   }
+  return {};
 }
 
 bool CycleCalibrateTypeCell(CellGrid& grid, int col, int row) {

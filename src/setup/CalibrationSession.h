@@ -105,9 +105,11 @@ void ResetCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState
 
 // Stores columns 9 and 10 as the channels' coefficients, then empties the
 // targets. A coefficient whose text still reads as the opener showed it is
-// left exactly as stored, so channels not calibrated keep their values; a
-// changed text that is no number stores A 0 and B 1.
-void StoreCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState& cal, LiveConfig& config);
+// left exactly as stored, so channels not calibrated keep their values. A
+// changed text that is no number (or beyond a float) refuses the whole
+// store: the message naming the channel's coefficient is returned, nothing
+// is stored and the grid is left as it is. Empty when stored.
+std::string StoreCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState& cal, LiveConfig& config);
 
 // The double click: a data row's type cell moves on along the type cycle.
 bool CycleCalibrateTypeCell(platform::CellGrid& grid, int col, int row);

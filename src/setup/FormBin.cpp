@@ -30,8 +30,8 @@ std::vector<int> AllColumns() {
 
 }  // namespace
 
-TFormBin::TFormBin(AppState& state, platform::RegistryStore& registry, QWidget* parent)
-    : QDialog(parent), state_(state), registry_(registry) {
+TFormBin::TFormBin(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent)
+    : QDialog(parent), state_(state), registry_(registry), ui_(ui) {
   setObjectName("FormBin");
   setWindowTitle(QStringLiteral("开关量设置"));
   Label1 = new QLabel(this);
@@ -126,7 +126,12 @@ void TFormBin::ShowRowSummary() { Label1->setText(Q(SwitchRowSummary(Grid_Binary
 
 void TFormBin::ButtonOKClick() {
   Grid_Binary->FinishEditing();
-  StoreSwitchGrid(Grid_Binary->Cells(), totalPages_, state_.config);
+  const ChannelGroupRefusal refusal = StoreSwitchGrid(Grid_Binary->Cells(), totalPages_, state_.config);
+  if (refusal.refused()) {
+    // The dialog stays open for a correction.
+    ui_.MessageBox(refusal.text, refusal.caption, refusal.buttons);
+    return;
+  }
   state_.config.TotalPages = totalPages_;
   accept();
 }

@@ -18,11 +18,12 @@ class StringGrid;
 
 // The switch-input dialog: every switch input's settings in a grid, a row per
 // input, stored into the live switch table on OK. The channel-group dialog
-// sizes and fills the grid before it shows it.
+// sizes and fills the grid before it shows it. A cell OK cannot store is
+// refused by name and the dialog stays open.
 class TFormBin : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
-  TFormBin(AppState& state, platform::RegistryStore& registry, QWidget* parent = nullptr);
+  TFormBin(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent = nullptr);
   ~TFormBin() override;
 
   StringGrid* Grid_Binary = nullptr;
@@ -57,6 +58,7 @@ class TFormBin : public QDialog, public platform::ModalDialog {
  private:
   AppState& state_;
   platform::RegistryStore& registry_;
+  platform::UiHost& ui_;
   int32_t selectedRow_ = 0;
   int32_t totalPages_ = 1;
   bool destroyed_ = false;

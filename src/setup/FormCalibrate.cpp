@@ -12,6 +12,7 @@
 
 #include "platform/RegistryStore.h"
 #include "platform/qt/StringGrid.h"
+#include "setup/DialogNumbers.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 
@@ -187,7 +188,11 @@ void TFormCalibrate::ButtonCoeffClick() {
 
 void TFormCalibrate::ButtonCalibrateClick() {
   GridCalibrate->FinishEditing();
-  StoreCalibrateCoefficients(GridCalibrate->Cells(), cal_, state_.config);
+  const std::string refusal = StoreCalibrateCoefficients(GridCalibrate->Cells(), cal_, state_.config);
+  if (!refusal.empty()) {
+    ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok);
+    return;
+  }
   GridCalibrate->Refresh();
 }
 

@@ -78,7 +78,7 @@ TFormGroup::TFormGroup(AppState& state, platform::RegistryStore& registry, platf
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
 
-  formBin_ = new TFormBin(state_, registry_, this);
+  formBin_ = new TFormBin(state_, registry_, ui_, this);
   formChannel_ = new TFormChannel(state_, registry_, ui_, this);
 
   move(kDesignedLeft, kDesignedTop);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "common/ChannelVocabularies.h"
 #include "platform/GbkText.h"
@@ -19,7 +21,8 @@ constexpr std::array<const char*, kSwitchGridCols> kHeadings = {
 
 RecordCells Rows(CellGrid& grid) { return RecordCells(grid, RecordCells::Layout::RecordPerRow); }
 
-int32_t IntegerOr(const std::string& text, int32_t fallback) { return ParseDialogInteger(text).value_or(fallback); }
+// A cell as a refusal names it: the input's row, then the column's heading.
+std::string FieldName(int input, int col) { return "开关量通道" + std::to_string(input) + kHeadings[col]; }
 
 int32_t PageWithin(int32_t page, int32_t totalPages) { return std::clamp(page, 0, std::max(totalPages - 1, 0)); }
 
@@ -70,23 +73,35 @@ std::string SwitchRowSummary(const CellGrid& grid, int32_t& selected) {
          grid.Cell(kSwitchColCompressType, row);
 }
 
-void StoreSwitchGrid(const CellGrid& grid, int32_t totalPages, LiveConfig& live) {
-  const int n = std::min(grid.RowCount() - 1, kMaxSwitchInputs);
+ChannelGroupRefusal StoreSwitchGrid(const CellGrid& grid, int32_t totalPages, LiveConfig& live) {
+  const int n = std::clamp(grid.RowCount() - 1, 0, kMaxSwitchInputs);
+  // Every row is read into a copy first; the live table changes only when
+  // all of them have passed.
+  std::vector<SwitchChannel> next(live.SwitchChannelTable.begin(), live.SwitchChannelTable.begin() + n);
   for (int k = 0; k < n; ++k) {
     const int r = k + 1;
-    SwitchChannel& s = live.SwitchChannelTable[k];
+    SwitchChannel& s = next[static_cast<size_t>(k)];
     const auto changed = [&](int col) { return grid.Modified(col, r); };
     const auto cell = [&](int col) -> const std::string& { return grid.Cell(col, r); };
     if (changed(kSwitchColName)) s.SWName = platform::FitGbk(cell(kSwitchColName), kChannelTextBytes);
     if (changed(kSwitchColStartFlag)) s.SWStartID = SwitchStartFlagCode(cell(kSwitchColStartFlag));
-    if (changed(kSwitchColPreRecordTime)) s.SWPreRecordTime = IntegerOr(cell(kSwitchColPreRecordTime), 120);
-    if (changed(kSwitchColRecordTime)) s.SWRecordTime = IntegerOr(cell(kSwitchColRecordTime), 520);
-    if (changed(kSwitchColCompressRecordTime)) {
-      s.SWCompressRecordTime = IntegerOr(cell(kSwitchColCompressRecordTime), 0);
+    for (const auto& [col, field] : {std::pair{kSwitchColPreRecordTime, &SwitchChannel::SWPreRecordTime},
+                                     std::pair{kSwitchColRecordTime, &SwitchChannel::SWRecordTime},
+                                     std::pair{kSwitchColCompressRecordTime, &SwitchChannel::SWCompressRecordTime},
+                                     std::pair{kSwitchColPageNo, &SwitchChannel::SWPageNo},
+                                     std::pair{kSwitchColYWeight, &SwitchChannel::SWYWeight}}) {
+      if (!changed(col)) continue;
+      const std::optional<int32_t> v = ParseDialogInteger(cell(col));
+      if (!v) {
+        return {FieldNotAnIntegerMessage(FieldName(k, col), cell(col)), kNotANumberCaption, platform::MsgButtons::Ok};
+      }
+      // A time before the trigger or a record of negative length means nothing.
+      if (*v < 0 && col != kSwitchColPageNo && col != kSwitchColYWeight) {
+        return {FieldName(k, col) + "不能为负数！", kNotANumberCaption, platform::MsgButtons::Ok};
+      }
+      s.*field = *v;
     }
-    if (changed(kSwitchColPageNo)) s.SWPageNo = IntegerOr(cell(kSwitchColPageNo), 0);
     if (changed(kSwitchColCompressType)) s.SWBCompressType = SwitchCompressCode(cell(kSwitchColCompressType));
-    if (changed(kSwitchColYWeight)) s.SWYWeight = IntegerOr(cell(kSwitchColYWeight), 50);
     // Codes and ranges are brought inside their sets whether edited or not, so
     // OK also repairs a value the settings tree brought in; a valid value
     // stays. An unknown code becomes the one its cell shows.
@@ -96,6 +111,8 @@ void StoreSwitchGrid(const CellGrid& grid, int32_t totalPages, LiveConfig& live)
     // The page count may have changed since the page was set.
     s.SWPageNo = PageWithin(s.SWPageNo, totalPages);
   }
+  std::copy(next.begin(), next.end(), live.SwitchChannelTable.begin());
+  return {};
 }
 
 }  // namespace quelvar

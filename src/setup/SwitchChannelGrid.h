@@ -6,6 +6,7 @@
 
 #include "common/LiveConfig.h"
 #include "platform/CellGrid.h"
+#include "setup/ChannelGroupSettings.h"
 
 namespace quelvar {
 
@@ -46,7 +47,9 @@ std::string SwitchRowSummary(const platform::CellGrid& grid, int32_t& selected);
 
 // OK: each row into its switch input. Only cells the user changed are read
 // back; codes, height shares and page numbers (below `totalPages`) are then
-// brought into range whether changed or not.
-void StoreSwitchGrid(const platform::CellGrid& grid, int32_t totalPages, LiveConfig& live);
+// brought into range whether changed or not. A changed number cell that is
+// not a whole number, or a negative time, refuses the whole grid by its row
+// and column heading, and nothing is stored.
+ChannelGroupRefusal StoreSwitchGrid(const platform::CellGrid& grid, int32_t totalPages, LiveConfig& live);
 
 }  // namespace quelvar

@@ -138,7 +138,10 @@ TorqueGridCells TorqueGridOf(const TorqueTables& tables) {
     auto& row = cells[kTorqueGridHeaderRows + p - 1];
     row[0] = "点" + std::to_string(p);
     for (int column = 1; column < kTorqueGridColumns; ++column) {
-      row[column] = FormatGeneral(TorqueTableOfColumn(tables, column)[p - 1], 7);
+      // Seven digits as a rule, more where those would change the value, so
+      // OK on an untouched grid keeps the tables exactly.
+      const double value = TorqueTableOfColumn(tables, column)[p - 1];
+      row[column] = ShownReal(value, FormatGeneral(value, 7));
     }
   }
   return cells;

@@ -29,7 +29,8 @@ using TorqueGridCells = std::array<std::array<std::string, kTorqueGridColumns>, 
 TorqueCurveTable& TorqueTableOfColumn(TorqueTables& tables, int column);
 const TorqueCurveTable& TorqueTableOfColumn(const TorqueTables& tables, int column);
 
-// The headers, the point labels and the 126 numbers (7 significant digits).
+// The headers, the point labels and the 126 numbers: 7 significant digits,
+// or the text that reads back exactly where those would not.
 TorqueGridCells TorqueGridOf(const TorqueTables& tables);
 
 struct TorqueCheck {

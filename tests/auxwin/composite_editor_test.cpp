@@ -2,6 +2,8 @@
 // the item count, the double-click cycles and typed channel numbers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "auxwin/CompositeEditor.h"
 
 namespace {
@@ -46,7 +48,7 @@ TEST(CompositeEditorTest, TheGridShowsTheDefinitionAndReadsBackTheSame) {
   EXPECT_EQ(grid.Cell(2, kCompositeRowAlarm), "大于值1");
 
   CompositeDef back;
-  ReadCompositeGrid(grid, CompositeEditTextsOf(def), c, back);
+  EXPECT_EQ(ReadCompositeGrid(grid, CompositeEditTextsOf(def), c, back), "");
   EXPECT_EQ(back.Count, 4);
   EXPECT_EQ(back.Columns, 2);
   EXPECT_EQ(back.FontSize, 30);
@@ -69,9 +71,8 @@ TEST(CompositeEditorTest, UnreadableNumbersTakeTheirDefaults) {
   grid.EditCell(1, kCompositeRowDecimals, "7");
   grid.EditCell(2, kCompositeRowDecimals, "-1");
   grid.EditCell(1, kCompositeRowKind, "?");
-  grid.EditCell(1, kCompositeRowValue1, "abc");
   CompositeDef back;
-  ReadCompositeGrid(grid, {"x", "0", "no", "-3"}, c, back);
+  EXPECT_EQ(ReadCompositeGrid(grid, {"x", "0", "no", "-3"}, c, back), "");
   EXPECT_EQ(back.Count, 4);  // the item columns
   EXPECT_EQ(back.Columns, 3);
   EXPECT_EQ(back.FontSize, 12);
@@ -81,12 +82,69 @@ TEST(CompositeEditorTest, UnreadableNumbersTakeTheirDefaults) {
   EXPECT_EQ(back.Items[0].Decimals, 0);
   EXPECT_EQ(back.Items[1].Decimals, 0);
   EXPECT_EQ(back.Items[0].Kind, 0);
-  EXPECT_EQ(back.Items[0].Value1, 0.0);
   // A count of 0 or below would write a file never read back.
   for (const char* count : {"0", "-5"}) {
-    ReadCompositeGrid(grid, {count, "2", "30", "7"}, c, back);
+    EXPECT_EQ(ReadCompositeGrid(grid, {count, "2", "30", "7"}, c, back), "");
     EXPECT_EQ(back.Count, 1) << count;
     EXPECT_EQ(back.Items.size(), 1u);
+  }
+}
+
+// Alarm bounds are the one thing read back as typed: one that is no number
+// refuses the grid by its item and row, and the definition keeps every value.
+TEST(CompositeEditorTest, ABoundThatIsNoNumberIsRefusedByNameAndNothingIsRead) {
+  const struct {
+    int col;
+    int row;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {1, kCompositeRowValue1, "abc", "项目0报警值1: 'abc' is not a valid floating point value"},
+      {4, kCompositeRowValue2, "", "项目3报警值2: '' is not a valid floating point value"},
+      {3, kCompositeRowValue1, "0,5", "项目2报警值1: '0,5' is not a valid floating point value"},
+      {2, kCompositeRowValue2, "1e999", "项目1报警值2: '1e999' is not a valid floating point value"},
+  };
+  const LiveConfig c = Card();
+  for (const auto& k : cases) {
+    CompositeDef def;
+    DefaultCompositeDef(def, c);
+    platform::CellGrid grid;
+    FillCompositeGrid(grid, def, c);
+    grid.EditCell(1, kCompositeRowValue2, "7.5");  // read before the bad cell
+    grid.EditCell(4, kCompositeRowValue1, "-2");   // and after it
+    grid.EditCell(k.col, k.row, k.text);
+    CompositeDef edited = def;
+    EXPECT_EQ(ReadCompositeGrid(grid, {"4", "3", "20", "9"}, c, edited), k.message);
+    EXPECT_EQ(edited.Columns, 2);
+    EXPECT_EQ(edited.FontSize, 30);
+    ASSERT_EQ(edited.Items.size(), def.Items.size());
+    for (size_t i = 0; i < def.Items.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&edited.Items[i], &def.Items[i], sizeof(CompositeItem)), 0) << k.text << " " << i;
+    }
+  }
+}
+
+// Bounds with more digits than the grid's usual seven come back from a grid
+// left alone to the last bit.
+TEST(CompositeEditorTest, UntouchedBoundsReadBackBitForBit) {
+  const double values[] = {1e-7, 4e-5, 0.004, 123456.789, -0.1234567891, 0.0, 1e300, 0.1 + 0.2};
+  const LiveConfig c = Card();
+  for (const double v : values) {
+    CompositeDef def;
+    DefaultCompositeDef(def, c);
+    for (size_t i = 0; i < def.Items.size(); ++i) {
+      def.Items[i].Value1 = v;
+      def.Items[i].Value2 = v * static_cast<double>(i + 2);
+    }
+    platform::CellGrid grid;
+    FillCompositeGrid(grid, def, c);
+    CompositeDef back;
+    ASSERT_EQ(ReadCompositeGrid(grid, CompositeEditTextsOf(def), c, back), "") << v;
+    ASSERT_EQ(back.Items.size(), def.Items.size());
+    for (size_t i = 0; i < def.Items.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&back.Items[i].Value1, &def.Items[i].Value1, sizeof(double)), 0) << v << " " << i;
+      EXPECT_EQ(std::memcmp(&back.Items[i].Value2, &def.Items[i].Value2, sizeof(double)), 0) << v << " " << i;
+    }
   }
 }
 
@@ -166,7 +224,7 @@ TEST(CompositeEditorTest, ACardWithoutChannelsLeavesChannelCellsEmpty) {
   CompositeGridDoubleClick(grid, 5, kCompositeRowLabel, c);
   EXPECT_EQ(grid.Cell(5, kCompositeRowLabel), "");
   CompositeDef back;
-  ReadCompositeGrid(grid, {"5", "2", "30", "7"}, c, back);
+  EXPECT_EQ(ReadCompositeGrid(grid, {"5", "2", "30", "7"}, c, back), "");
   EXPECT_EQ(back.Items[4].Channel, 0);
   EXPECT_TRUE(CompositeChannelLines(c).empty());
 }

@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "auxwin/CompositeEditor.h"
@@ -181,6 +183,34 @@ TEST_F(FormCompositeTest, TheEditorWritesItsDefinitionAndThePanelRereadsIt) {
   form.menuConfigCompositeClick();
   EXPECT_EQ(form.CompositeDefFile(), other);
   EXPECT_EQ(form.Definition().Count, 6);
+}
+
+TEST_F(FormCompositeTest, TheEditorRefusesABoundThatIsNoNumberAndWritesNothing) {
+  TFormComposite form(state, registry, ui);
+  const auto bytes = [&] {
+    std::ifstream in(DefFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string fileBefore = bytes();
+  bool accepted = true;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& dialog) {
+    auto& editor = dynamic_cast<TFormConfComposite&>(dialog);
+    editor.FormShow();
+    editor.setResult(0);
+    editor.GridCompositeDef->Cells().EditCell(1, kCompositeRowValue1, "0.9");
+    editor.GridCompositeDef->Cells().EditCell(2, kCompositeRowValue2, "hoch");
+    editor.ButtonOKClick();
+    accepted = editor.result() == QDialog::Accepted;
+    return platform::kModalCancel;
+  });
+  form.menuConfigCompositeClick();
+  EXPECT_FALSE(accepted);
+  const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "项目1报警值2: 'hoch' is not a valid floating point value");
+  EXPECT_EQ(messages[0].caption, "Quelvar");
+  EXPECT_EQ(bytes(), fileBefore);
+  EXPECT_EQ(form.Definition().Items[0].Value1, 0.05);
 }
 
 }  // namespace

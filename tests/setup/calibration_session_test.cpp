@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -504,16 +505,79 @@ TEST_F(Calibration, StoringWritesChangedCoefficientsAndEmptiesTargets) {
   Open();
   Set(kCalColCoeA, 0, "1.5");
   Set(kCalColCoeB, 0, "-2.25");
-  Set(kCalColCoeA, 1, "abc");  // not a number: the identity
+  Set(kCalColCoeA, 1, " 4e-5 ");
   Set(kCalColLowerTarget, 3, "7");
   Set(kCalColUpperTarget, 3, "9");
-  StoreCalibrateCoefficients(grid, cal, c);
+  EXPECT_EQ(StoreCalibrateCoefficients(grid, cal, c), "");
   EXPECT_EQ(c.AnalogChannelTable[0].ChnCoeA, 1.5f);
   EXPECT_EQ(c.AnalogChannelTable[0].ChnCoeB, -2.25f);
-  EXPECT_EQ(c.AnalogChannelTable[1].ChnCoeA, 0.0f);
-  EXPECT_EQ(c.AnalogChannelTable[1].ChnCoeB, 1.0f);
+  EXPECT_EQ(c.AnalogChannelTable[1].ChnCoeA, 4e-5f);
   EXPECT_EQ(Cell(kCalColLowerTarget, 3), "");
   EXPECT_EQ(Cell(kCalColUpperTarget, 3), "");
+}
+
+// A coefficient that is no number refuses the store by the channel's name:
+// no channel changes, not even those read before it, and the targets stay.
+TEST_F(Calibration, StoringRefusesACoefficientThatIsNoNumberAndStoresNothing) {
+  const struct {
+    int dataRow;
+    int col;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {1, kCalColCoeA, "abc", "通道2系数A: 'abc' is not a valid floating point value"},
+      {3, kCalColCoeB, "", "通道0系数B: '' is not a valid floating point value"},
+      {0, kCalColCoeB, "1e39", "通道3系数B: '1e39' is not a valid floating point value"},  // beyond a float
+      {2, kCalColCoeA, "1,5", "通道1系数A: '1,5' is not a valid floating point value"},
+  };
+  for (const auto& k : cases) {
+    LiveConfig& c = state.config;
+    for (int i = 0; i < 4; ++i) {
+      c.AnalogChannelTable[i].ChnCoeA = 0.1234567891f * static_cast<float>(i + 1);
+      c.AnalogChannelTable[i].ChnCoeB = -3.14159274f;
+    }
+    cal.CalibrateGridOrder = CalibrationState().CalibrateGridOrder;
+    std::swap(cal.CalibrateGridOrder[0], cal.CalibrateGridOrder[3]);
+    std::swap(cal.CalibrateGridOrder[1], cal.CalibrateGridOrder[2]);
+    Open();
+    const LiveConfig before = c;
+    // Valid changes in every other row, before and after the bad cell.
+    for (int i = 0; i < 4; ++i) {
+      if (i != k.dataRow) Set(kCalColCoeA, i, "9.5");
+    }
+    Set(kCalColLowerTarget, 0, "7");
+    Set(k.col, k.dataRow, k.text);
+    EXPECT_EQ(StoreCalibrateCoefficients(grid, cal, c), k.message) << k.text;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(c.AnalogChannelTable[i].ChnCoeA, before.AnalogChannelTable[i].ChnCoeA) << k.text << " " << i;
+      EXPECT_EQ(c.AnalogChannelTable[i].ChnCoeB, before.AnalogChannelTable[i].ChnCoeB) << k.text << " " << i;
+    }
+    EXPECT_EQ(Cell(kCalColLowerTarget, 0), "7");
+    EXPECT_EQ(Cell(k.col, k.dataRow), k.text);
+  }
+}
+
+// Opening and storing without a change keeps every coefficient to the last
+// bit, however many digits it has beyond the 6 shown.
+TEST_F(Calibration, StoringUnchangedKeepsExtremeCoefficientsBitForBit) {
+  const float values[] = {1e-7f, 4e-5f, 0.004f, 123456.789f, -0.1234567891f, 0.0f, -0.0f, 3.40282347e38f,
+                          1.17549435e-38f, 1.00000012f};
+  LiveConfig& c = state.config;
+  for (const float v : values) {
+    for (int i = 0; i < 4; ++i) {
+      c.AnalogChannelTable[i].ChnCoeA = v;
+      c.AnalogChannelTable[i].ChnCoeB = -v * static_cast<float>(i);
+    }
+    const LiveConfig before = c;
+    Open();
+    EXPECT_EQ(StoreCalibrateCoefficients(grid, cal, c), "") << v;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(std::memcmp(&c.AnalogChannelTable[i].ChnCoeA, &before.AnalogChannelTable[i].ChnCoeA, sizeof(float)), 0)
+          << v << " " << i;
+      EXPECT_EQ(std::memcmp(&c.AnalogChannelTable[i].ChnCoeB, &before.AnalogChannelTable[i].ChnCoeB, sizeof(float)), 0)
+          << v << " " << i;
+    }
+  }
 }
 
 // A channel shown but not calibrated keeps its coefficients to the last bit:
@@ -529,7 +593,7 @@ TEST_F(Calibration, StoringNeverPerturbsChannelsNotCalibrated) {
   Open();
   // Only channel 0 was changed, and only its B.
   Set(kCalColCoeB, 0, "4");
-  StoreCalibrateCoefficients(grid, cal, c);
+  EXPECT_EQ(StoreCalibrateCoefficients(grid, cal, c), "");
   EXPECT_EQ(c.AnalogChannelTable[0].ChnCoeA, a0);
   EXPECT_EQ(c.AnalogChannelTable[0].ChnCoeB, 4.0f);
   EXPECT_EQ(c.AnalogChannelTable[2].ChnCoeA, 0.1234567891f);
@@ -538,7 +602,7 @@ TEST_F(Calibration, StoringNeverPerturbsChannelsNotCalibrated) {
   EXPECT_EQ(c.AnalogChannelTable[3].ChnCoeB, 2.0f);
   // Storing twice changes nothing more.
   const LiveConfig before = c;
-  StoreCalibrateCoefficients(grid, cal, c);
+  EXPECT_EQ(StoreCalibrateCoefficients(grid, cal, c), "");
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(c.AnalogChannelTable[i].ChnCoeA, before.AnalogChannelTable[i].ChnCoeA);
     EXPECT_EQ(c.AnalogChannelTable[i].ChnCoeB, before.AnalogChannelTable[i].ChnCoeB);

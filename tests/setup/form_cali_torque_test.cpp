@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,52 @@ TEST_F(FormCaliTorqueTest, OkPutsACheckedGridInForceAndRefusesAFaultyOne) {
   double seventh = 0;
   std::memcpy(&seventh, stored->data() + 6 * 8, 8);
   EXPECT_EQ(seventh, -3.75);
+}
+
+// OK on a grid left alone keeps tables whose values have more digits than
+// the grid's usual seven to the last bit.
+TEST_F(FormCaliTorqueTest, OkWithoutEditsKeepsExtremeTablesBitForBit) {
+  auto form = NewMainWindow();
+  const double values[] = {1e-7, 4e-5, 0.004, 123456.789, -0.1234567891, 0.0};
+  for (const double v : values) {
+    SCOPED_TRACE(v);
+    const double step = v == 0.0 ? 1e-13 : std::abs(v) * 1e-13;
+    for (int c = 1; c < kTorqueGridColumns; ++c) {
+      for (int i = 0; i < kTorqueCurvePoints; ++i) {
+        TorqueTableOfColumn(state.torque, c)[i] = v + (i - 10 + c * 0.1) * step;
+      }
+    }
+    const TorqueTables before = state.torque;
+    bool accepted = false;
+    Answer([&](TFormCaliTorque& d) {
+      d.ButtonOK->click();
+      accepted = d.result() == QDialog::Accepted;
+    });
+    form->menuCaliTorqueClick();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(std::memcmp(&state.torque, &before, sizeof(TorqueTables)), 0);
+  }
+}
+
+// A cell that is no number is refused by its sensor, kind and point; the
+// cells typed before and after it are not put in force.
+TEST_F(FormCaliTorqueTest, OkRefusesACellThatIsNoNumberAndStoresNothing) {
+  auto form = NewMainWindow();
+  const TorqueTables before = state.torque;
+  bool closed = true;
+  std::string refusal;
+  Answer([&](TFormCaliTorque& d) {
+    Set(d, 1, 21, "10.5");
+    Set(d, 4, 9, "-1,5");
+    Set(d, 6, 21, "12");
+    d.ButtonOK->click();
+    closed = d.result() != 0;
+    refusal = d.StatusText();
+  });
+  form->menuCaliTorqueClick();
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(refusal, "警告：扭矩2扭矩，点 9 错误");
+  EXPECT_EQ(std::memcmp(&state.torque, &before, sizeof(TorqueTables)), 0);
 }
 
 TEST_F(FormCaliTorqueTest, SaveWritesANewFileAndLoadThenCancelChangesNothing) {

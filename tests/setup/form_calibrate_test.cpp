@@ -140,6 +140,28 @@ TEST_F(FormCalibrateTest, ResetThenStoreWritesTheIdentityCoefficients) {
   EXPECT_EQ(state.config.AnalogChannelTable[0].ChnCoeB, 1.0f);
 }
 
+TEST_F(FormCalibrateTest, StoringACoefficientThatIsNoNumberIsRefusedByName) {
+  auto form = Start();
+  const LiveConfig before = state.config;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    auto& f = dynamic_cast<TFormCalibrate&>(d);
+    platform::CellGrid& grid = f.GridCalibrate->Cells();
+    grid.EditCell(kCalColCoeA, kCalibrateHeadingRows, "3");
+    grid.EditCell(kCalColCoeB, kCalibrateHeadingRows + 1, "zwei");
+    f.ButtonCalibrate->click();
+    return platform::kModalCancel;
+  });
+  form->menuChannelCalibrationClick();
+  const auto messages = ui.PromptsOf(Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "通道1系数B: 'zwei' is not a valid floating point value");
+  EXPECT_EQ(messages[0].caption, "Quelvar");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(state.config.AnalogChannelTable[i].ChnCoeA, before.AnalogChannelTable[i].ChnCoeA);
+    EXPECT_EQ(state.config.AnalogChannelTable[i].ChnCoeB, before.AnalogChannelTable[i].ChnCoeB);
+  }
+}
+
 TEST_F(FormCalibrateTest, DoubleClickOnTheTypeCellCyclesIt) {
   auto form = Start();
   dialog->FillForOpening();

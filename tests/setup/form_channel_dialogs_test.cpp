@@ -12,6 +12,7 @@
 #include "setup/FormBin.h"
 #include "setup/FormChannel.h"
 #include "setup/FormGroup.h"
+#include "setup/SwitchChannelGrid.h"
 #include "setup/channel_tables_support.h"
 
 namespace {
@@ -325,6 +326,26 @@ TEST_F(FormChannelDialogsTest, RefusedChannelOkKeepsTheDialogOpenAndTheTablesAsT
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "通道2系数B: 'b' is not a valid floating point value");
   testing_support::ExpectSameChannelSettings(state.config, before);
+}
+
+TEST_F(FormChannelDialogsTest, RefusedSwitchOkKeepsTheDialogOpenAndTheTableAsItWas) {
+  auto group = OpenGroup();
+  group->Edit_TotalPages->setText("2");
+  const LiveConfig before = state.config;
+  ui.modalAnswers.push_back([](platform::ModalDialog& d) {
+    auto& bin = dynamic_cast<TFormBin&>(d);
+    bin.Grid_Binary->Cells().EditCell(kSwitchColName, 1, "改");
+    bin.Grid_Binary->Cells().EditCell(kSwitchColRecordTime, 2, "-100");
+    bin.ButtonOKClick();
+    EXPECT_NE(bin.result(), QDialog::Accepted);
+    return ResultOf(bin);
+  });
+  group->ButtonBinaryClick();
+  const auto messages = ui.PromptsOf(Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "开关量通道1记录时间ms不能为负数！");
+  EXPECT_EQ(messages[0].caption, "Quelvar");
+  testing_support::ExpectSameChannelSettings(state.config, before);  // the page count included
 }
 
 TEST_F(FormChannelDialogsTest, RefusedGroupOkWritesNothing) {

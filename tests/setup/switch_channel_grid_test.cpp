@@ -2,6 +2,7 @@
 
 #include "common/ChannelVocabularies.h"
 #include "platform/GbkText.h"
+#include "setup/DialogNumbers.h"
 #include "setup/SwitchChannelGrid.h"
 #include "setup/channel_tables_support.h"
 
@@ -67,22 +68,73 @@ TEST(SwitchChannelGrid, StoredCellsConvertAndClamp) {
       {7, "下降沿", &SwitchChannel::SWBCompressType, 4},
       {8, "3", &SwitchChannel::SWYWeight, 5},
       {8, "5000", &SwitchChannel::SWYWeight, 2000},
-      {8, "", &SwitchChannel::SWYWeight, 50},
       {6, "7", &SwitchChannel::SWPageNo, 1},  // two pages
       {6, "-1", &SwitchChannel::SWPageNo, 0},
-      {6, "p", &SwitchChannel::SWPageNo, 0},
-      {3, "abc", &SwitchChannel::SWPreRecordTime, 120},
-      {3, "-50", &SwitchChannel::SWPreRecordTime, -50},  // times are not clamped
-      {4, "abc", &SwitchChannel::SWRecordTime, 520},
-      {5, "2.5", &SwitchChannel::SWCompressRecordTime, 0},
+      {3, " 0 ", &SwitchChannel::SWPreRecordTime, 0},
+      {4, "2147483647", &SwitchChannel::SWRecordTime, 2147483647},  // times are not clamped
+      {5, "+7", &SwitchChannel::SWCompressRecordTime, 7},
   };
   for (const auto& c : cases) {
     LiveConfig live = WithSwitches();
     live.TotalPages = 2;
     CellGrid grid = Filled(live, 4);
     grid.EditCell(c.col, 3, c.text);
-    StoreSwitchGrid(grid, live.TotalPages, live);
+    EXPECT_FALSE(StoreSwitchGrid(grid, live.TotalPages, live).refused()) << c.col << " " << c.text;
     EXPECT_EQ(live.SwitchChannelTable[2].*c.field, c.expected) << c.col << " " << c.text;
+  }
+}
+
+// A number cell the user changed to something that is no whole number, or a
+// time to a negative one, refuses OK by the input and the column heading; no
+// input changes, not even those in rows before it.
+TEST(SwitchChannelGrid, ACellThatCannotBeStoredIsRefusedByNameAndNothingIsStored) {
+  const struct {
+    int col;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {3, "abc", "开关量通道2预记录时间ms: 'abc' is not a valid integer value"},
+      {3, "-50", "开关量通道2预记录时间ms不能为负数！"},
+      {4, "-1", "开关量通道2记录时间ms不能为负数！"},
+      {4, "1e3", "开关量通道2记录时间ms: '1e3' is not a valid integer value"},
+      {5, "2.5", "开关量通道2压缩记录时间ms: '2.5' is not a valid integer value"},
+      {5, "4294967296", "开关量通道2压缩记录时间ms: '4294967296' is not a valid integer value"},
+      {6, "p", "开关量通道2所属页号: 'p' is not a valid integer value"},
+      {8, "", "开关量通道2显示高度份额: '' is not a valid integer value"},
+  };
+  for (const auto& c : cases) {
+    LiveConfig live = WithSwitches();
+    live.SwitchChannelTable[0].SWYWeight = 3000;  // would be repaired by a stored OK
+    const LiveConfig before = live;
+    CellGrid grid = Filled(live, 4);
+    grid.EditCell(kSwitchColName, 1, "新名");
+    grid.EditCell(kSwitchColRecordTime, 2, "900");
+    grid.EditCell(kSwitchColPageNo, 4, "0");
+    grid.EditCell(c.col, 3, c.text);
+    const ChannelGroupRefusal refusal = StoreSwitchGrid(grid, live.TotalPages, live);
+    EXPECT_EQ(refusal.text, c.message);
+    EXPECT_EQ(refusal.caption, kNotANumberCaption);
+    EXPECT_EQ(refusal.buttons, platform::MsgButtons::Ok);
+    testing_support::ExpectSameChannelSettings(live, before);
+    EXPECT_EQ(live.SwitchChannelTable[0].SWYWeight, 3000);
+  }
+}
+
+// Stored values the grid shows are stored back unchanged by an OK without
+// edits, times at their extremes and a negative one from the settings tree
+// included: only an edited time is refused.
+TEST(SwitchChannelGrid, OkWithoutEditsKeepsExtremeTimes) {
+  const int32_t times[] = {0, 1, 2147483647, -50, -2147483647 - 1};
+  for (const int32_t t : times) {
+    LiveConfig live = WithSwitches();
+    for (int k = 0; k < 4; ++k) {
+      live.SwitchChannelTable[k].SWPreRecordTime = t;
+      live.SwitchChannelTable[k].SWRecordTime = t;
+      live.SwitchChannelTable[k].SWCompressRecordTime = t;
+    }
+    const LiveConfig before = live;
+    EXPECT_FALSE(StoreSwitchGrid(Filled(live, 4), live.TotalPages, live).refused()) << t;
+    testing_support::ExpectSameChannelSettings(live, before);
   }
 }
 
@@ -105,7 +157,7 @@ TEST(SwitchChannelGrid, LongNamesAreCutAtACharacterBoundary) {
 TEST(SwitchChannelGrid, StoringWithoutEditsChangesNothing) {
   LiveConfig live = WithSwitches();
   const LiveConfig before = live;
-  StoreSwitchGrid(Filled(live, 20), live.TotalPages, live);
+  EXPECT_FALSE(StoreSwitchGrid(Filled(live, 20), live.TotalPages, live).refused());
   testing_support::ExpectSameChannelSettings(live, before);
 }
 

@@ -43,9 +43,10 @@ TorqueGridCells& Cell(TorqueGridCells& cells, int column, int point, const std::
   return cells;
 }
 
-TEST(TorqueGrid, ShowsHeadersLabelsAndSevenDigitNumbers) {
+TEST(TorqueGrid, ShowsHeadersLabelsAndNumbersThatReadBack) {
   TorqueTables t;
   t.TorqueTableT2[0] = 1234.56789;
+  t.TorqueTableT2[1] = 1234.5;
   const TorqueGridCells cells = TorqueGridOf(t);
   EXPECT_EQ(cells[0][1], "扭矩1");
   EXPECT_EQ(cells[0][3], "扭矩2");
@@ -56,7 +57,31 @@ TEST(TorqueGrid, ShowsHeadersLabelsAndSevenDigitNumbers) {
   EXPECT_EQ(cells[22][0], "点21");
   EXPECT_EQ(cells[2][1], "-10");
   EXPECT_EQ(cells[22][2], "10");
-  EXPECT_EQ(cells[2][4], "1234.568");
+  EXPECT_EQ(cells[2][4], "1234.56789");  // 7 digits would round it
+  EXPECT_EQ(cells[3][4], "1234.5");
+}
+
+// Tables of rising curves around a value, whose points need far more than
+// 7 digits: the grid shown and read back gives each of them to the last bit.
+TEST(TorqueGrid, TheGridReadsBackEveryExtremeValueExactly) {
+  const double values[] = {1e-7, 4e-5, 0.004, 123456.789, -0.1234567891, -123456.789, 0.0, 1e300, -4e-300};
+  for (const double v : values) {
+    SCOPED_TRACE(v);
+    TorqueTables t;
+    const double step = v == 0.0 ? 1e-13 : std::abs(v) * 1e-13;
+    for (int c = 1; c < kTorqueGridColumns; ++c) {
+      for (int i = 0; i < kTorqueCurvePoints; ++i) TorqueTableOfColumn(t, c)[i] = v + (i - 10 + c * 0.1) * step;
+    }
+    TorqueTableOfColumn(t, 2)[10] = v;  // the value itself
+    const TorqueCheck check = CheckTorqueGrid(TorqueGridOf(t));
+    ASSERT_TRUE(check.valid) << check.message;
+    for (int c = 1; c < kTorqueGridColumns; ++c) {
+      EXPECT_EQ(std::memcmp(TorqueTableOfColumn(check.tables, c).data(), TorqueTableOfColumn(t, c).data(),
+                            sizeof(TorqueCurveTable)),
+                0)
+          << c;
+    }
+  }
 }
 
 TEST(TorqueGrid, TheCheckNamesTheFirstFaultySensorKindAndPoint) {
