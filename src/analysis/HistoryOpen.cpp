@@ -170,9 +170,16 @@ std::string OpenedRecordLogText(const RecordFileHeader& h, const std::string& st
 }
 
 int32_t HistoryScrollPoint(const HistoryRecord& h, int32_t numSamp, int32_t maxMultiFreq) {
-  // Rows beyond INT32_MAX points are held there before the rate scales them.
-  const int64_t row = std::clamp<int64_t>(int64_t{h.TriggerBlock} * numSamp + h.TriggerOffset, 0, INT32_MAX);
-  const int64_t point = row * std::clamp(maxMultiFreq, 1, INT32_MAX) - 2;
+  const int64_t multi = std::clamp(maxMultiFreq, 1, INT32_MAX);
+  // The trigger's place in its block is counted as the recorder left it: a
+  // switch input's in rows, an algorithm's already in display points (every
+  // algorithm type is brought to them when its record starts), a manual
+  // record's is 0. Only rows are scaled by the fastest rate here; scaling an
+  // algorithm's point again would put the screen past its trigger.
+  const int64_t offset = h.TriggerType == 1 ? int64_t{h.TriggerOffset} * multi : h.TriggerOffset;
+  // 64 bits throughout; beyond INT32_MAX the bar is held at its end.
+  const int64_t blockPoints = std::clamp<int64_t>(int64_t{h.TriggerBlock} * numSamp, -INT32_MAX, INT32_MAX) * multi;
+  const int64_t point = blockPoints + offset - 2;
   return static_cast<int32_t>(std::clamp<int64_t>(point, 0, INT32_MAX));
 }
 

@@ -93,8 +93,10 @@ void SetOpenedRecordCompression(const OpenedRecordFile& opened, DisplayDescripto
 std::string OpenedRecordLogText(const RecordFileHeader& header, const std::string& startTimeText);
 
 // The first display point of the screen after a record is shown: two points
-// before the trigger row, the row counted at MaxMultiFreq points; never
-// below 0, and at most INT32_MAX.
+// before the trigger, blocks counted at NumSamp x MaxMultiFreq points; the
+// trigger's offset in its block is in rows for a switch input (scaled by
+// MaxMultiFreq) and in display points otherwise. Never below 0, and at most
+// INT32_MAX.
 int32_t HistoryScrollPoint(const HistoryRecord& history, int32_t numSamp, int32_t maxMultiFreq);
 
 }  // namespace quelvar

@@ -24,6 +24,7 @@ struct TestRecord {
   std::string card = "Recorder7";
   int32_t analog = 2;  // one analog channel a line
   int32_t numSamp = 4;
+  int32_t multiFreq = 1;  // rate multiplier of the first analog channel
   int32_t blocks = 10;
   int32_t preBlocks = 3;
   int32_t triggerPoint = 2;
@@ -58,6 +59,7 @@ inline TestRecordBytes BuildTestRecord(const TestRecord& t) {
   oc.Total_Line = t.analog;
   for (auto& line : oc.LineTable) line.APhaseNum = 1;
   oc.NumSamp = t.numSamp;
+  oc.AnalogChannelTable[0].MultiFreq = t.multiFreq;
   oc.FrqSamp = 10000;
   ComputeChannelLayout(oc, other.layout, 0, true, {});
   RecordHeaderValues v;
@@ -66,7 +68,7 @@ inline TestRecordBytes BuildTestRecord(const TestRecord& t) {
   v.Analog_Num = oc.Analog_Num;
   v.SW_Num = oc.SW_Num;
   v.NumSamp = oc.NumSamp;
-  v.MaxMultiFreq = 1;
+  v.MaxMultiFreq = oc.MaxMultiFreq;
   v.ChannelRate = t.channelRate;
   v.ADBit = oc.ADBit;
   v.StartTime = t.startTime;

@@ -17,6 +17,8 @@
 #include "shell/ConfigCommands.h"
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
+#include "view/DisplayReading.h"
+#include "view/MarkPoints.h"
 
 namespace {
 
@@ -170,6 +172,87 @@ TEST_F(FormMainHistory, TheManagersRangeIsOpened) {
     }
   }
   EXPECT_EQ(ui.PromptsOf(Kind::Modal).size(), 4u);
+}
+
+TEST_F(FormMainHistory, EveryShownPointIsCompressedExactlyWhenItsBlockIsInTheFilesCompressedTail) {
+  auto form = Started();
+  // Ten blocks of four rows, the last three (7..9) compressed 4 to 1.
+  test::TestRecord t;
+  t.compressBlocks = 3;
+  t.compressRatio = 4;
+  const int32_t tailStart = 7;
+  const std::string path = Record("F1.DAT", t);
+  struct Placement {
+    const char* what;
+    bool whole;
+    int32_t begin, end;
+  } const placements[] = {
+      {"whole record", true, 0, 9},
+      {"before the tail", false, 0, 6},
+      {"straddling the tail's start", false, 5, 8},
+      {"from the tail's start", false, 7, 9},
+      {"wholly inside the tail", false, 8, 9},
+      {"one block inside the tail", false, 9, 9},
+  };
+  for (const Placement& c : placements) {
+    SCOPED_TRACE(c.what);
+    ChooseInManager(path, c.whole, c.begin, c.end);
+    form->menuSelectFaultClick();
+    const DisplayDescriptor& d = state.display;
+    ASSERT_EQ(d.DispPoints, (c.end - c.begin + 1) * 4);
+    // Where the range's own compressed part starts, in its points.
+    const int64_t start = std::max(tailStart - c.begin, 0) * 4;
+    for (int64_t i = 0; i < d.DispPoints; ++i) {
+      const int32_t block = c.begin + static_cast<int32_t>(i / 4);
+      const bool compressed = block >= tailStart;
+      const MarkPoint m = MapMarkPoint(d, state.config.NumSamp, state.config.MaxMultiFreq, i);
+      ASSERT_EQ(m.InCompressedPart, compressed) << i;
+      // A compressed point stands for the middle of its four samples.
+      ASSERT_EQ(m.TimeIndex, compressed ? start + (i - start) * 4 + 2 : i) << i;
+      uint16_t word = 0;
+      ASSERT_TRUE(ReadDisplayWord(d, LocatePoint(d, state.layout, state.config.NumSamp, 0, m.BufferPoint), word));
+      ASSERT_EQ(word, test::TestWord(block, static_cast<int32_t>(i % 4), 0)) << i;
+    }
+    EXPECT_EQ(state.history.CompressedBlocks, std::max(c.end - std::max(c.begin, tailStart) + 1, 0));
+  }
+}
+
+TEST_F(FormMainHistory, TheScreenStartsTwoPointsBeforeTheTriggerAtEveryRateAndTriggerSource) {
+  auto form = Started();
+  // The recorder stores a switch input's trigger as a row of its block and
+  // an algorithm's, of every type, as a display point (the block counted at
+  // the fastest rate); a manual record's trigger is its block's first row.
+  struct Source {
+    const char* what;
+    int32_t kind, edge;
+    bool inRows;
+    int32_t offset;  // for multiplier 1; points scale with the multiplier
+  } const sources[] = {
+      {"manual", 0, 0, false, 0},
+      {"switch input", 1, 3, true, 10},
+      {"threshold algorithm (type 1)", 2, 1, false, 21},
+      {"cycle algorithm (type 5)", 2, 5, false, 20},
+  };
+  for (const int32_t multi : {1, 2, 4}) {
+    for (const Source& src : sources) {
+      SCOPED_TRACE(std::string(src.what) + ", multiplier " + std::to_string(multi));
+      test::TestRecord t;
+      t.numSamp = 50;
+      t.blocks = 40;
+      t.preBlocks = 2;
+      t.multiFreq = multi;
+      t.triggerKind = src.kind;
+      t.triggerEdge = src.edge;
+      t.triggerPoint = src.inRows ? src.offset : src.offset * multi + (multi > 1 ? 1 : 0);
+      Open(*form, Record("F1.DAT", t));
+      ASSERT_EQ(state.config.MaxMultiFreq, multi);
+      const int32_t pointsPerRow = src.inRows ? multi : 1;
+      const int32_t trigger = 2 * 50 * multi + t.triggerPoint * pointsPerRow;
+      ASSERT_LE(trigger, state.display.DispPoints - state.wave.DisplayWidth);
+      EXPECT_EQ(state.wave.XPosition, trigger - 2);
+      EXPECT_EQ(form->HScrollBar_XPosition->value(), trigger - 2);
+    }
+  }
 }
 
 TEST_F(FormMainHistory, ASecondOpenKeepsTheOwnConfigurationAsideOnceAndRestoreBringsItBack) {

@@ -213,22 +213,50 @@ TEST_F(HistoryOpen, WhatIsNoRegularFileCannotBeOpened) {
   EXPECT_EQ(ReadRecordForHistory({dir.string(), true, 0, 0}, opened), RecordOpenStatus::CannotOpen);
 }
 
-TEST_F(HistoryOpen, TheScreenStartsTwoPointsBeforeTheTriggerRowAtTheFastestRate) {
-  struct Case {
-    int32_t triggerBlock, triggerOffset, numSamp, maxMultiFreq, expected;
-  } cases[] = {
-      {2, 5, 100, 1, 203},
-      // Mended: the row, not only the block, counts at MaxMultiFreq points.
-      {2, 5, 100, 4, 818},
-      {0, 1, 100, 1, 0},  // the trigger in the first two points
-      {0, 0, 100, 3, 0},
-      {INT32_MAX, 0, INT32_MAX, 8, INT32_MAX},
+TEST_F(HistoryOpen, TheScreenStartsTwoPointsBeforeTheTriggerAtEveryRateAndTriggerSource) {
+  // The recorder leaves a switch input's trigger in rows and an algorithm's
+  // (any type) in display points; a manual record's is 0. Blocks of 100 rows,
+  // the trigger in block 2.
+  struct Source {
+    const char* what;
+    int32_t kind, offset;
+    int32_t rowsPerOffset;  // 1 when the offset counts rows, 0 when points
+  } const sources[] = {
+      {"manual", 0, 0, 0},
+      {"switch input, row 5", 1, 5, 1},
+      {"algorithm, point 5", 2, 5, 0},
+      {"algorithm, point 397 of a 4-rate block", 2, 397, 0},
   };
-  for (const Case& c : cases) {
+  for (const Source& s : sources) {
+    for (const int32_t multi : {1, 2, 4}) {
+      if (s.offset >= 100 * multi) continue;  // no such point in the block
+      SCOPED_TRACE(std::string(s.what) + ", MaxMultiFreq " + std::to_string(multi));
+      HistoryRecord h;
+      h.TriggerType = s.kind;
+      h.TriggerBlock = 2;
+      h.TriggerOffset = s.offset;
+      const int32_t trigger = 2 * 100 * multi + s.offset * (s.rowsPerOffset ? multi : 1);
+      EXPECT_EQ(HistoryScrollPoint(h, 100, multi), trigger - 2);
+    }
+  }
+  struct Edge {
+    int32_t kind, triggerBlock, triggerOffset, numSamp, maxMultiFreq, expected;
+  } const edges[] = {
+      {1, 0, 1, 100, 1, 0},  // the trigger in the first two points
+      {2, 0, 1, 100, 4, 0},
+      {1, 0, 1, 100, 4, 2},  // row 1 is point 4
+      {0, 0, 0, 100, 3, 0},
+      {2, INT32_MAX, INT32_MAX, INT32_MAX, 8, INT32_MAX},
+      {1, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+      {2, -5, 3, 100, 2, 0},
+  };
+  for (const Edge& c : edges) {
     HistoryRecord h;
+    h.TriggerType = c.kind;
     h.TriggerBlock = c.triggerBlock;
     h.TriggerOffset = c.triggerOffset;
-    EXPECT_EQ(HistoryScrollPoint(h, c.numSamp, c.maxMultiFreq), c.expected) << c.triggerBlock << " " << c.maxMultiFreq;
+    EXPECT_EQ(HistoryScrollPoint(h, c.numSamp, c.maxMultiFreq), c.expected)
+        << c.kind << " " << c.triggerBlock << " " << c.maxMultiFreq;
   }
 }
 
