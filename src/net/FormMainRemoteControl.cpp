@@ -162,7 +162,19 @@ void TFormMain::ServerSocket_ControlClientRead(uint64_t connection, const uint8_
   // Only the controller commands: another connection's bytes would land in
   // the middle of its frames.
   if (!remoteControl_.IsController(connection)) return;
-  remoteControl_.Feed(data, size, [this, connection] { HandleRemoteCommand(connection); });
+  remoteControl_.Feed(data, size, [this, connection] {
+    QtControlServer& server = ControlServer();
+    if (!server.Serving(connection)) {
+      // Dropped for leaving its replies unread: the rest of what it sent is
+      // passed over, and it is detached when the drop is reported.
+      remoteControl_.RestartFraming();
+      return;
+    }
+    // Before the command runs: a start command may wait in a message box
+    // longer than the idle time-out.
+    if (remoteControl_.HoldsRequestFrame()) server.Settle(connection);
+    HandleRemoteCommand(connection);
+  });
 }
 
 void TFormMain::HandleRemoteCommand(uint64_t replyConnection) {

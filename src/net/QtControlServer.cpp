@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include "net/QtAcceptGate.h"
 
 namespace quelvar {
 
@@ -20,7 +26,13 @@ constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 QtControlServer::QtControlServer(uint16_t port, QObject* parent)
     : QObject(parent), port_(port), server_(new QTcpServer(this)) {
-  connect(server_, &QTcpServer::newConnection, this, [this] { AcceptPending(); });
+  gate_ = new QtAcceptGate(
+      *server_, kMaxControlConnections,
+      [this] {
+        ReapClosedPeers();
+        return ConnectionCount();
+      },
+      [this](QTcpSocket* socket) { Adopt(socket); });
 }
 
 QtControlServer::~QtControlServer() {
@@ -45,6 +57,7 @@ bool QtControlServer::Open() {
 
 void QtControlServer::Close() {
   server_->close();
+  gate_->Reset();
   while (!connections_.empty()) {
     const ConnectionId id = connections_.front().id;
     if (onDisconnect) onDisconnect(id);
@@ -67,23 +80,75 @@ std::string QtControlServer::PeerAddress(ConnectionId id) const {
 }
 
 bool QtControlServer::Send(ConnectionId id, const uint8_t* data, size_t size) {
-  const Connection* c = Find(id);
-  if (c == nullptr) return false;
-  return c->socket->write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) ==
-         static_cast<qint64>(size);
+  const auto it = std::find_if(connections_.begin(), connections_.end(),
+                               [id](const Connection& c) { return c.id == id; });
+  if (it == connections_.end() || it->failed) return false;
+  const auto length = static_cast<qint64>(size);
+  if (it->socket->bytesToWrite() + length > maxUnreadBytes_) {
+    // A peer that asks and never reads would have its replies queued for
+    // as long as it keeps asking. Dropped after the caller has returned: it
+    // may be in the middle of this connection's commands.
+    it->failed = true;
+    QMetaObject::invokeMethod(this, [this, id] { DropAsDisconnect(id); }, Qt::QueuedConnection);
+    return false;
+  }
+  return it->socket->write(reinterpret_cast<const char*>(data), length) == length;
 }
 
-void QtControlServer::AcceptPending() {
-  while (QTcpSocket* socket = server_->nextPendingConnection()) {
-    const ConnectionId id = nextId_++;
-    socket->setReadBufferSize(kReadBufferBytes);
-    connections_.push_back({id, socket, socket->peerAddress().toString().toStdString()});
-    connect(socket, &QTcpSocket::readyRead, this, [this] { DeliverReads(); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, id] { SocketDisconnected(id); });
-    connect(socket, &QTcpSocket::errorOccurred, this,
-            [this, id](QAbstractSocket::SocketError error) { SocketError(id, error); });
-    if (onConnect) onConnect(id);
+bool QtControlServer::Serving(ConnectionId id) const {
+  const Connection* c = Find(id);
+  return c != nullptr && !c->failed;
+}
+
+void QtControlServer::Settle(ConnectionId id) {
+  const auto it = std::find_if(connections_.begin(), connections_.end(),
+                               [id](const Connection& c) { return c.id == id; });
+  if (it == connections_.end() || it->idle == nullptr) return;
+  it->idle->stop();
+  it->idle->deleteLater();
+  it->idle = nullptr;
+}
+
+void QtControlServer::SetMaxConnections(int maxConnections) { gate_->SetMaxConnections(maxConnections); }
+
+void QtControlServer::SetDescriptorReserve(int64_t reserve) { gate_->SetDescriptorReserve(reserve); }
+
+void QtControlServer::SetAcceptPause(std::chrono::milliseconds pause) { gate_->SetPause(pause); }
+
+bool QtControlServer::AcceptingPaused() const { return gate_->Paused(); }
+
+void QtControlServer::Adopt(QTcpSocket* socket) {
+  const ConnectionId id = nextId_++;
+  socket->setReadBufferSize(kReadBufferBytes);
+  auto* idle = new QTimer(this);
+  idle->setSingleShot(true);
+  connect(idle, &QTimer::timeout, this, [this, id] { DropAsDisconnect(id); });
+  idle->start(idleTimeout_);
+  connections_.push_back({id, socket, socket->peerAddress().toString().toStdString(), idle, false});
+  connect(socket, &QTcpSocket::readyRead, this, [this] { DeliverReads(); });
+  connect(socket, &QTcpSocket::disconnected, this, [this, id] { SocketDisconnected(id); });
+  connect(socket, &QTcpSocket::errorOccurred, this,
+          [this, id](QAbstractSocket::SocketError error) { SocketError(id, error); });
+  if (onConnect) onConnect(id);
+}
+
+void QtControlServer::ReapClosedPeers() {
+  std::vector<ConnectionId> closed;
+  for (const Connection& c : connections_) {
+    // Bytes still to be delivered come first; their socket tells of the
+    // close itself.
+    if (c.socket->bytesAvailable() > 0) continue;
+    char byte = 0;
+    const ssize_t got = ::recv(static_cast<int>(c.socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && (errno == ECONNRESET || errno == EPIPE))) closed.push_back(c.id);
   }
+  for (const ConnectionId id : closed) SocketDisconnected(id);
+}
+
+void QtControlServer::DropAsDisconnect(ConnectionId id) {
+  if (Find(id) == nullptr) return;
+  if (onDisconnect) onDisconnect(id);
+  Drop(id);
 }
 
 void QtControlServer::DeliverReads() {
@@ -99,7 +164,7 @@ void QtControlServer::DeliverReads() {
     for (const ConnectionId id : ids) {
       // Looked up afresh: a callback may have closed connections.
       const Connection* c = Find(id);
-      if (c == nullptr || c->socket->bytesAvailable() <= 0) continue;
+      if (c == nullptr || c->failed || c->socket->bytesAvailable() <= 0) continue;
       const QByteArray bytes = c->socket->readAll();
       delivered = true;
       if (onRead) onRead(id, reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
@@ -108,11 +173,7 @@ void QtControlServer::DeliverReads() {
   delivering_ = false;
 }
 
-void QtControlServer::SocketDisconnected(ConnectionId id) {
-  if (Find(id) == nullptr) return;
-  if (onDisconnect) onDisconnect(id);
-  Drop(id);
-}
+void QtControlServer::SocketDisconnected(ConnectionId id) { DropAsDisconnect(id); }
 
 void QtControlServer::SocketError(ConnectionId id, QAbstractSocket::SocketError error) {
   // The peer's orderly close is an ordinary disconnect, reported as such.
@@ -135,6 +196,11 @@ void QtControlServer::Drop(ConnectionId id) {
                                [id](const Connection& c) { return c.id == id; });
   if (it == connections_.end()) return;
   QTcpSocket* socket = it->socket;
+  if (it->idle != nullptr) {
+    // Not deleted here: its own time-out may be what drops the connection.
+    it->idle->stop();
+    it->idle->deleteLater();
+  }
   connections_.erase(it);
   socket->disconnect(this);
   socket->abort();

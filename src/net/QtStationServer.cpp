@@ -1,5 +1,7 @@
 #include "net/QtStationServer.h"
 
+#include "net/QtAcceptGate.h"
+
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QTcpServer>
@@ -12,15 +14,19 @@ namespace quelvar {
 namespace {
 
 // A viewer that stops reading would make its send queue grow with every
-// block for as long as the station runs; beyond this much unsent data
-// (minutes of any usual block rate) it is dropped as a failed connection.
-constexpr qint64 kMaxQueuedBytesPerViewer = qint64{64} << 20;
+// block for as long as the station runs; beyond this much unsent data it is
+// dropped as a failed connection. The floor is a minute or more of usual
+// block rates (besides what the system buffers); blocks so large that a few
+// of them pass it raise the bound to that few.
+constexpr qint64 kMinQueuedBytesPerViewer = qint64{16} << 20;
+constexpr qint64 kQueuedMessagesPerViewer = 8;
 
 }  // namespace
 
 QtStationServer::QtStationServer(uint16_t port, QObject* parent) : QObject(parent), port_(port) {
   server_ = new QTcpServer(this);
-  connect(server_, &QTcpServer::newConnection, this, [this] { TakePendingConnections(); });
+  gate_ = new QtAcceptGate(
+      *server_, kMaxStationViewers, [this] { return Count(); }, [this](QTcpSocket* socket) { Adopt(socket); });
 }
 
 QtStationServer::~QtStationServer() {
@@ -38,6 +44,7 @@ bool QtStationServer::IsOpen() const { return server_->isListening(); }
 
 void QtStationServer::Close() {
   server_->close();
+  gate_->Reset();
   std::vector<Connection> gone;
   gone.swap(connections_);
   for (Connection& connection : gone) Drop(connection);
@@ -57,7 +64,9 @@ void QtStationServer::Send(int index, const uint8_t* data, size_t size) {
   Connection& connection = connections_[static_cast<size_t>(index)];
   if (connection.failed) return;
   const auto length = static_cast<qint64>(size);
-  if (connection.socket->bytesToWrite() + length > kMaxQueuedBytesPerViewer) {
+  largestMessage_ = std::max(largestMessage_, length);
+  const qint64 bound = std::max(kMinQueuedBytesPerViewer, kQueuedMessagesPerViewer * largestMessage_);
+  if (connection.socket->bytesToWrite() + length > bound) {
     // Reported after the caller's loop over the list, which must not change under it.
     connection.failed = true;
     const uint64_t id = connection.id;
@@ -106,21 +115,27 @@ void QtStationServer::CloseConnection(uint64_t connectionId) {
   Drop(connection);
 }
 
-void QtStationServer::TakePendingConnections() {
-  while (QTcpSocket* socket = server_->nextPendingConnection()) {
-    const uint64_t id = nextId_++;
-    connections_.push_back({id, socket, static_cast<int64_t>(socket->socketDescriptor()), false, {}});
-    connect(socket, &QTcpSocket::disconnected, this, [this, id] { Disconnected(id); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, id](QAbstractSocket::SocketError error) {
-      // A viewer that closes its end is a disconnect, not an error.
-      if (error != QAbstractSocket::RemoteHostClosedError) Failed(id);
-    });
-    connect(socket, &QTcpSocket::readyRead, this, [this, id] { ReadAll(id); });
-    emit ClientConnect(Count() - 1);
-    // A handler may have dropped it already; what it sent before is read
-    // when it is still here.
-    if (IndexOf(id) >= 0 && socket->bytesAvailable() > 0) ReadAll(id);
-  }
+void QtStationServer::SetMaxViewers(int maxViewers) { gate_->SetMaxConnections(maxViewers); }
+
+void QtStationServer::SetDescriptorReserve(int64_t reserve) { gate_->SetDescriptorReserve(reserve); }
+
+void QtStationServer::SetAcceptPause(std::chrono::milliseconds pause) { gate_->SetPause(pause); }
+
+bool QtStationServer::AcceptingPaused() const { return gate_->Paused(); }
+
+void QtStationServer::Adopt(QTcpSocket* socket) {
+  const uint64_t id = nextId_++;
+  connections_.push_back({id, socket, static_cast<int64_t>(socket->socketDescriptor()), false, {}});
+  connect(socket, &QTcpSocket::disconnected, this, [this, id] { Disconnected(id); });
+  connect(socket, &QTcpSocket::errorOccurred, this, [this, id](QAbstractSocket::SocketError error) {
+    // A viewer that closes its end is a disconnect, not an error.
+    if (error != QAbstractSocket::RemoteHostClosedError) Failed(id);
+  });
+  connect(socket, &QTcpSocket::readyRead, this, [this, id] { ReadAll(id); });
+  emit ClientConnect(Count() - 1);
+  // A handler may have dropped it already; what it sent before is read
+  // when it is still here.
+  if (IndexOf(id) >= 0 && socket->bytesAvailable() > 0) ReadAll(id);
 }
 
 void QtStationServer::Disconnected(uint64_t id) {

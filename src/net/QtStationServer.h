@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +15,14 @@ class QTcpSocket;
 
 namespace quelvar {
 
+class QtAcceptGate;
+
 // The station stream's port unless told otherwise.
 inline constexpr uint16_t kStationStreamPort = 2000;
+
+// Viewers a station serves at once: every one costs a copy of every block
+// sent, and anyone on the network may connect.
+inline constexpr int kMaxStationViewers = 8;
 
 // The station's listener (ServerSocket1) and its viewer connections, in the
 // order they came. Everything happens on the GUI thread; sends are queued by
@@ -53,6 +60,15 @@ class QtStationServer : public QObject, public StationConnections {
   // Drops one connection at once, without a disconnect report.
   void CloseConnection(uint64_t connectionId);
 
+  // Bounds, for tests: viewers kept at once (those beyond are closed as
+  // soon as they connect), descriptors left to the rest of the program, the
+  // listener's pause after a failed accept.
+  void SetMaxViewers(int maxViewers);
+  void SetDescriptorReserve(int64_t reserve);
+  void SetAcceptPause(std::chrono::milliseconds pause);
+  // The listener waits for file descriptors or after a failed accept.
+  bool AcceptingPaused() const;
+
  signals:
   void ClientConnect(int index);
   // After the connection has left the list.
@@ -73,7 +89,7 @@ class QtStationServer : public QObject, public StationConnections {
     BlockAckAccumulator ack;
   };
 
-  void TakePendingConnections();
+  void Adopt(QTcpSocket* socket);
   void Disconnected(uint64_t id);
   void Failed(uint64_t id);
   void ReadAll(uint64_t id);
@@ -81,7 +97,10 @@ class QtStationServer : public QObject, public StationConnections {
 
   uint16_t port_;
   QTcpServer* server_ = nullptr;
+  QtAcceptGate* gate_ = nullptr;
   std::vector<Connection> connections_;
+  // The longest message sent so far: a viewer may fall this many behind.
+  qint64 largestMessage_ = 0;
   uint64_t nextId_ = 1;
 };
 

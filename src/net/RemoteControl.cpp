@@ -59,6 +59,13 @@ void RemoteControlInterpreter::HandleRemoteCommand(RemoteControlHost& host) {
   }
 }
 
+bool RemoteControlInterpreter::HoldsRequestFrame() const {
+  if (expectCommandFrame_ != 1 || fillCount_ != expectedSize_) return false;
+  RemoteCommandFrame frame;
+  std::memcpy(&frame, buffer_.data(), sizeof frame);
+  return frame.Command >= RemoteCommand::SendConfig && frame.Command <= RemoteCommand::PollState;
+}
+
 void RemoteControlInterpreter::HandleFrame(RemoteControlHost& host) {
   RemoteCommandFrame frame;
   std::memcpy(&frame, buffer_.data(), sizeof frame);

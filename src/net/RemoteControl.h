@@ -170,6 +170,10 @@ class RemoteControlInterpreter {
 
   // Runs the complete frame or payload in the command buffer.
   void HandleRemoteCommand(RemoteControlHost& host);
+  // A complete frame waits in the command buffer and asks for something a
+  // controller asks over TCP (SendConfig to PollState): what a peer sends
+  // only when it is one.
+  bool HoldsRequestFrame() const;
 
   int32_t ExpectCommandFrame() const { return expectCommandFrame_; }
   int32_t ControllerConnected() const { return controllerConnected_; }

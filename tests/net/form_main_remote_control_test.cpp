@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "net/QtControlServer.h"
 #include "net/RemoteControl.h"
@@ -228,6 +230,112 @@ TEST_F(FormMainRemoteControl, TheControllerStaysKnownWhenAnotherConnectionLeaves
   next->disconnectFromHost();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kWaitMs));
   EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 2u);
+}
+
+// --- Bounds: anyone on the network may connect ---
+
+TEST_F(FormMainRemoteControl, AControllerThatNeverReadsItsRepliesIsDroppedInsteadOfQueueingThem_MendedFault) {
+  auto controller = Controller();
+  // Its socket takes in nothing more, so the replies back up at the listener.
+  controller->setReadBufferSize(1);
+  QByteArray asks;
+  for (int i = 0; i < 200; ++i) {
+    const RemoteCommandFrame ask{RemoteCommand::GetConfig, 0, 0};
+    asks.append(reinterpret_cast<const char*>(&ask), sizeof ask);
+  }
+  // Asks on, each poll, until the listener has let it go.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (controller->state() == QAbstractSocket::ConnectedState) controller->write(asks);
+        return form->ServerSocket_Control->ConnectionCount() == 0;
+      },
+      kWaitMs));
+  EXPECT_EQ(form->ControllerConnected(), 0);
+  EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 1u);
+  EXPECT_TRUE(ui.prompts.empty());  // a drop, not a socket error
+  // The next controller is served as ever.
+  auto next = Connect();
+  ExpectFrame(ReadFrame(*next), RemoteCommand::Connect, 1);
+  SendFrame(*next, RemoteCommand::PollState);
+  ExpectFrame(ReadFrame(*next), RemoteCommand::PollState, 0xFFFF, 0);
+}
+
+TEST_F(FormMainRemoteControl, ConnectionsBeyondTheCapAreClosedUngreeted_MendedFault) {
+  auto controller = Controller();
+  std::vector<std::unique_ptr<QTcpSocket>> others;
+  for (int n = 2; n <= kMaxControlConnections; ++n) {
+    others.push_back(Connect());
+    ExpectFrame(ReadFrame(*others.back()), RemoteCommand::Connect, n);
+  }
+  QTcpSocket beyond;
+  beyond.connectToHost(QHostAddress::LocalHost, form->ServerSocket_Control->Port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return beyond.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  EXPECT_EQ(beyond.bytesAvailable(), 0);
+  EXPECT_EQ(form->ServerSocket_Control->ConnectionCount(), kMaxControlConnections);
+  // Once one has left there is room again.
+  others.back()->disconnectFromHost();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->ServerSocket_Control->ConnectionCount() == kMaxControlConnections - 1; }, kWaitMs));
+  auto again = Connect();
+  ExpectFrame(ReadFrame(*again), RemoteCommand::Connect, kMaxControlConnections);
+  SendFrame(*controller, RemoteCommand::PollState);
+  ExpectFrame(ReadFrame(*controller), RemoteCommand::PollState, 0xFFFF, 0);
+}
+
+TEST_F(FormMainRemoteControl, AConnectionThatSendsNoRequestIsClosedAfterTheTimeOutAndLocksNobodyOut_MendedFault) {
+  EnableRemote();
+  form->ServerSocket_Control->SetIdleTimeout(std::chrono::milliseconds(20));
+  const RemoteCommandFrame unknown{12, 0, 0};
+  const RemoteCommandFrame radio{RemoteCommand::RadioConnect, 12, 0};
+  const RemoteCommandFrame poll{RemoteCommand::PollState, 0, 0};
+  struct Case {
+    const char* name;
+    QByteArray sent;
+  };
+  for (const Case& c : {
+           Case{"nothing", {}},
+           Case{"an unknown code", QByteArray(reinterpret_cast<const char*>(&unknown), sizeof unknown)},
+           Case{"the radio greeting", QByteArray(reinterpret_cast<const char*>(&radio), sizeof radio)},
+           Case{"half a frame", QByteArray(reinterpret_cast<const char*>(&poll), 6)},
+       }) {
+    SCOPED_TRACE(c.name);
+    const size_t detached = Count(form->RunLogText(), "脱离遥控方");
+    auto idle = Connect();
+    ExpectFrame(ReadFrame(*idle), RemoteCommand::Connect, 1);
+    idle->write(c.sent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kWaitMs));
+    EXPECT_EQ(form->ControllerConnected(), 0);
+    EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), detached + 1);
+  }
+
+  // A controller's request settles it: a connection that came after it and
+  // has timed out shows that its own time-out has passed.
+  auto controller = Connect();
+  ExpectFrame(ReadFrame(*controller), RemoteCommand::Connect, 1);
+  SendFrame(*controller, RemoteCommand::PollState);
+  ExpectFrame(ReadFrame(*controller), RemoteCommand::PollState, 0xFFFF, 0);
+  auto passer = Connect();
+  ExpectFrame(ReadFrame(*passer), RemoteCommand::Connect, 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kWaitMs));
+  EXPECT_EQ(form->ControllerConnected(), 1);
+  SendFrame(*controller, RemoteCommand::PollState);
+  ExpectFrame(ReadFrame(*controller), RemoteCommand::PollState, 0xFFFF, 0);
+}
+
+TEST_F(FormMainRemoteControl, AControllerThatReconnectsAtOnceIsMadeControllerAgain_MendedFault) {
+  auto controller = Controller();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    // Closed and connected again before the listener runs.
+    controller->abort();
+    controller = std::make_unique<QTcpSocket>();
+    controller->connectToHost(QHostAddress::LocalHost, form->ServerSocket_Control->Port());
+    ExpectFrame(ReadFrame(*controller), RemoteCommand::Connect, 1);
+    ASSERT_EQ(form->ControllerConnected(), 1);
+    SendFrame(*controller, RemoteCommand::PollState);
+    ExpectFrame(ReadFrame(*controller), RemoteCommand::PollState, 0xFFFF, 0);
+  }
+  EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 20u);
 }
 
 // --- Commands ---
