@@ -19,6 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "CommandRules.h"
 
@@ -236,9 +240,71 @@ std::string ResolveProgram(const std::string& program) {
   return {};
 }
 
+// PR_SET_PDEATHSIG follows the thread that forked, not the process: an
+// engine started from a worker thread would be killed when that thread ends.
+// So one thread that lives as long as the library makes every fork.
+class Forker {
+ public:
+  ~Forker() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Forks on the forker's thread; the child runs `child` (which must not
+  // return). The fork's result, with its errno.
+  pid_t Fork(const std::function<void()>& child, int& error) {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    job_ = &child;
+    done_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return done_; });
+    error = error_;
+    return pid_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stop_ || job_ != nullptr; });
+      if (stop_) return;
+      const pid_t pid = fork();
+      if (pid == 0) {
+        (*job_)();
+        _exit(127);
+      }
+      error_ = pid < 0 ? errno : 0;
+      pid_ = pid;
+      job_ = nullptr;
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+  const std::function<void()>* job_ = nullptr;
+  bool done_ = false;
+  bool stop_ = false;
+  pid_t pid_ = -1;
+  int error_ = 0;
+};
+
+Forker& TheForker() {
+  static Forker forker;
+  return forker;
+}
+
 }  // namespace
 
-OctaveEngine::OctaveEngine() : cancelFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+// The forker is made first, so it ends after the engine: the engine's close
+// at unload still finds its child alive and ends it gracefully.
+OctaveEngine::OctaveEngine() : cancelFd_((TheForker(), eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
 
 OctaveEngine::~OctaveEngine() {
   Close();
@@ -351,8 +417,7 @@ bool OctaveEngine::StartChild() {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const std::function<void()> child = [&] {
     // The engine goes with the program, even one that is killed.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
@@ -362,10 +427,12 @@ bool OctaveEngine::StartChild() {
     syscall(SYS_close_range, 3U, ~0U, 0U);
     execv(argv[0], argv.data());
     _exit(127);
-  }
+  };
+  int forkError = 0;
+  const pid_t pid = TheForker().Fork(child, forkError);
   close(sv[1]);
   if (pid < 0) {
-    Fail(std::string("no process: ") + std::strerror(errno));
+    Fail(std::string("no process: ") + std::strerror(forkError));
     close(sv[0]);
     RemoveDirectory();
     return false;

@@ -267,6 +267,15 @@ TEST_F(EngineLibraryTest, OneEngineRunsUntilClosedAndItsDirectoryGoesWithIt) {
   EXPECT_EQ(Fetch("x"), (std::vector<double>{1, 2, 3}));
 }
 
+TEST_F(EngineLibraryTest, AnEngineStartedFromAThreadThatEndsKeepsRunning) {
+  int32_t answer = 0;
+  std::thread([&] { answer = initial_(); }).join();
+  ASSERT_EQ(answer, 1);
+  EXPECT_EQ(sendCmd_("x = [1 2];"), 1);
+  EXPECT_EQ(Fetch("x"), (std::vector<double>{1, 2}));
+  EXPECT_EQ(Children().size(), 1u);
+}
+
 TEST_F(EngineLibraryTest, UnloadingTheLibraryClosesTheEngine) {
   ASSERT_EQ(initial_(), 1);
   ASSERT_EQ(Children().size(), 1u);
