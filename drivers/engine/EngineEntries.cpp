@@ -1,6 +1,7 @@
 // The engine library's entry points, bound by name by the engine analysis
 // panel. One engine per process; every entry holds the lock for its whole
-// exchange, so calls from any thread come one after another.
+// exchange, so calls from any thread come one after another. The one
+// exception is CancelEngineStart: it must reach a start that holds the lock.
 
 #include <cstdint>
 #include <cstring>
@@ -67,6 +68,7 @@ HALDREVON_CHECK_TYPE(InitialEngine, EngineInitialFn);
 
 HALDREVON_EXPORT void CloseEngine(void) {
   std::lock_guard guard(Lock());
+  Engine().ForgetCancel();
   Engine().Close();
 }
 HALDREVON_CHECK_TYPE(CloseEngine, EngineCloseFn);
@@ -122,3 +124,15 @@ HALDREVON_EXPORT int32_t GetMatlabComplexVar(double* destination, const char* na
   return name != nullptr && Engine().Variable(destination, name, true) ? 1 : 0;
 }
 HALDREVON_CHECK_TYPE(GetMatlabComplexVar, EngineGetComplexVarFn);
+
+HALDREVON_EXPORT const char* EngineLastError(void) {
+  std::lock_guard guard(Lock());
+  // A copy the caller may read until the next call, whatever the engine does.
+  static std::string text;
+  text = Engine().LastError();
+  return text.c_str();
+}
+HALDREVON_CHECK_TYPE(EngineLastError, EngineLastErrorFn);
+
+HALDREVON_EXPORT void CancelEngineStart(void) { Engine().CancelStart(); }
+HALDREVON_CHECK_TYPE(CancelEngineStart, EngineCancelStartFn);

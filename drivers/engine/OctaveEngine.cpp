@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "CommandRules.h"
 
@@ -235,9 +240,101 @@ std::string ResolveProgram(const std::string& program) {
   return {};
 }
 
+// PR_SET_PDEATHSIG follows the thread that forked, not the process: an
+// engine started from a worker thread would be killed when that thread ends.
+// So one thread that lives as long as the library makes every fork.
+class Forker {
+ public:
+  ~Forker() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Forks on the forker's thread; the child runs `child` (which must not
+  // return). The fork's result, with its errno.
+  pid_t Fork(const std::function<void()>& child, int& error) {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    job_ = &child;
+    done_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return done_; });
+    error = error_;
+    return pid_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stop_ || job_ != nullptr; });
+      if (stop_) return;
+      const pid_t pid = fork();
+      if (pid == 0) {
+        (*job_)();
+        _exit(127);
+      }
+      error_ = pid < 0 ? errno : 0;
+      pid_ = pid;
+      job_ = nullptr;
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+  const std::function<void()>* job_ = nullptr;
+  bool done_ = false;
+  bool stop_ = false;
+  pid_t pid_ = -1;
+  int error_ = 0;
+};
+
+Forker& TheForker() {
+  static Forker forker;
+  return forker;
+}
+
 }  // namespace
 
-OctaveEngine::~OctaveEngine() { Close(); }
+// The forker is made first, so it ends after the engine: the engine's close
+// at unload still finds its child alive and ends it gracefully.
+OctaveEngine::OctaveEngine() : cancelFd_((TheForker(), eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
+
+OctaveEngine::~OctaveEngine() {
+  Close();
+  if (cancelFd_ >= 0) close(cancelFd_);
+}
+
+void OctaveEngine::CancelStart() {
+  // Only a write to the event counter: safe beside a start that holds the
+  // entries' lock, and it stays signalled until a start uses it.
+  if (cancelFd_ < 0) return;
+  const uint64_t one = 1;
+  while (write(cancelFd_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+bool OctaveEngine::TakeCancel() {
+  if (cancelFd_ < 0) return false;
+  uint64_t count = 0;
+  ssize_t n;
+  while ((n = read(cancelFd_, &count, sizeof count)) < 0 && errno == EINTR) {
+  }
+  return n == static_cast<ssize_t>(sizeof count) && count > 0;
+}
+
+void OctaveEngine::ForgetCancel() { TakeCancel(); }
+
+void OctaveEngine::Fail(const std::string& why) {
+  std::fprintf(stderr, "Haldrevon: %s\n", why.c_str());
+  lastError_ = why;
+}
 
 std::string OctaveEngine::Quoted(const std::string& text) const {
   std::string out = "'";
@@ -262,7 +359,22 @@ bool OctaveEngine::Running() {
 }
 
 bool OctaveEngine::Start() {
+  lastError_.clear();
+  if (TakeCancel()) {
+    Fail("the start was cancelled");
+    return false;
+  }
   if (Running()) return true;
+  starting_ = true;
+  const bool started = StartChild();
+  starting_ = false;
+  // A cancel that came too late for this start must not stop the next one.
+  ForgetCancel();
+  if (started) lastError_.clear();
+  return started;
+}
+
+bool OctaveEngine::StartChild() {
   Close();
   bool windowed = false;
   std::string program = OctaveProgram(windowed);
@@ -274,22 +386,24 @@ bool OctaveEngine::Start() {
     path = ResolveProgram(program);
   }
   if (path.empty()) {
-    std::fprintf(stderr, "Haldrevon: %s not found: GNU Octave is not installed\n", program.c_str());
+    Fail(program + " not found: GNU Octave is not installed");
     return false;
   }
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/haldrevon-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
-    std::fprintf(stderr, "Haldrevon: no private directory: %s\n", std::strerror(errno));
+    Fail(std::string("no private directory: ") + std::strerror(errno));
     return false;
   }
   dir_ = pattern;
   if (!WriteFile(dir_ + "/boot.m", kBootScript, sizeof kBootScript - 1)) {
+    Fail("the helper script could not be written");
     RemoveDirectory();
     return false;
   }
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    Fail(std::string("no socket: ") + std::strerror(errno));
     RemoveDirectory();
     return false;
   }
@@ -303,8 +417,7 @@ bool OctaveEngine::Start() {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const std::function<void()> child = [&] {
     // The engine goes with the program, even one that is killed.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
@@ -314,9 +427,12 @@ bool OctaveEngine::Start() {
     syscall(SYS_close_range, 3U, ~0U, 0U);
     execv(argv[0], argv.data());
     _exit(127);
-  }
+  };
+  int forkError = 0;
+  const pid_t pid = TheForker().Fork(child, forkError);
   close(sv[1]);
   if (pid < 0) {
+    Fail(std::string("no process: ") + std::strerror(forkError));
     close(sv[0]);
     RemoveDirectory();
     return false;
@@ -327,12 +443,14 @@ bool OctaveEngine::Start() {
   capacity_ = 0;
   Reply reply;
   const std::string boot = "source(" + Quoted(dir_ + "/boot.m") + ");\n";
-  if (send(fd_, boot.data(), boot.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(boot.size())) {
-    Abandon("the engine did not start");
-    return false;
-  }
-  if (!Request("__hald_start__(%SEQ%)", kStartSeconds, reply) || !reply.ok) {
+  // A child that has already ended refuses the script: the same end as one
+  // that ends while it reads it.
+  const bool booted = send(fd_, boot.data(), boot.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(boot.size());
+  if (!booted) Abandon("the engine has ended");
+  if (!booted || !Request("__hald_start__(%SEQ%)", kStartSeconds, reply) || !reply.ok) {
     if (pid_ > 0) Abandon("the signal package could not be loaded");
+    // Which program it was helps whoever reads the reason.
+    lastError_ = path + ": " + lastError_;
     return false;
   }
   return true;
@@ -373,7 +491,7 @@ void OctaveEngine::Close() {
 }
 
 void OctaveEngine::Abandon(const char* why) {
-  std::fprintf(stderr, "Haldrevon: %s\n", why);
+  Fail(why);
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     int status = 0;
@@ -451,11 +569,17 @@ bool OctaveEngine::ReadReply(int64_t sequence, double timeoutSeconds, Reply& rep
       Abandon("the engine did not answer in time");
       return false;
     }
-    pollfd p{fd_, POLLIN, 0};
-    const int r = poll(&p, 1, static_cast<int>(std::min(left, 3600.0) * 1000) + 1);
+    // A start also listens for its cancel.
+    pollfd p[2] = {{fd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
+    const nfds_t watched = starting_ && cancelFd_ >= 0 ? 2 : 1;
+    const int r = poll(p, watched, static_cast<int>(std::min(left, 3600.0) * 1000) + 1);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       Abandon("the engine cannot be heard");
+      return false;
+    }
+    if (watched == 2 && (p[1].revents & POLLIN) != 0) {
+      Abandon("the start was cancelled");
       return false;
     }
     if (r == 0) continue;
@@ -478,7 +602,7 @@ bool OctaveEngine::SendAd(const std::vector<double>& ad, int32_t rows, int32_t c
   if (!WriteFile(dir_ + "/ad.bin", ad.data(), ad.size() * sizeof(double)) ||
       !WriteFile(dir_ + "/names.bin", nameBytes.data(), nameBytes.size()) ||
       !WriteFile(dir_ + "/units.bin", unitBytes.data(), unitBytes.size())) {
-    std::fprintf(stderr, "Haldrevon: the data could not be written\n");
+    Fail("the data could not be written");
     return false;
   }
   std::string results;

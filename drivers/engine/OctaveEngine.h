@@ -15,16 +15,26 @@ namespace haldrevon {
 // "@@HALDREVON@@ <sequence> <ok> <value>". Anything else Octave prints goes to
 // our standard error. Bulk data travel as native doubles in files in a
 // private directory. Every exchange has a time-out; a time-out or an engine
-// that went away kills the child, and later calls fail at once.
+// that went away kills the child, and later calls fail at once. A start
+// can be cancelled from another thread (CancelStart).
 class OctaveEngine {
  public:
-  OctaveEngine() = default;
+  OctaveEngine();
   ~OctaveEngine();
   OctaveEngine(const OctaveEngine&) = delete;
   OctaveEngine& operator=(const OctaveEngine&) = delete;
 
-  // Starts the engine unless it runs; true when it runs.
+  // Starts the engine unless it runs; true when it runs. A pending cancel
+  // makes it give up at once (and is used up).
   bool Start();
+  // Thread-safe, without the caller's lock: the start in progress gives up
+  // at once; with none in progress, the next one does.
+  void CancelStart();
+  // Drops a cancel that no start has used up.
+  void ForgetCancel();
+  // The reason of the latest failure; empty before any and after a start
+  // that succeeded.
+  const std::string& LastError() const { return lastError_; }
   // Ends the engine (asks, then kills after a grace period) and removes the
   // private directory.
   void Close();
@@ -49,6 +59,9 @@ class OctaveEngine {
     bool ok = false;
     double value = 0.0;
   };
+  bool StartChild();
+  bool TakeCancel();
+  void Fail(const std::string& why);
   bool Request(const std::string& call, double timeoutSeconds, Reply& reply);
   bool ReadReply(int64_t sequence, double timeoutSeconds, Reply& reply);
   void Forward(const std::string& line) const;
@@ -62,6 +75,10 @@ class OctaveEngine {
   std::string pending_;   // received, not yet a whole line
   int64_t sequence_ = 0;
   int64_t capacity_ = 0;  // the count the last VariableSize reported
+  // Signalled by CancelStart; read while a start waits for its answer.
+  int cancelFd_ = -1;
+  bool starting_ = false;
+  std::string lastError_;
 };
 
 }  // namespace haldrevon

@@ -78,6 +78,8 @@ EngineEntries BindEngineEntries(const platform::DynamicLibrary& module) {
   e.GetMatlabVarSize = module.Entry<EngineGetVarSizeFn>("GetMatlabVarSize");
   e.GetMatlabDoubleVar = module.Entry<EngineGetDoubleVarFn>("GetMatlabDoubleVar");
   e.GetMatlabComplexVar = module.Entry<EngineGetComplexVarFn>("GetMatlabComplexVar");
+  e.EngineLastError = module.Entry<EngineLastErrorFn>("EngineLastError");
+  e.CancelEngineStart = module.Entry<EngineCancelStartFn>("CancelEngineStart");
   return e;
 }
 
@@ -153,19 +155,99 @@ int32_t FetchEngineVariable(const EngineEntries& entries, std::vector<double>& r
   return 1;
 }
 
-bool StartOrCloseEngine(EngineSession& session, const EnginePanelHooks& hooks) {
-  if (session.EngineStarted != 0) {
-    if (session.Entries.CloseEngine != nullptr) session.Entries.CloseEngine();
-    session.EngineStarted = 0;
-    session.EngineDataSent = 0;
+EngineStartResult RunEngineStart(const EngineEntries& entries) {
+  EngineStartResult r;
+  if (entries.InitialEngine == nullptr) return r;
+  r.Answer = entries.InitialEngine();
+  if (r.Answer != 1 && entries.EngineLastError != nullptr) {
+    if (const char* reason = entries.EngineLastError()) r.Reason = reason;
+  }
+  return r;
+}
+
+bool ApplyEngineStart(EngineSession& session, const EngineStartResult& result, const EnginePanelHooks& hooks) {
+  if (result.Cancelled) {
     Say(hooks, kEngineStartPrompt);
     return false;
   }
-  if (session.Entries.InitialEngine == nullptr || session.Entries.InitialEngine() != 1) return false;
+  if (result.Answer != 1) {
+    Say(hooks, result.Reason.empty() ? std::string(kEngineStartFailedText)
+                                     : std::string(kEngineStartFailedText) + ": " + result.Reason);
+    return false;
+  }
   session.EngineStarted = 1;
   session.EngineDataSent = 0;
   Say(hooks, kEngineStartedText);
   return true;
+}
+
+void CloseEngineSession(EngineSession& session, const EnginePanelHooks& hooks) {
+  if (session.Entries.CloseEngine != nullptr) session.Entries.CloseEngine();
+  session.EngineStarted = 0;
+  session.EngineDataSent = 0;
+  Say(hooks, kEngineStartPrompt);
+}
+
+bool StartOrCloseEngine(EngineSession& session, const EnginePanelHooks& hooks) {
+  if (session.EngineStarted != 0) {
+    CloseEngineSession(session, hooks);
+    return false;
+  }
+  // A library without the entry cannot start, and there is nothing to say.
+  if (session.Entries.InitialEngine == nullptr) return false;
+  return ApplyEngineStart(session, RunEngineStart(session.Entries), hooks);
+}
+
+void EngineStarter::Begin(const EngineEntries& entries, std::function<void()> finished) {
+  if (Pending()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = false;
+    done_ = false;
+    cancelEntry_ = entries.CancelEngineStart;
+    result_ = EngineStartResult{};
+  }
+  worker_ = std::thread([this, entries, finished = std::move(finished)] {
+    EngineStartResult r = RunEngineStart(entries);
+    bool cancelled = false;
+    {
+      // From here on a cancel no longer reaches the library: whatever it
+      // asked for is settled below.
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+      cancelled = cancelled_;
+    }
+    if (cancelled) {
+      // A start the cancel came too late for is closed again; the close also
+      // drops a cancel that no start used up, so the next start is not given up.
+      if (entries.CloseEngine != nullptr) entries.CloseEngine();
+      r = EngineStartResult{};
+      r.Cancelled = true;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      result_ = std::move(r);
+    }
+    if (finished) finished();
+  });
+}
+
+void EngineStarter::Cancel() {
+  const std::lock_guard lock(mutex_);
+  if (!Pending() || done_ || cancelled_) return;
+  cancelled_ = true;
+  if (cancelEntry_ != nullptr) cancelEntry_();
+}
+
+EngineStartResult EngineStarter::Finish() {
+  if (worker_.joinable()) worker_.join();
+  const std::lock_guard lock(mutex_);
+  return result_;
+}
+
+void EngineStarter::Abandon() {
+  Cancel();
+  if (worker_.joinable()) worker_.join();
 }
 
 bool SendDisplayData(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks) {

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "analysis/EngineLibraryAbi.h"
@@ -32,6 +34,9 @@ struct EngineEntries {
   EngineGetVarSizeFn GetMatlabVarSize = nullptr;
   EngineGetDoubleVarFn GetMatlabDoubleVar = nullptr;
   EngineGetComplexVarFn GetMatlabComplexVar = nullptr;
+  // Optional: the reason of a failure, and the cancel of a start.
+  EngineLastErrorFn EngineLastError = nullptr;
+  EngineCancelStartFn CancelEngineStart = nullptr;
 };
 EngineEntries BindEngineEntries(const platform::DynamicLibrary& module);
 
@@ -123,10 +128,63 @@ struct EnginePanelHooks {
 
 inline constexpr const char* kEngineStartPrompt = "请先启动MATLAB以进行下一步操作!";
 inline constexpr const char* kEngineStartedText = "MATLAB已启动,请先送AD结果给MATLAB.";
+inline constexpr const char* kEngineStartingText = "正在启动MATLAB...";
+inline constexpr const char* kEngineCancellingText = "正在取消启动MATLAB...";
+inline constexpr const char* kEngineStartFailedText = "启动MATLAB失败";
 
-// Starts the engine, or closes it when started; the new EngineStarted.
-// A start that does not answer 1 changes nothing.
+// What a start came to.
+struct EngineStartResult {
+  int32_t Answer = 0;      // InitialEngine's; 1 when the engine runs
+  bool Cancelled = false;  // given up at the user's word (the engine is closed)
+  std::string Reason;      // the library's reason when the answer is not 1
+};
+
+// InitialEngine, and the library's reason when it does not answer 1.
+EngineStartResult RunEngineStart(const EngineEntries& entries);
+
+// A start's outcome: with 1 the engine is started (EngineStarted = 1,
+// EngineDataSent = 0, the started text); otherwise nothing changes but the
+// status, which names the reason ("启动MATLAB失败: <reason>") or, after a
+// cancel, asks to start again. The new EngineStarted.
+bool ApplyEngineStart(EngineSession& session, const EngineStartResult& result, const EnginePanelHooks& hooks);
+
+// CloseEngine; EngineStarted and EngineDataSent = 0; the start prompt.
+void CloseEngineSession(EngineSession& session, const EnginePanelHooks& hooks);
+
+// Starts the engine on this thread, or closes it when started; the new
+// EngineStarted.
 bool StartOrCloseEngine(EngineSession& session, const EnginePanelHooks& hooks);
+
+// A start on a worker thread, so that the windows go on working while the
+// engine starts (up to its time-out). `finished` is called on the worker
+// when it is done; the window then calls Finish on its own thread.
+class EngineStarter {
+ public:
+  EngineStarter() = default;
+  ~EngineStarter() { Abandon(); }
+  EngineStarter(const EngineStarter&) = delete;
+  EngineStarter& operator=(const EngineStarter&) = delete;
+
+  // Begun and not yet finished (joined).
+  bool Pending() const { return worker_.joinable(); }
+  // Nothing when a start is pending.
+  void Begin(const EngineEntries& entries, std::function<void()> finished);
+  // Asks the library to give the start up (when it can: "CancelEngineStart");
+  // whatever the start then answers, the engine ends closed.
+  void Cancel();
+  // Joins the worker; its result.
+  EngineStartResult Finish();
+  // Cancel, then join, the result dropped: for the window's end.
+  void Abandon();
+
+ private:
+  std::thread worker_;
+  std::mutex mutex_;
+  bool cancelled_ = false;
+  bool done_ = false;  // InitialEngine has returned
+  EngineCancelStartFn cancelEntry_ = nullptr;
+  EngineStartResult result_;
+};
 
 // Sends the shown range (raw codes with `origAD`); the new EngineDataSent.
 bool SendDisplayData(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks);

@@ -45,4 +45,17 @@ typedef int32_t (*EngineGetDoubleVarFn)(double* destination, const char* name);
 // Copies the magnitude of each element; nonzero on success.
 typedef int32_t (*EngineGetComplexVarFn)(double* destination, const char* name);
 
+// Two optional entries beyond the eight; a library without them still works.
+//
+// "EngineLastError": the reason of the library's latest failure (its own
+// words, also written to standard error); "" before any and after a start
+// that succeeded. The text stays valid until the next call of any entry.
+typedef const char* (*EngineLastErrorFn)(void);
+
+// "CancelEngineStart": callable from any thread while "InitialEngine" runs on
+// another; the start gives up at once, ends its child and returns 0. A cancel
+// that finds no start running makes the next "InitialEngine" give up instead;
+// "CloseEngine" forgets it.
+typedef void (*EngineCancelStartFn)(void);
+
 }  // extern "C"

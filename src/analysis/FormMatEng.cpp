@@ -7,6 +7,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -177,7 +178,12 @@ TFormMatEng::TFormMatEng(AppState& state, platform::RegistryStore& registry, TFo
   FormCreate();
 }
 
-TFormMatEng::~TFormMatEng() { FormDestroy(); }
+TFormMatEng::~TFormMatEng() {
+  // A start still running is given up and its worker joined while the panel
+  // is whole; the answer it posted is dropped with the panel.
+  starter_.Abandon();
+  FormDestroy();
+}
 
 void TFormMatEng::FormCreate() {
   move(kDesignedLeft, kDesignedTop);
@@ -203,6 +209,8 @@ void TFormMatEng::FormActivate() {
   const std::string points = std::to_string(state_.wave.DisplayWidth);
   EditFFT->setToolTip(Q("数据点数:" + points));
   ShowStatus(state_.display.DispValid != 0 ? "提示:处理的数据点数=" + points : "警告:没有AD数据可供处理!");
+  // While the engine starts, the status keeps saying so.
+  if (StartPending()) ShowStatus(ButtonStart->isEnabled() ? kEngineStartingText : kEngineCancellingText);
 }
 
 void TFormMatEng::FormHide() {
@@ -212,9 +220,36 @@ void TFormMatEng::FormHide() {
 }
 
 void TFormMatEng::ButtonStartClick() {
-  const bool wasStarted = Session.EngineStarted != 0;
-  const bool started = StartOrCloseEngine(Session, Hooks());
-  if (started == wasStarted) return;  // a start that failed
+  if (StartPending()) {
+    // "取消启动": the button waits for the worker's answer.
+    starter_.Cancel();
+    ButtonStart->setEnabled(false);
+    ShowStatus(kEngineCancellingText);
+    return;
+  }
+  if (Session.EngineStarted != 0) {
+    CloseEngineSession(Session, Hooks());
+    ShowEngineState(false);
+    return;
+  }
+  if (Session.Entries.InitialEngine == nullptr) return;
+  // The engine may take long to start (or hang until its time-out): the
+  // start runs on a worker, its answer comes back to this thread.
+  starter_.Begin(Session.Entries, [this] {
+    QMetaObject::invokeMethod(this, [this] { StartFinished(); }, Qt::QueuedConnection);
+  });
+  ButtonStart->setText(QStringLiteral("取消启动"));
+  ShowStatus(kEngineStartingText);
+}
+
+void TFormMatEng::StartFinished() {
+  if (!StartPending()) return;
+  const EngineStartResult result = starter_.Finish();
+  ButtonStart->setEnabled(true);
+  ShowEngineState(ApplyEngineStart(Session, result, Hooks()));
+}
+
+void TFormMatEng::ShowEngineState(bool started) {
   ButtonStart->setText(started ? QStringLiteral("关闭MATLAB") : QStringLiteral("启动MATLAB"));
   ButtonSend->setEnabled(started);
   SetAnalysisButtons(started);

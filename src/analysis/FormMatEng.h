@@ -40,8 +40,9 @@ class EditUpDown : public QWidget {
 // The engine analysis panel: starts and closes the numeric engine, sends the
 // shown range to it and runs the seven analyses (EngineAnalysis); the engine
 // draws the result itself, or with "独立图形" the result goes to the
-// analysis-result window. Every call blocks the GUI thread until the engine
-// library answers or its time-out ends.
+// analysis-result window. The start runs on a worker thread (the windows go
+// on working, and "取消启动" gives it up); every other call blocks the GUI
+// thread until the engine library answers or its time-out ends.
 class TFormMatEng : public QWidget {
  public:
   TFormMatEng(AppState& state, platform::RegistryStore& registry, TFormMain& main, QWidget* parent = nullptr);
@@ -77,6 +78,9 @@ class TFormMatEng : public QWidget {
   QPushButton* ButtonCorr = nullptr;
   QStatusBar* StatusBar1 = nullptr;
 
+  // A start runs on its worker thread.
+  bool StartPending() const { return starter_.Pending(); }
+
   // The analysis-result window, made after this panel.
   void SetResultWindow(TFormSpectrum* window) { resultWindow_ = window; }
 
@@ -108,6 +112,8 @@ class TFormMatEng : public QWidget {
 
  private:
   void Analyse(EngineAnalysis analysis);
+  void StartFinished();
+  void ShowEngineState(bool started);
   void ChannelChange(int32_t edit, QLineEdit* editBox, EditUpDown* upDown, const char* statusPrefix);
   void SetAnalysisButtons(bool enabled);
   void DataSent();
@@ -119,6 +125,7 @@ class TFormMatEng : public QWidget {
   TFormMain& main_;
   TFormSpectrum* resultWindow_ = nullptr;
   bool destroyed_ = false;
+  EngineStarter starter_;
 };
 
 }  // namespace quelvar

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -298,7 +301,8 @@ TEST_F(EngineSequenceTest, StartNeedsAnAnswerOfOneAndCloseClearsTheFlags) {
     EXPECT_FALSE(StartOrCloseEngine(session, hooks));
     EXPECT_EQ(session.EngineStarted, 0);
   }
-  EXPECT_TRUE(statuses.empty());
+  // A library that cannot say why: the failure is still shown.
+  EXPECT_EQ(statuses, std::vector<std::string>(3, "启动MATLAB失败"));
   engine.initialResult = 1;
   EXPECT_TRUE(StartOrCloseEngine(session, hooks));
   EXPECT_EQ(session.EngineStarted, 1);
@@ -312,6 +316,180 @@ TEST_F(EngineSequenceTest, StartNeedsAnAnswerOfOneAndCloseClearsTheFlags) {
   // A library without the entry never starts.
   session.Entries.InitialEngine = nullptr;
   EXPECT_FALSE(StartOrCloseEngine(session, hooks));
+}
+
+// The library's reason, as EngineLastError gives it (nullopt: the library
+// lacks the entry; nullptr: it answers with no text).
+const char* lastErrorText = nullptr;
+const char* StubLastError() {
+  stub->calls.push_back("lasterror");
+  return lastErrorText;
+}
+
+struct ReasonCase {
+  const char* name;
+  bool entry;
+  const char* reason;
+  const char* status;
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
+
+class EngineStartReasonTest : public EngineSequenceTest, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(EngineStartReasonTest, AFailedStartShowsTheLibrarysReason) {
+  const ReasonCase& k = GetParam();
+  session.EngineStarted = 0;
+  session.Entries.EngineLastError = k.entry ? StubLastError : nullptr;
+  lastErrorText = k.reason;
+  engine.initialResult = 0;
+  EXPECT_FALSE(StartOrCloseEngine(session, hooks));
+  EXPECT_EQ(session.EngineStarted, 0);
+  EXPECT_EQ(statuses, std::vector<std::string>{k.status});
+  // A start that succeeds asks for no reason.
+  engine.calls.clear();
+  engine.initialResult = 1;
+  EXPECT_TRUE(StartOrCloseEngine(session, hooks));
+  EXPECT_EQ(engine.calls, std::vector<std::string>{"initial"});
+  EXPECT_EQ(statuses.back(), "MATLAB已启动,请先送AD结果给MATLAB.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, EngineStartReasonTest,
+    ::testing::Values(ReasonCase{"Named", true, "octave-cli not found: GNU Octave is not installed",
+                                 "启动MATLAB失败: octave-cli not found: GNU Octave is not installed"},
+                      ReasonCase{"Empty", true, "", "启动MATLAB失败"},
+                      ReasonCase{"NoText", true, nullptr, "启动MATLAB失败"},
+                      ReasonCase{"NoEntry", false, nullptr, "启动MATLAB失败"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a start on a worker thread ----
+
+// A library whose start blocks until the test (or its cancel) releases it.
+struct BlockingLibrary {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  std::optional<int32_t> answer;  // set: InitialEngine returns it
+  int32_t cancels = 0, closes = 0, finished = 0;
+
+  void WaitUntilEntered() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return entered; });
+  }
+  void WaitUntilFinished() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return finished > 0; });
+  }
+  void Release(int32_t value) {
+    const std::lock_guard lock(mutex);
+    answer = value;
+    changed.notify_all();
+  }
+};
+BlockingLibrary* blocking = nullptr;
+
+int32_t BlockingInitial() {
+  std::unique_lock lock(blocking->mutex);
+  blocking->entered = true;
+  blocking->changed.notify_all();
+  blocking->changed.wait(lock, [] { return blocking->answer.has_value(); });
+  return *blocking->answer;
+}
+void BlockingCancel() {
+  const std::lock_guard lock(blocking->mutex);
+  ++blocking->cancels;
+  blocking->answer = 0;
+  blocking->changed.notify_all();
+}
+void BlockingClose() {
+  const std::lock_guard lock(blocking->mutex);
+  ++blocking->closes;
+}
+const char* BlockingLastError() { return "the start was cancelled"; }
+
+class EngineStarterTest : public ::testing::Test {
+ protected:
+  BlockingLibrary library;
+  EngineEntries entries;
+  void SetUp() override {
+    blocking = &library;
+    entries.InitialEngine = BlockingInitial;
+    entries.CloseEngine = BlockingClose;
+    entries.CancelEngineStart = BlockingCancel;
+    entries.EngineLastError = BlockingLastError;
+  }
+  void TearDown() override { blocking = nullptr; }
+  std::function<void()> Finished() {
+    return [this] {
+      const std::lock_guard lock(library.mutex);
+      ++library.finished;
+      library.changed.notify_all();
+    };
+  }
+};
+
+TEST_F(EngineStarterTest, AStartAnswersFromItsWorker) {
+  EngineStarter starter;
+  starter.Begin(entries, Finished());
+  library.WaitUntilEntered();
+  EXPECT_TRUE(starter.Pending());
+  library.Release(1);
+  library.WaitUntilFinished();
+  // Cancelled after its answer: too late, the engine runs.
+  starter.Cancel();
+  const EngineStartResult r = starter.Finish();
+  EXPECT_FALSE(starter.Pending());
+  EXPECT_EQ(r.Answer, 1);
+  EXPECT_FALSE(r.Cancelled);
+  EXPECT_EQ(library.cancels, 0);
+  EXPECT_EQ(library.closes, 0);
+  EXPECT_EQ(library.finished, 1);
+}
+
+TEST_F(EngineStarterTest, ACancelGivesTheBlockedStartUpAndClosesTheEngine) {
+  EngineStarter starter;
+  starter.Begin(entries, Finished());
+  library.WaitUntilEntered();
+  starter.Cancel();
+  const EngineStartResult r = starter.Finish();
+  EXPECT_TRUE(r.Cancelled);
+  EXPECT_EQ(r.Answer, 0);
+  EXPECT_EQ(library.cancels, 1);
+  // The close also drops a cancel that reached the library after its start.
+  EXPECT_EQ(library.closes, 1);
+  EXPECT_EQ(library.finished, 1);
+  EngineSession session;
+  std::vector<std::string> statuses;
+  EnginePanelHooks hooks;
+  hooks.Status = [&](const std::string& t) { statuses.push_back(t); };
+  EXPECT_FALSE(ApplyEngineStart(session, r, hooks));
+  EXPECT_EQ(session.EngineStarted, 0);
+  EXPECT_EQ(statuses, std::vector<std::string>{"请先启动MATLAB以进行下一步操作!"});
+}
+
+TEST_F(EngineStarterTest, WithoutTheCancelEntryAStartThatSucceedsAnywayIsClosed) {
+  entries.CancelEngineStart = nullptr;
+  EngineStarter starter;
+  starter.Begin(entries, Finished());
+  library.WaitUntilEntered();
+  starter.Cancel();
+  library.Release(1);
+  const EngineStartResult r = starter.Finish();
+  EXPECT_TRUE(r.Cancelled);
+  EXPECT_EQ(library.closes, 1);
+}
+
+TEST_F(EngineStarterTest, TheStartersEndCancelsAndJoinsAPendingStart) {
+  {
+    EngineStarter starter;
+    starter.Begin(entries, Finished());
+    library.WaitUntilEntered();
+  }
+  // The worker has ended: it reported, and nothing of it runs any more.
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_EQ(library.closes, 1);
+  EXPECT_EQ(library.finished, 1);
 }
 
 // ---- the analyses ----

@@ -7,10 +7,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <dirent.h>
@@ -19,11 +22,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +58,64 @@ int32_t StubCmd(const char*) {
   return 1;
 }
 int32_t StubNoVariable(const char*) { return 0; }
+
+// A library whose start blocks until the test, or the panel's cancel,
+// releases it.
+struct BlockingStart {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  std::optional<int32_t> answer;
+  int32_t cancels = 0, closes = 0;
+  void WaitUntilEntered() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return entered; });
+  }
+  void Release(int32_t value) {
+    const std::lock_guard lock(mutex);
+    answer = value;
+    changed.notify_all();
+  }
+  bool Blocked() {
+    const std::lock_guard lock(mutex);
+    return entered && !answer;
+  }
+};
+BlockingStart* blockingStart = nullptr;
+int32_t BlockingInitial() {
+  std::unique_lock lock(blockingStart->mutex);
+  blockingStart->entered = true;
+  blockingStart->changed.notify_all();
+  blockingStart->changed.wait(lock, [] { return blockingStart->answer.has_value(); });
+  return *blockingStart->answer;
+}
+void BlockingCancel() {
+  const std::lock_guard lock(blockingStart->mutex);
+  ++blockingStart->cancels;
+  blockingStart->answer = 0;
+  blockingStart->changed.notify_all();
+}
+void BlockingClose() {
+  const std::lock_guard lock(blockingStart->mutex);
+  ++blockingStart->closes;
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Runs the event loop until `condition` holds (the bound only keeps a broken
+// build from hanging).
+template <typename Condition>
+bool RunEventsUntil(Condition condition) {
+  return QTest::qWaitFor(condition, 120000);
+}
 
 class FormMatEngTest : public test::MainWindowWithData {
  protected:
@@ -107,6 +170,11 @@ class FormMatEngTest : public test::MainWindowWithData {
     panel->Session.Entries = e;
   }
   std::string Status() const { return panel->StatusBar1->currentMessage().toStdString(); }
+  // The start runs on a worker: its answer comes back through the event loop.
+  void StartAndWait() {
+    panel->ButtonStart->click();
+    ASSERT_TRUE(RunEventsUntil([&] { return !panel->StartPending(); }));
+  }
   std::vector<QPushButton*> Analyses() const {
     return {panel->ButtonPSD,      panel->ButtonCPSD,     panel->ButtonPBurg, panel->ButtonCohere,
             panel->ButtonTransfer, panel->ButtonAutoCorr, panel->ButtonCorr};
@@ -178,7 +246,7 @@ TEST_F(FormMatEngTest, StartAndCloseSwitchCaptionAndButtons) {
   Build();
   UseStub();
   stubStarts = stubCloses = 0;
-  panel->ButtonStart->click();
+  StartAndWait();
   EXPECT_EQ(stubStarts, 1);
   EXPECT_EQ(panel->ButtonStart->text().toStdString(), "关闭MATLAB");
   EXPECT_TRUE(panel->ButtonSend->isEnabled());
@@ -201,6 +269,97 @@ TEST_F(FormMatEngTest, StartAndCloseSwitchCaptionAndButtons) {
   EXPECT_EQ(panel->Session.EngineStarted, 0);
   panel->ButtonPSDClick();
   EXPECT_EQ(Status(), "未启动Matlab.");
+}
+
+// The panel over a library whose start blocks. The panel goes before the
+// library: its end joins a worker that may still wait on it.
+class FormMatEngBlockingStartTest : public FormMatEngTest {
+ protected:
+  BlockingStart library;
+  void BuildBlocking() {
+    blockingStart = &library;
+    Build();
+    UseStub();
+    panel->Session.Entries.InitialEngine = BlockingInitial;
+    panel->Session.Entries.CloseEngine = BlockingClose;
+    panel->Session.Entries.CancelEngineStart = BlockingCancel;
+  }
+  void TearDown() override {
+    if (form) form->SetMatEngPanel(nullptr);
+    panel.reset();
+    FormMatEngTest::TearDown();
+    blockingStart = nullptr;
+  }
+};
+
+TEST_F(FormMatEngBlockingStartTest, AStartThatBlocksKeepsTheWindowsWorkingAndCanBeCancelled) {
+  BuildBlocking();
+  panel->show();
+  panel->ButtonStart->click();
+  library.WaitUntilEntered();
+  EXPECT_TRUE(panel->StartPending());
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "取消启动");
+  EXPECT_TRUE(panel->ButtonStart->isEnabled());
+  EXPECT_EQ(Status(), "正在启动MATLAB...");
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
+  for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled());
+
+  // While the start blocks, timers fire and another window repaints.
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  QWidget other;
+  other.resize(120, 80);
+  other.show();
+  PaintCounter counter;
+  other.installEventFilter(&counter);
+  other.update();
+  EXPECT_TRUE(RunEventsUntil([&] { return fired && counter.paints > 0; }));
+  other.removeEventFilter(&counter);
+  EXPECT_TRUE(library.Blocked());
+
+  panel->ButtonStart->click();  // "取消启动"
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_FALSE(panel->ButtonStart->isEnabled());
+  EXPECT_EQ(Status(), "正在取消启动MATLAB...");
+  ASSERT_TRUE(RunEventsUntil([&] { return !panel->StartPending(); }));
+  EXPECT_EQ(panel->Session.EngineStarted, 0);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
+  EXPECT_TRUE(panel->ButtonStart->isEnabled());
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
+  for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled());
+  EXPECT_EQ(Status(), "请先启动MATLAB以进行下一步操作!");
+  EXPECT_EQ(library.closes, 1);
+
+  // Started again and released, the answer is applied as a start's.
+  library.entered = false;
+  library.answer.reset();
+  panel->ButtonStart->click();
+  library.WaitUntilEntered();
+  library.Release(1);
+  ASSERT_TRUE(RunEventsUntil([&] { return !panel->StartPending(); }));
+  EXPECT_EQ(panel->Session.EngineStarted, 1);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "关闭MATLAB");
+  EXPECT_TRUE(panel->ButtonSend->isEnabled());
+  for (QPushButton* b : Analyses()) EXPECT_TRUE(b->isEnabled());
+  EXPECT_EQ(Status(), "MATLAB已启动,请先送AD结果给MATLAB.");
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_EQ(library.closes, 1);
+  panel->ButtonStart->click();
+  EXPECT_EQ(library.closes, 2);
+  EXPECT_EQ(panel->Session.EngineStarted, 0);
+}
+
+TEST_F(FormMatEngBlockingStartTest, ThePanelsEndCancelsAPendingStartAndJoinsItsWorker) {
+  BuildBlocking();
+  panel->ButtonStart->click();
+  library.WaitUntilEntered();
+  form->SetMatEngPanel(nullptr);
+  panel.reset();
+  // The worker was cancelled and joined: it has closed what it started, and
+  // its posted answer went with the panel.
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_EQ(library.closes, 1);
+  QApplication::processEvents();
 }
 
 TEST_F(FormMatEngTest, EditRulesForPointsOrderAndChannels) {
@@ -264,7 +423,7 @@ TEST_F(FormMatEngTest, DirectDisplayShowsTheMenuItemAndHidingThePanelHidesTheRes
 TEST_F(FormMatEngTest, FailedAnalysesRestoreTheCursorAndKeepNoResult) {
   Build();
   UseStub();
-  panel->ButtonStartClick();
+  StartAndWait();
   panel->CheckBoxDirectDisp->click();
   resultWindow->Result.Valid = 1;
   panel->ButtonTransferClick();
@@ -320,10 +479,41 @@ class FormMatEngOctaveTest : public FormMatEngTest {
   void BuildWithEngine() {
     Build(true, true);
     panel->show();
-    panel->ButtonStart->click();
+    StartAndWait();
     ASSERT_EQ(panel->Session.EngineStarted, 1) << Status();
   }
 };
+
+// The engine library without a working Octave: the panel says why.
+struct FailedStartCase {
+  const char* name;
+  const char* program;
+  const char* status;
+};
+
+void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.name; }
+
+class FormMatEngFailedStartTest : public FormMatEngOctaveTest,
+                                  public ::testing::WithParamInterface<FailedStartCase> {};
+
+TEST_P(FormMatEngFailedStartTest, ThePanelShowsTheLibrarysReason) {
+  setenv("HALDREVON_OCTAVE", GetParam().program, 1);
+  Build(true, true);
+  panel->show();
+  StartAndWait();
+  EXPECT_EQ(Status(), GetParam().status);
+  EXPECT_EQ(panel->Session.EngineStarted, 0);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
+  EXPECT_TRUE(Children().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FormMatEngFailedStartTest,
+    ::testing::Values(FailedStartCase{"NotInstalled", "/nonexistent/octave-cli",
+                                      "启动MATLAB失败: /nonexistent/octave-cli not found: GNU Octave is not installed"},
+                      FailedStartCase{"EndsAtOnce", "/bin/false", "启动MATLAB失败: /bin/false: the engine has ended"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
   BuildWithEngine();
@@ -375,7 +565,7 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   // Closed and started again, the panel works with a new engine.
   panel->ButtonStart->click();
-  panel->ButtonStart->click();
+  StartAndWait();
   ASSERT_EQ(panel->Session.EngineStarted, 1);
   panel->ButtonAutoCorr->click();
   EXPECT_EQ(Status(), "自相关函数图形已显示!");

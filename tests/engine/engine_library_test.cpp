@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/EngineLibraryAbi.h"
@@ -182,7 +184,12 @@ class EngineLibraryTest : public ::testing::Test {
                               reinterpret_cast<const void*>(getDouble_), reinterpret_cast<const void*>(getComplex_)}) {
       ASSERT_NE(entry, nullptr);
     }
+    lastError_ = lib_.Entry<EngineLastErrorFn>("EngineLastError");
+    cancelStart_ = lib_.Entry<EngineCancelStartFn>("CancelEngineStart");
+    ASSERT_NE(lastError_, nullptr);
+    ASSERT_NE(cancelStart_, nullptr);
   }
+  std::string LastError() const { return lastError_(); }
 
   int32_t SendOrig(Display& d) {
     return sendOrig_(d.words.data(), 0, 0, d.numSamp, d.rows, d.firstBlock, d.numChn, d.analogNum, d.names.data(),
@@ -235,6 +242,8 @@ class EngineLibraryTest : public ::testing::Test {
   EngineGetVarSizeFn varSize_ = nullptr;
   EngineGetDoubleVarFn getDouble_ = nullptr;
   EngineGetComplexVarFn getComplex_ = nullptr;
+  EngineLastErrorFn lastError_ = nullptr;
+  EngineCancelStartFn cancelStart_ = nullptr;
 };
 
 // --- Starting and closing ---------------------------------------------------
@@ -258,6 +267,15 @@ TEST_F(EngineLibraryTest, OneEngineRunsUntilClosedAndItsDirectoryGoesWithIt) {
   EXPECT_EQ(Fetch("x"), (std::vector<double>{1, 2, 3}));
 }
 
+TEST_F(EngineLibraryTest, AnEngineStartedFromAThreadThatEndsKeepsRunning) {
+  int32_t answer = 0;
+  std::thread([&] { answer = initial_(); }).join();
+  ASSERT_EQ(answer, 1);
+  EXPECT_EQ(sendCmd_("x = [1 2];"), 1);
+  EXPECT_EQ(Fetch("x"), (std::vector<double>{1, 2}));
+  EXPECT_EQ(Children().size(), 1u);
+}
+
 TEST_F(EngineLibraryTest, UnloadingTheLibraryClosesTheEngine) {
   ASSERT_EQ(initial_(), 1);
   ASSERT_EQ(Children().size(), 1u);
@@ -274,6 +292,82 @@ TEST_F(EngineLibraryTest, WithoutOctaveTheEngineDoesNotStart) {
   EXPECT_EQ(SendOrig(d), 0);
   EXPECT_EQ(sendCmd_("x = 1;"), 0);
   EXPECT_EQ(varSize_("x"), 0);
+}
+
+TEST_F(EngineLibraryTest, AFailedStartKeepsItsReasonAndAStartThatWorksClearsIt) {
+  const std::string missing = tmp_ + "/no-such-octave-cli";
+  const std::pair<std::string, std::string> cases[] = {
+      {missing, missing + " not found: GNU Octave is not installed"},
+      {"/bin/false", "/bin/false: the engine has ended"},  // Octave that ends at once
+  };
+  for (const auto& [program, reason] : cases) {
+    ScopedEnv octave("HALDREVON_OCTAVE", program);
+    EXPECT_EQ(initial_(), 0) << program;
+    EXPECT_EQ(LastError(), reason);
+    EXPECT_TRUE(Children().empty());
+    EXPECT_EQ(EntriesIn(tmp_), 0u);
+  }
+  ASSERT_EQ(initial_(), 1);
+  EXPECT_EQ(LastError(), "");
+}
+
+// An "Octave" that says through a FIFO that it runs, then never answers.
+class HangingEngineTest : public EngineLibraryTest {
+ protected:
+  void SetUp() override {
+    EngineLibraryTest::SetUp();
+    if (HasFatalFailure()) return;
+    char pattern[] = "/tmp/engine-hang-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fifo_ = dir_ + "/up";
+    ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+    const std::string script = dir_ + "/octave-cli";
+    std::ofstream(script) << "#!/bin/sh\necho up > '" << fifo_ << "'\nexec cat > /dev/null\n";
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    hangEnv_.emplace("HALDREVON_OCTAVE", script);
+  }
+  void TearDown() override {
+    hangEnv_.reset();
+    EngineLibraryTest::TearDown();
+    if (!dir_.empty()) RemoveTree(dir_);
+  }
+  // Returns once the child runs: the start is then waiting for its answer.
+  void WaitUntilTheChildRuns() {
+    std::ifstream up(fifo_);
+    std::string line;
+    std::getline(up, line);
+    ASSERT_EQ(line, "up");
+  }
+  std::string dir_, fifo_;
+  std::optional<ScopedEnv> hangEnv_;
+};
+
+TEST_F(HangingEngineTest, ACancelFromAnotherThreadEndsTheStartAtOnce) {
+  int32_t answer = -1;
+  std::thread start([&] { answer = initial_(); });
+  WaitUntilTheChildRuns();
+  cancelStart_();
+  start.join();
+  EXPECT_EQ(answer, 0);
+  // Not the time-out: the cancel ended it.
+  EXPECT_EQ(LastError(), dir_ + "/octave-cli: the start was cancelled");
+  EXPECT_TRUE(Children().empty());
+  EXPECT_EQ(EntriesIn(tmp_), 0u);
+}
+
+TEST_F(EngineLibraryTest, ACancelWithoutAStartGivesTheNextOneUpUnlessACloseForgetsIt) {
+  cancelStart_();
+  EXPECT_EQ(initial_(), 0);
+  EXPECT_EQ(LastError(), "the start was cancelled");
+  EXPECT_TRUE(Children().empty());
+  // Used up by that start.
+  ASSERT_EQ(initial_(), 1);
+  close_();
+  cancelStart_();
+  close_();
+  ASSERT_EQ(initial_(), 1);
+  EXPECT_EQ(Children().size(), 1u);
 }
 
 // --- A dead engine ----------------------------------------------------------
