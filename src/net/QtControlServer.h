@@ -27,7 +27,8 @@ class QtAcceptGate;
 // within the time-out is closed, so an idle one locks nobody out; and a
 // connection that leaves more replies unread than this is dropped.
 inline constexpr int kMaxControlConnections = 4;
-inline constexpr std::chrono::milliseconds kControlIdleTimeout{30000};
+// A minute: an operator who connects and reads the screen first is not cut off.
+inline constexpr std::chrono::milliseconds kControlIdleTimeout{60000};
 inline constexpr int64_t kMaxUnreadControlBytes = int64_t{1} << 20;
 
 // The remote-control listener over QTcpServer. Connections are known by ids
