@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/NumberFormat.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

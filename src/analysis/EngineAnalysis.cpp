@@ -6,7 +6,7 @@
 #include "analysis/AnalysisPanelEdits.h"
 #include "analysis/AnalysisResult.h"
 #include "platform/DynamicLibrary.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -5,7 +5,7 @@
 
 #include "common/NumberFormat.h"
 #include "platform/RegistryKey.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -32,7 +32,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/FormMain.h"
 #include "shell/WindowPlace.h"
 #include "view/ChannelValues.h"

@@ -18,7 +18,7 @@
 #include "common/NumberFormat.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 #include "view/PaintBox.h"
 

@@ -18,7 +18,7 @@
 
 #include "analysis/AnalysisPanelEdits.h"
 #include "analysis/FormAnalysisResult.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/FormMain.h"
 #include "shell/WindowPlace.h"
 

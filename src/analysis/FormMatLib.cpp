@@ -21,7 +21,7 @@
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/StatusLine.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/FormMain.h"
 #include "shell/WindowPlace.h"
 

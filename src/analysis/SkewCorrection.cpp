@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

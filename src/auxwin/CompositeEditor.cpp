@@ -6,7 +6,7 @@
 
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

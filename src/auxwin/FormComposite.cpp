@@ -12,7 +12,7 @@
 #include "auxwin/FormConfComposite.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/QtCanvas.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

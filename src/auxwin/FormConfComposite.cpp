@@ -8,7 +8,7 @@
 #include "auxwin/CompositeEditor.h"
 #include "auxwin/CompositeFile.h"
 #include "platform/qt/StringGrid.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

@@ -6,7 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "platform/ReadOnlyFile.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

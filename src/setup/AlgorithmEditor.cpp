@@ -8,7 +8,7 @@
 #include "common/ChannelVocabularies.h"
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -4,7 +4,7 @@
 
 #include "common/AlgorithmTypeTable.h"
 #include "platform/GbkText.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -11,7 +11,7 @@
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

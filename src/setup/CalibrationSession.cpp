@@ -12,7 +12,7 @@
 #include "common/ChannelVocabularies.h"
 #include "common/NumberFormat.h"
 #include "setup/CalibrationFit.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "view/DisplayLayout.h"
 #include "view/EngineeringUnits.h"
 

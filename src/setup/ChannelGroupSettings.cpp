@@ -7,7 +7,7 @@
 
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "view/DisplayLayout.h"
 
 namespace quelvar {

@@ -7,7 +7,7 @@
 
 #include "common/AdDriver.h"
 #include "common/LiveConfig.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -6,7 +6,7 @@
 
 #include "acquisition/DriverErrors.h"
 #include "platform/GbkText.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

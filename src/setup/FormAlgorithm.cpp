@@ -16,7 +16,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmFile.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

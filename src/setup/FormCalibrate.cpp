@@ -12,7 +12,7 @@
 
 #include "platform/RegistryStore.h"
 #include "platform/qt/StringGrid.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 

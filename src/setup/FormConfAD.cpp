@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "setup/ConfADSettings.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

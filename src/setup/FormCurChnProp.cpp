@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/StringGrid.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/RegistryKey.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "common/NumberFormat.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

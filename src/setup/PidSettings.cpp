@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/NumberFormat.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

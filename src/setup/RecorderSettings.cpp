@@ -11,7 +11,7 @@
 #include "common/RecordFileHeader.h"
 #include "platform/DayTime.h"
 #include "platform/RegistryStore.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "shell/RegistryReader.h"
 
 namespace quelvar {

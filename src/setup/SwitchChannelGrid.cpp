@@ -7,7 +7,7 @@
 
 #include "common/ChannelVocabularies.h"
 #include "platform/GbkText.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

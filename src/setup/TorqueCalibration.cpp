@@ -10,7 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/RegistryStore.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -12,7 +12,7 @@
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
 #include "setup/AnalogSpeedSettings.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormSelAlgorithm.h"
 #include "shell/FormMain.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "view/MarkPoints.h"
 #include "view/MarkValues.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/ConfigBounds.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

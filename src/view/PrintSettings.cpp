@@ -6,7 +6,7 @@
 
 #include "common/NumberFormat.h"
 #include "platform/RegistryKey.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "view/PrintLayout.h"
 #include "view/PrintPages.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "setup/AnalogSpeedSettings.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace {
 

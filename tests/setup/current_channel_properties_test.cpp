@@ -8,7 +8,7 @@
 
 #include "common/ChannelVocabularies.h"
 #include "setup/CurrentChannelProperties.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/qt/StringGrid.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "setup/FormCurChnProp.h"
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"

@@ -11,7 +11,7 @@
 #include "platform/GbkText.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormSelAlgorithm.h"
 

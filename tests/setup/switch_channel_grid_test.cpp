@@ -2,7 +2,7 @@
 
 #include "common/ChannelVocabularies.h"
 #include "platform/GbkText.h"
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 #include "setup/SwitchChannelGrid.h"
 #include "setup/channel_tables_support.h"
 

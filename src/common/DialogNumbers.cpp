@@ -1,4 +1,4 @@
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 #include <charconv>
 #include <cmath>

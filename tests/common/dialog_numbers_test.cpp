@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "setup/DialogNumbers.h"
+#include "common/DialogNumbers.h"
 
 namespace {
 
