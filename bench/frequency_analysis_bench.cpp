@@ -11,8 +11,8 @@
 #include "analysis/FrequencyAnalysis.h"
 #include "analysis/FrequencyWorker.h"
 #include "acquisition/ChannelLayout.h"
-#include "view/ChannelValues.h"
-#include "view/EngineeringUnits.h"
+#include "units/ChannelValues.h"
+#include "units/EngineeringUnits.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "acquisition/ChannelLayout.h"
 #include "common/TorqueTables.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/MarkLabels.h"
 #include "view/MarkValues.h"
 

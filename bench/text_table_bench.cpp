@@ -13,7 +13,7 @@
 #include "BenchDir.h"
 #include "acquisition/ChannelLayout.h"
 #include "common/TorqueTables.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/TextTable.h"
 
 namespace {

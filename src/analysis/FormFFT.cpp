@@ -35,7 +35,7 @@
 #include "common/DialogNumbers.h"
 #include "shell/FormMain.h"
 #include "shell/WindowPlace.h"
-#include "view/ChannelValues.h"
+#include "units/ChannelValues.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"
 #include "view/PictureOptions.h"

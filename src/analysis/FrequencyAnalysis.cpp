@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "analysis/FftRoutine.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 

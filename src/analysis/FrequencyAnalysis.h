@@ -11,7 +11,7 @@
 
 #include "common/OscilToolSettings.h"
 #include "common/WaveViewState.h"
-#include "view/ChannelValues.h"
+#include "units/ChannelValues.h"
 
 namespace quelvar {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "common/NumberFormat.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 

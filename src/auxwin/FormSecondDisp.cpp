@@ -27,7 +27,7 @@
 #include "shell/WindowPlace.h"
 #include "view/ChannelScopes.h"
 #include "view/DisplayLayout.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 #include "view/MarkDrawing.h"
 #include "view/MarkLabels.h"
 #include "view/MarkMoves.h"

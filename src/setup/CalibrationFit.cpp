@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "view/EngineeringUnits.h"
-#include "view/SensorCharacteristics.h"
+#include "units/EngineeringUnits.h"
+#include "units/SensorCharacteristics.h"
 
 namespace quelvar {
 

@@ -14,7 +14,7 @@
 #include "setup/CalibrationFit.h"
 #include "common/DialogNumbers.h"
 #include "view/DisplayLayout.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 

@@ -26,7 +26,7 @@
 #include "shell/UniversalPageStore.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 #include "acquisition/VirtualAdFile.h"
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"

@@ -7,7 +7,7 @@
 #include "common/ConfigBounds.h"
 #include "common/DisplayData.h"
 #include "common/SampleLayout.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 
 namespace quelvar {
 

@@ -18,7 +18,7 @@
 #include "platform/qt/StringGrid.h"
 #include "shell/FormAbout.h"
 #include "shell/FormMain.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 #include "view/IdleScreen.h"
 #include "view/OscilloscopeRenderer.h"
 #include "view/PaintBox.h"

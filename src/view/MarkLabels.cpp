@@ -6,9 +6,9 @@
 #include "common/NumberFormat.h"
 #include "common/TextUtil.h"
 #include "platform/DayTime.h"
-#include "view/ChannelValues.h"
-#include "view/DisplayReading.h"
-#include "view/EngineeringUnits.h"
+#include "units/ChannelValues.h"
+#include "units/DisplayReading.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 

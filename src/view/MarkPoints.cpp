@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 
 namespace quelvar {
 

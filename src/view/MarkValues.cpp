@@ -9,8 +9,8 @@
 
 #include "common/AppState.h"
 #include "common/NumberFormat.h"
-#include "view/ChannelValues.h"
-#include "view/EngineeringUnits.h"
+#include "units/ChannelValues.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 

@@ -5,7 +5,7 @@
 
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/GridStroke.h"
 #include "view/OscilloscopeAxis.h"
 #include "view/OscilloscopeTraces.h"

@@ -7,7 +7,7 @@
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
 #include "view/ChannelSamples.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/LeftClipper.h"
 #include "view/WaveTraces.h"
 #include "view/YScaling.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/NumberFormat.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/WaveTraces.h"
 
 namespace quelvar {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 #include "view/MarkValues.h"
 
 namespace quelvar {

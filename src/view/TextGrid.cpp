@@ -7,8 +7,8 @@
 
 #include "common/NumberFormat.h"
 #include "view/DisplayLayout.h"
-#include "view/DisplayReading.h"
-#include "view/EngineeringUnits.h"
+#include "units/DisplayReading.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 

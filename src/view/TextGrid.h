@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/CellGrid.h"
-#include "view/ChannelValues.h"
+#include "units/ChannelValues.h"
 
 namespace quelvar {
 

@@ -7,7 +7,7 @@
 #include "common/NumberFormat.h"
 #include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 
 namespace quelvar {
 

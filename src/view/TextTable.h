@@ -8,7 +8,7 @@
 
 #include "common/OscilToolSettings.h"
 #include "common/WaveViewState.h"
-#include "view/ChannelValues.h"
+#include "units/ChannelValues.h"
 #include "view/TextGrid.h"
 
 namespace quelvar {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 

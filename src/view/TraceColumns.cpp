@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 #include "view/TraceWindow.h"
 #include "view/WaveTraces.h"
 

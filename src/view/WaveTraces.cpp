@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/ConfigBounds.h"
-#include "view/DisplayReading.h"
-#include "view/EngineeringUnits.h"
+#include "units/DisplayReading.h"
+#include "units/EngineeringUnits.h"
 #include "view/LeftClipper.h"
 #include "view/TraceWindow.h"
 

@@ -7,7 +7,7 @@
 #include "common/AlgorithmTypeTable.h"
 #include "common/NumberFormat.h"
 #include "platform/DayTime.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 #include "view/GridStroke.h"
 
 namespace quelvar {

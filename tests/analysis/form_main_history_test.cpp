@@ -17,7 +17,7 @@
 #include "shell/ConfigCommands.h"
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 #include "view/MarkPoints.h"
 
 namespace {

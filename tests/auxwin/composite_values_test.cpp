@@ -9,7 +9,7 @@
 
 #include "auxwin/CompositeValues.h"
 #include "platform/RecordingCanvas.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "setup/CalibrationFit.h"
-#include "view/EngineeringUnits.h"
-#include "view/SensorCharacteristics.h"
+#include "units/EngineeringUnits.h"
+#include "units/SensorCharacteristics.h"
 
 namespace {
 

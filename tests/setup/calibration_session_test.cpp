@@ -9,8 +9,8 @@
 #include "common/NumberFormat.h"
 #include "platform/ScriptedUiHost.h"
 #include "setup/CalibrationSession.h"
-#include "view/EngineeringUnits.h"
-#include "view/SensorCharacteristics.h"
+#include "units/EngineeringUnits.h"
+#include "units/SensorCharacteristics.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "shell/WindowGeometry.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
 namespace {
 

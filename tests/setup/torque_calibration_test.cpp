@@ -10,7 +10,7 @@
 
 #include "platform/MemoryRegistry.h"
 #include "setup/TorqueCalibration.h"
-#include "view/SensorCharacteristics.h"
+#include "units/SensorCharacteristics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "acquisition/ChannelLayout.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/MarkValues.h"
 
 namespace quelvar::test {

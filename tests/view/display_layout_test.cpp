@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "view/DisplayLayout.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
 namespace {
 

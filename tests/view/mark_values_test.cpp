@@ -5,7 +5,7 @@
 #include <string>
 
 #include "MarkDataForTest.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/MarkValues.h"
 
 namespace {

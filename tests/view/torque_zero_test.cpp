@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "acquisition/ChannelLayout.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/TorqueZero.h"
 
 namespace {

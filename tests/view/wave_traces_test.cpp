@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/RecordingCanvas.h"
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 #include "view/WaveTraces.h"
 
 namespace {

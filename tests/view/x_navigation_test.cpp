@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "common/WaveViewState.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 #include "view/XNavigation.h"
 
 namespace {

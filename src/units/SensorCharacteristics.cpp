@@ -1,4 +1,4 @@
-#include "view/SensorCharacteristics.h"
+#include "units/SensorCharacteristics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "acquisition/ChannelLayout.h"
-#include "view/ChannelValues.h"
-#include "view/EngineeringUnits.h"
+#include "units/ChannelValues.h"
+#include "units/EngineeringUnits.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "acquisition/ChannelLayout.h"
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 
 namespace {
 

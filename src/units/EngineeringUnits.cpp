@@ -1,6 +1,6 @@
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
-#include "view/SensorCharacteristics.h"
+#include "units/SensorCharacteristics.h"
 
 namespace quelvar {
 

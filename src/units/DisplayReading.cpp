@@ -1,4 +1,4 @@
-#include "view/DisplayReading.h"
+#include "units/DisplayReading.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "view/ChannelValues.h"
+#include "units/ChannelValues.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "view/DisplayReading.h"
-#include "view/EngineeringUnits.h"
+#include "units/DisplayReading.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 

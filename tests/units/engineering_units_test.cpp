@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "view/EngineeringUnits.h"
+#include "units/EngineeringUnits.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <random>
 
-#include "view/SensorCharacteristics.h"
+#include "units/SensorCharacteristics.h"
 
 namespace {
 
