@@ -7,8 +7,8 @@
 #include "BenchDir.h"
 #include "acquisition/ChannelLayout.h"
 #include "common/AppState.h"
-#include "shell/ConfigCommands.h"
-#include "shell/RecordFile.h"
+#include "records/ConfigCommands.h"
+#include "records/RecordFile.h"
 
 namespace quelvar::bench {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BenchDir.h"
-#include "shell/RecordFile.h"
+#include "records/RecordFile.h"
 
 namespace {
 

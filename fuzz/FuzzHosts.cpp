@@ -10,7 +10,7 @@
 #include "FuzzSupport.h"
 #include "net/ControlledComPoll.h"
 #include "net/StationStream.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 
 namespace quelvar::fuzz {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quelvar;

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "analysis/RecordFileManager.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quelvar;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/RecordFileHeader.h"
-#include "shell/ConfigRecord.h"
-#include "shell/RecordFile.h"
+#include "records/ConfigRecord.h"
+#include "records/RecordFile.h"
 
 namespace quelvar {
 

@@ -4,7 +4,7 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextUtil.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 
 namespace quelvar {
 

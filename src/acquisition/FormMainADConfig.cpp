@@ -8,9 +8,9 @@
 #include "platform/UiHost.h"
 #include "setup/ConfADSettings.h"
 #include "setup/FormConfAD.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 #include "shell/FormMain.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 

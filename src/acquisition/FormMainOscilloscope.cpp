@@ -19,10 +19,10 @@
 #include "auxwin/FormTool.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 #include "shell/FormMain.h"
 #include "view/PaintBox.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 

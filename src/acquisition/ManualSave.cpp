@@ -7,8 +7,8 @@
 
 #include "acquisition/RecordCompletion.h"
 #include "platform/DayTime.h"
-#include "shell/RecordFile.h"
-#include "shell/RecordFilePrune.h"
+#include "records/RecordFile.h"
+#include "records/RecordFilePrune.h"
 
 namespace quelvar {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 
 namespace quelvar {
 

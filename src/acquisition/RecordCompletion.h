@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/AppState.h"
-#include "shell/RecordFile.h"
+#include "records/RecordFile.h"
 
 namespace quelvar {
 

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "common/NumberFormat.h"
-#include "shell/ConfigCommands.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigCommands.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 

@@ -13,7 +13,7 @@
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 #include "shell/FormMain.h"
 
 namespace quelvar {

@@ -8,7 +8,7 @@
 
 #include "common/AppState.h"
 #include "common/RecordFileHeader.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 

@@ -19,7 +19,7 @@
 #include "platform/GbkText.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/UiHost.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 

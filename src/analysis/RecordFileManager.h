@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/RecordFileHeader.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar::platform {
 class UiHost;

@@ -23,7 +23,7 @@
 #include "net/ViewerReceive.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 #include "shell/FormMain.h"
 
 namespace quelvar {

@@ -16,7 +16,7 @@
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtSerialPump.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 #include "shell/FormMain.h"
 
 namespace quelvar {

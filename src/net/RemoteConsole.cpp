@@ -8,7 +8,7 @@
 
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 
 namespace quelvar {
 

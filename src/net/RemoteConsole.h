@@ -9,7 +9,7 @@
 
 #include "common/AppState.h"
 #include "net/RemoteControl.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 

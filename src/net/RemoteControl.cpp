@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/GbkText.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 
 namespace quelvar {
 

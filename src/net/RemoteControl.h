@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/AppState.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 

@@ -8,7 +8,7 @@
 
 #include "common/GrayTables.h"
 #include "net/StationStream.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 

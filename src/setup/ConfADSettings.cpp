@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "common/NumberFormat.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 

@@ -19,7 +19,7 @@
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ScheduleSave.h"
 #include "platform/RegistryStore.h"
-#include "shell/RecordWriter.h"
+#include "records/RecordWriter.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"

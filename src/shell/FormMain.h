@@ -15,7 +15,7 @@
 #include "net/RadioLink.h"
 #include "net/RemoteControl.h"
 #include "net/SimpleComm.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 #include "shell/RegistrySettings.h"
 #include "shell/ScreenSaverGuard.h"
 #include "view/PictureOptions.h"

@@ -21,7 +21,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DriverBinding.h"
 #include "shell/FormAbout.h"
-#include "shell/RecordWriter.h"
+#include "records/RecordWriter.h"
 #include "shell/FormMain.h"
 #include "shell/UniversalPageStore.h"
 #include "shell/WindowGeometry.h"

@@ -13,7 +13,7 @@
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/VirtualAdFile.h"
 #include "common/RecordFileHeader.h"
-#include "shell/RecordFile.h"
+#include "records/RecordFile.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/GbkText.h"
-#include "shell/RecordFileCheck.h"
-#include "shell/record_file_support.h"
+#include "records/RecordFileCheck.h"
+#include "records/record_file_support.h"
 
 namespace quelvar::test {
 namespace {

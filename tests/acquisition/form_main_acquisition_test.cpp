@@ -31,8 +31,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include "acquisition/ContinuousSave.h"
-#include "shell/RecordFile.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFile.h"
+#include "records/RecordFileCheck.h"
 #include "acquisition/ChannelLayout.h"
 
 namespace {

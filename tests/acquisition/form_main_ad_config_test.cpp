@@ -21,7 +21,7 @@
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "acquisition/ForeignRecordForTest.h"
-#include "shell/RecordFile.h"
+#include "records/RecordFile.h"
 
 namespace {
 

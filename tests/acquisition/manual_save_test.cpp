@@ -11,9 +11,9 @@
 
 #include "platform/DayTime.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/RecordFile.h"
-#include "shell/RecordFileCheck.h"
-#include "shell/record_file_support.h"
+#include "records/RecordFile.h"
+#include "records/RecordFileCheck.h"
+#include "records/record_file_support.h"
 
 namespace quelvar::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "acquisition/RecordCompletion.h"
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 namespace {
 

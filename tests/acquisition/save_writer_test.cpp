@@ -19,8 +19,8 @@
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/ScheduleSave.h"
 #include "platform/GbkText.h"
-#include "shell/RecordFileCheck.h"
-#include "shell/record_file_support.h"
+#include "records/RecordFileCheck.h"
+#include "records/record_file_support.h"
 
 namespace quelvar::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
 #include "platform/DayTime.h"
-#include "shell/RecordFileCheck.h"
-#include "shell/record_file_support.h"
+#include "records/RecordFileCheck.h"
+#include "records/record_file_support.h"
 
 namespace quelvar::test {
 namespace {

@@ -13,9 +13,9 @@
 #include "acquisition/ChannelLayout.h"
 #include "common/AppState.h"
 #include "platform/GbkText.h"
-#include "shell/ConfigCommands.h"
-#include "shell/ConfigRecord.h"
-#include "shell/RecordFile.h"
+#include "records/ConfigCommands.h"
+#include "records/ConfigRecord.h"
+#include "records/RecordFile.h"
 
 namespace quelvar::test {
 

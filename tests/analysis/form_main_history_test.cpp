@@ -14,7 +14,7 @@
 #include "RecordFileForTest.h"
 #include "analysis/FormFault.h"
 #include "analysis/HistoryOpen.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "units/DisplayReading.h"

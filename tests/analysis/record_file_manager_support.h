@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "shell/RecordFile.h"
-#include "shell/record_file_support.h"
+#include "records/RecordFile.h"
+#include "records/record_file_support.h"
 
 namespace quelvar::test {
 

@@ -10,7 +10,7 @@
 #include "analysis/record_file_manager_support.h"
 #include "platform/GbkText.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 namespace {

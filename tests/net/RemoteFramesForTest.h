@@ -9,8 +9,8 @@
 
 #include "common/AppState.h"
 #include "net/RemoteControl.h"
-#include "shell/ConfigCommands.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigCommands.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar::test {
 

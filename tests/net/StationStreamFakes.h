@@ -9,7 +9,7 @@
 #include "common/LiveConfig.h"
 #include "net/StationSend.h"
 #include "net/ViewerReceive.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar::test {
 

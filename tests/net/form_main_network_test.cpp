@@ -31,7 +31,7 @@
 #include "platform/DayTime.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 #include "shell/FormMain.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "net/RemoteFramesForTest.h"
 #include "net/RemoteConsole.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 
 namespace quelvar {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "net/RemoteFramesForTest.h"
 #include "net/RemoteControl.h"
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 
 namespace quelvar {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "setup/ConfADSettings.h"
-#include "shell/record_file_support.h"
+#include "records/record_file_support.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "setup/FormConfAD.h"
-#include "shell/record_file_support.h"
+#include "records/record_file_support.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "setup/FormFBuff.h"
 #include "shell/FormMain.h"
 #include "shell/MainWindowFixture.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "common/ConfigBounds.h"
 #include "platform/ScriptedUiHost.h"
-#include "record_file_support.h"
-#include "shell/ConfigCommands.h"
-#include "shell/ConfigFile.h"
-#include "shell/RecordFileCheck.h"
+#include "records/record_file_support.h"
+#include "records/ConfigCommands.h"
+#include "records/ConfigFile.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 namespace {

@@ -20,7 +20,7 @@
 #include "setup/FormBin.h"
 #include "setup/FormGroup.h"
 #include "setup/channel_tables_support.h"
-#include "shell/ConfigFile.h"
+#include "records/ConfigFile.h"
 #include "shell/FormAbout.h"
 #include "shell/FormMain.h"
 

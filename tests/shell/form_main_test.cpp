@@ -15,7 +15,7 @@
 #include "platform/FileRegistry.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/ConfigFile.h"
+#include "records/ConfigFile.h"
 #include "shell/FormMain.h"
 #include "view/PaintBox.h"
 

@@ -1,4 +1,4 @@
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFileCheck.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/AppState.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar::platform {
 class UiHost;

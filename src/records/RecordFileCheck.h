@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/RecordFileHeader.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 

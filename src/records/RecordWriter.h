@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "shell/RecordFile.h"
+#include "records/RecordFile.h"
 
 namespace quelvar {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "record_file_support.h"
-#include "shell/RecordFile.h"
-#include "shell/RecordFilePrune.h"
+#include "records/RecordFile.h"
+#include "records/RecordFilePrune.h"
 
 namespace quelvar {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/RecordFile.h"
+#include "records/RecordFile.h"
 
 #include <array>
 #include <filesystem>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "record_file_support.h"
-#include "shell/RecordFile.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFile.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 namespace {

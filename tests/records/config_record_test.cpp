@@ -9,7 +9,7 @@
 
 #include "common/LiveConfig.h"
 #include "platform/GbkText.h"
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "record_file_support.h"
-#include "shell/RecordFile.h"
-#include "shell/RecordFileCheck.h"
-#include "shell/RecordFilePrune.h"
-#include "shell/RecordWriter.h"
+#include "records/RecordFile.h"
+#include "records/RecordFileCheck.h"
+#include "records/RecordFilePrune.h"
+#include "records/RecordWriter.h"
 
 namespace quelvar {
 namespace {

@@ -1,10 +1,10 @@
-#include "shell/ConfigCommands.h"
+#include "records/ConfigCommands.h"
 
 #include <cstring>
 #include <memory>
 
 #include "platform/UiHost.h"
-#include "shell/ConfigFile.h"
+#include "records/ConfigFile.h"
 
 namespace quelvar {
 

@@ -1,4 +1,4 @@
-#include "shell/ConfigFile.h"
+#include "records/ConfigFile.h"
 
 #include <cstring>
 

@@ -12,8 +12,8 @@
 
 #include "platform/GbkText.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/ConfigCommands.h"
-#include "shell/ConfigFile.h"
+#include "records/ConfigCommands.h"
+#include "records/ConfigFile.h"
 
 namespace {
 

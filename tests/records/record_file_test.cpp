@@ -11,8 +11,8 @@
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
 #include "record_file_support.h"
-#include "shell/RecordFile.h"
-#include "shell/RecordFileCheck.h"
+#include "records/RecordFile.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 namespace {

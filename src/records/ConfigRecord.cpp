@@ -1,4 +1,4 @@
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "shell/RecordWriter.h"
+#include "records/RecordWriter.h"
 
 #include <iterator>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-#include "shell/RecordFilePrune.h"
+#include "records/RecordFilePrune.h"
 
 namespace quelvar {
 

@@ -14,8 +14,8 @@
 #include "common/LiveConfig.h"
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
-#include "shell/ConfigRecord.h"
-#include "shell/RecordFile.h"
+#include "records/ConfigRecord.h"
+#include "records/RecordFile.h"
 
 namespace quelvar::test {
 

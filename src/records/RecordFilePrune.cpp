@@ -1,4 +1,4 @@
-#include "shell/RecordFilePrune.h"
+#include "records/RecordFilePrune.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/ConfigRecord.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 
