@@ -21,7 +21,7 @@
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "platform/qt/StringGrid.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"

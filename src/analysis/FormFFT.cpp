@@ -33,7 +33,7 @@
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "common/DialogNumbers.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 #include "units/ChannelValues.h"
 #include "view/FormGraphType.h"

@@ -19,7 +19,7 @@
 #include "analysis/AnalysisPanelEdits.h"
 #include "analysis/FormAnalysisResult.h"
 #include "common/DialogNumbers.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

@@ -22,7 +22,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/StatusLine.h"
 #include "common/DialogNumbers.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

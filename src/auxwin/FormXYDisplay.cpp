@@ -14,7 +14,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"

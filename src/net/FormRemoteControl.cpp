@@ -17,7 +17,7 @@
 #include "net/QtConsoleLink.h"
 #include "platform/RegistryKey.h"
 #include "platform/UiHost.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

@@ -1,0 +1,14 @@
+// The main window's way to the remote-control console.
+#include "net/FormRemoteControl.h"
+#include "mainwindow/FormMain.h"
+
+namespace quelvar {
+
+void TFormMain::menuRemoteControlClick() {
+  if (remoteConsole_ == nullptr) return;
+  remoteConsole_->show();
+  remoteConsole_->raise();
+  remoteConsole_->activateWindow();
+}
+
+}  // namespace quelvar
