@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/QuelvarApplication.h"
+#include "mainwindow/QuelvarApplication.h"
 
 // Window tests need one application object for the whole run: the program's
 // own, so that errors escaping handlers behave as in the program.

@@ -21,7 +21,6 @@
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "platform/qt/StringGrid.h"
-#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"
@@ -57,7 +56,7 @@ QScrollBar* NewScrollBar(QWidget* parent, const char* name, Qt::Orientation orie
 }  // namespace
 
 TFormSpectrum::TFormSpectrum(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
-                             TFormMain& main, QWidget* parent)
+                             MainWindowPort& main, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), registry_(registry), ui_(ui), main_(main) {
   setObjectName("FormSpectrum");
   setWindowTitle(QStringLiteral("频谱分析波形显示"));

@@ -10,6 +10,7 @@
 #include "analysis/AnalysisGraph.h"
 #include "analysis/AnalysisResult.h"
 #include "common/AppState.h"
+#include "view/MainWindowPort.h"
 
 class QAction;
 class QFrame;
@@ -28,7 +29,6 @@ namespace quelvar {
 
 class PaintBox;
 class StringGrid;
-class TFormMain;
 
 // The analysis-result window: the curve an analysis panel handed over
 // (Result) as a graph with cursors, or as a value grid. It polls Result with
@@ -39,7 +39,7 @@ class TFormMain;
 class TFormSpectrum : public QWidget {
   Q_OBJECT
  public:
-  TFormSpectrum(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, TFormMain& main,
+  TFormSpectrum(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, MainWindowPort& main,
                 QWidget* parent = nullptr);
   ~TFormSpectrum() override;
 
@@ -176,7 +176,7 @@ class TFormSpectrum : public QWidget {
   AppState& state_;
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;
-  TFormMain& main_;
+  MainWindowPort& main_;
   std::unique_ptr<QImage> preview_;
   // The bitmap with the cursors' readout, as PaintBox1 shows it.
   QImage shown_;

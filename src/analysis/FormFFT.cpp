@@ -33,7 +33,6 @@
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "common/DialogNumbers.h"
-#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 #include "units/ChannelValues.h"
 #include "view/FormGraphType.h"
@@ -61,7 +60,7 @@ QAction* Item(QMenu* menu, const char* name, const char* caption, bool checkable
 
 }  // namespace
 
-TFormFFT::TFormFFT(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, TFormMain& main,
+TFormFFT::TFormFFT(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, MainWindowPort& main,
                    QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), registry_(registry), ui_(ui), main_(main) {
   setObjectName("FormFFT");

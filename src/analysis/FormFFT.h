@@ -11,6 +11,7 @@
 #include "analysis/FrequencyPlot.h"
 #include "analysis/FrequencyWorker.h"
 #include "common/AppState.h"
+#include "view/MainWindowPort.h"
 
 class QAction;
 class QCheckBox;
@@ -36,7 +37,6 @@ class UiHost;
 namespace quelvar {
 
 class PaintBox;
-class TFormMain;
 class TFormTool;
 
 // The built-in FFT panel: the frequency analysis's settings, its analyses
@@ -48,7 +48,7 @@ class TFormTool;
 class TFormFFT : public QWidget {
   Q_OBJECT
  public:
-  TFormFFT(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, TFormMain& main,
+  TFormFFT(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, MainWindowPort& main,
            QWidget* parent = nullptr);
   ~TFormFFT() override;
 
@@ -223,7 +223,7 @@ class TFormFFT : public QWidget {
   AppState& state_;
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;
-  TFormMain& main_;
+  MainWindowPort& main_;
   TFormTool* oscilTool_ = nullptr;
   std::unique_ptr<SpectrumEngine> engine_;  // made at the first showing
   SpectrumWorker worker_;

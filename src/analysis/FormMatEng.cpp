@@ -19,7 +19,6 @@
 #include "analysis/AnalysisPanelEdits.h"
 #include "analysis/FormAnalysisResult.h"
 #include "common/DialogNumbers.h"
-#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -80,7 +79,7 @@ void EditUpDown::Click(bool up) {
   if (onChange) onChange(Position);
 }
 
-TFormMatEng::TFormMatEng(AppState& state, platform::RegistryStore& registry, TFormMain& main, QWidget* parent)
+TFormMatEng::TFormMatEng(AppState& state, platform::RegistryStore& registry, MainWindowPort& main, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), registry_(registry), main_(main) {
   setObjectName("FormMatEng");
   setWindowTitle(QStringLiteral("MATLAB环境信号处理面板"));
@@ -216,7 +215,7 @@ void TFormMatEng::FormActivate() {
 void TFormMatEng::FormHide() {
   if (resultWindow_ == nullptr || !resultWindow_->isVisible()) return;
   resultWindow_->hide();
-  main_.menuViewSpectrum->setVisible(false);
+  main_.SetSpectrumViewAvailable(false);
 }
 
 void TFormMatEng::ButtonStartClick() {
@@ -291,7 +290,7 @@ void TFormMatEng::EditFFTOrderChange() {
 void TFormMatEng::CheckBoxDirectDispClick() {
   const bool checked = CheckBoxDirectDisp->isChecked();
   Session.DirectDisplay = checked ? 1 : 0;
-  if (checked) main_.menuViewSpectrum->setVisible(true);
+  if (checked) main_.SetSpectrumViewAvailable(true);
   ButtonDispSpect->setEnabled(checked);
 }
 
@@ -310,7 +309,7 @@ void TFormMatEng::Analyse(EngineAnalysis analysis) {
   request.OrderText = EditOrder->text().toStdString();
   request.OrigAD = CheckBoxOrigAD->isChecked();
   const EngineOutcome outcome = RunEngineAnalysis(Session, state_, request, Hooks());
-  if (outcome == EngineOutcome::kShown && analysis != EngineAnalysis::kBurg) main_.menuViewSpectrum->setVisible(true);
+  if (outcome == EngineOutcome::kShown && analysis != EngineAnalysis::kBurg) main_.SetSpectrumViewAvailable(true);
 }
 
 void TFormMatEng::SetAnalysisButtons(bool enabled) {

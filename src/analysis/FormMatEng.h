@@ -6,6 +6,7 @@
 
 #include "analysis/EngineAnalysis.h"
 #include "common/AppState.h"
+#include "view/MainWindowPort.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +21,6 @@ class RegistryStore;
 
 namespace quelvar {
 
-class TFormMain;
 class TFormSpectrum;
 
 // An edit's up-down arrows: each click steps Position by one within Min ..
@@ -45,7 +45,7 @@ class EditUpDown : public QWidget {
 // thread until the engine library answers or its time-out ends.
 class TFormMatEng : public QWidget {
  public:
-  TFormMatEng(AppState& state, platform::RegistryStore& registry, TFormMain& main, QWidget* parent = nullptr);
+  TFormMatEng(AppState& state, platform::RegistryStore& registry, MainWindowPort& main, QWidget* parent = nullptr);
   ~TFormMatEng() override;
 
   // The flags and the bound entry points (tests put their own here).
@@ -122,7 +122,7 @@ class TFormMatEng : public QWidget {
 
   AppState& state_;
   platform::RegistryStore& registry_;
-  TFormMain& main_;
+  MainWindowPort& main_;
   TFormSpectrum* resultWindow_ = nullptr;
   bool destroyed_ = false;
   EngineStarter starter_;

@@ -22,7 +22,6 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/StatusLine.h"
 #include "common/DialogNumbers.h"
-#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -78,7 +77,7 @@ class WaitCursor {
 
 }  // namespace
 
-TFormMatLib::TFormMatLib(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, TFormMain& main,
+TFormMatLib::TFormMatLib(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, MainWindowPort& main,
                          QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), registry_(registry), ui_(ui), main_(main) {
   setObjectName("FormMatLib");
@@ -311,12 +310,12 @@ void TFormMatLib::RunAnalysis(LibraryAnalysis analysis) {
     return;
   }
   SetStatus(row.success);
-  if (analysis != LibraryAnalysis::PBurg) main_.menuViewSpectrum->setVisible(true);
+  if (analysis != LibraryAnalysis::PBurg) main_.SetSpectrumViewAvailable(true);
 }
 
 void TFormMatLib::ButtonExitClick() {
   hide();
-  main_.menuViewSpectrum->setVisible(false);
+  main_.SetSpectrumViewAvailable(false);
 }
 
 std::string TFormMatLib::StatusText() const { return statusLine_->text().toStdString(); }

@@ -6,6 +6,7 @@
 
 #include "analysis/LibraryAnalysis.h"
 #include "common/AppState.h"
+#include "view/MainWindowPort.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,7 +22,6 @@ class UiHost;
 
 namespace quelvar {
 
-class TFormMain;
 class TFormSpectrum;
 
 // The signal-processing library panel: prepares the shown data for the
@@ -31,7 +31,7 @@ class TFormSpectrum;
 class TFormMatLib : public QWidget {
   Q_OBJECT
  public:
-  TFormMatLib(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, TFormMain& main,
+  TFormMatLib(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, MainWindowPort& main,
               QWidget* parent = nullptr);
   ~TFormMatLib() override;
 
@@ -103,7 +103,7 @@ class TFormMatLib : public QWidget {
   AppState& state_;
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;
-  TFormMain& main_;
+  MainWindowPort& main_;
   TFormSpectrum* resultWindow_ = nullptr;
   SignalLibraryEntries entries_;
   QLabel* statusLine_ = nullptr;

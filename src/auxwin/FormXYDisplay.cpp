@@ -14,7 +14,6 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
-#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"
@@ -53,7 +52,7 @@ QAction* CheckItem(QMenu* menu, const char* name, const char* caption) {
 }  // namespace
 
 TFormXYDisplay::TFormXYDisplay(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
-                               TFormMain& main, QWidget* parent)
+                               MainWindowPort& main, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), registry_(registry), ui_(ui), main_(main) {
   setObjectName("FormXYDisplay");
   setWindowTitle(QStringLiteral("X-Y图"));

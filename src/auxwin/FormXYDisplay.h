@@ -8,6 +8,7 @@
 
 #include "auxwin/XYPlot.h"
 #include "common/AppState.h"
+#include "view/MainWindowPort.h"
 
 class QAction;
 class QFrame;
@@ -23,7 +24,6 @@ class UiHost;
 namespace quelvar {
 
 class PaintBox;
-class TFormMain;
 
 // The X-Y window: analog channels of the main view plotted against each
 // other (auxwin/XYPlot), redrawn by the main window after each repaint while
@@ -33,7 +33,7 @@ class TFormMain;
 class TFormXYDisplay : public QWidget {
   Q_OBJECT
  public:
-  TFormXYDisplay(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, TFormMain& main,
+  TFormXYDisplay(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, MainWindowPort& main,
                  QWidget* parent = nullptr);
   ~TFormXYDisplay() override;
 
@@ -105,7 +105,7 @@ class TFormXYDisplay : public QWidget {
   AppState& state_;
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;
-  TFormMain& main_;
+  MainWindowPort& main_;
   XYPlotGeometry screenPlot_;
   std::unique_ptr<QImage> preview_;
   bool destroyed_ = false;

@@ -13,11 +13,13 @@
 #include "analysis/HistoryOpen.h"
 #include "common/AppState.h"
 #include "net/RadioLink.h"
+#include "net/RemoteConsolePort.h"
 #include "net/RemoteControl.h"
 #include "net/SimpleComm.h"
 #include "records/ConfigCommands.h"
 #include "shell/RegistrySettings.h"
 #include "shell/ScreenSaverGuard.h"
+#include "view/MainWindowPort.h"
 #include "view/PictureOptions.h"
 #include "view/PostedText.h"
 #include "view/WavePrinting.h"
@@ -62,7 +64,7 @@ struct MainWindowServices {
 // The main window. Components carry the program's names (also as their
 // objectName); handlers are public so tests can call them. Handlers are
 // spread over the folders of the parts of the program that own them.
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsolePort {
   Q_OBJECT
  public:
   TFormMain(AppState& state, MainWindowServices services, QWidget* parent = nullptr);
@@ -486,7 +488,7 @@ class TFormMain : public QMainWindow {
   SimpleComm RemoteComPort;
   // Opens RemoteComPort as COM<ControlledCom> and checks menuEnableRemote;
   // 1 opened, 0 not (the entry is then unchecked).
-  int OpenRemoteCom();
+  int OpenRemoteCom() override;
   // Reads and runs at most one frame from RemoteComPort.
   void PollRemoteCom();
   void menuControlledComClick();
@@ -531,7 +533,7 @@ class TFormMain : public QMainWindow {
   //   it (DrawToMetafile; other windows' copies draw theirs here too);
   // - PreviewPicture: the print preview draws a printer page into it and
   //   stretches it over its paint box (QtCanvas::StretchDraw).
-  platform::QtVectorPicture& SharedPicture() { return *sharedPicture_; }
+  platform::QtVectorPicture& SharedPicture() override { return *sharedPicture_; }
   platform::QtVectorPicture& PreviewPicture() { return *previewPicture_; }
   // The picture copy: the options dialog, then the view as a vector picture
   // or the screen's bitmap to the clipboard.
@@ -556,10 +558,17 @@ class TFormMain : public QMainWindow {
   // Clears SharedPicture, sizes it by the picture options (a window shown
   // at `screenSize` on a screen of `screenDpi`) and opens a canvas on it in
   // the picture font: the start of every window's DrawToMetafile.
-  std::unique_ptr<platform::QtCanvas> OpenSharedPictureCanvas(PictureSize screenSize, int screenDpi);
+  std::unique_ptr<platform::QtCanvas> OpenSharedPictureCanvas(PictureSize screenSize, int screenDpi) override;
   // The picture options dialog; made at first use when none was given.
   void SetGraphTypeDialog(class TFormGraphType* dialog);
-  class TFormGraphType& GraphTypeDialog();
+  class TFormGraphType& GraphTypeDialog() override;
+  void SetSpectrumViewAvailable(bool available) override;
+
+  // What the remote-control console asks of the window (RemoteConsolePort).
+  bool RemoteControlEnabled() override;
+  void SetRemoteControlEnabled(bool enabled) override;
+  void ShowControlledComItem(const std::string& caption, bool visible) override;
+  void ConfigurationReplaced() override;
 
   // Small launchers (view/FormMainLaunchers.cpp).
   void menuSetWinTitleClick();

@@ -22,4 +22,6 @@ void TFormMain::menuViewSpectrumClick() {
   analysisResultWindow_->raise();
 }
 
+void TFormMain::SetSpectrumViewAvailable(bool available) { menuViewSpectrum->setVisible(available); }
+
 }  // namespace quelvar

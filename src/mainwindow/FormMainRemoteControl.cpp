@@ -277,4 +277,19 @@ void TFormMain::menuControlledComClick() {
   if (menuEnableRemote->isChecked() && state_.IdControlByRadio != 0) OpenRemoteCom();
 }
 
+bool TFormMain::RemoteControlEnabled() { return menuEnableRemote->isChecked(); }
+
+void TFormMain::SetRemoteControlEnabled(bool enabled) { menuEnableRemote->setChecked(enabled); }
+
+void TFormMain::ShowControlledComItem(const std::string& caption, bool visible) {
+  menuControlledCom->setText(QString::fromStdString(caption));
+  menuControlledCom->setVisible(visible);
+}
+
+void TFormMain::ConfigurationReplaced() {
+  RefreshConfigMenus();
+  // The data on display were laid out for the configuration replaced.
+  DropShownData();
+}
+
 }  // namespace quelvar

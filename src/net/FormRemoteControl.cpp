@@ -17,7 +17,6 @@
 #include "net/QtConsoleLink.h"
 #include "platform/RegistryKey.h"
 #include "platform/UiHost.h"
-#include "mainwindow/FormMain.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -41,7 +40,7 @@ std::string AddressOrDefault(const std::optional<std::string>& stored) {
 
 }  // namespace
 
-TFormRemoteControl::TFormRemoteControl(TFormMain& mainForm, AppState& state, platform::RegistryStore& registry,
+TFormRemoteControl::TFormRemoteControl(RemoteConsolePort& mainForm, AppState& state, platform::RegistryStore& registry,
                                        platform::UiHost& ui, uint16_t controlPort, QWidget* parent)
     : QWidget(parent, Qt::Window),
       mainForm_(mainForm),
@@ -154,11 +153,11 @@ void TFormRemoteControl::FormCreate() {
   // The controlled COM port is opened only for the COM link. The TCP link
   // is put in use just below, so a serial device of the machine (which may
   // serve something else) is never taken and reconfigured for nothing.
-  if (mainForm_.menuEnableRemote->isChecked() && state_.IdControlByRadio != 0) {
+  if (mainForm_.RemoteControlEnabled() && state_.IdControlByRadio != 0) {
     mainForm_.OpenRemoteCom();
     // With the TCP link the entry stands for the listener, which the
     // deferred start-up opens whatever the COM port did.
-    mainForm_.menuEnableRemote->setChecked(true);
+    mainForm_.SetRemoteControlEnabled(true);
   }
 
   // The TCP link is the one in use: the radio link is switched off and its
@@ -207,11 +206,12 @@ void TFormRemoteControl::EditControlledComExit() {
   com = ComPortFromText(EditControlledCom->text().toStdString(), com);
   EditControlledCom->setText(QString::number(com));
   ShowControlledComCaption();
-  if (mainForm_.menuEnableRemote->isChecked() && state_.IdControlByRadio != 0) mainForm_.OpenRemoteCom();
+  if (mainForm_.RemoteControlEnabled() && state_.IdControlByRadio != 0) mainForm_.OpenRemoteCom();
 }
 
 void TFormRemoteControl::ShowControlledComCaption() {
-  mainForm_.menuControlledCom->setText(Q("接收遥控通过COM" + std::to_string(state_.ControlledCom)));
+  mainForm_.ShowControlledComItem("接收遥控通过COM" + std::to_string(state_.ControlledCom),
+                                  state_.IdControlByRadio != 0);
 }
 
 void TFormRemoteControl::CheckBox1Click() {
@@ -231,7 +231,7 @@ void TFormRemoteControl::CheckBoxRadioControlClick() {
        std::initializer_list<QWidget*>{Label_RadioCom, EditRadioCom, Label_ControlledCom, EditControlledCom}) {
     w->setVisible(radio);
   }
-  mainForm_.menuControlledCom->setVisible(radio);
+  ShowControlledComCaption();
 }
 
 void TFormRemoteControl::ButtonConnectClick() {
@@ -318,9 +318,7 @@ void TFormRemoteControl::Send(const uint8_t* data, size_t size) { ClientSocket_C
 void TFormRemoteControl::CloseLink() { ClientSocket_Control->Close(); }
 
 void TFormRemoteControl::ConfigurationChanged() {
-  mainForm_.RefreshConfigMenus();
-  // The data on display were laid out for the configuration replaced.
-  mainForm_.DropShownData();
+  mainForm_.ConfigurationReplaced();
 }
 
 }  // namespace quelvar

@@ -7,6 +7,7 @@
 #include "common/AppState.h"
 #include "net/RemoteConsole.h"
 #include "net/RemoteControl.h"
+#include "net/RemoteConsolePort.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,7 +23,6 @@ class UiHost;
 namespace quelvar {
 
 class QtConsoleLink;
-class TFormMain;
 
 // The remote-control console: makes this instance the controller of another
 // one over the peer's remote-control port, one command at a time, and shows
@@ -38,7 +38,7 @@ class TFormRemoteControl : public QWidget, public ConsoleOutputs {
   Q_OBJECT
  public:
   // `controlPort` is the peer's remote-control port.
-  TFormRemoteControl(TFormMain& mainForm, AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
+  TFormRemoteControl(RemoteConsolePort& mainForm, AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
                      uint16_t controlPort = kRemoteControlPort, QWidget* parent = nullptr);
   ~TFormRemoteControl() override;
 
@@ -113,7 +113,7 @@ class TFormRemoteControl : public QWidget, public ConsoleOutputs {
   // The main window's controlled-COM item names the port.
   void ShowControlledComCaption();
 
-  TFormMain& mainForm_;
+  RemoteConsolePort& mainForm_;
   AppState& state_;
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;

@@ -17,7 +17,7 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "acquisition/ForeignRecordForTest.h"
 #include "acquisition/FormSetPath.h"

@@ -18,7 +18,7 @@
 #include "platform/ScriptedUiHost.h"
 #include "setup/FormConfAD.h"
 #include "setup/channel_tables_support.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "acquisition/ForeignRecordForTest.h"
 #include "records/RecordFile.h"

@@ -5,7 +5,7 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/RecordCompletion.h"
 #include "common/AppState.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 
 namespace quelvar::test {
 

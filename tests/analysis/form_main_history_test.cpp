@@ -15,7 +15,7 @@
 #include "analysis/FormFault.h"
 #include "analysis/HistoryOpen.h"
 #include "records/ConfigCommands.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "units/DisplayReading.h"
 #include "view/MarkPoints.h"

@@ -18,7 +18,7 @@
 #include "acquisition/RecordCompletion.h"
 #include "analysis/Playback.h"
 #include "platform/GbkText.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "view/ScreenWaveformInput.h"
 

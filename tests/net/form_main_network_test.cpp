@@ -32,7 +32,7 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/ConfigCommands.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/PtyPairForTest.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 
 namespace {
 

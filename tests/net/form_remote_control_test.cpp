@@ -29,7 +29,7 @@
 #include "platform/PtyPairForTest.h"
 #include "platform/RegistryKey.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 
 namespace {
 

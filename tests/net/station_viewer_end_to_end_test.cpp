@@ -19,7 +19,7 @@
 #include "net/QtStationServer.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 
 namespace {
 

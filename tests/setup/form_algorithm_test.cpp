@@ -19,7 +19,7 @@
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmFile.h"
 #include "setup/FormAlgorithm.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "shell/RegistrySettings.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/qt/StringGrid.h"
 #include "setup/FormCaliTorque.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

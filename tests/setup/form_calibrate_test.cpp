@@ -9,7 +9,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/FormCalibrate.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "shell/WindowGeometry.h"
 #include "units/EngineeringUnits.h"

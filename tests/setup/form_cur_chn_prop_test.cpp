@@ -12,7 +12,7 @@
 #include "platform/qt/StringGrid.h"
 #include "common/DialogNumbers.h"
 #include "setup/FormCurChnProp.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

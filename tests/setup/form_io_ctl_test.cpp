@@ -18,7 +18,7 @@
 #include "platform/qt/StringGrid.h"
 #include "setup/FormIOCtl.h"
 #include "shell/DriverBinding.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/RegistryKey.h"
 #include "setup/FormIOPanel.h"
 #include "shell/DriverBinding.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "common/RecordFileHeader.h"
 #include "platform/RegistryKey.h"
 #include "setup/FormFBuff.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "records/RecordFileCheck.h"
 

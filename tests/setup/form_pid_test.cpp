@@ -13,7 +13,7 @@
 
 #include "setup/FormPID.h"
 #include "setup/channel_tables_support.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/ScreenSaver.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 
 namespace quelvar::test {
 

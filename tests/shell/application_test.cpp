@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/ScriptedUiHost.h"
-#include "shell/QuelvarApplication.h"
+#include "mainwindow/QuelvarApplication.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "MainWindowFixture.h"
-#include "shell/FormAbout.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/FormMain.h"
 
 namespace {
 

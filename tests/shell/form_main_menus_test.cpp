@@ -12,7 +12,7 @@
 
 #include "MainWindowFixture.h"
 #include "common/WaveViewState.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "setup/FormGroup.h"
 #include "setup/channel_tables_support.h"
 #include "records/ConfigFile.h"
-#include "shell/FormAbout.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/FormMain.h"
 
 namespace {
 

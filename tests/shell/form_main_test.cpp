@@ -16,7 +16,7 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/ConfigFile.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "view/PaintBox.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "net/FormRemoteControl.h"
 #include "net/FormServer.h"
 #include "platform/qt/TerminationSignals.h"
-#include "shell/FormAbout.h"
-#include "shell/QuelvarApplication.h"
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/QuelvarApplication.h"
 
 namespace {
 

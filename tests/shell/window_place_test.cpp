@@ -11,7 +11,7 @@
 
 #include "MainWindowFixture.h"
 #include "platform/MemoryRegistry.h"
-#include "shell/FormAbout.h"
+#include "mainwindow/FormAbout.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace quelvar::test {

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QLineEdit>
 
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "view/ColorDialogRules.h"
 #include "view/FormColor.h"

@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

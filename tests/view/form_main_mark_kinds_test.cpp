@@ -21,7 +21,7 @@
 
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormSelAlgorithm.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "view/MarkValues.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/Canvas.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "view/MarkGeometry.h"
 #include "view/PaintBox.h"

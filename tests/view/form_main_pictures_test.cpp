@@ -20,7 +20,7 @@
 
 #include "platform/qt/QtVectorPicture.h"
 #include "platform/RecordingPrintTarget.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "view/MainWindowWithData.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"

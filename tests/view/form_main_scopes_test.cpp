@@ -14,7 +14,7 @@
 
 #include "auxwin/FormPage.h"
 #include "setup/FormSelAlgorithm.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "view/WaveRows.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/qt/StringGrid.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "MainWindowWithData.h"
 #include "view/DisplayOrderFile.h"
 #include "view/TextGrid.h"

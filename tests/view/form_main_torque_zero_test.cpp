@@ -3,7 +3,7 @@
 
 #include <QAction>
 
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "units/EngineeringUnits.h"
 

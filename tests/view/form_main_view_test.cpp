@@ -19,7 +19,7 @@
 #include <filesystem>
 
 #include "platform/Canvas.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "view/Palette.h"
 #include "view/PaintBox.h"

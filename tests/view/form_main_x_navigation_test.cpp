@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

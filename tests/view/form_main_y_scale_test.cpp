@@ -15,7 +15,7 @@
 #include <string>
 
 #include "auxwin/FormTool.h"
-#include "shell/FormMain.h"
+#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {
