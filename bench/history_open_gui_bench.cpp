@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include "HistoryRecordFile.h"
+#include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScreenSaver.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/FormMain.h"
 
 namespace {
 
