@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "FullSizeConfig.h"
-
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
@@ -44,7 +43,7 @@ void BM_ProcessBlockWithTriggersArmed(benchmark::State& bench) {
   for (int r = 0; r < c.NumSamp; ++r) {
     for (int w = 0; w < c.NumChn; ++w) rows[r * c.NumChn + w] = w < 100 ? 2048 : 0;
   }
-  const BlockReporter report{[](const std::string&) {}, [] { return size_t{0}; }, [] {},
+  const BlockReporter report{[](const std::string&) {}, [] { return size_t{0}; },       [] {},
                              [](const std::string&) {}, [](int, const std::string&) {}, [] {}};
   uint16_t seq = 0;
   const auto started = std::chrono::steady_clock::now();

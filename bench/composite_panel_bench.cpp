@@ -8,7 +8,6 @@
 
 #include "CountingCanvas.h"
 #include "FullSizeConfig.h"
-
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
@@ -57,7 +56,7 @@ CompositeDef SixteenItems() {
 }
 
 BlockReporter QuietReport() {
-  return BlockReporter{[](const std::string&) {}, [] { return size_t{0}; }, [] {},
+  return BlockReporter{[](const std::string&) {}, [] { return size_t{0}; },       [] {},
                        [](const std::string&) {}, [](int, const std::string&) {}, [] {}};
 }
 
@@ -93,6 +92,5 @@ void BM_ProcessBlockWithCompositeValues(benchmark::State& bench) {
   Run(bench, rec, report);
 }
 BENCHMARK(BM_ProcessBlockWithCompositeValues)->Unit(benchmark::kMicrosecond);
-
 
 }  // namespace

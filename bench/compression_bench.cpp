@@ -33,8 +33,7 @@ void BM_CompressBlock(benchmark::State& state) {
   std::vector<uint16_t> ring(block.size());
   std::vector<uint16_t> before(static_cast<size_t>(layout.NumChn));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        CompressBlocksIntoRing(block.data(), before.data(), kRows, layout, live, ring.data(), 0));
+    benchmark::DoNotOptimize(CompressBlocksIntoRing(block.data(), before.data(), kRows, layout, live, ring.data(), 0));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRows * layout.NumChn);

@@ -55,8 +55,8 @@ struct Display {
     }
   }
   int32_t Send(const EngineLibrary& e) {
-    return e.sendOrig(words.data(), 0, 0, rows, rows, 0, 8, 8, names.data(), names.data(), multi.data(),
-                      first.data(), last.data(), 0, rows, 1000.0f);
+    return e.sendOrig(words.data(), 0, 0, rows, rows, 0, 8, 8, names.data(), names.data(), multi.data(), first.data(),
+                      last.data(), 0, rows, 1000.0f);
   }
 };
 

@@ -6,7 +6,6 @@
 // FFTW's) holds on a busy machine too.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
-
 #include <time.h>
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "acquisition/ChannelLayout.h"
 #include "analysis/FrequencyAnalysis.h"
 #include "analysis/FrequencyWorker.h"
-#include "acquisition/ChannelLayout.h"
 #include "units/ChannelValues.h"
 #include "units/EngineeringUnits.h"
 

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -129,9 +128,7 @@ void BM_OscilloscopePaintCounting(benchmark::State& bench) {
   bench.counters["lines"] = static_cast<double>(lines);
 }
 
-void Cases(benchmark::internal::Benchmark* b) {
-  b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-}
+void Cases(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond); }
 BENCHMARK(BM_OscilloscopePaintQt)->Apply(Cases);
 BENCHMARK(BM_OscilloscopePaintCounting)->Apply(Cases);
 

@@ -80,9 +80,10 @@ void BM_SavingStallPerBlock(benchmark::State& state) {
     if (mode == kThreaded) {
       writer = std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, SaveWriter::Handler{});
       // As the recorder's start does, for the pace the blocks come at here.
-      ReserveSaveCopies(*writer, s.config.NumChn, s.config.NumSamp, 1.0 / std::chrono::duration<double>(kBlockEvery).count());
+      ReserveSaveCopies(*writer, s.config.NumChn, s.config.NumSamp,
+                        1.0 / std::chrono::duration<double>(kBlockEvery).count());
     }
-    BlockReporter report{[](const std::string&) {}, [] { return size_t{0}; }, [] {},
+    BlockReporter report{[](const std::string&) {}, [] { return size_t{0}; },       [] {},
                          [](const std::string&) {}, [](int, const std::string&) {}, [] {}};
     report.continuousSaver = &saver;
     report.saveDirectory = dir.Path().string();

@@ -83,7 +83,8 @@ void BM_TextTableToNullSink(benchmark::State& state) {
     TextTableOfView(source, {}, [&](std::string_view piece) { bytes += static_cast<int64_t>(piece.size()); });
     benchmark::DoNotOptimize(bytes);
   }
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_TextTableToNullSink)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -96,7 +97,8 @@ void BM_TextTableFile(benchmark::State& state) {
     const int written = WriteTextTableFile(dir.Path() / "table.txt", source, {}, 0, "基准");
     if (written != 1) state.SkipWithError("the file was not written");
   }
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TextTableFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

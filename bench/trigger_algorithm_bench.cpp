@@ -19,13 +19,34 @@ using namespace quelvar;
 void QuietSetPoints(AlgorithmConfig& a) {
   const float big = 100.0f;
   switch (a.Type) {
-    case 4: a.SetPoint[0] = -big; break;           // DC below a negative full scale
-    case 6: case 19: a.SetPoint[0] = 0.0f; a.SetPoint[1] = big; break;  // AC below zero
-    case 13: a.SetPoint[0] = big; a.SetPoint[1] = 0.0f; a.SetPoint[2] = big; break;
-    case 14: a.SetPoint[0] = -1e6f; break;         // reverse power beyond any signal
-    case 15: a.SetPoint[0] = 1.0f; a.SetPoint[1] = big; break;  // 1 Hz
-    case 17: a.SetPoint[0] = big; a.SetPoint[1] = -big; a.SetPoint[2] = -1e6f; break;
-    default: a.SetPoint[0] = a.SetPoint[1] = a.SetPoint[2] = big; break;
+    case 4:
+      a.SetPoint[0] = -big;
+      break;  // DC below a negative full scale
+    case 6:
+    case 19:
+      a.SetPoint[0] = 0.0f;
+      a.SetPoint[1] = big;
+      break;  // AC below zero
+    case 13:
+      a.SetPoint[0] = big;
+      a.SetPoint[1] = 0.0f;
+      a.SetPoint[2] = big;
+      break;
+    case 14:
+      a.SetPoint[0] = -1e6f;
+      break;  // reverse power beyond any signal
+    case 15:
+      a.SetPoint[0] = 1.0f;
+      a.SetPoint[1] = big;
+      break;  // 1 Hz
+    case 17:
+      a.SetPoint[0] = big;
+      a.SetPoint[1] = -big;
+      a.SetPoint[2] = -1e6f;
+      break;
+    default:
+      a.SetPoint[0] = a.SetPoint[1] = a.SetPoint[2] = big;
+      break;
   }
 }
 

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -47,9 +47,7 @@ int32_t ControlledHost::ApplyConfig(const ConfigRecord& record) {
   return applied;
 }
 
-void ControlledHost::BuildConfig(ConfigRecord& out) {
-  BuildConfigRecord(state_.config, BuildExtrasOf(state_), out);
-}
+void ControlledHost::BuildConfig(ConfigRecord& out) { BuildConfigRecord(state_.config, BuildExtrasOf(state_), out); }
 
 int32_t ControlledHost::ToggleRecording() {
   state_.RunState = state_.RunState == kRunIdle ? kRunRecording : kRunIdle;

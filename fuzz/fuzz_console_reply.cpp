@@ -20,14 +20,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console.LinkConnected();
   while (!in.Empty()) {
     switch (in.Byte() % 10) {
-      case 0: console.SendConfig(); break;
-      case 1: console.GetConfig(); break;
-      case 2: console.ToggleRecording(); break;
-      case 3: console.ToggleOscilloscope(); break;
-      case 4: console.QueryStatus(); break;
-      case 5: console.SetAsAlone(); break;
-      case 6: console.SetAsServer(); break;
-      case 7: console.SetAsClient("192.168.1.20"); break;
+      case 0:
+        console.SendConfig();
+        break;
+      case 1:
+        console.GetConfig();
+        break;
+      case 2:
+        console.ToggleRecording();
+        break;
+      case 3:
+        console.ToggleOscilloscope();
+        break;
+      case 4:
+        console.QueryStatus();
+        break;
+      case 5:
+        console.SetAsAlone();
+        break;
+      case 6:
+        console.SetAsServer();
+        break;
+      case 7:
+        console.SetAsClient("192.168.1.20");
+        break;
       case 8: {
         const size_t length = in.Byte() | size_t{in.Byte()} << 8;
         const auto bytes = in.Take(length);

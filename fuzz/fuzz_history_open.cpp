@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RecordFileHeader& h = opened.header;
   const BlockRange& r = opened.range;
   if (r.begin < 0 || r.end < r.begin || r.end >= h.BlockCount) std::abort();
-  const uint64_t words = uint64_t{static_cast<uint32_t>(r.Count())} * static_cast<uint32_t>(h.NumSamp) *
-                         static_cast<uint32_t>(h.NumChn);
+  const uint64_t words =
+      uint64_t{static_cast<uint32_t>(r.Count())} * static_cast<uint32_t>(h.NumSamp) * static_cast<uint32_t>(h.NumChn);
   if (opened.samples.size() != words + 1 || opened.samples.back() != 0) std::abort();
   const RangePlacement& p = opened.placement;
   if (p.triggerBlock < 0 || p.triggerBlock >= p.blockCount) std::abort();

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (read.Status != PageFileStatus::Ok) return 0;
   if (read.Page.Analog.size() > 100 || read.Page.Switches.size() > 192) std::abort();
   const std::string text = PageFileText(read.Page);
-  const PageFileResult again =
-      ReadPageFile(file.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  const PageFileResult again = ReadPageFile(file.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   if (again.Status != PageFileStatus::Ok || again.Page.Analog != read.Page.Analog ||
       again.Page.Switches != read.Page.Switches) {
     std::abort();

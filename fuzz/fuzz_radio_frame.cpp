@@ -8,7 +8,6 @@
 #include "FuzzHosts.h"
 #include "FuzzSupport.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quelvar;
   fuzz::InputReader in(data, size);

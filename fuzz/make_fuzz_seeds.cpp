@@ -27,12 +27,12 @@
 #include "platform/GbkText.h"
 #include "platform/RegFileFormat.h"
 #include "platform/TreeRegistry.h"
-#include "setup/AlgorithmFile.h"
-#include "setup/TorqueCalibration.h"
 #include "records/ConfigCommands.h"
 #include "records/ConfigFile.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "setup/AlgorithmFile.h"
+#include "setup/TorqueCalibration.h"
 #include "shell/RegistrySettings.h"
 #include "view/DisplayOrderFile.h"
 
@@ -155,7 +155,8 @@ void RecordFiles() {
   };
   for (const Case& c : {Case{"three-blocks.DAT", 3, "故障录波 A相接地"}, Case{"one-block.DAT", 1, ""}}) {
     for (const char* target : {"record_file", "replay_file", "record_file_report", "history_open"}) {
-      const WriteResult written = WriteRecordFileAs((Dir(target) / c.name).string(), SeedPackage(live, c.blocks, c.comment));
+      const WriteResult written =
+          WriteRecordFileAs((Dir(target) / c.name).string(), SeedPackage(live, c.blocks, c.comment));
       if (!written.ok) Fail(written.error);
     }
   }
@@ -220,7 +221,8 @@ void SettingsTexts() {
     CapturingRegistry store;
     RegistryContext ctx;
     ctx.PidMode = 1;
-    if (!SaveConfigToRegistry(store, ctx, live, MainViewSettings{}, WaveViewState{})) Fail("the settings could not be written");
+    if (!SaveConfigToRegistry(store, ctx, live, MainViewSettings{}, WaveViewState{}))
+      Fail("the settings could not be written");
     Put("settings_text", name, store.text);
     Put("registry_settings", name, store.text);
   }
@@ -267,7 +269,8 @@ void BrandingFiles() {
 
 void CoverFiles() {
   Put("cover_page_file", "cover.txt", platform::Utf8ToGbk("封面\r\n实验报告\r\n\r\n日期\n"));
-  Put("cover_page_file", "long.txt", std::string(126, 'a') + platform::Utf8ToGbk("中文") + "\n" + std::string(300, 'b'));
+  Put("cover_page_file", "long.txt",
+      std::string(126, 'a') + platform::Utf8ToGbk("中文") + "\n" + std::string(300, 'b'));
 }
 
 // ---- Codec and packed blocks ----
@@ -321,7 +324,7 @@ void StationSeeds() {
   GreetStationViewer(link, 0, *record, kRunRecording);
   uint16_t sequence = 0;
   for (const StationStreamSettings settings : {StationStreamSettings{0, 0}, StationStreamSettings{1, 0},
-                                                StationStreamSettings{1, 1}, StationStreamSettings{1, 1}}) {
+                                               StationStreamSettings{1, 1}, StationStreamSettings{1, 1}}) {
     SendStationBlock(link, settings, shape, SampleBlock(live, sequence++), codec, Gray(), packing);
   }
   SendStationRawBlock(link, shape, SampleBlock(live, sequence++));
@@ -384,9 +387,9 @@ void RemoteSeeds() {
   fuzz::ControlledHost host(*controlledState);
   RemoteControlInterpreter interpreter;
 
-  Bytes tcp;        // every request as the controlled side receives it
-  Bytes radio;      // the same as radio frames, one per frame or payload
-  Bytes steps;      // the console's steps with the replies it got
+  Bytes tcp;    // every request as the controlled side receives it
+  Bytes radio;  // the same as radio frames, one per frame or payload
+  Bytes steps;  // the console's steps with the replies it got
   // A second controlled side, only to know where each radio frame ends.
   auto framingState = std::make_unique<AppState>();
   framingState->config = fuzz::SeedConfig();

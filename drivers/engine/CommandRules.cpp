@@ -28,8 +28,8 @@ std::string BlankStrings(std::string_view text) {
   char prev = ' ';
   for (size_t i = 0; i < out.size(); ++i) {
     const char ch = out[i];
-    const bool transpose = ch == '\'' && (IsIdentChar(prev) || prev == ')' || prev == ']' || prev == '}' ||
-                                          prev == '\'' || prev == '.');
+    const bool transpose =
+        ch == '\'' && (IsIdentChar(prev) || prev == ')' || prev == ']' || prev == '}' || prev == '\'' || prev == '.');
     if ((ch == '\'' || ch == '"') && !transpose) {
       size_t j = i + 1;
       for (; j < out.size(); ++j) {

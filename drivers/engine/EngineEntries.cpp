@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -79,23 +79,22 @@ HALDREVON_EXPORT int32_t SendADToMatlab(const uint16_t* dispData, int32_t, int32
                                         const int32_t* multiFreqTable, const int32_t* extraSlotFirst,
                                         const int32_t* extraSlotLast, int32_t xPosition, int32_t displayWidth,
                                         float channelRate, float vZero, float adMax) {
-  const haldrevon::DisplayBuffer buffer{dispData,       numSamp,        dispRows,      dispFirstBlock,
-                                        numChn,         analogNum,      multiFreqTable, extraSlotFirst,
-                                        extraSlotLast,  xPosition,      displayWidth};
+  const haldrevon::DisplayBuffer buffer{dispData,      numSamp,   dispRows,       dispFirstBlock,
+                                        numChn,        analogNum, multiFreqTable, extraSlotFirst,
+                                        extraSlotLast, xPosition, displayWidth};
   const haldrevon::Scaling scaling{false, coeA, coeB, vZero, adMax};
   return Send(buffer, scaling, names, units, channelRate);
 }
 HALDREVON_CHECK_TYPE(SendADToMatlab, EngineSendAdFn);
 
 HALDREVON_EXPORT int32_t SendOrigADToMatlab(const uint16_t* dispData, int32_t, int32_t, int32_t numSamp,
-                                            int32_t dispRows, int32_t dispFirstBlock, int32_t numChn,
-                                            int32_t analogNum, char** names, char** units,
-                                            const int32_t* multiFreqTable, const int32_t* extraSlotFirst,
-                                            const int32_t* extraSlotLast, int32_t xPosition, int32_t displayWidth,
-                                            float channelRate) {
-  const haldrevon::DisplayBuffer buffer{dispData,       numSamp,        dispRows,      dispFirstBlock,
-                                        numChn,         analogNum,      multiFreqTable, extraSlotFirst,
-                                        extraSlotLast,  xPosition,      displayWidth};
+                                            int32_t dispRows, int32_t dispFirstBlock, int32_t numChn, int32_t analogNum,
+                                            char** names, char** units, const int32_t* multiFreqTable,
+                                            const int32_t* extraSlotFirst, const int32_t* extraSlotLast,
+                                            int32_t xPosition, int32_t displayWidth, float channelRate) {
+  const haldrevon::DisplayBuffer buffer{dispData,      numSamp,   dispRows,       dispFirstBlock,
+                                        numChn,        analogNum, multiFreqTable, extraSlotFirst,
+                                        extraSlotLast, xPosition, displayWidth};
   return Send(buffer, haldrevon::Scaling{}, names, units, channelRate);
 }
 HALDREVON_CHECK_TYPE(SendOrigADToMatlab, EngineSendOrigAdFn);

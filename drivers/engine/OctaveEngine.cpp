@@ -16,10 +16,10 @@
 #include <chrono>
 #include <cinttypes>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -557,8 +557,7 @@ bool OctaveEngine::ReadReply(int64_t sequence, double timeoutSeconds, Reply& rep
       long long seq = 0;
       int ok = 0;
       double value = 0.0;
-      if (std::sscanf(text.c_str() + sizeof kMarker - 1, "%lld %d %lf", &seq, &ok, &value) == 3 &&
-          seq == sequence) {
+      if (std::sscanf(text.c_str() + sizeof kMarker - 1, "%lld %d %lf", &seq, &ok, &value) == 3 && seq == sequence) {
         reply.ok = ok != 0;
         reply.value = value;
         return true;
@@ -610,9 +609,8 @@ bool OctaveEngine::SendAd(const std::vector<double>& ad, int32_t rows, int32_t c
   char numbers[128];
   std::snprintf(numbers, sizeof numbers, ", %" PRId32 ", %" PRId32 ", %.17g, ", rows, cols, fs);
   Reply reply;
-  const bool answered =
-      Request("__hald_load__(%SEQ%, " + Quoted(dir_) + numbers + Quoted(results) + ")",
-              EvaluateSeconds() + static_cast<double>(ad.size()) / kValuesPerSecond, reply);
+  const bool answered = Request("__hald_load__(%SEQ%, " + Quoted(dir_) + numbers + Quoted(results) + ")",
+                                EvaluateSeconds() + static_cast<double>(ad.size()) / kValuesPerSecond, reply);
   if (!dir_.empty()) unlink((dir_ + "/ad.bin").c_str());
   return answered && reply.ok;
 }
@@ -653,7 +651,7 @@ bool OctaveEngine::Variable(double* destination, const std::string& name, bool m
   const std::string file = dir_ + "/value.bin";
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   const auto bytes = static_cast<size_t>(count) * sizeof(double);
   bool ok = fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == bytes;
   // Read in place only once the whole file is known to be there.
@@ -662,8 +660,10 @@ bool OctaveEngine::Variable(double* destination, const std::string& name, bool m
   while (ok && done < bytes) {
     const ssize_t n = read(fd, out + done, bytes - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   close(fd);
   unlink(file.c_str());

@@ -72,7 +72,7 @@ class OctaveEngine {
   pid_t pid_ = -1;
   int fd_ = -1;
   std::string dir_;
-  std::string pending_;   // received, not yet a whole line
+  std::string pending_;  // received, not yet a whole line
   int64_t sequence_ = 0;
   int64_t capacity_ = 0;  // the count the last VariableSize reported
   // Signalled by CancelStart; read while a start waits for its answer.

@@ -90,8 +90,7 @@ std::optional<Curve> WelchPsd(const double* x, size_t n, int32_t nfftArg, double
   // Segment length for half overlap: 2^ceil(log2(sqrt(n / 0.5))), evaluated
   // as Octave does (its factor just below 1 keeps exact powers of two).
   constexpr double kNearlyOne = 0.99999999999;
-  const double exponent =
-      std::ceil(std::log(std::sqrt(static_cast<double>(n) / 0.5)) * kNearlyOne / std::log(2.0));
+  const double exponent = std::ceil(std::log(std::sqrt(static_cast<double>(n) / 0.5)) * kNearlyOne / std::log(2.0));
   const auto segLen = static_cast<size_t>(std::ldexp(1.0, static_cast<int>(exponent)));
   const std::vector<double> window = CosineWindow(segLen, 0.54);
   const size_t overlap = segLen / 2;
@@ -303,8 +302,10 @@ std::optional<Curve> Correlation(const double* x, const double* y, size_t n, dou
     c.x[j] = static_cast<double>(lag) / fs;
     if (silent) continue;
     size_t at = 0;
-    if (autocorrelation) at = static_cast<size_t>(lag < 0 ? -lag : lag);  // symmetric
-    else at = lag < 0 ? m - static_cast<size_t>(-lag) : static_cast<size_t>(lag);
+    if (autocorrelation)
+      at = static_cast<size_t>(lag < 0 ? -lag : lag);  // symmetric
+    else
+      at = lag < 0 ? m - static_cast<size_t>(-lag) : static_cast<size_t>(lag);
     c.y[j] = cor[at] / md / norm;
   }
   return c;

@@ -12,8 +12,8 @@
 #include <type_traits>
 
 #include "AdMatrix.h"
-#include "MatFile.h"
 #include "Analyses.h"
+#include "MatFile.h"
 #include "analysis/SignalLibraryAbi.h"
 
 #define SIGLIB_EXPORT extern "C" __attribute__((visibility("default")))
@@ -68,11 +68,10 @@ int32_t Calc(double** y, double** x, int32_t* n, Compute compute) {
 
 }  // namespace
 
-SIGLIB_EXPORT int32_t SendADToMatlabArray(const uint16_t* dispData, int32_t, int32_t, int32_t numSamp,
-                                          int32_t dispRows, int32_t dispFirstBlock, int32_t numChn,
-                                          int32_t analogNum, const float* chnCoeA, const float* chnCoeB,
-                                          int32_t xPosition, int32_t displayWidth, float channelRate, float vZero,
-                                          float adMax) {
+SIGLIB_EXPORT int32_t SendADToMatlabArray(const uint16_t* dispData, int32_t, int32_t, int32_t numSamp, int32_t dispRows,
+                                          int32_t dispFirstBlock, int32_t numChn, int32_t analogNum,
+                                          const float* chnCoeA, const float* chnCoeB, int32_t xPosition,
+                                          int32_t displayWidth, float channelRate, float vZero, float adMax) {
   std::lock_guard lock(g_lock);
   siglib::DisplayBuffer b;
   b.data = dispData;

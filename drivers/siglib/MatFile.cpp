@@ -16,8 +16,8 @@ namespace {
 bool WriteDoubles(mat_t* mat, const char* name, size_t rows, size_t cols, const double* data) {
   size_t dims[2] = {rows, cols};
   // matio only reads the data while writing it.
-  matvar_t* var = Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, const_cast<double*>(data),
-                                MAT_F_DONT_COPY_DATA);
+  matvar_t* var =
+      Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, const_cast<double*>(data), MAT_F_DONT_COPY_DATA);
   if (var == nullptr) return false;
   const bool ok = Mat_VarWrite(mat, var, MAT_COMPRESSION_NONE) == 0;
   Mat_VarFree(var);

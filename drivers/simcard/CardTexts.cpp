@@ -53,8 +53,8 @@ void WriteFixedText(char* buffer, size_t size, std::string_view text, bool noNul
   buffer[n] = '\0';
 }
 
-void ConfigInfo(char* cardName16, int32_t* maxChannels, int32_t* scratch1, int32_t* scratch2,
-                int32_t* minBlockSamples, float* vZero, float* adMax, int32_t* maxSwitchInputs) {
+void ConfigInfo(char* cardName16, int32_t* maxChannels, int32_t* scratch1, int32_t* scratch2, int32_t* minBlockSamples,
+                float* vZero, float* adMax, int32_t* maxSwitchInputs) {
   const CardSettings s = ReadCardSettings();
   WriteFixedText(cardName16, 16, s.name, s.nameNoNul);
   Put(maxChannels, static_cast<int32_t>(s.maxChannels));

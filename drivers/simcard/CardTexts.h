@@ -12,8 +12,8 @@ namespace simcard {
 void WriteFixedText(char* buffer, size_t size, std::string_view text, bool noNul);
 
 // The card's limits, read from the environment at each call.
-void ConfigInfo(char* cardName16, int32_t* maxChannels, int32_t* scratch1, int32_t* scratch2,
-                int32_t* minBlockSamples, float* vZero, float* adMax, int32_t* maxSwitchInputs);
+void ConfigInfo(char* cardName16, int32_t* maxChannels, int32_t* scratch1, int32_t* scratch2, int32_t* minBlockSamples,
+                float* vZero, float* adMax, int32_t* maxSwitchInputs);
 
 // The property text is fixed by the size call, so the text call writes
 // exactly the length + 1 bytes the caller was told about.

@@ -49,7 +49,8 @@ Verdict Judge(int32_t type, const Operands& op, const PreparedThresholds& th, in
   const auto& t = th.T;
   Verdict v;
   switch (type) {
-    case 3: case 9:
+    case 3:
+    case 9:
       v.trigger = op.V(0) > t[0];
       v.release = ScaledLess(op.V(0), 10, t[0], 9);
       break;
@@ -57,7 +58,10 @@ Verdict Judge(int32_t type, const Operands& op, const PreparedThresholds& th, in
       v.trigger = op.V(0) < t[0];
       v.release = ScaledLess(t[0], 11, op.V(0), 10);
       break;
-    case 5: case 7: case 10: case 18:
+    case 5:
+    case 7:
+    case 10:
+    case 18:
       v.trigger = op.M(0) > t[0];
       v.release = Below(op.M(0), t[0], 0.9);
       break;
@@ -65,7 +69,9 @@ Verdict Judge(int32_t type, const Operands& op, const PreparedThresholds& th, in
       v.trigger = op.M(0) < t[0];
       v.release = Above(op.M(0), t[0], 1.1);
       break;
-    case 8: case 11: case 12:
+    case 8:
+    case 11:
+    case 12:
       v.trigger = op.M(0) > t[0] || op.M(1) > t[1] || op.M(2) > t[2];
       v.release = Below(op.M(0), t[0], 0.9) && Below(op.M(1), t[1], 0.9) && Below(op.M(2), t[2], 0.9);
       break;

@@ -28,9 +28,7 @@ class BlockRows {
         words_(state.config.NumChn),
         prefix_(state.acq.HistoryPrefixRows) {}
 
-  int32_t At(int32_t row, int32_t slot) const {
-    return base_[static_cast<ptrdiff_t>(row + prefix_) * words_ + slot];
-  }
+  int32_t At(int32_t row, int32_t slot) const { return base_[static_cast<ptrdiff_t>(row + prefix_) * words_ + slot]; }
   uint16_t Code(int32_t row, int32_t slot) const {
     return base_[static_cast<ptrdiff_t>(row + prefix_) * words_ + slot];
   }
@@ -42,8 +40,8 @@ class BlockRows {
   int32_t prefix_;
 };
 
-void TrackFrequency(FrequencyRecord& record, const BlockRows& rows, int32_t numSamp, bool continuous,
-                    uint16_t zero, int32_t holdOff) {
+void TrackFrequency(FrequencyRecord& record, const BlockRows& rows, int32_t numSamp, bool continuous, uint16_t zero,
+                    int32_t holdOff) {
   int32_t* area = record.Crossings.data() + kCrossingHistorySlots;
   const int32_t capacity = static_cast<int32_t>(record.Crossings.size()) - kCrossingHistorySlots;
   const int32_t channel = record.Channel;
@@ -95,10 +93,17 @@ void SetPhasor(MeasurementNode& node, const Phasor12& p, bool squared) {
 
 void ComputeHarmonic(MeasurementNode& node, const TwelveSamples& x) {
   switch (node.Kind) {
-    case kFundamental: SetPhasor(node, TwelvePointFundamental(x), true); break;
-    case kSecondHarmonic: SetPhasor(node, TwelvePointSecondHarmonic(x), false); break;
-    case kThirdHarmonic: SetPhasor(node, TwelvePointThirdHarmonic(x), true); break;
-    default: break;
+    case kFundamental:
+      SetPhasor(node, TwelvePointFundamental(x), true);
+      break;
+    case kSecondHarmonic:
+      SetPhasor(node, TwelvePointSecondHarmonic(x), false);
+      break;
+    case kThirdHarmonic:
+      SetPhasor(node, TwelvePointThirdHarmonic(x), true);
+      break;
+    default:
+      break;
   }
 }
 
@@ -173,8 +178,8 @@ void Engine::ComputeFrequencyNode(MeasurementNode& node, int32_t r) const {
   const FrequencyRecord& record = plan_.FrequencyRecords[static_cast<size_t>(node.Source)];
   const int32_t n = CrossingsUpTo(record, r);
   if (node.Kind == kFrequency) {
-    node.Value0 = record.KeptCount + n < kShortHistory ? 8 * spc_
-                                                       : Crossing(record, n - 1) - Crossing(record, n - kShortHistory);
+    node.Value0 =
+        record.KeptCount + n < kShortHistory ? 8 * spc_ : Crossing(record, n - 1) - Crossing(record, n - kShortHistory);
     return;
   }
   if ((valid_ + r) % (int64_t{32} * spc_) != 0) return;
@@ -203,7 +208,8 @@ void Engine::ComputeChannelNodes(int32_t r) {
     TwelveSamples x{};
     bool sampled = false;
     for (int32_t k = 0; k < count; ++k) {
-      MeasurementNode& node = plan_.MeasurementList[static_cast<size_t>(plan_.SourceNodes[static_cast<size_t>(start + k)])];
+      MeasurementNode& node =
+          plan_.MeasurementList[static_cast<size_t>(plan_.SourceNodes[static_cast<size_t>(start + k)])];
       switch (node.Kind) {
         case kFundamental:
         case kSecondHarmonic:
@@ -249,8 +255,7 @@ void Engine::ComputeCompositeNodes() {
 
 void Engine::Run() {
   const int32_t numSamp = c_.NumSamp;
-  plan_.ConfirmDelayMs =
-      static_cast<float>(int64_t{c_.ConfirmTriggerNum - 1} * spc_ * 1000) / (c_.ChannelRate * 2.0f);
+  plan_.ConfirmDelayMs = static_cast<float>(int64_t{c_.ConfirmTriggerNum - 1} * spc_ * 1000) / (c_.ChannelRate * 2.0f);
   const auto zero = static_cast<uint16_t>(std::clamp(TruncToInt32(c_.VZero), 0, 65535));
   const int32_t holdOff = 2 * spc_ / 3;
   for (FrequencyRecord& record : plan_.FrequencyRecords) {

@@ -43,12 +43,22 @@ class SetPointScale {
 // The input slots whose scale B a type's thresholds divide by.
 std::vector<int32_t> DivisorSlots(int32_t type) {
   switch (type) {
-    case 8: case 11: case 12: case 21: return {0, 1, 2};
-    case 14: return {0, 2};
-    case 17: return {0, 3, 4};
-    case 19: case 20: return {0, 1};
-    case 22: return {0, 3};
-    default: return type >= 3 && type <= 22 ? std::vector<int32_t>{0} : std::vector<int32_t>{};
+    case 8:
+    case 11:
+    case 12:
+    case 21:
+      return {0, 1, 2};
+    case 14:
+      return {0, 2};
+    case 17:
+      return {0, 3, 4};
+    case 19:
+    case 20:
+      return {0, 1};
+    case 22:
+      return {0, 3};
+    default:
+      return type >= 3 && type <= 22 ? std::vector<int32_t>{0} : std::vector<int32_t>{};
   }
 }
 
@@ -62,10 +72,14 @@ enum class Failure { None, Memory, Composites, Frequencies };
 
 std::string FailureText(int32_t type, Failure failure) {
   switch (failure) {
-    case Failure::Memory: return (type >= 3 && type <= 12) || type == 18 ? ":分配内存失败!" : ": 分配内存失败!";
-    case Failure::Composites: return type == 10 ? ": 总组合通道数多于80" : ": 组合通道数超过80";
-    case Failure::Frequencies: return type == 15 ? ": 求频率的通道数太多!" : ": 求频率的通道太多!";
-    case Failure::None: break;
+    case Failure::Memory:
+      return (type >= 3 && type <= 12) || type == 18 ? ":分配内存失败!" : ": 分配内存失败!";
+    case Failure::Composites:
+      return type == 10 ? ": 总组合通道数多于80" : ": 组合通道数超过80";
+    case Failure::Frequencies:
+      return type == 15 ? ": 求频率的通道数太多!" : ": 求频率的通道太多!";
+    case Failure::None:
+      break;
   }
   return {};
 }
@@ -120,8 +134,8 @@ bool PlanBuilder::ChannelsValid() {
     // channels than its type reads must not send the engine off the tables.
     for (int32_t j = 0; j < ChannelsRead(a); ++j) {
       if (a.Channel[j] < 0 || a.Channel[j] >= c_.Analog_Num) {
-        log_("\r\n 错误: 启动算法" + std::to_string(i) + ",第" + std::to_string(j + 1) + "通道: " +
-             std::to_string(a.Channel[j]) + " 非法!");
+        log_("\r\n 错误: 启动算法" + std::to_string(i) + ",第" + std::to_string(j + 1) +
+             "通道: " + std::to_string(a.Channel[j]) + " 非法!");
         return false;
       }
     }
@@ -135,7 +149,8 @@ void PlanBuilder::PreparePeaksAndValleys() {
     AlgorithmConfig& a = c_.AlgorithmTable[i];
     if (a.Type != 1 && a.Type != 2) continue;
     // A channel without scale gives a threshold never crossed.
-    const int64_t code = scale_.B(a.Channel[0]) != 0.0 ? scale_.Dc(a.SetPoint[0], a.Channel[0]) : (a.Type == 1 ? 65535 : 0);
+    const int64_t code =
+        scale_.B(a.Channel[0]) != 0.0 ? scale_.Dc(a.SetPoint[0], a.Channel[0]) : (a.Type == 1 ? 65535 : 0);
     triggers_.ThresholdCode[i] = static_cast<uint16_t>(code);
     const uint16_t raw = triggers_.ThresholdCode[i];
     StoreRaw(a, 5, &raw, sizeof raw);
@@ -153,8 +168,8 @@ bool PlanBuilder::ScalesValid() {
     for (int32_t j : DivisorSlots(a.Type)) {
       const double b = scale_.B(a.Channel[j]);
       if (b == 0.0 || !std::isfinite(b)) {
-        log_("\r\n 错误: 启动算法" + std::to_string(i) + ",第" + std::to_string(j + 1) + "通道: " +
-             std::to_string(a.Channel[j]) + " 的系数B为0,定值不能换算!");
+        log_("\r\n 错误: 启动算法" + std::to_string(i) + ",第" + std::to_string(j + 1) +
+             "通道: " + std::to_string(a.Channel[j]) + " 的系数B为0,定值不能换算!");
         return false;
       }
     }
@@ -248,13 +263,21 @@ bool PlanBuilder::Algorithm(int pass, int32_t i) {
   const int32_t t12 = a_.SamplesPerTwelfthCycle;
   bool ok = true;
   switch (type) {
-    case 3: case 4: case 9:
+    case 3:
+    case 4:
+    case 9:
       ok = Op(pass, ch[0], kDcMean);
       break;
-    case 5: case 6: case 7: case 18:
+    case 5:
+    case 6:
+    case 7:
+    case 18:
       ok = Op(pass, ch[0], kFundamental);
       break;
-    case 8: case 11: case 12: case 14:
+    case 8:
+    case 11:
+    case 12:
+    case 14:
       ok = Op(pass, ch[0], kFundamental) && Op(pass, ch[1], kFundamental) && Op(pass, ch[2], kFundamental) &&
            (type != 14 || Op(pass, ch[3], kFundamental));
       break;
@@ -282,13 +305,14 @@ bool PlanBuilder::Algorithm(int pass, int32_t i) {
            Op(pass, ch[3], kDcMean) && Op(pass, ch[4], kFundamental) && Op(pass, ch[5], kFundamental) &&
            Op(pass, ch[6], kFundamental);
       break;
-    case 19: case 20:
+    case 19:
+    case 20:
       ok = Op(pass, ch[0], kFundamental) && Op(pass, ch[1], kFundamental);
       break;
     case 21: {
       const int32_t f = Freq(pass, ch[0], true);
-      ok = f >= 0 && Op(pass, f, kFrequencyRate) && Op(pass, ch[0], kFundamental) &&
-           Op(pass, ch[1], kFundamental) && Op(pass, ch[2], kFundamental);
+      ok = f >= 0 && Op(pass, f, kFrequencyRate) && Op(pass, ch[0], kFundamental) && Op(pass, ch[1], kFundamental) &&
+           Op(pass, ch[2], kFundamental);
       break;
     }
     case 22: {
@@ -310,11 +334,25 @@ bool PlanBuilder::Algorithm(int pass, int32_t i) {
 
   Thresholds(i);
   switch (type) {
-    case 3: case 4: case 9: Needs(4, false); break;
-    case 10: Needs(spc + 2 * t12, true); break;
-    case 15: case 16: case 21: Needs(spc * 3 / 2, true); break;
-    case 22: Needs(2 * (spc + t12), true); break;
-    default: Needs(spc, true); break;
+    case 3:
+    case 4:
+    case 9:
+      Needs(4, false);
+      break;
+    case 10:
+      Needs(spc + 2 * t12, true);
+      break;
+    case 15:
+    case 16:
+    case 21:
+      Needs(spc * 3 / 2, true);
+      break;
+    case 22:
+      Needs(2 * (spc + t12), true);
+      break;
+    default:
+      Needs(spc, true);
+      break;
   }
   return true;
 }
@@ -329,13 +367,20 @@ void PlanBuilder::Thresholds(int32_t i) {
   const double rate = c_.ChannelRate;
   int ints = 1;  // how many of T0..T3 are integer thresholds of this type
   switch (a.Type) {
-    case 3: case 4: case 9:
+    case 3:
+    case 4:
+    case 9:
       t.T[0] = scale_.Dc(sp0, ch[0]);
       break;
-    case 5: case 6: case 7: case 18:
+    case 5:
+    case 6:
+    case 7:
+    case 18:
       t.T[0] = scale_.Sq(sp0, ch[0]);
       break;
-    case 8: case 11: case 12:
+    case 8:
+    case 11:
+    case 12:
       for (int k = 0; k < 3; ++k) t.T[static_cast<size_t>(k)] = scale_.Sq(sp0, ch[k]);
       ints = 3;
       break;
@@ -372,7 +417,8 @@ void PlanBuilder::Thresholds(int32_t i) {
       t.T[2] = TruncToInt64(2.0 * span * scale_.Ac(sp2, ch[0]) / (scale_.B(ch[4]) * 5.0));
       ints = 3;
       break;
-    case 19: case 20:
+    case 19:
+    case 20:
       t.T[0] = scale_.Sq(sp0, ch[0]);
       t.T[1] = scale_.Sq(sp1, ch[1]);
       ints = 2;
@@ -417,7 +463,8 @@ void PlanBuilder::BuildSourceIndex() {
   plan_.SourceNodeCount.assign(sources, 0);
   plan_.SourceNodeStart.assign(sources, 0);
   plan_.SourceNodes.assign(plan_.MeasurementList.size(), 0);
-  for (const MeasurementNode& node : plan_.MeasurementList) plan_.SourceNodeCount[static_cast<size_t>(node.Source)] += 1;
+  for (const MeasurementNode& node : plan_.MeasurementList)
+    plan_.SourceNodeCount[static_cast<size_t>(node.Source)] += 1;
   int32_t sum = 0;
   for (size_t s = 0; s < sources; ++s) {
     plan_.SourceNodeStart[s] = sum;
@@ -484,7 +531,8 @@ void PlanBuilder::Run() {
     return;
   }
   BuildSourceIndex();
-  for (int32_t i = 0; i < algorithms_; ++i) triggers_.AlgorithmConfirmState[static_cast<size_t>(i)] = AlgorithmConfirm{};
+  for (int32_t i = 0; i < algorithms_; ++i)
+    triggers_.AlgorithmConfirmState[static_cast<size_t>(i)] = AlgorithmConfirm{};
   triggers_.SwitchConfirmState.fill(0);
   a_.AnalogTriggerActive = 1;
 }
@@ -493,7 +541,8 @@ void PlanBuilder::Run() {
 
 int32_t FindMeasurement(const TriggerPlan& plan, int32_t source, int32_t kind) {
   for (size_t k = 0; k < plan.MeasurementList.size(); ++k) {
-    if (plan.MeasurementList[k].Source == source && plan.MeasurementList[k].Kind == kind) return static_cast<int32_t>(k);
+    if (plan.MeasurementList[k].Source == source && plan.MeasurementList[k].Kind == kind)
+      return static_cast<int32_t>(k);
   }
   return -1;
 }

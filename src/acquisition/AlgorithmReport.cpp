@@ -86,7 +86,12 @@ class PointReport {
  public:
   PointReport(const LiveConfig& live, const SampleLayout& layout, const DisplayRows& data,
               const AlgorithmConfig& algorithm, int64_t point)
-      : live_(live), layout_(layout), data_(data), a_(algorithm), p_(point), spc_(live.SamplesPerCycle),
+      : live_(live),
+        layout_(layout),
+        data_(data),
+        a_(algorithm),
+        p_(point),
+        spc_(live.SamplesPerCycle),
         span_(double{live.ADMax} - double{live.VZero}) {}
 
   AlgorithmReport Run() {
@@ -328,8 +333,7 @@ class PointReport {
     }
   }
   bool CycleInside(std::initializer_list<int> inputs) const {
-    return std::all_of(inputs.begin(), inputs.end(),
-                       [&](int i) { return Inside(data_, p_ - spc_ + 1, p_, Ch(i)); });
+    return std::all_of(inputs.begin(), inputs.end(), [&](int i) { return Inside(data_, p_ - spc_ + 1, p_, Ch(i)); });
   }
 
   bool ReversePower() {
@@ -421,8 +425,8 @@ class PointReport {
     const double voltage = CycleRmsAt(live_, data_, p_, Ch(1));
     if (!AllFinite({current, voltage})) return CannotCompute();
     ValueLine(0, " 零序电流 = ", current);
-    const bool currentHolds = type == 19 ? SetPointLine(Sp(0), current < Sp(0), "<")
-                                         : SetPointLine(Sp(0), current > Sp(0), ">");
+    const bool currentHolds =
+        type == 19 ? SetPointLine(Sp(0), current < Sp(0), "<") : SetPointLine(Sp(0), current > Sp(0), ">");
     ValueLine(1, " 零序电压 = ", voltage);
     const bool voltageHolds = SetPointLine(Sp(1), voltage > Sp(1), ">");
     return type == 19 ? currentHolds && voltageHolds : currentHolds || voltageHolds;

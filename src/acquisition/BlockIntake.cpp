@@ -31,8 +31,7 @@ bool TakeBlock(AppState& state, const IntakeEnv& env) {
   bool reseed = false;
   if (c.MaxBlock < 2) {
     int32_t count = 0;
-    if (d.GetSnapshot == nullptr ||
-        d.GetSnapshot(block, static_cast<uint32_t>(DeliveredRows(c)), &count) != 1) {
+    if (d.GetSnapshot == nullptr || d.GetSnapshot(block, static_cast<uint32_t>(DeliveredRows(c)), &count) != 1) {
       return false;
     }
     reseed = true;  // snapshots do not follow each other in time

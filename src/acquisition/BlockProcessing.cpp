@@ -22,9 +22,7 @@ constexpr double kSecondsPerDay = 86400.0;
 // ValidHistorySamples restarts from here instead of overflowing.
 constexpr int64_t kMaxValidHistory = 2147479552;
 
-bool InterruptRecording(const AppState& state) {
-  return state.RunState == kRunRecording && state.config.MaxBlock > 1;
-}
+bool InterruptRecording(const AppState& state) { return state.RunState == kRunRecording && state.config.MaxBlock > 1; }
 
 size_t BlockWords(const LiveConfig& c) { return static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn); }
 
@@ -86,8 +84,8 @@ void ComputeRecordLengths(AppState& state) {
   if (preBlocks + postBlocks > maxBlock - 4) postBlocks = maxBlock - 4 - preBlocks;
   if (postBlocks <= 1) postBlocks = 2;
   const int64_t ratio = std::max(c.CompressRatio, 1);
-  int64_t compressBlocks =
-      TruncToInt64(((r.CompressRecordTime / ratio) * rate * 0.001 + static_cast<double>(n - 1)) / static_cast<double>(n));
+  int64_t compressBlocks = TruncToInt64(((r.CompressRecordTime / ratio) * rate * 0.001 + static_cast<double>(n - 1)) /
+                                        static_cast<double>(n));
   if (preBlocks + postBlocks + compressBlocks > maxBlock - 2) compressBlocks = maxBlock - 2 - preBlocks - postBlocks;
   if (compressBlocks < 0) compressBlocks = 0;
   r.PreBlocks = static_cast<int32_t>(preBlocks);
@@ -126,9 +124,9 @@ void AnnounceRecordStart(AppState& state, const BlockReporter& report) {
     const std::string ch = std::to_string(r.TriggerChannel);
     const std::string k = std::to_string(r.TriggerAlgorithm);
     report.runLog("  模拟量通道:" + ch + ",第" + k + "算法:" + e + " 触发记录!");
-    const std::string name =
-        r.TriggerChannel >= 0 && r.TriggerChannel < kMaxAnalogChannels ? c.AnalogChannelTable[r.TriggerChannel].ChnName
-                                                                         : std::string();
+    const std::string name = r.TriggerChannel >= 0 && r.TriggerChannel < kMaxAnalogChannels
+                                 ? c.AnalogChannelTable[r.TriggerChannel].ChnName
+                                 : std::string();
     r.Description = "模拟量通道:" + ch + "(" + name + "),第" + k + "算法:" + e + " 触发记录";
     if (r.TriggerEdge == 1 || r.TriggerEdge == 2) {
       r.TriggerPoint -= c.ConfirmTriggerNum - 1;
@@ -188,8 +186,7 @@ void RunRecordStateMachine(AppState& state, bool heldBack, const BlockReporter& 
             a.HistoryPrefixRows > 0 && a.AutoTriggerActive
                 ? a.BlockWithPrefix.data() + 1 + static_cast<size_t>(a.HistoryPrefixRows - 1) * c.NumChn
                 : nullptr;
-        CompressBlocksIntoRing(a.CurrentBlock() + 1, rowBefore, c.NumSamp, state.layout, c, ringBlock,
-                               r.CompressCarry);
+        CompressBlocksIntoRing(a.CurrentBlock() + 1, rowBefore, c.NumSamp, state.layout, c, ringBlock, r.CompressCarry);
       }
       r.CompressCarry += rows;
       if (r.CompressCarry >= c.NumSamp) {

@@ -39,8 +39,8 @@ void ComputeRateLayout(LiveConfig& live, SampleLayout& layout) {
   live.MaxMultiFreq = layout.MaxMultiFreq;
 }
 
-void ComputeChannelLayout(LiveConfig& live, SampleLayout& layout, int32_t cardMaxSwitchChannels,
-                          bool temporaryConfig, const std::function<float(int32_t, int32_t)>& channelFrq) {
+void ComputeChannelLayout(LiveConfig& live, SampleLayout& layout, int32_t cardMaxSwitchChannels, bool temporaryConfig,
+                          const std::function<float(int32_t, int32_t)>& channelFrq) {
   const int32_t analog = AnalogCount(live);
   live.NumVChn = analog + SwitchWords(live);
   if (cardMaxSwitchChannels != 0 && live.BegChn != live.Analog_Num) live.BegChn = live.Analog_Num;

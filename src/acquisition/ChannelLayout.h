@@ -15,7 +15,7 @@ void ComputeRateLayout(LiveConfig& live, SampleLayout& layout);
 // The whole layout before a start: NumVChn, BegChn (when the card reads
 // switch inputs itself), NumChn, ChannelRate (from the driver's entry unless
 // a temporary configuration is in force), the rate layout and MaxChannelRate.
-void ComputeChannelLayout(LiveConfig& live, SampleLayout& layout, int32_t cardMaxSwitchChannels,
-                          bool temporaryConfig, const std::function<float(int32_t, int32_t)>& channelFrq);
+void ComputeChannelLayout(LiveConfig& live, SampleLayout& layout, int32_t cardMaxSwitchChannels, bool temporaryConfig,
+                          const std::function<float(int32_t, int32_t)>& channelFrq);
 
 }  // namespace quelvar

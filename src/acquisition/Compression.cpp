@@ -82,12 +82,18 @@ struct SwitchWordGroup {
 
   uint16_t ByMode(int32_t mode, int64_t group) const {
     switch (mode) {
-      case 0: return middle;
-      case 1: return all;
-      case 2: return any;
-      case 3: return rising;
-      case 4: return falling;
-      default: return group % 2 == 0 ? any : all;  // the outline, and any unknown mode
+      case 0:
+        return middle;
+      case 1:
+        return all;
+      case 2:
+        return any;
+      case 3:
+        return rising;
+      case 4:
+        return falling;
+      default:
+        return group % 2 == 0 ? any : all;  // the outline, and any unknown mode
     }
   }
 };
@@ -110,8 +116,7 @@ SwitchWordGroup ScanSwitchWord(const BlockView& block, int32_t word, int64_t fir
 }  // namespace
 
 bool CompressBlocksIntoRing(const uint16_t* blockRows, const uint16_t* rowBefore, int32_t numSamp,
-                            const SampleLayout& layout, const LiveConfig& live, uint16_t* ringBlock,
-                            int32_t firstRow) {
+                            const SampleLayout& layout, const LiveConfig& live, uint16_t* ringBlock, int32_t firstRow) {
   const int32_t ratio = live.CompressRatio;
   if (!blockRows || !ringBlock || numSamp < 1 || ratio < 1 || numSamp % ratio != 0) return false;
   const int32_t groups = numSamp / ratio;

@@ -41,7 +41,6 @@ namespace quelvar {
 // more inputs than the layout's switch words hold. The block and the ring
 // block must not overlap.
 bool CompressBlocksIntoRing(const uint16_t* blockRows, const uint16_t* rowBefore, int32_t numSamp,
-                            const SampleLayout& layout, const LiveConfig& live, uint16_t* ringBlock,
-                            int32_t firstRow);
+                            const SampleLayout& layout, const LiveConfig& live, uint16_t* ringBlock, int32_t firstRow);
 
 }  // namespace quelvar

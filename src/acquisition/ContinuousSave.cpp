@@ -340,8 +340,7 @@ bool ContinuousSave::WriteBackupEnd(int32_t blocks) {
 void ContinuousSave::RestoreBackup() {
   if (backupFile_ < 0) return;
   const uint64_t end = DataEnd(blocksCopied_);
-  if (Truncate(backupFile_, end) &&
-      WriteAt(backupFile_, backupComment_.data(), backupComment_.size(), end)) {
+  if (Truncate(backupFile_, end) && WriteAt(backupFile_, backupComment_.data(), backupComment_.size(), end)) {
     ::fsync(backupFile_);
   }
 }

@@ -102,8 +102,8 @@ class ContinuousSave {
   int32_t backupInterval_ = 1;
   int32_t blocksWritten_ = 0;
   int32_t blocksCopied_ = 0;  // blocks the backup counts
-  int32_t copyNext_ = 0;  // next block a running copy takes
-  int32_t copyTarget_ = 0;  // blocks the running copy brings the backup to
+  int32_t copyNext_ = 0;      // next block a running copy takes
+  int32_t copyTarget_ = 0;    // blocks the running copy brings the backup to
   bool copying_ = false;
   int32_t dataGap_ = 0;
 };

@@ -21,9 +21,9 @@ ContinuousSaveQuestion AskContinuousSave(const AppState& state) {
   const LiveConfig& c = state.config;
   const ContinuousSaveSettings& s = state.saving;
   // The size in KB as a 32-bit unsigned sum, the way it has always been shown.
-  const uint32_t bytes = static_cast<uint32_t>(c.EndBlock) * static_cast<uint32_t>(c.NumChn) *
-                             static_cast<uint32_t>(c.NumSamp) * 2u +
-                         static_cast<uint32_t>(kRecordFileDataOffset);
+  const uint32_t bytes =
+      static_cast<uint32_t>(c.EndBlock) * static_cast<uint32_t>(c.NumChn) * static_cast<uint32_t>(c.NumSamp) * 2u +
+      static_cast<uint32_t>(kRecordFileDataOffset);
   const std::string size = "存盘文件大小:" + std::to_string(bytes / 1000) + "KB" + ", 记录时间约" +
                            FormatTimeSpan(static_cast<double>(c.EndBlock) * c.NumSamp / c.ChannelRate);
   if (s.idSafeSave) {
@@ -79,9 +79,11 @@ void AppendContinuousBlock(const AppState& state, ContinuousSave& saver, SaveWri
   writer.Append(saver, block, c.NumChn, c.NumSamp, state.acq.RunDataGap != 0, true);
 }
 
-void AppendContinuousBlock(AppState& state, ContinuousSave& saver, const std::function<void(const std::string&)>& runLog) {
-  SaveWriter writer(SaveWriter::Mode::Inline,
-                    [&runLog](const SaveReport& report) { runLog(ContinuousFailureLine(report.blocksWritten, report.reason)); });
+void AppendContinuousBlock(AppState& state, ContinuousSave& saver,
+                           const std::function<void(const std::string&)>& runLog) {
+  SaveWriter writer(SaveWriter::Mode::Inline, [&runLog](const SaveReport& report) {
+    runLog(ContinuousFailureLine(report.blocksWritten, report.reason));
+  });
   const LiveConfig& c = state.config;
   const size_t words = 1 + static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn);
   PendingBlock block(writer, std::span<const uint16_t>(state.acq.CurrentBlock(), words));

@@ -45,7 +45,8 @@ void AppendContinuousBlock(const AppState& state, ContinuousSave& saver, SaveWri
 
 // The same, written at once: the first failure is logged with
 // ContinuousFailureLine before this returns.
-void AppendContinuousBlock(AppState& state, ContinuousSave& saver, const std::function<void(const std::string&)>& runLog);
+void AppendContinuousBlock(AppState& state, ContinuousSave& saver,
+                           const std::function<void(const std::string&)>& runLog);
 
 // At the stop: closes the file (and completes its backup); the status text
 // that tells how it went.

@@ -1,19 +1,18 @@
-#include "platform/qt/QtText.h"
 #include "acquisition/FormFileInfo.h"
-
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "acquisition/FormExpText.h"
 #include "common/TextUtil.h"
 #include "platform/RegistryKey.h"
+#include "platform/qt/QtText.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 
@@ -34,7 +33,6 @@ constexpr int kMargin = 8, kRightMargin = 12, kBottomMargin = 13;
 constexpr int kButtonWidth = 75, kButtonHeight = 25;
 constexpr int kEditTop = 58, kEditHeight = 22, kMemoTop = 122;
 constexpr int kFirstButtonLeft = 226, kSecondButtonLeft = 313;
-
 
 }  // namespace
 
@@ -125,9 +123,7 @@ void TFormFileInfo::FormDestroy() {
   key.WriteString(kUserInfoValue, UserInfo());
 }
 
-std::string TFormFileInfo::UserInfo() const {
-  return WithCrLf(MemoUserInfo->toPlainText().toStdString());
-}
+std::string TFormFileInfo::UserInfo() const { return WithCrLf(MemoUserInfo->toPlainText().toStdString()); }
 
 std::optional<FileInfoChoice> TFormFileInfo::AskFileInfo(platform::UiHost& ui, const std::string& proposedName) {
   EditFileName->setText(Q(proposedName));

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include <QDialog>
 #include <QPointer>
+#include <optional>
+#include <string>
 
 #include "acquisition/FormExpText.h"
 #include "acquisition/ManualSave.h"

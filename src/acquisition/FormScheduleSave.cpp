@@ -1,8 +1,4 @@
-#include "platform/qt/QtText.h"
 #include "acquisition/FormScheduleSave.h"
-
-#include <algorithm>
-#include <vector>
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -11,8 +7,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <vector>
 
 #include "platform/CellGrid.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/StringGrid.h"
 #include "shell/WindowPlace.h"
 
@@ -26,7 +25,6 @@ const char* const kGeometryPrefix = "FormScheduleSave";
 constexpr int kDesignedLeft = 200, kDesignedTop = 150, kDesignedWidth = 510, kDesignedHeight = 322;
 constexpr int kGridLeft = 10, kGridTop = 66, kGridMargin = 10;
 constexpr int kTitleColumnWidth = 85, kScheduleColumnWidth = 40, kRowHeight = 24;
-
 
 }  // namespace
 

@@ -48,8 +48,8 @@ void DescribeWholeRing(AppState& state) {
     if (l > start) r.CompressBlocks = t < start ? l - start : l - t;
   }
 
-  int64_t p = int64_t{d.DispTriggerBlock - d.DispFirstBlock} * c.NumSamp * std::max(c.MaxMultiFreq, 1) +
-              d.DispTriggerPoint;
+  int64_t p =
+      int64_t{d.DispTriggerBlock - d.DispFirstBlock} * c.NumSamp * std::max(c.MaxMultiFreq, 1) + d.DispTriggerPoint;
   if (p < 0) p += d.DispPoints;
   r.StartTime = TimeBefore(state, p);
 
@@ -80,8 +80,8 @@ void DescribeCurrentView(AppState& state) {
     const int64_t pointsPerBlock = std::max<int64_t>(int64_t{c.NumSamp} * std::max(c.MaxMultiFreq, 1), 1);
     // A view reaching past either end of the data saves the data it shows.
     const int64_t first = std::clamp<int64_t>(v.XPosition, 0, std::max(d.DispPoints - 1, 0));
-    const int64_t last = std::clamp<int64_t>(int64_t{v.XPosition} + v.DisplayWidth - 1, first,
-                                             std::max(d.DispPoints - 1, 0));
+    const int64_t last =
+        std::clamp<int64_t>(int64_t{v.XPosition} + v.DisplayWidth - 1, first, std::max(d.DispPoints - 1, 0));
     auto ringBlock = [&](int64_t point) {
       int64_t b = point / pointsPerBlock + d.DispFirstBlock;
       if (b >= blocks) b -= blocks;
@@ -98,8 +98,8 @@ void DescribeCurrentView(AppState& state) {
   r.PreBlocks = 0;
   r.TriggerKind = 0;
   r.DataGap = a.DataGapFlag;
-  int64_t p = int64_t{d.DispTriggerBlock - r.TriggerBlock} * c.NumSamp * std::max(c.MaxMultiFreq, 1) +
-              d.DispTriggerPoint;
+  int64_t p =
+      int64_t{d.DispTriggerBlock - r.TriggerBlock} * c.NumSamp * std::max(c.MaxMultiFreq, 1) + d.DispTriggerPoint;
   if (p < 0) p += d.DispPoints;
   r.StartTime = TimeBefore(state, p);
 }
@@ -121,8 +121,8 @@ ManualSaveOutcome Outcome(ManualSaveResult result, std::string path, std::string
 
 }  // namespace
 
-ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory,
-                                   double now, platform::UiHost& ui, const AskFileInfoFn& ask) {
+ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory, double now,
+                                   platform::UiHost& ui, const AskFileInfoFn& ask) {
   const bool fromDisplay = kind == ManualSaveKind::CurrentView;
   // Refused before the user types a comment that could not be kept.
   RecordPackage package;

@@ -55,7 +55,7 @@ using AskFileInfoFn = std::function<std::optional<FileInfoChoice>(const std::str
 // replaced only when the user says yes. The texts say what happened: the
 // file written, or why nothing was (cancelled, not replaced, the record's
 // data refused, the write failed). `now` names the proposed file.
-ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory,
-                                   double now, platform::UiHost& ui, const AskFileInfoFn& ask);
+ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory, double now,
+                                   platform::UiHost& ui, const AskFileInfoFn& ask);
 
 }  // namespace quelvar

@@ -33,8 +33,8 @@ struct MultiRateChannels {
 
 }  // namespace
 
-bool ApplyOnlineFilter(uint16_t* rows, int32_t rowCount, const SampleLayout& layout, int32_t filterCoe,
-                       bool reseed, FilterState& state) {
+bool ApplyOnlineFilter(uint16_t* rows, int32_t rowCount, const SampleLayout& layout, int32_t filterCoe, bool reseed,
+                       FilterState& state) {
   if (rowCount < 0 || filterCoe < 0 || filterCoe > 1000 || !SampleLayoutIsConsistent(layout)) return false;
   if (rowCount == 0) return true;
   const int32_t analog = layout.Analog_Num;

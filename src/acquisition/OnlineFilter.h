@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "common/LiveConfig.h"
 #include "common/AcquisitionState.h"
+#include "common/LiveConfig.h"
 #include "common/SampleLayout.h"
 
 namespace quelvar {
@@ -24,8 +24,8 @@ namespace quelvar {
 // Returns false, touching nothing, when rowCount < 0, filterCoe lies
 // outside 0..1000 or the layout is inconsistent. With no rows it does
 // nothing and a pending reseed waits for the next block.
-bool ApplyOnlineFilter(uint16_t* rows, int32_t rowCount, const SampleLayout& layout, int32_t filterCoe,
-                       bool reseed, FilterState& state);
+bool ApplyOnlineFilter(uint16_t* rows, int32_t rowCount, const SampleLayout& layout, int32_t filterCoe, bool reseed,
+                       FilterState& state);
 
 // Reduces outputRows x resampNum delivered rows to their first outputRows
 // rows, in place; the rows after them keep what they held. Analog channels

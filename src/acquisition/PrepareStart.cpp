@@ -144,8 +144,7 @@ bool PrepareStart(AppState& state, bool recorderRun, const StartReporter& report
   // The views count the ring's display points in 32 bits.
   const DisplayExtent ring = DisplayExtentOf(a.RingBlocks, c.NumSamp, c.MaxMultiFreq);
   const bool allocated =
-      ring.fits &&
-      AllocateWords(a.BlockWithPrefix, (rows + prefix) * chn + 3, zero) &&
+      ring.fits && AllocateWords(a.BlockWithPrefix, (rows + prefix) * chn + 3, zero) &&
       AllocateWords(a.RingBuffer, chn * static_cast<uint64_t>(c.NumSamp) * static_cast<uint64_t>(a.RingBlocks) + 1,
                     zero) &&
       AllocateWords(a.PackedBlockBuffer, (static_cast<uint64_t>(c.NumSamp) + prefix) * chn + 3, 0) &&

@@ -55,18 +55,33 @@ std::string SwitchTriggerKindName(int32_t flag) {
 }
 
 std::string AlgorithmTypeName(int32_t type) {
-  static const char* const kNames[] = {"",           "超过峰值",     "低于谷值",       "直流信号过大",
-                                       "直流信号过小", "交流信号过大", "交流信号过小",   "单元件横差启动",
-                                       "定子对称过负荷", "转子过电流", "负序过电流",     "过电流",
-                                       "过电压",       "定子接地",     "逆功率",         "低频率",
-                                       "过激磁",       "低励及失磁",   "主变零序过流",   "主变零序过压",
-                                       "主变间隙过流过压", "机组振荡", "负序增量方向"};
+  static const char* const kNames[] = {"",
+                                       "超过峰值",
+                                       "低于谷值",
+                                       "直流信号过大",
+                                       "直流信号过小",
+                                       "交流信号过大",
+                                       "交流信号过小",
+                                       "单元件横差启动",
+                                       "定子对称过负荷",
+                                       "转子过电流",
+                                       "负序过电流",
+                                       "过电流",
+                                       "过电压",
+                                       "定子接地",
+                                       "逆功率",
+                                       "低频率",
+                                       "过激磁",
+                                       "低励及失磁",
+                                       "主变零序过流",
+                                       "主变零序过压",
+                                       "主变间隙过流过压",
+                                       "机组振荡",
+                                       "负序增量方向"};
   return type >= 1 && type <= 22 ? kNames[type] : "";
 }
 
-bool BuildRecordPackage(const AppState& state, RecordPackage& package) {
-  return BuildPackage(state, false, package);
-}
+bool BuildRecordPackage(const AppState& state, RecordPackage& package) { return BuildPackage(state, false, package); }
 
 bool BuildDisplayRecordPackage(const AppState& state, RecordPackage& package) {
   return BuildPackage(state, true, package);

@@ -71,8 +71,7 @@ void SaveWriter::Run() {
 void SaveWriter::Execute(Command& c) {
   switch (c.kind) {
     case Command::Kind::Open:
-      if (c.saver->Open(*c.content, c.fileName, c.backupName, c.backupInterval, c.startTime) != 1 &&
-          c.reportTag != 0) {
+      if (c.saver->Open(*c.content, c.fileName, c.backupName, c.backupInterval, c.startTime) != 1 && c.reportTag != 0) {
         Report({SaveReport::Kind::OpenFailed, c.reportTag, c.saver->BlocksWritten(), c.saver->Error()});
       }
       break;
@@ -110,9 +109,8 @@ void SaveWriter::Queue(Command&& command) {
   if (wasEmpty) work_.notify_one();
 }
 
-void SaveWriter::Open(ContinuousSave& saver, std::shared_ptr<const ContinuousSaveContent> content,
-                      std::string fileName, std::string backupName, int32_t backupInterval, double startTime,
-                      uint64_t reportTag) {
+void SaveWriter::Open(ContinuousSave& saver, std::shared_ptr<const ContinuousSaveContent> content, std::string fileName,
+                      std::string backupName, int32_t backupInterval, double startTime, uint64_t reportTag) {
   Command c;
   c.kind = Command::Kind::Open;
   c.saver = &saver;
@@ -198,8 +196,8 @@ void SaveWriter::KeepSpareSlabs(std::unique_lock<std::mutex>& lock) {
   if (spare_ == 0 || slabWords_ == 0) return;
   const size_t limit = SlabLimit(slabWords_);
   while (slabs_.size() < limit) {
-    const size_t free = static_cast<size_t>(
-        std::count_if(slabs_.begin(), slabs_.end(), [](const auto& s) { return s->users == 0; }));
+    const size_t free =
+        static_cast<size_t>(std::count_if(slabs_.begin(), slabs_.end(), [](const auto& s) { return s->users == 0; }));
     if (free >= spare_) return;
     const size_t words = slabWords_;
     lock.unlock();

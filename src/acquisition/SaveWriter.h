@@ -23,9 +23,9 @@ struct SaveReport {
     AppendFailed,  // an Append asked to report its failure made the saver fail
   };
   Kind kind = Kind::OpenFailed;
-  uint64_t tag = 0;            // the tag the command was given
-  int32_t blocksWritten = 0;   // the saver's count once the command had run
-  std::string reason;          // why the saver failed, as it holds it
+  uint64_t tag = 0;           // the tag the command was given
+  int32_t blocksWritten = 0;  // the saver's count once the command had run
+  std::string reason;         // why the saver failed, as it holds it
   bool operator==(const SaveReport&) const = default;
 };
 
@@ -82,8 +82,7 @@ class SaveWriter {
 
   // `handler` takes the reports on the caller's thread. A threaded writer
   // whose thread cannot be started works inline.
-  SaveWriter(Mode mode, Handler handler, std::function<void()> wake = {},
-             uint64_t maxPendingBytes = kMaxPendingBytes);
+  SaveWriter(Mode mode, Handler handler, std::function<void()> wake = {}, uint64_t maxPendingBytes = kMaxPendingBytes);
   // Carries out everything given (reports still undelivered are dropped) and ends the thread.
   ~SaveWriter();
   SaveWriter(const SaveWriter&) = delete;
@@ -98,8 +97,8 @@ class SaveWriter {
   // closed it): the first failure is reported (AppendFailed) when
   // `reportFailure`, later blocks are not offered. With `dataGap` the saver's
   // data-gap mark is set first.
-  void Append(ContinuousSave& saver, PendingBlock& block, int32_t numChn, int32_t numSamp,
-              std::optional<bool> dataGap, bool reportFailure);
+  void Append(ContinuousSave& saver, PendingBlock& block, int32_t numChn, int32_t numSamp, std::optional<bool> dataGap,
+              bool reportFailure);
 
   // Closes `saver` (ContinuousSave::Close); its result is read after Drain.
   void Close(ContinuousSave& saver);
@@ -150,9 +149,9 @@ class SaveWriter {
   bool busy_ = false;                 // the thread is running a batch
   bool ending_ = false;
   std::vector<std::unique_ptr<SaveSlab>> slabs_;
-  size_t slabWords_ = 0;  // the block size the reserve was made for
-  size_t spare_ = 0;      // free copies the thread keeps ready, 0 outside a reserve
-  std::vector<SaveReport> reports_;   // carried out, not yet delivered
+  size_t slabWords_ = 0;             // the block size the reserve was made for
+  size_t spare_ = 0;                 // free copies the thread keeps ready, 0 outside a reserve
+  std::vector<SaveReport> reports_;  // carried out, not yet delivered
   std::thread thread_;
 };
 

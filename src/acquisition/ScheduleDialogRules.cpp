@@ -99,15 +99,18 @@ std::string Num(int64_t v) { return std::to_string(v); }
 }  // namespace
 
 const std::array<const char*, kScheduleGridRows> kScheduleRowTitles = {
-    "方案编号",     "保存类型",       "小时(hr)",       "分钟(min)",     "秒(sec)",
+    "方案编号",     "保存类型",      "小时(hr)",      "分钟(min)",     "秒(sec)",
     "时间长度(hr)", "时间长度(min)", "时间长度(sec)", "安全备份(0/1)", "备份间隔(min)",
 };
 
 const char* ScheduleTypeName(int type) {
   switch (type) {
-    case 1: return "定时";
-    case 2: return "周期";
-    default: return "空";
+    case 1:
+      return "定时";
+    case 2:
+      return "周期";
+    default:
+      return "空";
   }
 }
 
@@ -144,15 +147,21 @@ void ApplyScheduleColumn(const ScheduleColumn& cells, ScheduleEntry& e) {
   ApplyTiming(cells, e);
 
   int32_t hours = ParseWhole(cells[kScheduleRowDurationHours]).value_or(0);
-  if (hours < 0) hours = 0;
-  else if (hours > 48) hours = 47;
+  if (hours < 0)
+    hours = 0;
+  else if (hours > 48)
+    hours = 47;
   const int32_t minutes = std::clamp(ParseWhole(cells[kScheduleRowDurationMinutes]).value_or(0), 0, 59);
   double seconds = ParseReal(cells[kScheduleRowDurationSeconds]).value_or(0.0);
-  if (seconds < 0.0) seconds = 0.0;
-  else if (seconds >= 60.0) seconds = kLastSecondOfMinute;
+  if (seconds < 0.0)
+    seconds = 0.0;
+  else if (seconds >= 60.0)
+    seconds = kLastSecondOfMinute;
   double duration = hours * 3600.0 + minutes * 60.0 + seconds;
-  if (duration <= 0.0) duration = 1.0;
-  else if (duration > kLongestDurationSec) duration = kLongestDurationKept;
+  if (duration <= 0.0)
+    duration = 1.0;
+  else if (duration > kLongestDurationSec)
+    duration = kLongestDurationKept;
   e.DurationSec = duration;
 
   e.SafeBackup = ParseWhole(cells[kScheduleRowBackup]).value_or(0) != 0 ? 1 : 0;
@@ -167,9 +176,12 @@ std::string SchedulePromptText(int column, const ScheduleColumn& cells) {
   const std::string h = Num(e.Hour), m = Num(e.Minute), s = Num(e.Second);
   if (e.Type == 0) return text + "空";
   if (e.Type == 1) {
-    if (e.TimedMode == 0) text += "在每天的" + h + "时" + m + "分" + s + "秒" + "时刻保存";
-    else if (e.TimedMode == 1) text += "在每小时的" + m + "分" + s + "秒" + "时刻保存";
-    else text += "在每分的" + s + "秒" + "时刻保存";
+    if (e.TimedMode == 0)
+      text += "在每天的" + h + "时" + m + "分" + s + "秒" + "时刻保存";
+    else if (e.TimedMode == 1)
+      text += "在每小时的" + m + "分" + s + "秒" + "时刻保存";
+    else
+      text += "在每分的" + s + "秒" + "时刻保存";
   } else {
     text += "每过" + h + "时" + m + "分" + s + "秒" + "保存1次";
   }

@@ -25,9 +25,12 @@ double SpanOf(const ScheduleEntry& e) { return e.TimedMode == 0 ? 1.0 : e.TimedM
 
 double InstantOf(const ScheduleEntry& e) {
   switch (e.TimedMode) {
-    case 0: return (e.Hour * 3600.0 + e.Minute * 60.0 + e.Second) / kSecondsPerDay;
-    case 1: return (e.Minute * 60.0 + e.Second) / kSecondsPerDay;
-    default: return e.Second / kSecondsPerDay;
+    case 0:
+      return (e.Hour * 3600.0 + e.Minute * 60.0 + e.Second) / kSecondsPerDay;
+    case 1:
+      return (e.Minute * 60.0 + e.Second) / kSecondsPerDay;
+    default:
+      return e.Second / kSecondsPerDay;
   }
 }
 
@@ -110,7 +113,7 @@ void ScheduleSaveObj::CheckSchedules(AppState& state, double now, const std::str
   for (int32_t k = 0; k < ScheduleCount(live); ++k) {
     const ScheduleEntry& e = live.ScheduleTable[static_cast<size_t>(k)];
     ScheduleState& s = run.States[static_cast<size_t>(k)];
-    const bool fires = e.Type == 1 ? TimedScheduleFires(e, run.PrevTime, now)
+    const bool fires = e.Type == 1   ? TimedScheduleFires(e, run.PrevTime, now)
                        : e.Type == 2 ? PeriodicScheduleFires(e, s, now)
                                      : false;
     if (!fires) continue;

@@ -14,9 +14,7 @@ struct Phasor12 {
   int32_t Re = 0;
   int32_t Im = 0;
   // Squared length, in 64 bits: composite phasors of a 16-bit card exceed 2^32 squared.
-  uint64_t Squared() const {
-    return static_cast<uint64_t>(int64_t{Re} * Re) + static_cast<uint64_t>(int64_t{Im} * Im);
-  }
+  uint64_t Squared() const { return static_cast<uint64_t>(int64_t{Re} * Re) + static_cast<uint64_t>(int64_t{Im} * Im); }
 };
 
 using TwelveSamples = std::array<int32_t, 12>;

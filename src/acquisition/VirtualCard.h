@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "common/LiveConfig.h"
 #include "common/AcquisitionState.h"
+#include "common/LiveConfig.h"
 #include "common/SampleLayout.h"
 
 namespace quelvar {

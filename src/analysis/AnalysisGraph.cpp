@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/NumberFormat.h"
 #include "common/DialogNumbers.h"
+#include "common/NumberFormat.h"
 
 namespace quelvar {
 
@@ -67,8 +67,7 @@ bool ResultExtremesDrawable(const ResultViewState& view) {
   // The linear scale is clamped to +-kLargest to keep its arithmetic finite;
   // beyond that it would not cover the curve (nor would any axis cover a
   // span that is itself beyond a double's range).
-  return std::isfinite(view.YMax - view.YMin) && std::fabs(view.YMin) <= kLargest &&
-         std::fabs(view.YMax) <= kLargest;
+  return std::isfinite(view.YMax - view.YMin) && std::fabs(view.YMin) <= kLargest && std::fabs(view.YMax) <= kLargest;
 }
 
 ResultYStep FindResultYStep(double bottom, double top) {
@@ -161,7 +160,8 @@ int32_t ResultPointAt(int x, int32_t visiblePoints, int width) {
 void PlaceResultView(ResultViewState& view, int32_t points, int32_t xPosition) {
   view.VisiblePoints = std::max(view.VisiblePoints, 1);
   view.FirstPoint = xPosition;
-  if (static_cast<int64_t>(view.FirstPoint) + view.VisiblePoints > points) view.FirstPoint = points - view.VisiblePoints;
+  if (static_cast<int64_t>(view.FirstPoint) + view.VisiblePoints > points)
+    view.FirstPoint = points - view.VisiblePoints;
   if (view.FirstPoint < 0) {
     view.FirstPoint = 0;
     view.VisiblePoints = std::max(points, 1);
@@ -369,7 +369,8 @@ void DrawResultReadout(Canvas& canvas, const AnalysisResult& result, ResultViewS
     int32_t labelY;
     Color colour;
   };
-  const Cursor cursors[] = {{view.CursorPoint1, view.CursorLabelY1, kRed}, {view.CursorPoint2, view.CursorLabelY2, kGreen}};
+  const Cursor cursors[] = {{view.CursorPoint1, view.CursorLabelY1, kRed},
+                            {view.CursorPoint2, view.CursorLabelY2, kGreen}};
   for (const Cursor& c : cursors) {
     const int x = ResultPointX(c.point, view.VisiblePoints, r.width) + r.left;
     const std::vector<std::string> lines = ResultReadoutLines(result, view, c.point);

@@ -73,9 +73,9 @@ ResultYStep FindResultYStep(double bottom, double top);
 
 struct ResultYScale {
   ResultYStep Base;
-  double Step = 1.0;       // Base.Step / zoom
-  double ViewTop = 0.0;    // value at the plot's upper edge
-  double ViewBottom = 0.0; // value at the lower edge
+  double Step = 1.0;        // Base.Step / zoom
+  double ViewTop = 0.0;     // value at the plot's upper edge
+  double ViewBottom = 0.0;  // value at the lower edge
   int32_t Divisions = 2;
 };
 // `yPosition` is the Y scroll bar's position (0..99).
@@ -123,8 +123,7 @@ bool DrawResultGraph(platform::Canvas& canvas, const AnalysisResult& result, Res
 // red for the first and green for the second cursor. Clamps the cursors'
 // points and label heights first. Nothing over invalid data. `transparent`: the texts' white
 // background is left out.
-void DrawResultReadout(platform::Canvas& canvas, const AnalysisResult& result, ResultViewState& view,
-                       bool transparent);
+void DrawResultReadout(platform::Canvas& canvas, const AnalysisResult& result, ResultViewState& view, bool transparent);
 // The three readout lines of cursor point c (offset from FirstPoint).
 std::vector<std::string> ResultReadoutLines(const AnalysisResult& result, const ResultViewState& view, int32_t c);
 // Where a readout `textWidth` wide starts for a cursor at x: right of its

@@ -11,13 +11,20 @@ int32_t AnalysisResult::Usable() const {
 
 std::string AnalysisKindGridName(int32_t kind) {
   switch (kind) {
-    case kAnalysisPowerDensity: return "功率谱";
-    case kAnalysisCrossPower: return "互功率谱";
-    case kAnalysisBurg: return "Burg法谱";
-    case kAnalysisTransfer: return "传递函数";
-    case kAnalysisAutoCorrelation: return "自相关函数";
-    case kAnalysisCrossCorrelation: return "互相关函数";
-    default: return "相干函数";
+    case kAnalysisPowerDensity:
+      return "功率谱";
+    case kAnalysisCrossPower:
+      return "互功率谱";
+    case kAnalysisBurg:
+      return "Burg法谱";
+    case kAnalysisTransfer:
+      return "传递函数";
+    case kAnalysisAutoCorrelation:
+      return "自相关函数";
+    case kAnalysisCrossCorrelation:
+      return "互相关函数";
+    default:
+      return "相干函数";
   }
 }
 
@@ -26,14 +33,22 @@ AnalysisTexts AnalysisKindTexts(int32_t kind, const std::string& a, const std::s
   const std::string lag = "时间延迟(s)";
   const std::string pair = a + " 与 " + b;
   switch (kind) {
-    case kAnalysisPowerDensity: return {a + "的功率谱", frequency, "功率谱"};
-    case kAnalysisCrossPower: return {pair + "的互功率谱", frequency, "互功率谱"};
-    case kAnalysisBurg: return {a + "的Burg谱", frequency, "功率谱"};
-    case kAnalysisTransfer: return {pair + "的传递函数", frequency, "传递函数"};
-    case kAnalysisAutoCorrelation: return {a + "的自相关函数", lag, "自相关函数"};
-    case kAnalysisCrossCorrelation: return {pair + "的互相关函数", lag, "互相关函数"};
-    case kAnalysisCoherence: return {pair + "的相干函数", frequency, "相干函数"};
-    default: return {};
+    case kAnalysisPowerDensity:
+      return {a + "的功率谱", frequency, "功率谱"};
+    case kAnalysisCrossPower:
+      return {pair + "的互功率谱", frequency, "互功率谱"};
+    case kAnalysisBurg:
+      return {a + "的Burg谱", frequency, "功率谱"};
+    case kAnalysisTransfer:
+      return {pair + "的传递函数", frequency, "传递函数"};
+    case kAnalysisAutoCorrelation:
+      return {a + "的自相关函数", lag, "自相关函数"};
+    case kAnalysisCrossCorrelation:
+      return {pair + "的互相关函数", lag, "互相关函数"};
+    case kAnalysisCoherence:
+      return {pair + "的相干函数", frequency, "相干函数"};
+    default:
+      return {};
   }
 }
 

@@ -23,9 +23,7 @@ class SpanReader {
     if (channel < 0 || channel >= record.NumChn) rows_ = 0;
   }
   int64_t Rows() const { return rows_; }
-  int64_t At(int64_t j) const {
-    return record_.Samples[static_cast<size_t>((start_ + j) * record_.NumChn + channel_)];
-  }
+  int64_t At(int64_t j) const { return record_.Samples[static_cast<size_t>((start_ + j) * record_.NumChn + channel_)]; }
 
  private:
   const HistoryRecord& record_;
@@ -82,8 +80,7 @@ int32_t ProposeDivisor(int64_t vmin, int64_t vmax, CodeRange codes) {
   return static_cast<int32_t>(std::min<int64_t>(d, std::numeric_limits<int32_t>::max()));
 }
 
-int32_t ProposeIntegralDivisor(const HistoryRecord& record, const DerivedSpan& span, int32_t channel,
-                               CodeRange codes) {
+int32_t ProposeIntegralDivisor(const HistoryRecord& record, const DerivedSpan& span, int32_t channel, CodeRange codes) {
   const SpanReader x(record, span, channel);
   if (x.Rows() == 0) return 1;
   int64_t vmin = std::numeric_limits<int64_t>::max();
@@ -169,8 +166,8 @@ DerivedCounts CountDerivedOutputs(const std::vector<DerivedChannelDef>& defs) {
 DerivedBuildResult BuildDerivedSet(const HistoryRecord& record, const DerivedSpan& span,
                                    const std::vector<DerivedChannelDef>& defs,
                                    const std::vector<AnalogChannel>& sources, CodeRange codes, DerivedSet& out) {
-  const size_t channels = std::min({defs.size(), sources.size(),
-                                    static_cast<size_t>(std::max(std::min(record.AnalogCount, record.NumChn), 0))});
+  const size_t channels = std::min(
+      {defs.size(), sources.size(), static_cast<size_t>(std::max(std::min(record.AnalogCount, record.NumChn), 0))});
   const std::vector<DerivedChannelDef> used(defs.begin(), defs.begin() + static_cast<std::ptrdiff_t>(channels));
   const DerivedCounts n = CountDerivedOutputs(used);
   if (n.outputs == 0) return DerivedBuildResult::NoOutputs;

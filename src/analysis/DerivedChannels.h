@@ -74,8 +74,7 @@ int32_t ProposeDivisor(int64_t vmin, int64_t vmax, CodeRange codes);
 
 // Proposals from the span's codes of `channel`: the integral's over
 // S_j - S_j / (j + 1), the difference's over x_j - x_{j-lag}.
-int32_t ProposeIntegralDivisor(const HistoryRecord& record, const DerivedSpan& span, int32_t channel,
-                               CodeRange codes);
+int32_t ProposeIntegralDivisor(const HistoryRecord& record, const DerivedSpan& span, int32_t channel, CodeRange codes);
 int32_t ProposeDifferenceDivisor(const HistoryRecord& record, const DerivedSpan& span, int32_t channel, int32_t lag,
                                  CodeRange codes);
 

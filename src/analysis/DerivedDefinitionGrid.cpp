@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "common/NumberFormat.h"
 #include "common/DialogNumbers.h"
+#include "common/NumberFormat.h"
 
 namespace quelvar {
 

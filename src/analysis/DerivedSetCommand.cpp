@@ -55,8 +55,8 @@ std::optional<std::string> BuildShownDerivedSet(const AppState& state, const std
                                            state.config.AnalogChannelTable.begin() + channels);
   try {
     DerivedSet set;
-    switch (BuildDerivedSet(state.history, ShownDerivedSpan(state), defs, sources, DerivedCodeRange(state.config),
-                            set)) {
+    switch (
+        BuildDerivedSet(state.history, ShownDerivedSpan(state), defs, sources, DerivedCodeRange(state.config), set)) {
       case DerivedBuildResult::NoOutputs:
         return std::string(kDerivedNoOutputs);
       case DerivedBuildResult::TooManyOutputs:

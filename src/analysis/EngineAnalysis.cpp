@@ -5,8 +5,8 @@
 
 #include "analysis/AnalysisPanelEdits.h"
 #include "analysis/AnalysisResult.h"
-#include "platform/DynamicLibrary.h"
 #include "common/DialogNumbers.h"
+#include "platform/DynamicLibrary.h"
 
 namespace quelvar {
 
@@ -17,8 +17,7 @@ constexpr EngineAnalysisRow kRows[kEngineAnalyses] = {
      "错误: 计算功率谱失败!", ""},
     {kAnalysisCrossPower, 2, " 的互功率谱...", "[Pxy,f]=", "Pxy", "f", true, "互功率谱图形已显示!",
      "错误: 计算互功率谱失败!", ""},
-    {kAnalysisBurg, 1, "", "[Pxx,f]=", "Pxx", "f", false, "Burg法功率谱图形已显示!",
-     "错误: 计算Burg法功率谱失败!", ""},
+    {kAnalysisBurg, 1, "", "[Pxx,f]=", "Pxx", "f", false, "Burg法功率谱图形已显示!", "错误: 计算Burg法功率谱失败!", ""},
     {kAnalysisCoherence, 2, " 的相干函数...", "[Cxy,f]=", "Cxy", "f", false, "相干函数图形已显示!",
      "错误: 计算相干函数失败!", ""},
     // The transfer function is complex: its real values alone are no transfer
@@ -109,11 +108,16 @@ std::string EngineAnalysisCommand(EngineAnalysis analysis, int32_t c1, int32_t c
   switch (analysis) {
     case EngineAnalysis::kPowerDensity:
       return olderForm ? "pwelch(" + a + "," + n + "," + fs + ");" : "pwelch(" + a + ",[],[]," + n + "," + fs + ");";
-    case EngineAnalysis::kCrossPower: return "csd(" + a + "," + b + "," + n + "," + fs + ");";
-    case EngineAnalysis::kBurg: return "pburg(" + a + "," + std::to_string(burgOrder) + "," + n + ",Fs);";
-    case EngineAnalysis::kCoherence: return "cohere(" + a + "," + b + "," + n + "," + fs + ");";
-    case EngineAnalysis::kTransfer: return "tfe(" + a + "," + b + "," + n + "," + fs + ");";
-    case EngineAnalysis::kAutoCorrelation: return "[c,lags]=xcorr(" + a + ",'coeff');lags = lags/" + fs + ";";
+    case EngineAnalysis::kCrossPower:
+      return "csd(" + a + "," + b + "," + n + "," + fs + ");";
+    case EngineAnalysis::kBurg:
+      return "pburg(" + a + "," + std::to_string(burgOrder) + "," + n + ",Fs);";
+    case EngineAnalysis::kCoherence:
+      return "cohere(" + a + "," + b + "," + n + "," + fs + ");";
+    case EngineAnalysis::kTransfer:
+      return "tfe(" + a + "," + b + "," + n + "," + fs + ");";
+    case EngineAnalysis::kAutoCorrelation:
+      return "[c,lags]=xcorr(" + a + ",'coeff');lags = lags/" + fs + ";";
     case EngineAnalysis::kCrossCorrelation:
       return "[c,lags]=xcorr(" + a + "," + b + ",'coeff');lags = lags/" + fs + ";";
   }
@@ -290,11 +294,10 @@ bool SendDisplayData(EngineSession& session, const AppState& state, bool origAD,
                                   state.wave.XPosition, state.wave.DisplayWidth, c.ChannelRate);
     }
   } else if (e.SendADToMatlab != nullptr) {
-    sent = e.SendADToMatlab(d.DispData, d.DispTriggerBlock, d.DispTriggerPoint, c.NumSamp, d.DispRows,
-                            d.DispFirstBlock, c.NumChn, analog, nameSlots.Pointers(), unitSlots.Pointers(),
-                            coeA.data(), coeB.data(), l.MultiFreqTable.data(), l.ExtraSlotFirst.data(),
-                            l.ExtraSlotLast.data(), state.wave.XPosition, state.wave.DisplayWidth, c.ChannelRate,
-                            c.VZero, c.ADMax);
+    sent = e.SendADToMatlab(d.DispData, d.DispTriggerBlock, d.DispTriggerPoint, c.NumSamp, d.DispRows, d.DispFirstBlock,
+                            c.NumChn, analog, nameSlots.Pointers(), unitSlots.Pointers(), coeA.data(), coeB.data(),
+                            l.MultiFreqTable.data(), l.ExtraSlotFirst.data(), l.ExtraSlotLast.data(),
+                            state.wave.XPosition, state.wave.DisplayWidth, c.ChannelRate, c.VZero, c.ADMax);
   }
   if (sent == 0) {
     Say(hooks, "送AD值到MATLAB失败!");
@@ -359,8 +362,7 @@ EngineOutcome RunEngineAnalysis(EngineSession& session, const AppState& state, c
     }
     SendCommand(session.Entries, row.Prefix + command);
     if (hooks.ClearResult) hooks.ClearResult();
-    int32_t count =
-        session.Entries.GetMatlabVarSize != nullptr ? session.Entries.GetMatlabVarSize(row.Result) : 0;
+    int32_t count = session.Entries.GetMatlabVarSize != nullptr ? session.Entries.GetMatlabVarSize(row.Result) : 0;
     std::vector<double> y, x;
     if (count > 0 && FetchEngineVariable(session.Entries, y, row.Result, row.Complex, count, row.Axis, x) == 0) {
       count = 0;

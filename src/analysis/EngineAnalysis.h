@@ -42,12 +42,12 @@ EngineEntries BindEngineEntries(const platform::DynamicLibrary& module);
 
 // The seven analyses, in the order of the panel's buttons.
 enum class EngineAnalysis : int32_t {
-  kPowerDensity,   // ButtonPSD
-  kCrossPower,     // ButtonCPSD
-  kBurg,           // ButtonPBurg
-  kCoherence,      // ButtonCohere
-  kTransfer,       // ButtonTransfer
-  kAutoCorrelation,  // ButtonAutoCorr
+  kPowerDensity,      // ButtonPSD
+  kCrossPower,        // ButtonCPSD
+  kBurg,              // ButtonPBurg
+  kCoherence,         // ButtonCohere
+  kTransfer,          // ButtonTransfer
+  kAutoCorrelation,   // ButtonAutoCorr
   kCrossCorrelation,  // ButtonCorr
 };
 inline constexpr int32_t kEngineAnalyses = 7;
@@ -63,7 +63,7 @@ struct EngineAnalysisRow {
   bool Complex;          // fetched as magnitudes
   const char* Success;
   const char* Failure;
-  const char* Plot;      // sent after the command when the engine draws
+  const char* Plot;  // sent after the command when the engine draws
 };
 const EngineAnalysisRow& EngineAnalysisRowOf(EngineAnalysis analysis);
 
@@ -198,11 +198,11 @@ struct EngineAnalysisRequest {
   bool OrigAD = false;
 };
 enum class EngineOutcome {
-  kRefused,   // nothing sent
-  kNotSent,   // the send failed or found no data
-  kDrawn,     // the engine draws it (no result fetched)
-  kShown,     // handed to the result window
-  kFailed,    // no result variable, or a failed fetch
+  kRefused,  // nothing sent
+  kNotSent,  // the send failed or found no data
+  kDrawn,    // the engine draws it (no result fetched)
+  kShown,    // handed to the result window
+  kFailed,   // no result variable, or a failed fetch
 };
 EngineOutcome RunEngineAnalysis(EngineSession& session, const AppState& state, const EngineAnalysisRequest& request,
                                 const EnginePanelHooks& hooks);

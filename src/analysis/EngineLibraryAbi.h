@@ -23,15 +23,15 @@ typedef void (*EngineCloseFn)(void);
 // analogNum pointers to NUL-terminated texts of at most 31 bytes.
 typedef int32_t (*EngineSendAdFn)(const uint16_t* dispData, int32_t dispTriggerBlock, int32_t dispTriggerPoint,
                                   int32_t numSamp, int32_t dispRows, int32_t dispFirstBlock, int32_t numChn,
-                                  int32_t analogNum, char** names, char** units, const float* coeA,
-                                  const float* coeB, const int32_t* multiFreqTable, const int32_t* extraSlotFirst,
+                                  int32_t analogNum, char** names, char** units, const float* coeA, const float* coeB,
+                                  const int32_t* multiFreqTable, const int32_t* extraSlotFirst,
                                   const int32_t* extraSlotLast, int32_t xPosition, int32_t displayWidth,
                                   float channelRate, float vZero, float adMax);
 typedef int32_t (*EngineSendOrigAdFn)(const uint16_t* dispData, int32_t dispTriggerBlock, int32_t dispTriggerPoint,
                                       int32_t numSamp, int32_t dispRows, int32_t dispFirstBlock, int32_t numChn,
                                       int32_t analogNum, char** names, char** units, const int32_t* multiFreqTable,
-                                      const int32_t* extraSlotFirst, const int32_t* extraSlotLast,
-                                      int32_t xPosition, int32_t displayWidth, float channelRate);
+                                      const int32_t* extraSlotFirst, const int32_t* extraSlotLast, int32_t xPosition,
+                                      int32_t displayWidth, float channelRate);
 
 // Evaluates a command; nonzero when it ran without error (the panel ignores it).
 typedef int32_t (*EngineSendCmdFn)(const char* command);

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/RegistryStore.h"
-#include "common/DialogNumbers.h"
 
 namespace quelvar {
 
-const char* const kWindowKindNames[kWindowKinds] = {"矩形窗", "Hamming窗", "Hann窗", "Blackman窗", "Harris窗", "三角窗"};
-const char* const kAnalysisKindNames[kAnalysisKinds] = {
-    "功率谱",     "功率谱+相位", "互功率谱",   "相干函数",  "传递函数",    "FFT自相关",
-    "FFT互相关", "直接自相关",  "直接互相关", "1/N倍频带", "幅度概率密度"};
+const char* const kWindowKindNames[kWindowKinds] = {"矩形窗",     "Hamming窗", "Hann窗",
+                                                    "Blackman窗", "Harris窗",  "三角窗"};
+const char* const kAnalysisKindNames[kAnalysisKinds] = {"功率谱",     "功率谱+相位", "互功率谱",    "相干函数",
+                                                        "传递函数",   "FFT自相关",   "FFT互相关",   "直接自相关",
+                                                        "直接互相关", "1/N倍频带",   "幅度概率密度"};
 
 int32_t ClampFftLength(int64_t length) {
   int32_t n = kMinFftLength;
@@ -65,8 +66,7 @@ FftPanelSettings LoadFftPanelSettings(platform::RegistryStore& registry, const s
   return s;
 }
 
-void SaveFftPanelSettings(platform::RegistryStore& registry, const std::string& appKeyName,
-                          const FftPanelSettings& s) {
+void SaveFftPanelSettings(platform::RegistryStore& registry, const std::string& appKeyName, const FftPanelSettings& s) {
   const std::string key = FftPanelKey(appKeyName);
   const auto put = [&](const char* name, int32_t value) { registry.WriteInt32(key, name, value); };
   put("idTopmost", s.Topmost ? 1 : 0);

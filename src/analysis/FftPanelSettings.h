@@ -26,9 +26,9 @@ struct FftPanelSettings {
   bool InstValueOn = true;
   bool InstTransparentOn = true;
   bool WhiteBG = true;
-  int32_t XZoom = 1;    // 1 .. 1000
-  int32_t YZoom = 1;    // 1 .. 100
-  int32_t XPoints = 100;  // at least 10
+  int32_t XZoom = 1;       // 1 .. 1000
+  int32_t YZoom = 1;       // 1 .. 100
+  int32_t XPoints = 100;   // at least 10
   int32_t XPointMode = 0;  // 0 factor, 1 point count
 };
 

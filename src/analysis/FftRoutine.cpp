@@ -200,8 +200,7 @@ template <typename T>
 // Outputs 1..7 turned by their twiddles, except in the lanes where keep is
 // set (j = 0 is not turned at all).
 template <typename V, typename I>
-[[gnu::always_inline]] inline void RotateExcept(const I& keep, const V (&c)[8], const V (&s)[8], V (&r)[8],
-                                                V (&i)[8]) {
+[[gnu::always_inline]] inline void RotateExcept(const I& keep, const V (&c)[8], const V (&s)[8], V (&r)[8], V (&i)[8]) {
 #pragma GCC unroll 7
   for (int o = 1; o < 8; ++o) {
     V re = r[o];
@@ -528,8 +527,8 @@ QUELVAR_FFT_CLONES void Unscramble(float* x, int n, int m, float factor) {
       Store(b + kReverse3[y] * stride + 4, aHi[y] * factor);
     }
     if (other != mid) {
-  #pragma GCC unroll 8
-    for (int y = 0; y < 8; ++y) {
+#pragma GCC unroll 8
+      for (int y = 0; y < 8; ++y) {
         Store(a + kReverse3[y] * stride, bLo[y] * factor);
         Store(a + kReverse3[y] * stride + 4, bHi[y] * factor);
       }
@@ -553,9 +552,9 @@ void MultiplyAll(float* x, int n, float factor) {
 QUELVAR_FFT_CLONES void FftAngleCosSin(int first, int count, float scale, float* cosOut, float* sinOut) {
   for (int q = 0; q < count; q += 4) {
     const int j = first + q;
-    const V4 angle = V4{static_cast<float>(j), static_cast<float>(j + 1), static_cast<float>(j + 2),
-                        static_cast<float>(j + 3)} *
-                     scale;
+    const V4 angle =
+        V4{static_cast<float>(j), static_cast<float>(j + 1), static_cast<float>(j + 2), static_cast<float>(j + 3)} *
+        scale;
     const D2 lo = __builtin_convertvector(__builtin_shufflevector(angle, angle, 0, 1), D2);
     const D2 hi = __builtin_convertvector(__builtin_shufflevector(angle, angle, 2, 3), D2);
     const V2 cosLo = __builtin_convertvector(CosNear0(lo), V2);
@@ -577,8 +576,8 @@ QUELVAR_FFT_CLONES void FftAngleCosSin(int first, int count, float scale, float*
 }
 
 QUELVAR_FFT_CLONES void Radix8Pass(int span, int n, int length, float* cr0, float* cr1, float* cr2, float* cr3,
-                                   float* cr4, float* cr5, float* cr6, float* cr7, float* ci0, float* ci1,
-                                   float* ci2, float* ci3, float* ci4, float* ci5, float* ci6, float* ci7) {
+                                   float* cr4, float* cr5, float* cr6, float* cr7, float* ci0, float* ci1, float* ci2,
+                                   float* ci3, float* ci4, float* ci5, float* ci6, float* ci7) {
   float* const cr[8] = {cr0, cr1, cr2, cr3, cr4, cr5, cr6, cr7};
   float* const ci[8] = {ci0, ci1, ci2, ci3, ci4, ci5, ci6, ci7};
   const bool vectors = length == 8 * span && EvenlySpread(span, n, cr) && EvenlySpread(span, n, ci);
@@ -680,9 +679,9 @@ int FFT842(float* real, float* imag, int n, int inverse) {
   for (int p = 1; p <= passes; ++p) {
     const int span = 1 << (m - 3 * p);
     const int length = 8 * span;
-    Radix8Pass(span, n, length, real, real + span, real + 2 * span, real + 3 * span, real + 4 * span,
-               real + 5 * span, real + 6 * span, real + 7 * span, imag, imag + span, imag + 2 * span,
-               imag + 3 * span, imag + 4 * span, imag + 5 * span, imag + 6 * span, imag + 7 * span);
+    Radix8Pass(span, n, length, real, real + span, real + 2 * span, real + 3 * span, real + 4 * span, real + 5 * span,
+               real + 6 * span, real + 7 * span, imag, imag + span, imag + 2 * span, imag + 3 * span, imag + 4 * span,
+               imag + 5 * span, imag + 6 * span, imag + 7 * span);
   }
   const int remainder = m - 3 * passes;
   if (remainder == 1) {

@@ -11,7 +11,7 @@ namespace quelvar {
 
 namespace {
 
-constexpr int kBaseAbove = 30;    // the base line's distance from the bottom
+constexpr int kBaseAbove = 30;  // the base line's distance from the bottom
 constexpr int kTickHeight = 5;
 constexpr double kPixelsPerGain = 100.0;
 

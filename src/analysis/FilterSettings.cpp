@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/RegistryKey.h"
-#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -58,17 +58,17 @@ void ClampFilterSetting(FilterSetting& s);
 
 // The edits' rules. Each takes the edit's text and the value so far and
 // gives the new value; a text that is not a number keeps the value so far.
-float CutoffFromEdit(std::string_view text, float last);        // negative -> 0.1
-int32_t OrderFromEdit(std::string_view text, int32_t last);     // <0 -> 1, >1024 -> 1024
+float CutoffFromEdit(std::string_view text, float last);     // negative -> 0.1
+int32_t OrderFromEdit(std::string_view text, int32_t last);  // <0 -> 1, >1024 -> 1024
 // a within 0..1; `clamped` tells whether the text must be written back.
 double CoefficientFromEdit(std::string_view text, double last, bool& clamped);
 // A channel edit: not a number -> 0, then within 0..analogNum - 1.
 int32_t ChannelFromEdit(std::string_view text, int32_t analogNum);
 
 // The texts the panel writes.
-std::string CutoffText(double hz);        // fixed, two decimals
-std::string CoefficientText(double a);    // general, up to seven digits
-std::string SampleRateText(double rate);  // "采样频率=" ... "Hz"
+std::string CutoffText(double hz);                        // fixed, two decimals
+std::string CoefficientText(double a);                    // general, up to seven digits
+std::string SampleRateText(double rate);                  // "采样频率=" ... "Hz"
 std::string ChannelHint(const std::string& channelName);  // "通道名称：" + name
 
 // The cut-off the FIR design uses: not >= 0 -> 0.1, above half the rate ->

@@ -12,7 +12,6 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "platform/RegistryStore.h"
@@ -130,9 +129,9 @@ TFormSpectrum::TFormSpectrum(AppState& state, platform::RegistryStore& registry,
 
   PopupMenuXZoom = new QMenu(this);
   PopupMenuXZoom->setObjectName("PopupMenuXZoom");
-  const char* xNames[] = {"menuXZoom1", "menuXZoom2", "menuXZoom5", "menuXZoom10", "menuXZoom20", "menuXZoom50",
-                          "menuXZoom100"};
-  const char* xCaptions[] = {"X向全显示",    "X向2倍展宽",  "X向5倍展宽",  "X向10倍展宽",
+  const char* xNames[] = {"menuXZoom1",  "menuXZoom2",  "menuXZoom5",  "menuXZoom10",
+                          "menuXZoom20", "menuXZoom50", "menuXZoom100"};
+  const char* xCaptions[] = {"X向全显示",   "X向2倍展宽",  "X向5倍展宽",  "X向10倍展宽",
                              "X向20倍展宽", "X向50倍展宽", "X向100倍展宽"};
   for (size_t i = 0; i < std::size(xNames); ++i) {
     QAction* item = Item(PopupMenuXZoom, xNames[i], xCaptions[i], true, i == 0);
@@ -147,8 +146,8 @@ TFormSpectrum::TFormSpectrum(AppState& state, platform::RegistryStore& registry,
 
   PopupMenuYZoom = new QMenu(this);
   PopupMenuYZoom->setObjectName("PopupMenuYZoom");
-  const char* yNames[] = {"menuYZoom1", "menuYZoom2", "menuYZoom5", "menuYZoom10", "menuYZoom20", "menuYZoom50",
-                          "menuYZoom100"};
+  const char* yNames[] = {"menuYZoom1",  "menuYZoom2",  "menuYZoom5",  "menuYZoom10",
+                          "menuYZoom20", "menuYZoom50", "menuYZoom100"};
   const char* yCaptions[] = {"波形放大倍数1",  "波形放大倍数2",  "波形放大倍数5",  "波形放大倍数10",
                              "波形放大倍数20", "波形放大倍数50", "波形放大倍数100"};
   for (size_t i = 0; i < std::size(yNames); ++i) {

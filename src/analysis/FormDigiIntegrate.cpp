@@ -1,7 +1,6 @@
 #include "analysis/FormDigiIntegrate.h"
 
 #include <QPushButton>
-
 #include <algorithm>
 
 #include "analysis/DerivedDefinitionGrid.h"

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QVBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,18 +20,18 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "auxwin/FormTool.h"
+#include "common/DialogNumbers.h"
 #include "platform/RegistryStore.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
-#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 #include "units/ChannelValues.h"
 #include "view/FormGraphType.h"
@@ -222,22 +221,30 @@ TFormFFT::TFormFFT(AppState& state, platform::RegistryStore& registry, platform:
   toggleItem(menuInstValue, &TFormFFT::menuInstValueClick);
   toggleItem(menuTransparentInst, &TFormFFT::menuTransparentInstClick);
   const std::pair<QAction*, void (TFormFFT::*)()> commands[] = {
-      {menuXZoomAll, &TFormFFT::menuXZoomAllClick},       {menuXZoom2, &TFormFFT::menuXZoom2Click},
-      {menuXZoom5, &TFormFFT::menuXZoom5Click},           {menuXZoom10, &TFormFFT::menuXZoom10Click},
-      {menuXZoom20, &TFormFFT::menuXZoom20Click},         {menuXZoom50, &TFormFFT::menuXZoom50Click},
-      {menuXZoomAny, &TFormFFT::menuXZoomAnyClick},       {menuXZoomEnlarge, &TFormFFT::menuXZoomEnlargeClick},
-      {menuXZoomCompress, &TFormFFT::menuXZoomCompressClick}, {menuXZoomAnyPoint, &TFormFFT::menuXZoomAnyPointClick},
-      {menuXZoomTwoLine, &TFormFFT::menuXZoomTwoLineClick}, {menuYZoomAll, &TFormFFT::menuYZoomAllClick},
-      {menuYZoom2, &TFormFFT::menuYZoom2Click},           {menuYZoom5, &TFormFFT::menuYZoom5Click},
-      {menuYZoom10, &TFormFFT::menuYZoom10Click},         {menuYZoom20, &TFormFFT::menuYZoom20Click},
-      {menuYZoom50, &TFormFFT::menuYZoom50Click},         {menuYZoomAny, &TFormFFT::menuYZoomAnyClick},
+      {menuXZoomAll, &TFormFFT::menuXZoomAllClick},
+      {menuXZoom2, &TFormFFT::menuXZoom2Click},
+      {menuXZoom5, &TFormFFT::menuXZoom5Click},
+      {menuXZoom10, &TFormFFT::menuXZoom10Click},
+      {menuXZoom20, &TFormFFT::menuXZoom20Click},
+      {menuXZoom50, &TFormFFT::menuXZoom50Click},
+      {menuXZoomAny, &TFormFFT::menuXZoomAnyClick},
+      {menuXZoomEnlarge, &TFormFFT::menuXZoomEnlargeClick},
+      {menuXZoomCompress, &TFormFFT::menuXZoomCompressClick},
+      {menuXZoomAnyPoint, &TFormFFT::menuXZoomAnyPointClick},
+      {menuXZoomTwoLine, &TFormFFT::menuXZoomTwoLineClick},
+      {menuYZoomAll, &TFormFFT::menuYZoomAllClick},
+      {menuYZoom2, &TFormFFT::menuYZoom2Click},
+      {menuYZoom5, &TFormFFT::menuYZoom5Click},
+      {menuYZoom10, &TFormFFT::menuYZoom10Click},
+      {menuYZoom20, &TFormFFT::menuYZoom20Click},
+      {menuYZoom50, &TFormFFT::menuYZoom50Click},
+      {menuYZoomAny, &TFormFFT::menuYZoomAnyClick},
   };
   for (const auto& [item, handler] : commands) {
     connect(item, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
   }
-  connect(PaintBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenuGraphics->exec(PaintBox1->mapToGlobal(at));
-  });
+  connect(PaintBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenuGraphics->exec(PaintBox1->mapToGlobal(at)); });
   connect(HScrollBarPicX, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenuX->exec(HScrollBarPicX->mapToGlobal(at)); });
   connect(VScrollBarPicY, &QWidget::customContextMenuRequested, this,
@@ -344,8 +351,9 @@ SpectrumRequest TFormFFT::MakeRequest(std::vector<int32_t>& keys) const {
   const LiveConfig& c = state_.config;
   const WaveViewState& v = state_.wave;
   const bool pageScope = v.Options.Scope == ChannelScope::Page;
-  const SpectrumChannels chosen = SelectSpectrumChannels(state_.display.DataSourceMode, state_.oscilTool, v,
-                                                         c.Analog_Num, pageScope ? nullptr : c.AnalogDisplayOrder.data());
+  const SpectrumChannels chosen =
+      SelectSpectrumChannels(state_.display.DataSourceMode, state_.oscilTool, v, c.Analog_Num,
+                             pageScope ? nullptr : c.AnalogDisplayOrder.data());
   SpectrumRequest request;
   request.RunState = state_.RunState;
   request.MaxBlock = c.MaxBlock;
@@ -404,9 +412,13 @@ void TFormFFT::StartOnWorker(const FftSettings& settings, SpectrumSnapshot snaps
       settings, std::move(snapshot), request, Result,
       [this](double fraction) {
         const int percent = static_cast<int>(fraction * 100.0);
-        QMetaObject::invokeMethod(this, [this, percent] { ShowProgress(percent); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, percent] { ShowProgress(percent); }, Qt::QueuedConnection);
       },
-      [this] { QMetaObject::invokeMethod(this, [this] { AnalysisFinished(); }, Qt::QueuedConnection); });
+      [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { AnalysisFinished(); }, Qt::QueuedConnection);
+      });
   ShowProgress(0);
 }
 
@@ -554,8 +566,7 @@ void TFormFFT::FormShow() {
   if (oscilTool_ != nullptr) oscilTool_->CheckBoxFFT->setChecked(true);
   ShowStatus(kShowHint);
   const bool recording = state_.RunState == kRunRecording;
-  if (state_.display.DispValid != 0 &&
-      (!recording || state_.config.MaxBlock == 1 || CheckBoxRealtime->isChecked())) {
+  if (state_.display.DispValid != 0 && (!recording || state_.config.MaxBlock == 1 || CheckBoxRealtime->isChecked())) {
     Analyse();
   }
   if (Result.Valid != 0 && PlotTabActive()) Timer1->start();

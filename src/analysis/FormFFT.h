@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <memory>
 #include <string>
 

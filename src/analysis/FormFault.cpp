@@ -12,7 +12,6 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
 #include <filesystem>
 
 #include "platform/qt/QtText.h"
@@ -211,7 +210,8 @@ void TFormFault::SetCurrentDirectory(const std::string& directory) {
 
 void TFormFault::RefreshDirectoryList() {
   DirectoryListBox1->clear();
-  if (std::filesystem::path(currentDir_).has_relative_path()) DirectoryListBox1->addItem(QString::fromUtf8(kParentEntry));
+  if (std::filesystem::path(currentDir_).has_relative_path())
+    DirectoryListBox1->addItem(QString::fromUtf8(kParentEntry));
   for (const std::string& name : ListSubdirectories(currentDir_)) DirectoryListBox1->addItem(Q(name));
 }
 
@@ -266,8 +266,8 @@ void TFormFault::ButtonOKClick() {
 }
 
 void TFormFault::ClampBlockRange() {
-  const auto [begin, end] = quelvar::ClampBlockRange(Text(EditBeginBlock), Text(EditEndBlock),
-                                                     manager_.CheckedBlockCount());
+  const auto [begin, end] =
+      quelvar::ClampBlockRange(Text(EditBeginBlock), Text(EditEndBlock), manager_.CheckedBlockCount());
   const QSignalBlocker quietBegin(EditBeginBlock);
   const QSignalBlocker quietEnd(EditEndBlock);
   WriteBack(EditBeginBlock, begin);

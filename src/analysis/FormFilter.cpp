@@ -8,17 +8,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "analysis/FilterPass.h"
 #include "analysis/FilterResponsePlot.h"
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
-#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 #include "view/PaintBox.h"
 
@@ -80,7 +79,8 @@ TFormFilter::TFormFilter(AppState& state, platform::RegistryStore& registry, pla
   }
   group(GroupBoxChn, TabSheetOverallProp, "GroupBoxChn", "滤波通道范围", {166, 8, 180, 170});
   const char* scopes[] = {"所有通道", "显示通道", "指定通道"};
-  for (int i = 0; i < 3; ++i) radio(RadioButtonChn[i], GroupBoxChn, "RadioButtonChn" + std::to_string(i), scopes[i], 22 + 28 * i);
+  for (int i = 0; i < 3; ++i)
+    radio(RadioButtonChn[i], GroupBoxChn, "RadioButtonChn" + std::to_string(i), scopes[i], 22 + 28 * i);
   RadioButtonChn[kFilterOneChannel]->setGeometry(10, 78, 90, 24);
   edit(EditFilterChn, GroupBoxChn, "EditFilterChn", {104, 78, 60, 24});
   EditFilterChn->setText(QStringLiteral("0"));
@@ -92,7 +92,8 @@ TFormFilter::TFormFilter(AppState& state, platform::RegistryStore& registry, pla
   EditSaveChn->setText(QStringLiteral("0"));
   group(GroupBoxTime, TabSheetOverallProp, "GroupBoxTime", "滤波时间范围", {354, 8, 150, 170});
   const char* times[] = {"所有时间范围", "当前显示范围", "两标线之间"};
-  for (int i = 0; i < 3; ++i) radio(RadioButtonTime[i], GroupBoxTime, "RadioButtonTime" + std::to_string(i), times[i], 22 + 28 * i);
+  for (int i = 0; i < 3; ++i)
+    radio(RadioButtonTime[i], GroupBoxTime, "RadioButtonTime" + std::to_string(i), times[i], 22 + 28 * i);
 
   // The low-pass page.
   label(LabelLowPassFrq, TabSheetLowPass, "LabelLowPassFrq", "低通截止频率(Hz)", {8, 12, 120, 20});
@@ -280,7 +281,7 @@ void TFormFilter::DesignFirLowPass() {
   EditLowPassFrq->setText(Q(CutoffText(Setting.LowPassFrq)));
 
   FirCoefficients = quelvar::DesignFirLowPass(Setting.LowPassOrder, Setting.LowPassFrq, rate,
-                                             static_cast<FirWindowType>(Setting.LowPassWindowType));
+                                              static_cast<FirWindowType>(Setting.LowPassWindowType));
   const double omegaC = rate > 0.0 ? 2.0 * std::numbers::pi * Setting.LowPassFrq / rate : NAN;
   const std::vector<double> response =
       FirCoefficients ? FirAmplitudeResponse(FirCoefficients->coefficients) : std::vector<double>{};
@@ -294,8 +295,8 @@ void TFormFilter::DesignFirLowPass() {
 
 void TFormFilter::ButtonOKClick() {
   const int32_t analog = AnalogNum();
-  FilterRange range = CollectFilterChannelsAndRows(
-      state_, Setting, ParseDialogInteger(S(EditFilterChn->text())).value_or(0));
+  FilterRange range =
+      CollectFilterChannelsAndRows(state_, Setting, ParseDialogInteger(S(EditFilterChn->text())).value_or(0));
   const std::optional<FilterData> data = ShownFilterData(state_);
   if (!data) return;
   // The design is read and checked before anything is written: a refused one

@@ -13,7 +13,6 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "analysis/AnalysisPanelEdits.h"
@@ -54,8 +53,10 @@ QLabel* Label(QWidget* parent, const char* name, const char* caption, int x, int
 // The hourglass while an analysis runs; the sequence pairs every show with
 // a restore.
 void ShowBusy(bool busy) {
-  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-  else QApplication::restoreOverrideCursor();
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace
@@ -166,8 +167,8 @@ TFormMatEng::TFormMatEng(AppState& state, platform::RegistryStore& registry, Mai
     EditFFTOrderChange();
   };
   const std::pair<QPushButton*, void (TFormMatEng::*)()> analyses[] = {
-      {ButtonPSD, &TFormMatEng::ButtonPSDClick},         {ButtonCPSD, &TFormMatEng::ButtonCPSDClick},
-      {ButtonPBurg, &TFormMatEng::ButtonPBurgClick},     {ButtonCohere, &TFormMatEng::ButtonCohereClick},
+      {ButtonPSD, &TFormMatEng::ButtonPSDClick},           {ButtonCPSD, &TFormMatEng::ButtonCPSDClick},
+      {ButtonPBurg, &TFormMatEng::ButtonPBurgClick},       {ButtonCohere, &TFormMatEng::ButtonCohereClick},
       {ButtonTransfer, &TFormMatEng::ButtonTransferClick}, {ButtonAutoCorr, &TFormMatEng::ButtonAutoCorrClick},
       {ButtonCorr, &TFormMatEng::ButtonCorrClick},
   };
@@ -235,7 +236,8 @@ void TFormMatEng::ButtonStartClick() {
   // The engine may take long to start (or hang until its time-out): the
   // start runs on a worker, its answer comes back to this thread.
   starter_.Begin(Session.Entries, [this] {
-    QMetaObject::invokeMethod(this, [this] { StartFinished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { StartFinished(); }, Qt::QueuedConnection);
   });
   ButtonStart->setText(QStringLiteral("取消启动"));
   ShowStatus(kEngineStartingText);
@@ -258,8 +260,8 @@ void TFormMatEng::ButtonSendClick() { SendDisplayData(Session, state_, CheckBoxO
 
 void TFormMatEng::ChannelChange(int32_t edit, QLineEdit* editBox, EditUpDown* upDown, const char* statusPrefix) {
   const int32_t analog = std::clamp(state_.config.Analog_Num, 0, kMaxAnalogChannels);
-  const PanelChannel c = ResolvePanelChannel(edit, editBox->text().toStdString(), analog,
-                                             state_.display.DataSourceMode, state_.oscilTool);
+  const PanelChannel c =
+      ResolvePanelChannel(edit, editBox->text().toStdString(), analog, state_.display.DataSourceMode, state_.oscilTool);
   editBox->setText(QString::number(c.channel));
   upDown->Max = std::max(analog - 1, 0);
   upDown->Position = c.channel;

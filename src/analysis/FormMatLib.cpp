@@ -13,15 +13,14 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <optional>
 
 #include "analysis/FormAnalysisResult.h"
+#include "common/DialogNumbers.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/StatusLine.h"
-#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -233,9 +232,12 @@ void TFormMatLib::ChannelChange(int32_t edit) {
     name = state_.config.SwitchChannelTable[static_cast<size_t>(input)].SWName;
   }
   e->setToolTip(Q("通道名:" + name));
-  if (analogNum <= 0) SetStatus(kPanelNoAnalogText);
-  else if (!ch.analog) SetStatus(kPanelSwitchChannelText);
-  else SetStatus((edit == 1 ? "提示:处理通道的名称为:" : "提示:第二处理通道的名称为:") + name);
+  if (analogNum <= 0)
+    SetStatus(kPanelNoAnalogText);
+  else if (!ch.analog)
+    SetStatus(kPanelSwitchChannelText);
+  else
+    SetStatus((edit == 1 ? "提示:处理通道的名称为:" : "提示:第二处理通道的名称为:") + name);
 }
 
 void TFormMatLib::EditChn1Change() { ChannelChange(1); }

@@ -81,9 +81,15 @@ std::vector<double> SpectrumWindow(int32_t kind, int32_t n) {
     const double x = a * k;
     double v = 1.0;
     switch (kind) {
-      case kWindowHamming: v = 0.54 - 0.46 * std::cos(x); break;
-      case kWindowHann: v = 0.5 - 0.5 * std::cos(x); break;
-      case kWindowBlackman: v = 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2 * x); break;
+      case kWindowHamming:
+        v = 0.54 - 0.46 * std::cos(x);
+        break;
+      case kWindowHann:
+        v = 0.5 - 0.5 * std::cos(x);
+        break;
+      case kWindowBlackman:
+        v = 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2 * x);
+        break;
       case kWindowHarris:
         v = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         break;
@@ -92,7 +98,8 @@ std::vector<double> SpectrumWindow(int32_t kind, int32_t n) {
         v = k <= (n - 1) / 2 ? k * d : 2.0 - k * d;
         break;
       }
-      default: break;
+      default:
+        break;
     }
     w[static_cast<size_t>(k)] = v;
   }
@@ -100,8 +107,7 @@ std::vector<double> SpectrumWindow(int32_t kind, int32_t n) {
 }
 
 SpectrumChannels SelectSpectrumChannels(int32_t dataSourceMode, const OscilToolSettings& oscil,
-                                        const WaveViewState& mainView, int32_t analogNum,
-                                        const int32_t* displayOrder) {
+                                        const WaveViewState& mainView, int32_t analogNum, const int32_t* displayOrder) {
   SpectrumChannels out;
   if (dataSourceMode == 2) {
     out.twoTrace = true;
@@ -149,12 +155,11 @@ SpectrumSampleRange SampleRangeOf(const SpectrumSource& source, int32_t channel,
   return r;
 }
 
-double EstimateSpectrumWork(const FftSettings& settings, const SpectrumSource& source,
-                            const SpectrumRequest& request) {
+double EstimateSpectrumWork(const FftSettings& settings, const SpectrumSource& source, const SpectrumRequest& request) {
   const auto count = static_cast<int32_t>(request.AnalogChannels.size());
   const int32_t kind = settings.FFTResultType;
-  if ((request.RunState == 1 && request.MaxBlock > 1 && !settings.RealtimeSpectrum) || count == 0 ||
-      kind < 0 || kind > kAmplitudeDensity) {
+  if ((request.RunState == 1 && request.MaxBlock > 1 && !settings.RealtimeSpectrum) || count == 0 || kind < 0 ||
+      kind > kAmplitudeDensity) {
     return 0.0;
   }
   const int32_t m = Multiplier(source, request.AnalogChannels[0]);
@@ -163,8 +168,8 @@ double EstimateSpectrumWork(const FftSettings& settings, const SpectrumSource& s
   }
   const bool pair = kKindTexts[kind].pair;
   if (pair && count < 2) return 0.0;
-  const double samples =
-      static_cast<double>(SampleRangeOf(source, request.AnalogChannels[0], request.XPosition, request.DisplayWidth).count);
+  const double samples = static_cast<double>(
+      SampleRangeOf(source, request.AnalogChannels[0], request.XPosition, request.DisplayWidth).count);
   const int32_t n = UsableLength(settings.FFTLength);
   const double curves = pair ? std::min(kMaxSpectrumCurves, count / 2) : std::min(kMaxSpectrumCurves, count);
   const double inputs = pair ? 2.0 * curves : curves;
@@ -172,11 +177,15 @@ double EstimateSpectrumWork(const FftSettings& settings, const SpectrumSource& s
   const double transforms = std::ceil(samples / hop);
   const double perTransform = n * std::log2(static_cast<double>(n)) + 4.0 * n;
   switch (kind) {
-    case kPowerSpectrumWithPhase: return std::min(curves, 4.0) * perTransform;
+    case kPowerSpectrumWithPhase:
+      return std::min(curves, 4.0) * perTransform;
     case kDirectAutoCorrelation:
-    case kDirectCrossCorrelation: return curves * samples * std::min<double>(n / 2 + 1, samples);
-    case kAmplitudeDensity: return curves * samples;
-    default: return inputs * transforms * perTransform;
+    case kDirectCrossCorrelation:
+      return curves * samples * std::min<double>(n / 2 + 1, samples);
+    case kAmplitudeDensity:
+      return curves * samples;
+    default:
+      return inputs * transforms * perTransform;
   }
 }
 
@@ -208,10 +217,22 @@ SpectrumSource MakeSpectrumSource(ChannelValueSource& values) {
 }
 
 SpectrumEngine::SpectrumEngine()
-    : reA_(kMaxFftLength), imA_(kMaxFftLength), reB_(kMaxFftLength), imB_(kMaxFftLength),
-      aa_(kMaxFftLength + 1), bb_(kMaxFftLength + 1), abRe_(kMaxFftLength + 1), abIm_(kMaxFftLength + 1),
-      power_(kMaxHalfPoints), ringA_(kRingLength), padded_(kMaxFftLength), xRe_(kMaxFftLength + 1),
-      xIm_(kMaxFftLength + 1), yRe_(kMaxFftLength + 1), yIm_(kMaxFftLength + 1), lags_(kMaxHalfPoints) {}
+    : reA_(kMaxFftLength),
+      imA_(kMaxFftLength),
+      reB_(kMaxFftLength),
+      imB_(kMaxFftLength),
+      aa_(kMaxFftLength + 1),
+      bb_(kMaxFftLength + 1),
+      abRe_(kMaxFftLength + 1),
+      abIm_(kMaxFftLength + 1),
+      power_(kMaxHalfPoints),
+      ringA_(kRingLength),
+      padded_(kMaxFftLength),
+      xRe_(kMaxFftLength + 1),
+      xIm_(kMaxFftLength + 1),
+      yRe_(kMaxFftLength + 1),
+      yIm_(kMaxFftLength + 1),
+      lags_(kMaxHalfPoints) {}
 
 std::string SpectrumEngine::Analyse(const FftSettings& settings, const SpectrumSource& source,
                                     const SpectrumRequest& request, SpectrumResult& result) {
@@ -302,8 +323,7 @@ std::string SpectrumEngine::Analyse(const FftSettings& settings, const SpectrumS
   }
   const double fs = source.ChannelRate * m;
   result.XOrigin = 0.0;
-  result.DeltaX = kind >= kFftAutoCorrelation && kind <= kDirectCrossCorrelation ? (fs > 0 ? 1.0 / fs : 0.0)
-                                                                                  : (fs / n);
+  result.DeltaX = kind >= kFftAutoCorrelation && kind <= kDirectCrossCorrelation ? (fs > 0 ? 1.0 / fs : 0.0) : (fs / n);
   result.GroupCount = kind == kPowerSpectrumWithPhase ? 2 : 1;
   result.Title = kind == kOctaveBands ? "1/" + std::to_string(bandN_) + "倍频带" : texts.title;
   result.XLabel = texts.xLabel;
@@ -346,25 +366,46 @@ std::string SpectrumEngine::Analyse(const FftSettings& settings, const SpectrumS
     result.CurveNames[static_cast<size_t>(k)] = name + texts.suffix;
     result.CurveChannel[static_cast<size_t>(k)] = colour;
     switch (kind) {
-      case kPowerSpectrum: PowerSpectrum(out, points, a, n, pos, width); break;
+      case kPowerSpectrum:
+        PowerSpectrum(out, points, a, n, pos, width);
+        break;
       case kPowerSpectrumWithPhase: {
         const auto phaseCurve = static_cast<size_t>(k + perChannel);
         result.CurveNames[phaseCurve] = nameA + "相位";
         result.CurveChannel[phaseCurve] = colour;
-        PowerSpectrumWithPhase(out, result.Values.data() + static_cast<ptrdiff_t>(phaseCurve) * points, points,
-                               a, n, pos, width);
+        PowerSpectrumWithPhase(out, result.Values.data() + static_cast<ptrdiff_t>(phaseCurve) * points, points, a, n,
+                               pos, width);
         break;
       }
-      case kCrossSpectrum: CrossSpectrum(out, points, a, b, n, pos, width); break;
-      case kCoherence: Coherence(out, points, a, b, n, pos, width); break;
-      case kTransferFunction: TransferFunction(out, points, a, b, n, pos, width); break;
-      case kFftAutoCorrelation: FftAutoCorrelation(out, points, a, n, pos, width); break;
-      case kFftCrossCorrelation: FftCrossCorrelation(out, points, a, b, n, pos, width); break;
-      case kDirectAutoCorrelation: DirectAutoCorrelation(out, points, a, n, pos, width); break;
-      case kDirectCrossCorrelation: DirectCrossCorrelation(out, points, a, b, n, pos, width); break;
-      case kOctaveBands: OctaveBands(out, points, a, n, pos, width); break;
-      case kAmplitudeDensity: AmplitudeDensity(out, points, a, pos, width); break;
-      default: break;
+      case kCrossSpectrum:
+        CrossSpectrum(out, points, a, b, n, pos, width);
+        break;
+      case kCoherence:
+        Coherence(out, points, a, b, n, pos, width);
+        break;
+      case kTransferFunction:
+        TransferFunction(out, points, a, b, n, pos, width);
+        break;
+      case kFftAutoCorrelation:
+        FftAutoCorrelation(out, points, a, n, pos, width);
+        break;
+      case kFftCrossCorrelation:
+        FftCrossCorrelation(out, points, a, b, n, pos, width);
+        break;
+      case kDirectAutoCorrelation:
+        DirectAutoCorrelation(out, points, a, n, pos, width);
+        break;
+      case kDirectCrossCorrelation:
+        DirectCrossCorrelation(out, points, a, b, n, pos, width);
+        break;
+      case kOctaveBands:
+        OctaveBands(out, points, a, n, pos, width);
+        break;
+      case kAmplitudeDensity:
+        AmplitudeDensity(out, points, a, pos, width);
+        break;
+      default:
+        break;
     }
   }
   if (Stopping()) return ok;
@@ -374,8 +415,7 @@ std::string SpectrumEngine::Analyse(const FftSettings& settings, const SpectrumS
     // A configuration whose full scale equals its zero has no volts per
     // code; the axis then stays in AD codes.
     if (span != 0.0) {
-      const double coeB =
-          static_cast<size_t>(c) < source.ChnCoeB.size() ? source.ChnCoeB[static_cast<size_t>(c)] : 1.0;
+      const double coeB = static_cast<size_t>(c) < source.ChnCoeB.size() ? source.ChnCoeB[static_cast<size_t>(c)] : 1.0;
       result.XLabel = "幅度(" + At(source.ChnUnits, c) + ")";
       result.XOrigin = source.RawToEngineering ? source.RawToEngineering(c, 0.0) : 0.0;
       result.DeltaX = 5.0 / span * result.BinWidth * coeB;
@@ -443,7 +483,8 @@ int64_t SpectrumEngine::SumPaddedSegments(int a, int b, int n, int64_t position,
     if (b >= 0) {
       WindowSegment(b, range, s * hop, n, reB_.data());
       padded_.Forward(reB_.data(), n, yRe_.data(), yIm_.data());
-      for (int i = 0; i < n; ++i) syy += static_cast<double>(reB_[static_cast<size_t>(i)]) * reB_[static_cast<size_t>(i)];
+      for (int i = 0; i < n; ++i)
+        syy += static_cast<double>(reB_[static_cast<size_t>(i)]) * reB_[static_cast<size_t>(i)];
       yRe = yRe_.data();
       yIm = yIm_.data();
     }
@@ -556,8 +597,7 @@ int SpectrumEngine::Coherence(double* out, int points, int a, int b, int n, int6
   return 1;
 }
 
-int SpectrumEngine::TransferFunction(double* out, int points, int a, int b, int n, int64_t position,
-                                     int32_t width) {
+int SpectrumEngine::TransferFunction(double* out, int points, int a, int b, int n, int64_t position, int32_t width) {
   SumSegments(a, b, n, position, width);
   // Cross spectrum over input power; both carry the same scale. A bin with
   // no input power has no ratio and holds 0.
@@ -568,8 +608,7 @@ int SpectrumEngine::TransferFunction(double* out, int points, int a, int b, int 
   return 1;
 }
 
-int SpectrumEngine::FftAutoCorrelation(double* out, int points, int channel, int n, int64_t position,
-                                       int32_t width) {
+int SpectrumEngine::FftAutoCorrelation(double* out, int points, int channel, int n, int64_t position, int32_t width) {
   double sxx = 0.0;
   double syy = 0.0;
   const int64_t segments = SumPaddedSegments(channel, -1, n, position, width, sxx, syy);
@@ -580,8 +619,7 @@ int SpectrumEngine::FftAutoCorrelation(double* out, int points, int channel, int
   return 1;
 }
 
-int SpectrumEngine::FftCrossCorrelation(double* out, int points, int a, int b, int n, int64_t position,
-                                        int32_t width) {
+int SpectrumEngine::FftCrossCorrelation(double* out, int points, int a, int b, int n, int64_t position, int32_t width) {
   double sxx = 0.0;
   double syy = 0.0;
   const int64_t segments = SumPaddedSegments(a, b, n, position, width, sxx, syy);

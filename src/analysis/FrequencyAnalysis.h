@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "analysis/PaddedRealTransform.h"
-
 #include "common/OscilToolSettings.h"
 #include "common/WaveViewState.h"
 #include "units/ChannelValues.h"
@@ -88,8 +87,8 @@ struct SpectrumResult {
 // The channels and samples the engine reads. Points are a channel's own
 // sample indices (window points of the display data).
 struct SpectrumSource {
-  std::function<double(int64_t point, int32_t channel)> Value;    // engineering units
-  std::function<uint16_t(int64_t point, int32_t channel)> Raw;    // raw AD word
+  std::function<double(int64_t point, int32_t channel)> Value;  // engineering units
+  std::function<uint16_t(int64_t point, int32_t channel)> Raw;  // raw AD word
   std::function<double(int32_t channel, double raw)> RawToEngineering;
   std::vector<int32_t> MultiFreqTable;  // per analog channel
   std::vector<std::string> ChnName;     // per analog channel
@@ -144,8 +143,7 @@ SpectrumSampleRange SampleRangeOf(const SpectrumSource& source, int32_t channel,
 
 // A measure of the work of an analysis (about one unit per multiply-add);
 // 0 for a request the engine refuses before reading any sample.
-double EstimateSpectrumWork(const FftSettings& settings, const SpectrumSource& source,
-                            const SpectrumRequest& request);
+double EstimateSpectrumWork(const FftSettings& settings, const SpectrumSource& source, const SpectrumRequest& request);
 
 // The analog channels an analysis reads: the first 16 (eight pairs) at most.
 inline constexpr int32_t kMaxSpectrumInputs = 2 * kMaxSpectrumCurves;

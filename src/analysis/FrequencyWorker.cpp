@@ -98,8 +98,8 @@ void SpectrumWorker::Start(const FftSettings& settings, SpectrumSnapshot snapsho
   cancel_.store(false);
   progress_.store(0.0);
   running_.store(true);
-  auto job = [this, settings, snapshot = std::move(snapshot), request, result = seed,
-              progress = std::move(progress), finished = std::move(finished)]() mutable {
+  auto job = [this, settings, snapshot = std::move(snapshot), request, result = seed, progress = std::move(progress),
+              finished = std::move(finished)]() mutable {
     engine_->SetCancelFlag(&cancel_);
     engine_->SetProgress([this, progress = std::move(progress)](double fraction) {
       progress_.store(fraction);

@@ -156,8 +156,8 @@ std::string OpenedRecordLogText(const RecordFileHeader& h, const std::string& st
       text += "手动";
       break;
     case 1:
-      text += "开关量通道第 " + std::to_string(h.TriggerChannel) + " 号" + "\r\n 触发类型: " +
-              SwitchTriggerKindName(h.TriggerEdge);
+      text += "开关量通道第 " + std::to_string(h.TriggerChannel) + " 号" +
+              "\r\n 触发类型: " + SwitchTriggerKindName(h.TriggerEdge);
       break;
     case 2:
       text += "模拟量通道第 " + std::to_string(h.TriggerChannel) + " 号" + "\r\n 算法编号第" +

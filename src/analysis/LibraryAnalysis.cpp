@@ -46,12 +46,12 @@ LibraryPreparation PrepareLibraryData(const SignalLibraryEntries& entries, const
   // the shown points: with MaxMultiFreq points a row it reads each channel's
   // base sample of those rows, at ChannelRate.
   const LibraryRows rows = LibraryRowsOf(state.wave.XPosition, state.wave.DisplayWidth, c.MaxMultiFreq);
-  const int32_t sent = entries.SendADToMatlabArray == nullptr
-                           ? 0
-                           : entries.SendADToMatlabArray(d.DispData, d.DispTriggerBlock, d.DispTriggerPoint, c.NumSamp,
-                                                         d.DispRows, d.DispFirstBlock, d.DispRowWords, analogNum,
-                                                         coeA.data(), coeB.data(), rows.first, rows.count,
-                                                         c.ChannelRate, c.VZero, c.ADMax);
+  const int32_t sent =
+      entries.SendADToMatlabArray == nullptr
+          ? 0
+          : entries.SendADToMatlabArray(d.DispData, d.DispTriggerBlock, d.DispTriggerPoint, c.NumSamp, d.DispRows,
+                                        d.DispFirstBlock, d.DispRowWords, analogNum, coeA.data(), coeB.data(),
+                                        rows.first, rows.count, c.ChannelRate, c.VZero, c.ADMax);
   if (sent == 0) return {false, kLibraryPrepareFailedText};
   return {true, kLibraryPreparedText};
 }
@@ -60,14 +60,12 @@ const LibraryAnalysisRow& LibraryAnalysisRowOf(LibraryAnalysis analysis) {
   static const LibraryAnalysisRow kRows[] = {
       {"CalcPSD", kAnalysisPowerDensity, 1, " 的功率谱...", "功率谱图形已显示!", "错误: 计算功率谱失败!"},
       {"CalcCPSD", kAnalysisCrossPower, 2, " 的互功率谱...", "互功率谱图形已显示!", "错误: 计算互功率谱失败!"},
-      {"CalcPBurg", kAnalysisBurg, 1, " 的Burg法功率谱...", "Burg法功率谱图形已显示!",
-       "错误: 计算Burg法功率谱失败!"},
+      {"CalcPBurg", kAnalysisBurg, 1, " 的Burg法功率谱...", "Burg法功率谱图形已显示!", "错误: 计算Burg法功率谱失败!"},
       {"CalcCohere", kAnalysisCoherence, 2, " 的相干函数...", "相干函数图形已显示!", "错误: 计算相干函数失败!"},
       {"CalcTFE", kAnalysisTransfer, 2, " 的传递函数...", "传递函数图形已显示!", "错误: 计算传递函数失败!"},
       {"CalcAutoCorr", kAnalysisAutoCorrelation, 1, " 的自相关函数...", "自相关函数图形已显示!",
        "错误: 计算自相关函数失败!"},
-      {"CalcCorr", kAnalysisCrossCorrelation, 2, " 的互相关函数...", "相关函数图形已显示!",
-       "错误: 计算相关函数失败!"},
+      {"CalcCorr", kAnalysisCrossCorrelation, 2, " 的互相关函数...", "相关函数图形已显示!", "错误: 计算相关函数失败!"},
   };
   return kRows[static_cast<size_t>(analysis)];
 }

@@ -59,8 +59,7 @@ bool CopyChannelForFilter(const FilterData& data, FilterRange& range, int32_t ta
   const int32_t limit = ChannelLimit(data, analogCount);
   if (source < 0 || source >= limit || target < 0 || target >= limit || target == source) return false;
   const FilterRange rows = ClampFilterRange(range, data, analogCount);
-  for (int32_t r = rows.firstRow; r <= rows.lastRow; ++r)
-    FilterSample(data, r, target) = FilterSample(data, r, source);
+  for (int32_t r = rows.firstRow; r <= rows.lastRow; ++r) FilterSample(data, r, target) = FilterSample(data, r, source);
   range.channels = {target};
   return true;
 }
@@ -82,8 +81,7 @@ void ApplyMedianFilter(const FilterData& data, const FilterRange& range, int32_t
   }
 }
 
-bool ApplyIirLowPass(const FilterData& data, const FilterRange& range, int32_t analogCount, bool fixedPoint,
-                     double a) {
+bool ApplyIirLowPass(const FilterData& data, const FilterRange& range, int32_t analogCount, bool fixedPoint, double a) {
   if (std::isnan(a)) return false;
   a = std::clamp(a, 0.0, 1.0);
   const FilterRange rr = ClampFilterRange(range, data, analogCount);
@@ -132,10 +130,18 @@ std::optional<FirDesign> DesignFirLowPass(int32_t order, double cutoffHz, double
     const double ideal = n == 0 ? d.omegaC / pi : std::sin(d.omegaC * n) / pi / n;
     double w = 1.0;
     switch (window) {
-      case FirWindowType::Rectangle: w = 1.0; break;
-      case FirWindowType::Triangle: w = 1.0 - 2.0 * std::abs(n) / taps; break;
-      case FirWindowType::Hanning: w = 0.5 * (1.0 - std::cos(k * pi / m)); break;
-      case FirWindowType::Hamming: w = 0.54 - 0.46 * std::cos(k * pi / m); break;
+      case FirWindowType::Rectangle:
+        w = 1.0;
+        break;
+      case FirWindowType::Triangle:
+        w = 1.0 - 2.0 * std::abs(n) / taps;
+        break;
+      case FirWindowType::Hanning:
+        w = 0.5 * (1.0 - std::cos(k * pi / m));
+        break;
+      case FirWindowType::Hamming:
+        w = 0.54 - 0.46 * std::cos(k * pi / m);
+        break;
       case FirWindowType::Blackman:
         w = 0.42 - 0.5 * std::cos(k * pi / m) + 0.08 * std::cos(2.0 * pi * k / m);
         break;

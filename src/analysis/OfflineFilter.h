@@ -14,10 +14,10 @@ namespace quelvar {
 // The shown samples as the filter writes them.
 struct FilterData {
   uint16_t* data = nullptr;
-  int32_t rows = 0;       // DispRows
-  int32_t rowWords = 0;   // DispRowWords
-  int32_t firstBlock = 0; // DispFirstBlock
-  int32_t numSamp = 0;    // rows per block
+  int32_t rows = 0;        // DispRows
+  int32_t rowWords = 0;    // DispRowWords
+  int32_t firstBlock = 0;  // DispFirstBlock
+  int32_t numSamp = 0;     // rows per block
 };
 
 // Run state of one pass: analog channels (word positions) and the first and
@@ -49,8 +49,7 @@ void ApplyMedianFilter(const FilterData& data, const FilterRange& range, int32_t
 // y[k] = y[k-1] a + x[k] (1 - a), restarted at the first row of the range
 // for each channel. `a` is kept within 0..1; a value that is no number
 // filters nothing (false).
-bool ApplyIirLowPass(const FilterData& data, const FilterRange& range, int32_t analogCount, bool fixedPoint,
-                     double a);
+bool ApplyIirLowPass(const FilterData& data, const FilterRange& range, int32_t analogCount, bool fixedPoint, double a);
 
 // FIR windows, in the order of the panel's window group.
 enum class FirWindowType : int32_t { Rectangle = 0, Triangle = 1, Hanning = 2, Hamming = 3, Blackman = 4 };
@@ -59,9 +58,9 @@ inline constexpr int32_t kFirMaxTaps = 1024;
 inline constexpr int32_t kFirMinTaps = 3;
 
 struct FirDesign {
-  int32_t taps = 0;        // odd; the centre tap is taps / 2
-  double cutoff = 0.0;     // Hz, after clamping to half the rate
-  double omegaC = 0.0;     // 2 pi cutoff / rate, radians per row
+  int32_t taps = 0;                  // odd; the centre tap is taps / 2
+  double cutoff = 0.0;               // Hz, after clamping to half the rate
+  double omegaC = 0.0;               // 2 pi cutoff / rate, radians per row
   std::vector<double> ideal;         // sinc taps
   std::vector<double> window;        // window values
   std::vector<double> coefficients;  // ideal x window, scaled to a DC gain of 1

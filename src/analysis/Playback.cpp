@@ -12,12 +12,9 @@ std::optional<std::string> PlayStartRefusal(int32_t dispValid, int32_t runState)
   return std::nullopt;
 }
 
-int32_t PlaybackStep(int32_t displayWidth, int32_t playInc) {
-  return std::max(displayWidth / std::max(playInc, 1), 1);
-}
+int32_t PlaybackStep(int32_t displayWidth, int32_t playInc) { return std::max(displayWidth / std::max(playInc, 1), 1); }
 
-PlaybackMove PlaybackTick(int32_t direction, int32_t position, int32_t step, int32_t dispPoints,
-                          int32_t displayWidth) {
+PlaybackMove PlaybackTick(int32_t direction, int32_t position, int32_t step, int32_t dispPoints, int32_t displayWidth) {
   // 64 bits: a position near the end plus a step must not wrap.
   int64_t p = position;
   if (direction == kPlayEarlier) {

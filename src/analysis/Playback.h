@@ -34,8 +34,7 @@ struct PlaybackMove {
   int32_t position = 0;
   bool stop = false;
 };
-PlaybackMove PlaybackTick(int32_t direction, int32_t position, int32_t step, int32_t dispPoints,
-                          int32_t displayWidth);
+PlaybackMove PlaybackTick(int32_t direction, int32_t position, int32_t step, int32_t dispPoints, int32_t displayWidth);
 
 // The speed commands: half and double the interval, then clamped.
 int32_t ClampPlayInterval(int64_t interval);

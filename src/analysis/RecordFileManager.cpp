@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <new>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "common/NumberFormat.h"
 #include "platform/AtomicFile.h"
@@ -37,10 +37,14 @@ const char* const kRepairCaption = "修复操作无效";
 
 std::string TriggerKindText(int32_t kind) {
   switch (kind) {
-    case 0: return "手动";
-    case 1: return "开关量通道";
-    case 2: return "模拟量通道";
-    default: return "未知(警告!)";
+    case 0:
+      return "手动";
+    case 1:
+      return "开关量通道";
+    case 2:
+      return "模拟量通道";
+    default:
+      return "未知(警告!)";
   }
 }
 
@@ -113,8 +117,8 @@ bool DataSizeMatches(const RecordFileHeader& h) {
 }
 
 bool ConfigAgrees(const ConfigRecord& c, const RecordFileHeader& h) {
-  return ValidateConfigRecord(c) == 1 && c.NumChn == h.NumChn && c.Analog_Num == h.Analog_Num &&
-         c.SW_Num == h.SW_Num && c.ADBit == h.ADBit && c.NumSamp == h.NumSamp;
+  return ValidateConfigRecord(c) == 1 && c.NumChn == h.NumChn && c.Analog_Num == h.Analog_Num && c.SW_Num == h.SW_Num &&
+         c.ADBit == h.ADBit && c.NumSamp == h.NumSamp;
 }
 
 std::string JoinRecordPath(const std::string& directory, const std::string& fileName) {
@@ -255,7 +259,8 @@ RepairOutcome RepairRecordFile(const std::string& source) {
   std::string bytes;
   if (!file.ReadAt(0, &header, sizeof header)) return failRead("the header cannot be read");
   if (header.NumChn < 1 || header.NumSamp < 1) return refuse("block size 0");
-  const uint64_t blockBytes = uint64_t{static_cast<uint32_t>(header.NumChn)} * static_cast<uint32_t>(header.NumSamp) * 2;
+  const uint64_t blockBytes =
+      uint64_t{static_cast<uint32_t>(header.NumChn)} * static_cast<uint32_t>(header.NumSamp) * 2;
   uint64_t blocks = (file.Size() - kRecordFileDataOffset) / blockBytes;
   // DataBytes is 32-bit: what it cannot count is not kept.
   blocks = std::min<uint64_t>(blocks, static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) / blockBytes);

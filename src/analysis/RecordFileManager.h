@@ -64,10 +64,10 @@ std::string RepairedCopyPath(const std::string& source);
 
 struct RepairOutcome {
   bool ok = false;
-  bool refused = false;    // the source cannot be repaired at all
-  std::string copyPath;    // set when ok
-  std::string report;      // the report box's text when not ok
-  std::string error;       // the system's reason, when there is one
+  bool refused = false;  // the source cannot be repaired at all
+  std::string copyPath;  // set when ok
+  std::string report;    // the report box's text when not ok
+  std::string error;     // the system's reason, when there is one
 };
 
 // Writes a copy of `source` that holds its whole blocks only, with the

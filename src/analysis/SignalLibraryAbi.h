@@ -44,19 +44,18 @@
 
 extern "C" {
 
-typedef int32_t (*SignalLibSendArrayFn)(const uint16_t* dispData, int32_t dispTriggerBlock,
-                                        int32_t dispTriggerPoint, int32_t numSamp, int32_t dispRows,
-                                        int32_t dispFirstBlock, int32_t numChn, int32_t analogNum,
-                                        const float* chnCoeA, const float* chnCoeB, int32_t xPosition,
-                                        int32_t displayWidth, float channelRate, float vZero, float adMax);
+typedef int32_t (*SignalLibSendArrayFn)(const uint16_t* dispData, int32_t dispTriggerBlock, int32_t dispTriggerPoint,
+                                        int32_t numSamp, int32_t dispRows, int32_t dispFirstBlock, int32_t numChn,
+                                        int32_t analogNum, const float* chnCoeA, const float* chnCoeB,
+                                        int32_t xPosition, int32_t displayWidth, float channelRate, float vZero,
+                                        float adMax);
 typedef int32_t (*SignalLibSaveADFn)(const char* fileName);
 // "CalcPSD", "CalcAutoCorr": Y, X, n, c1, NFFT.
 typedef int32_t (*SignalLibCalcOneFn)(double** y, double** x, int32_t* n, int32_t c1, int32_t nfft);
 // "CalcCPSD", "CalcCohere", "CalcTFE", "CalcCorr": Y, X, n, c1, c2, NFFT.
 typedef int32_t (*SignalLibCalcTwoFn)(double** y, double** x, int32_t* n, int32_t c1, int32_t c2, int32_t nfft);
 // "CalcPBurg": Y, X, n, c1, order, NFFT.
-typedef int32_t (*SignalLibCalcBurgFn)(double** y, double** x, int32_t* n, int32_t c1, int32_t order,
-                                       int32_t nfft);
+typedef int32_t (*SignalLibCalcBurgFn)(double** y, double** x, int32_t* n, int32_t c1, int32_t order, int32_t nfft);
 // "FreeResult": releases an array a Calc entry handed out; null is ignored.
 typedef void (*SignalLibFreeResultFn)(double* array);
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "common/NumberFormat.h"
 #include "common/DialogNumbers.h"
+#include "common/NumberFormat.h"
 
 namespace quelvar {
 
@@ -45,9 +45,7 @@ std::optional<std::string> SkewRefusal(const SkewPreconditions& pre, const Histo
 
 double SkewRowPeriod(const HistoryRecord& record) { return kMicrosecondsPerSecond / double{record.FrqSamp}; }
 
-double DefaultSkewDelay(const HistoryRecord& record) {
-  return SkewRowPeriod(record) / std::max(record.NumChn, 1);
-}
+double DefaultSkewDelay(const HistoryRecord& record) { return SkewRowPeriod(record) / std::max(record.NumChn, 1); }
 
 std::string SkewDelayText(double delay) { return FormatFixed(delay, kDelayPrecision, 2); }
 

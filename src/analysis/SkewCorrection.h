@@ -21,8 +21,8 @@ inline constexpr std::string_view kSkewRefusalCaption = "不能进行同步化�
 
 // What the command needs before it asks for the delay.
 struct SkewPreconditions {
-  bool historyShown = false;   // menuSelectFault checked and the display shows `record`'s samples
-  int32_t runState = 0;        // 0 idle
+  bool historyShown = false;  // menuSelectFault checked and the display shows `record`'s samples
+  int32_t runState = 0;       // 0 idle
 };
 
 // The refusal text, or nothing when the correction may run: no history

@@ -6,8 +6,8 @@
 #include "common/AlgorithmTypeTable.h"
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
-#include "view/DisplayLayout.h"
 #include "units/DisplayReading.h"
+#include "view/DisplayLayout.h"
 
 namespace quelvar {
 
@@ -46,7 +46,8 @@ TriggerPointSearchResult SearchTriggerPoints(const LiveConfig& live, const Sampl
       if (at < 0) at += points;
       if (EvaluateAlgorithmAt(live, layout, rows, k, static_cast<int32_t>(at)).fired == 0) continue;
       result.found.Append({k, a.Type, static_cast<int32_t>(p)});
-      const double ms = static_cast<double>(SamplePositionOfPoint(display, compressedStart, p) - origin) * 1000.0 / rate;
+      const double ms =
+          static_cast<double>(SamplePositionOfPoint(display, compressedStart, p) - origin) * 1000.0 / rate;
       result.runLog.push_back("\r\n  算法" + std::to_string(k) + ": " + platform::ReadGbkField(a.Name, sizeof a.Name) +
                               ",类型:" + TypeNameOf(a.Type) + "\r\n   触发于点 " + std::to_string(p) + "," +
                               FormatFixed(ms, kTimePrecision, 2) + " ms");

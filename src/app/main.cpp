@@ -4,30 +4,33 @@
 #include <exception>
 #include <memory>
 
-#include "common/AppState.h"
-#include "platform/FileRegistry.h"
-#include "platform/qt/DBusScreenSaverControl.h"
-#include "platform/qt/QtPrintTarget.h"
-#include "platform/qt/QtUiHost.h"
-#include "platform/qt/TerminationSignals.h"
-#include "analysis/FormDigiIntegrate.h"
-#include "analysis/FormFFT.h"
-#include "analysis/FormFault.h"
-#include "analysis/FormFilter.h"
-#include "analysis/FormMatEng.h"
 #include "acquisition/FormExpText.h"
 #include "acquisition/FormFileInfo.h"
 #include "acquisition/FormScheduleSave.h"
 #include "acquisition/FormSetPath.h"
 #include "analysis/FormAnalysisResult.h"
+#include "analysis/FormDigiIntegrate.h"
+#include "analysis/FormFFT.h"
+#include "analysis/FormFault.h"
+#include "analysis/FormFilter.h"
+#include "analysis/FormMatEng.h"
 #include "analysis/FormMatLib.h"
 #include "auxwin/FormComposite.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
 #include "auxwin/FormXYDisplay.h"
+#include "common/AppState.h"
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/FormMain.h"
+#include "mainwindow/QuelvarApplication.h"
 #include "net/FormClient.h"
 #include "net/FormRemoteControl.h"
 #include "net/FormServer.h"
+#include "platform/FileRegistry.h"
+#include "platform/qt/DBusScreenSaverControl.h"
+#include "platform/qt/QtPrintTarget.h"
+#include "platform/qt/QtUiHost.h"
+#include "platform/qt/TerminationSignals.h"
 #include "setup/FormAlgorithm.h"
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormCaliTorque.h"
@@ -40,14 +43,10 @@
 #include "setup/FormIOPanel.h"
 #include "setup/FormPID.h"
 #include "setup/FormSelAlgorithm.h"
-#include "mainwindow/FormAbout.h"
 #include "shell/RegistrySettings.h"
-#include "mainwindow/FormMain.h"
-#include "mainwindow/QuelvarApplication.h"
 #include "view/FormColor.h"
 #include "view/FormGraphType.h"
 #include "view/FormPrintProp.h"
-
 
 namespace {
 
@@ -69,7 +68,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   ui.SetParentWindow(formMain.get());
   auto formAbout = std::make_unique<TFormAbout>(state, registry);
   formMain->SetStationAddressDialog(new TFormClient(state, registry, formMain.get()));  // owned by the main window
-  formMain->SetConfADDialog(new TFormConfAD(state, registry, ui, formMain.get()));  // owned by the main window
+  formMain->SetConfADDialog(new TFormConfAD(state, registry, ui, formMain.get()));      // owned by the main window
   // Reads the continuous-save names now; stores them when the main window goes.
   formMain->SetRecorderSettingsDialog(new TFormFBuff(state, registry, ui, formMain.get()));  // likewise
   // A window of its own, hidden until the station role is taken; it goes
@@ -77,7 +76,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   auto formServer = std::make_unique<TFormServer>(state, registry);
   formMain->SetStationWindow(formServer.get());
   formMain->SetFaultManager(new TFormFault(state, registry, ui, formMain.get()));  // owned by the main window
-  auto* formGroup = new TFormGroup(state, registry, ui, formMain.get());  // owned by the main window
+  auto* formGroup = new TFormGroup(state, registry, ui, formMain.get());           // owned by the main window
   // A window of its own, hidden until asked for; it goes before the main
   // window, whose housekeeping polls it.
   auto formRemoteControl = std::make_unique<TFormRemoteControl>(*formMain, state, registry, ui);
@@ -89,13 +88,13 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetChannelGroupDialog(formGroup);
   formMain->SetAlgorithmDialog(new TFormAlgorithm(state, registry, ui, formMain.get()));  // owned by the main window
   formMain->SetCalibrateDialog(new TFormCalibrate(state, registry, ui, formMain.get()));  // owned by the main window
-  auto* formFileInfo = new TFormFileInfo(state, registry, formMain.get());  // owned by the main window
+  auto* formFileInfo = new TFormFileInfo(state, registry, formMain.get());                // owned by the main window
   formMain->SetFileInfoDialog(formFileInfo);
   formMain->SetSelAlgorithmDialog(new TFormSelAlgorithm(state, formMain.get()));  // owned by the main window
   auto formExpText = std::make_unique<TFormExpText>(state, registry);
   formFileInfo->SetExpTextWindow(formExpText.get());
   formMain->SetAnalSpeedDialog(new TFormAnalSpeedConf(state, registry, ui, formMain.get()));  // likewise
-  formMain->SetSavePathDialog(new TFormSetPath(state, registry, formMain.get()));  // owned by the main window
+  formMain->SetSavePathDialog(new TFormSetPath(state, registry, formMain.get()));           // owned by the main window
   formMain->SetScheduleSaveDialog(new TFormScheduleSave(state, registry, formMain.get()));  // likewise
   // The built-in FFT panel, a window of its own: shown by the main window's
   // command and the oscilloscope panel's FFT box.
@@ -111,7 +110,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // now and store them when the main window goes.
   formMain->SetFilterPanel(new TFormFilter(state, registry, ui, formMain.get()));  // owned by the main window
   formMain->SetDigiIntegrateDialog(new TFormDigiIntegrate(state, registry, formMain.get()));  // likewise
-  formMain->SetPIDDialog(new TFormPID(state, registry, ui, formMain.get()));  // owned by the main window
+  formMain->SetPIDDialog(new TFormPID(state, registry, ui, formMain.get()));                // owned by the main window
   formMain->SetCurChnPropDialog(new TFormCurChnProp(state, registry, ui, formMain.get()));  // likewise
   auto formSecondDisp = std::make_unique<TFormSecondDisp>(state, registry, ui);
   formMain->SetSecondDisp(formSecondDisp.get());
@@ -124,7 +123,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // before the main window, whose menu shows it.
   auto formMatLib = std::make_unique<TFormMatLib>(state, registry, ui, *formMain);
   formMain->SetMatLibPanel(formMatLib.get());
-  formMain->SetPortPanel(new TFormIOPanel(state, registry, formMain.get()));  // likewise
+  formMain->SetPortPanel(new TFormIOPanel(state, registry, formMain.get()));              // likewise
   formMain->SetGraphTypeDialog(new TFormGraphType(state, registry, ui, formMain.get()));  // likewise
   // The analysis-result window, handed the analysis panels' results; it
   // goes before the main window it copies its pictures through.
@@ -203,8 +202,10 @@ int main(int argc, char** argv) {
     app->SetHelpFile("quelvar.hlp");
     RunProgram(*app, ui);
   } catch (const std::exception& e) {
-    if (app) app->ShowError(e.what());
-    else std::fprintf(stderr, "quelvar: %s\n", e.what());
+    if (app)
+      app->ShowError(e.what());
+    else
+      std::fprintf(stderr, "quelvar: %s\n", e.what());
   }
   return 0;
 }

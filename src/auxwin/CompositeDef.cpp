@@ -11,8 +11,7 @@ namespace quelvar {
 namespace {
 
 constexpr std::array<const char*, 4> kKindTexts = {"最新值", "块内平均值", "块内最大值", "块内最小值"};
-constexpr std::array<const char*, 5> kAlarmTexts = {"不报警", "小于值1", "大于值1", "在值1与值2之间",
-                                                    "在值1与值2之外"};
+constexpr std::array<const char*, 5> kAlarmTexts = {"不报警", "小于值1", "大于值1", "在值1与值2之间", "在值1与值2之外"};
 
 template <size_t N>
 std::string TextOf(const std::array<const char*, N>& table, int32_t code) {
@@ -43,9 +42,7 @@ CompositeItem BlankCompositeItem() {
   return item;
 }
 
-std::string CompositeItemName(const CompositeItem& item) {
-  return platform::ReadGbkField(item.Name, sizeof item.Name);
-}
+std::string CompositeItemName(const CompositeItem& item) { return platform::ReadGbkField(item.Name, sizeof item.Name); }
 
 void SetCompositeItemName(CompositeItem& item, const std::string& utf8) {
   platform::WriteGbkField(utf8, item.Name, sizeof item.Name);

@@ -4,15 +4,15 @@
 #include <optional>
 #include <utility>
 
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
-#include "common/DialogNumbers.h"
 
 namespace quelvar {
 
 namespace {
 
-constexpr const char* kHeadings[kCompositeGridRows] = {"序号",       "通道单位",   "通道名称", "通道号",  "标识文字",
+constexpr const char* kHeadings[kCompositeGridRows] = {"序号",       "通道单位", "通道名称", "通道号",  "标识文字",
                                                        "小数点位数", "显示方式", "报警方式", "报警值1", "报警值2"};
 
 int32_t AnalogCount(const LiveConfig& c) { return std::clamp(c.Analog_Num, 0, kMaxAnalogChannels); }

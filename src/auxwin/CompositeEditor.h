@@ -45,8 +45,8 @@ CompositeEditTexts CompositeEditTextsOf(const CompositeDef& def);
 // is not a number. The count is kept within 1 .. the editor's maximum. An
 // alarm bound that is no number refuses the whole grid: the message naming
 // the item's bound is returned and `def` is left as it was. Empty when read.
-std::string ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEditTexts& edits,
-                              const LiveConfig& config, CompositeDef& def);
+std::string ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEditTexts& edits, const LiveConfig& config,
+                              CompositeDef& def);
 
 // The item count field was left: the count it gives (not a number: the
 // item columns; below 1: 1), and the grid grown or shrunk to it with the

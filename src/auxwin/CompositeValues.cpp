@@ -158,11 +158,16 @@ int CompositeSwitchState(const CompositeBlockInput& source, int32_t switchInput,
 
 bool CompositeAlarmHolds(int32_t alarm, double value, double value1, double value2) {
   switch (alarm) {
-    case kCompositeBelow: return value <= value1;
-    case kCompositeAbove: return value >= value1;
-    case kCompositeInside: return value1 <= value && value <= value2;
-    case kCompositeOutside: return value <= value1 || value >= value2;
-    default: return false;
+    case kCompositeBelow:
+      return value <= value1;
+    case kCompositeAbove:
+      return value >= value1;
+    case kCompositeInside:
+      return value1 <= value && value <= value2;
+    case kCompositeOutside:
+      return value <= value1 || value >= value2;
+    default:
+      return false;
   }
 }
 
@@ -170,7 +175,8 @@ bool CompositeSwitchAlarmHolds(int32_t alarm, int state) {
   return (alarm == kCompositeBelow && state == 0) || (alarm == kCompositeAbove && state == 1);
 }
 
-void ComputeCompositeCells(const CompositeDef& def, const CompositeBlockInput& source, std::vector<CompositeCell>& cells) {
+void ComputeCompositeCells(const CompositeDef& def, const CompositeBlockInput& source,
+                           std::vector<CompositeCell>& cells) {
   const size_t count = std::min(static_cast<size_t>(std::max(def.Count, 0)), def.Items.size());
   cells.resize(count);
   const int32_t analog = AnalogCount(source.config);
@@ -258,8 +264,11 @@ void DrawCompositePanel(platform::Canvas& canvas, const CompositeDef& def, const
     int64_t firstCol;
     int64_t lastColFromC;
   };
-  static constexpr Line kLines[] = {{2, 2, 0, 0, 4, 0, 0},  {3, -2, 1, 1, 0, 1, 1}, {4, 1, 0, 0, 3, 0, 0},
-                                    {5, -1, 1, 1, 1, 1, 1}, {6, 0, 0, 1, 2, 0, 1}};
+  static constexpr Line kLines[] = {{2, 2, 0, 0, 4, 0, 0},
+                                    {3, -2, 1, 1, 0, 1, 1},
+                                    {4, 1, 0, 0, 3, 0, 0},
+                                    {5, -1, 1, 1, 1, 1, 1},
+                                    {6, 0, 0, 1, 2, 0, 1}};
   for (const Line& line : kLines) {
     canvas.SetPen({color(line.slot), 1, platform::PenStyle::Solid});
     const int64_t lastRow = std::min(R - 1 + line.lastRowFromR, visibleR);

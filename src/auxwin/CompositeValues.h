@@ -41,13 +41,14 @@ bool CompositeAlarmHolds(int32_t alarm, double value, double value1, double valu
 bool CompositeSwitchAlarmHolds(int32_t alarm, int state);
 
 struct CompositeCell {
-  std::string Text;   // the value as shown; empty without a channel
+  std::string Text;  // the value as shown; empty without a channel
   bool Alarm = false;
 };
 
 // One cell per item of the definition for the block. `cells` keeps its
 // storage from block to block.
-void ComputeCompositeCells(const CompositeDef& def, const CompositeBlockInput& source, std::vector<CompositeCell>& cells);
+void ComputeCompositeCells(const CompositeDef& def, const CompositeBlockInput& source,
+                           std::vector<CompositeCell>& cells);
 
 // The panel's two palettes: slot 0 background, 1 values, 2 to 6 the cell
 // frame lines, 7 labels. `buttonFace` stands for the system's button colour.
@@ -69,7 +70,7 @@ void DrawCompositePanel(platform::Canvas& canvas, const CompositeDef& def, const
 
 // The panel's redraw pacing.
 inline constexpr int32_t kCompositeDefaultInterval = 1000;  // ms
-inline constexpr int32_t kCompositeMinInterval = 50;       // ms
+inline constexpr int32_t kCompositeMinInterval = 50;        // ms
 // 0 stays 0 (every block drawn), other values below 50 become 50.
 int32_t NormalizeCompositeInterval(int32_t ms);
 

@@ -5,14 +5,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "auxwin/CompositeFile.h"
 #include "auxwin/FormConfComposite.h"
+#include "common/DialogNumbers.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/QtCanvas.h"
-#include "common/DialogNumbers.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -170,7 +169,8 @@ void TFormComposite::RedrawCurrentBlock() {
   if (state_.display.DataSourceMode == 0 || state_.acq.BlockWithPrefix.empty()) return;
   // The block in hand must be a whole block of the layout in force.
   const LiveConfig& c = state_.config;
-  const uint64_t words = 1 + static_cast<uint64_t>(std::max(c.NumSamp, 0)) * static_cast<uint64_t>(std::max(c.NumChn, 0));
+  const uint64_t words =
+      1 + static_cast<uint64_t>(std::max(c.NumSamp, 0)) * static_cast<uint64_t>(std::max(c.NumChn, 0));
   if (state_.acq.CurrentBlockOffset + words > state_.acq.BlockWithPrefix.size()) return;
   redraw_ = true;
   DrawCompositeValues(state_.acq.CurrentBlock());

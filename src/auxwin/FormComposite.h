@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,7 +54,9 @@ class TFormComposite : public QWidget {
   void menuDisplayIntervalClick();
   void menuChangeConfigFileClick();
   void menuConfigCompositeClick();
-  class TFormConfComposite* Editor() const { return editor_; }
+  class TFormConfComposite* Editor() const {
+    return editor_;
+  }
 
   // Per-block processing while the panel is shown.
   void DrawCompositeValues(const uint16_t* block);

@@ -7,8 +7,8 @@
 
 #include "auxwin/CompositeEditor.h"
 #include "auxwin/CompositeFile.h"
-#include "platform/qt/StringGrid.h"
 #include "common/DialogNumbers.h"
+#include "platform/qt/StringGrid.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -112,8 +112,8 @@ bool TFormConfComposite::ReadGrid() {
   GridCompositeDef->FinishEditing();
   const std::string refusal = ReadCompositeGrid(
       GridCompositeDef->Cells(),
-      {S(EditItemNum->text()), S(EditColNum->text()), S(EditFontSize->text()), S(EditCharNum->text())},
-      state_.config, def_);
+      {S(EditItemNum->text()), S(EditColNum->text()), S(EditFontSize->text()), S(EditCharNum->text())}, state_.config,
+      def_);
   if (refusal.empty()) return true;
   ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok);
   return false;

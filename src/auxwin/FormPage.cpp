@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-
 #include <algorithm>
 
 #include "auxwin/PageFile.h"

@@ -13,7 +13,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
 #include <utility>
 #include <vector>
 
@@ -27,7 +26,8 @@ namespace {
 
 QColor ColorOf(uint32_t bgr) {
   // Palette entries are 0x00BBGGRR.
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 QCheckBox* Check(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr) {
@@ -69,7 +69,7 @@ struct OffsetItem {
   const char* caption;
 };
 constexpr OffsetItem kOffsetItems[] = {
-    {"YOffset0", "置0"},         {"YOffsetUp1", "上移一格"},   {"YOffsetUp2", "上移二格"},
+    {"YOffset0", "置0"},          {"YOffsetUp1", "上移一格"},   {"YOffsetUp2", "上移二格"},
     {"YOffsetUp4", "上移四格"},   {"YOffsetUp8", "上移八格"},   {"YOffsetDown1", "下移一格"},
     {"YOffsetDown2", "下移二格"}, {"YOffsetDown4", "下移四格"}, {"YOffsetDown8", "下移八格"},
 };
@@ -155,7 +155,7 @@ TFormTool::TFormTool(AppState& state, platform::RegistryStore& registry, QWidget
   // Two columns, so the panel stays about as small as its designed size.
   auto* options = new QGridLayout;
   QWidget* const order[] = {CheckBoxTop, Edit_Interval, CheckBoxMeasureTime, CheckBoxMeasureVolt, CheckBoxZoom,
-                            CheckBoxAdd, CheckBoxSub,   CheckBoxXY,    CheckBoxFFT};
+                            CheckBoxAdd, CheckBoxSub,   CheckBoxXY,          CheckBoxFFT};
   for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
     options->addWidget(order[i], i / 2, i % 2);
   }
@@ -309,11 +309,15 @@ bool TFormTool::event(QEvent* e) {
 
 TFormTool::TraceControls TFormTool::Trace(int trace) const {
   if (trace == 1) {
-    return {GroupBoxChn1, CheckBoxUseChn1, EditChn1, UpDownChn1, ButtonACDC1,
-            {menuAC1, menuDC1, menuGND1, menuAutoScale1}, ButtonNegative1, VScrollBarYOffset1, UpDownYZoom1, LabelYZoom1};
+    return {GroupBoxChn1,    CheckBoxUseChn1,    EditChn1,
+            UpDownChn1,      ButtonACDC1,        {menuAC1, menuDC1, menuGND1, menuAutoScale1},
+            ButtonNegative1, VScrollBarYOffset1, UpDownYZoom1,
+            LabelYZoom1};
   }
-  return {GroupBoxChn2, CheckBoxUseChn2, EditChn2, UpDownChn2, ButtonACDC2,
-          {menuAC2, menuDC2, menuGND2, menuAutoScale2}, ButtonNegative2, VScrollBarYOffset2, UpDownYZoom2, LabelYZoom2};
+  return {GroupBoxChn2,    CheckBoxUseChn2,    EditChn2,
+          UpDownChn2,      ButtonACDC2,        {menuAC2, menuDC2, menuGND2, menuAutoScale2},
+          ButtonNegative2, VScrollBarYOffset2, UpDownYZoom2,
+          LabelYZoom2};
 }
 
 void TFormTool::RequestRepaint() { state_.wave.RepaintRequested = 1; }
@@ -424,8 +428,8 @@ void TFormTool::Edit_IntervalExit() {
 void TFormTool::TraceUseClick(int trace) {
   const TraceControls c = Trace(trace);
   const TraceControls other = Trace(3 - trace);
-  const TraceUseResult r = ApplyTraceUse(state_.oscilTool, trace, c.use->isChecked(), other.use->isChecked(),
-                                         state_.config.Analog_Num);
+  const TraceUseResult r =
+      ApplyTraceUse(state_.oscilTool, trace, c.use->isChecked(), other.use->isChecked(), state_.config.Analog_Num);
   c.use->setChecked(r.Ticked);
   if (r.FixChnCaption) ButtonFixChn->setText(Q(*r.FixChnCaption));
   if (r.Repaint) RequestRepaint();

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QShowEvent>
-
 #include <algorithm>
 
 #include "platform/RegistryStore.h"
@@ -35,10 +34,8 @@ struct Setting {
   bool byDefault;
 };
 constexpr Setting kSettings[] = {
-    {"XYDispTopMost", &TFormXYDisplay::menuTopmost, false},
-    {"IdAutoView", &TFormXYDisplay::menuAutoView, true},
-    {"IdScatter", &TFormXYDisplay::menuScatterPlot, false},
-    {"IdWhiteBG", &TFormXYDisplay::menuWhiteBackground, false},
+    {"XYDispTopMost", &TFormXYDisplay::menuTopmost, false}, {"IdAutoView", &TFormXYDisplay::menuAutoView, true},
+    {"IdScatter", &TFormXYDisplay::menuScatterPlot, false}, {"IdWhiteBG", &TFormXYDisplay::menuWhiteBackground, false},
     {"IdInstCross", &TFormXYDisplay::menuInstCross, false},
 };
 
@@ -88,8 +85,7 @@ TFormXYDisplay::TFormXYDisplay(AppState& state, platform::RegistryStore& registr
     Toggle(menuAutoView);
     menuAutoViewClick();
   });
-  connect(menuWhiteBackground, &QAction::triggered, this,
-          [this] {
+  connect(menuWhiteBackground, &QAction::triggered, this, [this] {
     Toggle(menuWhiteBackground);
     menuWhiteBackgroundClick();
   });
@@ -232,8 +228,8 @@ void TFormXYDisplay::FormResize() {
   }
   preview_.reset();
   platform::QtCanvas canvas(Picture);
-  canvas.SetFont({state_.config.ScreenFontName, state_.config.ScreenFontSize, state_.config.ScreenFontStyle,
-                  platform::kBlack});
+  canvas.SetFont(
+      {state_.config.ScreenFontName, state_.config.ScreenFontSize, state_.config.ScreenFontStyle, platform::kBlack});
   DrawXYMessage(canvas, XYMessage, menuWhiteBackground->isChecked());
   Image1->update();
 }

@@ -107,7 +107,8 @@ std::string ChannelHintText(const LiveConfig& config, int32_t number) {
   return "SW通道:" + (known ? config.SwitchChannelTable[static_cast<size_t>(input)].SWName : std::string());
 }
 
-ChannelNumberResult ApplyChannelNumber(OscilToolSettings& s, int trace, std::string_view text, const LiveConfig& config) {
+ChannelNumberResult ApplyChannelNumber(OscilToolSettings& s, int trace, std::string_view text,
+                                       const LiveConfig& config) {
   const int64_t channels = int64_t{config.Analog_Num} + config.SW_Num;
   const int64_t typed = WholeNumber(text).value_or(0);
   const int32_t number = typed >= 0 && typed < channels ? static_cast<int32_t>(typed) : 0;

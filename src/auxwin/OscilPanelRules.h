@@ -77,7 +77,8 @@ struct ChannelNumberResult {
 };
 // The channel edit's text: a number of the configuration's channels, any
 // other text channel 0.
-ChannelNumberResult ApplyChannelNumber(OscilToolSettings& s, int trace, std::string_view text, const LiveConfig& config);
+ChannelNumberResult ApplyChannelNumber(OscilToolSettings& s, int trace, std::string_view text,
+                                       const LiveConfig& config);
 // The channel up-down steps to `number` (it wraps over the channels).
 void ApplyChannelStep(OscilToolSettings& s, int trace, int32_t number);
 
@@ -92,7 +93,7 @@ struct FixChnResult {
 FixChnResult ApplyFixChnRule(OscilToolSettings& s);
 
 struct TraceUseResult {
-  bool Ticked = true;  // what the clicked box shows afterwards
+  bool Ticked = true;                        // what the clicked box shows afterwards
   std::optional<std::string> FixChnCaption;  // when the phase-lock rule ran
   bool Repaint = true;
 };

@@ -19,8 +19,8 @@ void SaveOscilToolSettings(platform::RegistryStore& store, const std::string& ap
 // What the panel shows for one trace after the oscilloscope start has
 // corrected its settings and run the controls' rules over them.
 struct OscilTraceView {
-  std::string ChannelText;  // the channel number
-  std::string ChannelHint;  // "AD通道:" / "SW通道:" + name
+  std::string ChannelText;      // the channel number
+  std::string ChannelHint;      // "AD通道:" / "SW通道:" + name
   std::string CouplingCaption;  // "交流", "直流", "接地" or "自动"
   int32_t CouplingItem = 3;     // which coupling menu item is checked: 0 AC .. 3 automatic
   std::string SignCaption;      // "负" inverted, else "正"

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "common/DialogNumbers.h"
 #include "common/LiveConfig.h"
 #include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "platform/ReadOnlyFile.h"
-#include "common/DialogNumbers.h"
 
 namespace quelvar {
 

@@ -32,7 +32,7 @@ struct VirtualAdReplay {
 
 // The state of a run: its buffers, counters and flags.
 struct AcquisitionState {
-  double RunStartTime = 0.0;   // day count
+  double RunStartTime = 0.0;    // day count
   uint64_t BlocksReceived = 0;  // lost blocks included
   double BlockTime = 0.0;       // first sample of the block in hand, day count
   int32_t BlockCounter = 0;     // blocks processed since the start

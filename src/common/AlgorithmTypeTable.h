@@ -20,10 +20,10 @@ struct AlgorithmTypeInfo {
   // (minimum, maximum) per set point; equal values mean no range is stated.
   std::array<std::array<float, 2>, 4> SetPointRange;
   std::array<std::string_view, 4> SetPointUnit;
-  int32_t PreRecordTime;  // ms
-  int32_t RecordTime;  // ms
+  int32_t PreRecordTime;       // ms
+  int32_t RecordTime;          // ms
   int32_t CompressRecordTime;  // ms
-  int32_t TypeNumber;  // index + 1
+  int32_t TypeNumber;          // index + 1
 };
 
 inline constexpr int kAlgorithmTypeCount = 23;

@@ -8,19 +8,19 @@
 #include "common/AdDriver.h"
 #include "common/DisplayData.h"
 #include "common/FoundTriggerPoints.h"
+#include "common/GrayTables.h"
+#include "common/HistoryRecord.h"
 #include "common/LiveConfig.h"
 #include "common/MainViewSettings.h"
-#include "common/RecordState.h"
 #include "common/OscilToolSettings.h"
 #include "common/PrintState.h"
+#include "common/RecordState.h"
 #include "common/SampleLayout.h"
 #include "common/SaveSettings.h"
+#include "common/TorqueTables.h"
 #include "common/TriggerPlan.h"
 #include "common/UniversalPages.h"
 #include "common/WaveViewState.h"
-#include "common/GrayTables.h"
-#include "common/TorqueTables.h"
-#include "common/HistoryRecord.h"
 
 namespace quelvar {
 

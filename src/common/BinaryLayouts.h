@@ -13,16 +13,16 @@ namespace quelvar {
 // One configured trigger algorithm: the live table entry, the unit of the
 // algorithm file and a part of the configuration record, byte for byte.
 struct AlgorithmConfig {
-  int32_t Type;  // index into AlgorithmTypeTable, 0 = empty algorithm
-  char Name[16];  // GBK, NUL-terminated within the field
+  int32_t Type;     // index into AlgorithmTypeTable, 0 = empty algorithm
+  char Name[16];    // GBK, NUL-terminated within the field
   int32_t UsedChn;  // 0..8
   int32_t Channel[8];
   int32_t SetPointNum;  // 0..13
   float SetPoint[13];
-  int32_t PreRecordTime;  // ms
-  int32_t RecordTime;  // ms
+  int32_t PreRecordTime;       // ms
+  int32_t RecordTime;          // ms
   int32_t CompressRecordTime;  // ms
-  int32_t AssAnalogChnNum;  // 0..4
+  int32_t AssAnalogChnNum;     // 0..4
   int32_t AssAnalogChn[4];
   int32_t AssSWChnNum;  // 0..4
   int32_t AssSWChn[4];
@@ -52,7 +52,7 @@ inline constexpr int kAlgorithmAssociated = 4;
 // One scheduled-save entry: stored whole in the registry and in the
 // configuration record.
 struct ScheduleEntry {
-  uint8_t Type;  // 0 empty, 1 timed, 2 periodic
+  uint8_t Type;       // 0 empty, 1 timed, 2 periodic
   uint8_t TimedMode;  // 0 daily, 1 hourly, 2 every minute
   uint8_t SafeBackup;
   uint8_t Reserved1;

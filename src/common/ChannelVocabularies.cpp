@@ -10,9 +10,9 @@ namespace {
 
 constexpr int kNone = -1;
 
-constexpr std::array<std::string_view, 14> kChannelTypes = {
-    "交流", "直流", "计数", "原始量", "K型热偶", "补偿K型", "J型热偶",
-    "补偿J型", "Pt热电阻", "周期", "扭矩1", "扭矩2", "扭矩3", "扭矩功率"};
+constexpr std::array<std::string_view, 14> kChannelTypes = {"交流",    "直流",    "计数",    "原始量",   "K型热偶",
+                                                            "补偿K型", "J型热偶", "补偿J型", "Pt热电阻", "周期",
+                                                            "扭矩1",   "扭矩2",   "扭矩3",   "扭矩功率"};
 // The code each channel type moves on to; J types and the period are not in the cycle.
 constexpr std::array<int, 14> kNextChannelType = {1, 2, 3, 4, 5, 8, kNone, kNone, 10, kNone, 11, 12, 13, 0};
 

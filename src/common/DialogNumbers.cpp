@@ -6,7 +6,6 @@
 
 #include "common/NumberFormat.h"
 
-
 namespace quelvar {
 
 namespace {

@@ -23,7 +23,7 @@ struct DisplayDescriptor {
   int32_t DispCompressBlocks = 0;
   int32_t DispCompressRatio = 1;
   int32_t DispCompressType = 0;
-  int16_t DispValid = 0;  // no view draws, measures or exports while 0
+  int16_t DispValid = 0;       // no view draws, measures or exports while 0
   int32_t DataSourceMode = 0;  // 0 stored data, 1 live recorder ring, 2 oscilloscope
   // A history record is on display (the check mark of menuSelectFault).
   int32_t SelectFault = 0;

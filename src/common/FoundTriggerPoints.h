@@ -26,8 +26,9 @@ struct FoundTriggerPoints {
 
   // The entries in use; a count beyond the table is read as a full table.
   std::span<const FoundTriggerPoint> InUse() const {
-    const int32_t n = TriggerPointCount < 0 ? 0 : TriggerPointCount > kMaxTriggerPoints ? kMaxTriggerPoints
-                                                                                          : TriggerPointCount;
+    const int32_t n = TriggerPointCount < 0                   ? 0
+                      : TriggerPointCount > kMaxTriggerPoints ? kMaxTriggerPoints
+                                                              : TriggerPointCount;
     return std::span<const FoundTriggerPoint>(TriggerPointList).first(static_cast<size_t>(n));
   }
   // False (nothing kept) when the table is full.

@@ -8,10 +8,10 @@
 namespace quelvar {
 
 const std::array<std::array<uint32_t, 16>, 2> DefaultColorPalette = {{
-    {0x008000, 0x00FFFF, 0x0000FF, 0x00FFFF, 0xFFFFFF, 0x00FF00, 0x0000FF, 0x008000, 0x00FFFF, 0xFF0000,
-     0xFFFF00, 0xFF00FF, 0x008080, 0x800000, 0x000080, 0x800080},
-    {0x800080, 0x0000FF, 0x0000FF, 0x008000, 0xFF0000, 0x000000, 0x0000FF, 0x008000, 0x808000, 0x00FF00,
-     0xFFFF00, 0xFF00FF, 0x008080, 0x800000, 0x000080, 0x800080},
+    {0x008000, 0x00FFFF, 0x0000FF, 0x00FFFF, 0xFFFFFF, 0x00FF00, 0x0000FF, 0x008000, 0x00FFFF, 0xFF0000, 0xFFFF00,
+     0xFF00FF, 0x008080, 0x800000, 0x000080, 0x800080},
+    {0x800080, 0x0000FF, 0x0000FF, 0x008000, 0xFF0000, 0x000000, 0x0000FF, 0x008000, 0x808000, 0x00FF00, 0xFFFF00,
+     0xFF00FF, 0x008080, 0x800000, 0x000080, 0x800080},
 }};
 
 void SetDefaultLine(AnalConfig& line, int index) {
@@ -52,8 +52,8 @@ LiveConfig::LiveConfig() {
   for (int i = 0; i < kMaxAlgorithms; ++i) SetDefaultAlgorithm(AlgorithmTable[i], i);
   for (int row = 0; row < 2; ++row) {
     for (int slot = 0; slot < kPaletteSlots; ++slot) {
-      ColorPalette[row][slot] = slot < 16 ? DefaultColorPalette[row][slot]
-                                          : DefaultColorPalette[row][4 + (slot - 4) % 12];
+      ColorPalette[row][slot] =
+          slot < 16 ? DefaultColorPalette[row][slot] : DefaultColorPalette[row][4 + (slot - 4) % 12];
     }
   }
   for (int i = 0; i < kMaxAnalogChannels; ++i) AnalogDisplayOrder[i] = i;

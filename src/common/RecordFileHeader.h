@@ -10,10 +10,10 @@ namespace quelvar {
 // writer's ConfigRecord, BlockCount blocks of NumSamp x NumChn words (without
 // sequence words, oldest first), a u32 comment length and the comment.
 struct RecordFileHeader {
-  uint32_t HeaderSize;  // 104
+  uint32_t HeaderSize;    // 104
   uint16_t VersionMajor;  // 2
   uint16_t VersionMinor;  // 5
-  char Tag[2];  // "QV", no terminator
+  char Tag[2];            // "QV", no terminator
   uint8_t Reserved1[2];
   int32_t NumChn;
   int32_t Total_Line;

@@ -25,9 +25,9 @@ struct RecordState {
   double FloodWindowStart = 0.0;
   int32_t TriggerChannel = 0;
   int32_t TriggerAlgorithm = 0;
-  int32_t TriggerEdge = 0;  // the switch start flag, or the algorithm's type
-  int32_t RecordTime = 0;  // ms after the trigger
-  int32_t PreRecordTime = 0;  // ms before it
+  int32_t TriggerEdge = 0;         // the switch start flag, or the algorithm's type
+  int32_t RecordTime = 0;          // ms after the trigger
+  int32_t PreRecordTime = 0;       // ms before it
   int32_t CompressRecordTime = 0;  // ms compressed after the rest
   int32_t PreBlocks = 0;
   int32_t PostBlocks = 0;

@@ -61,9 +61,9 @@ inline constexpr int32_t kCrossingHistorySlots = 66;
 // Crossings[kCrossingHistorySlots + i].
 struct FrequencyRecord {
   int32_t Channel = 0;
-  int32_t LongHistory = 0;  // 1: keep 65 crossings (rate of change), else 9
+  int32_t LongHistory = 0;    // 1: keep 65 crossings (rate of change), else 9
   int32_t CrossingCount = 0;  // in the current block
-  int32_t KeptCount = 0;  // from earlier blocks
+  int32_t KeptCount = 0;      // from earlier blocks
   std::vector<int32_t> Crossings;
 };
 
@@ -72,8 +72,8 @@ struct FrequencyRecord {
 // instead of wrapping.
 struct PreparedThresholds {
   std::array<int64_t, 4> T{};
-  float F = 0.0f;   // type 13: ratio threshold T2; type 21: T0
-  double D = 0.0;   // type 16: T0
+  float F = 0.0f;  // type 13: ratio threshold T2; type 21: T0
+  double D = 0.0;  // type 16: T0
 };
 
 inline constexpr int kMaxCompositeSources = 80;

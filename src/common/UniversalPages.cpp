@@ -4,8 +4,8 @@
 
 namespace quelvar {
 
-UniversalPageRecord ValidUniversalPage(int32_t analogCount, int32_t switchCount,
-                                       std::span<const int32_t> channels, int32_t analogNum, int32_t switchNum) {
+UniversalPageRecord ValidUniversalPage(int32_t analogCount, int32_t switchCount, std::span<const int32_t> channels,
+                                       int32_t analogNum, int32_t switchNum) {
   analogNum = std::clamp(analogNum, 0, kMaxAnalogChannels);
   switchNum = std::clamp(switchNum, 0, kMaxSwitchInputs);
   const auto stored = static_cast<int64_t>(channels.size());

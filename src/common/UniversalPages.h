@@ -45,7 +45,7 @@ struct UniversalPageRecord {
 // outside `channels` is left out. A page with no entry at all shows the
 // first analog channel it names (at least one channel in all) when the card
 // has one.
-UniversalPageRecord ValidUniversalPage(int32_t analogCount, int32_t switchCount,
-                                       std::span<const int32_t> channels, int32_t analogNum, int32_t switchNum);
+UniversalPageRecord ValidUniversalPage(int32_t analogCount, int32_t switchCount, std::span<const int32_t> channels,
+                                       int32_t analogNum, int32_t switchNum);
 
 }  // namespace quelvar

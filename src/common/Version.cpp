@@ -2,8 +2,6 @@
 
 namespace quelvar {
 
-std::string VersionText() {
-  return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor);
-}
+std::string VersionText() { return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor); }
 
 }  // namespace quelvar

@@ -22,7 +22,7 @@ struct PageTables {
   std::vector<int32_t> PageFirst;     // TotalPages + 2: index into Entries
   std::vector<int32_t> Entries;       // (Analog_Num + SW_Num) x 3
   // Vertical offset of each entry's trace, a fraction of the plot height.
-  std::vector<float> EntryOffset;     // (Analog_Num + SW_Num) x 3
+  std::vector<float> EntryOffset;  // (Analog_Num + SW_Num) x 3
 };
 
 // What one waveform window shows of the display data: the range on screen,

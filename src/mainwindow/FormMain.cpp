@@ -1,34 +1,32 @@
-#include "platform/qt/QtText.h"
 #include "mainwindow/FormMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QStatusBar>
-#include <QHeaderView>
-#include <QImage>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
-
 
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ScheduleSave.h"
 #include "platform/RegistryStore.h"
-#include "records/RecordWriter.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtPicture.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
+#include "records/RecordWriter.h"
 #include "view/PaintBox.h"
 
 namespace quelvar {
 
 namespace {
-
 
 // Designed sizes of the main window.
 constexpr int kDesignedWidth = 800;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMainWindow>
-
 #include <array>
 #include <functional>
 #include <memory>
@@ -314,7 +313,9 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   // while one is given; the panel analyses the shown range after each
   // redraw of the waveform and after a recording stops, while it is shown.
   void SetFFTPanel(class TFormFFT* panel);
-  class TFormFFT* FFTPanel() const { return fftPanel_; }
+  class TFormFFT* FFTPanel() const {
+    return fftPanel_;
+  }
   void menuRawFFTClick();
   void AnalyseShownSpectrum();
   // The signal-processing library panel (analysis/FormMainMatLib.cpp): its
@@ -689,8 +690,8 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   QAction* menuGridXAsMark1 = nullptr;
   QAction* menuGridXAsMark2 = nullptr;
   QAction* menuMapInstToSecondDisp = nullptr;
-  QAction* menuPreviousConf = nullptr;  // "上一画面"
-  QAction* menuNextConf = nullptr;      // "下一画面"
+  QAction* menuPreviousConf = nullptr;     // "上一画面"
+  QAction* menuNextConf = nullptr;         // "下一画面"
   QAction* ToolButtonXCompress = nullptr;  // drop-down: PopupMenuXZoom
   QAction* ToolButtonXExpand = nullptr;
   // Shows the points between the marks; the marks then frame the screen.
@@ -710,7 +711,9 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   void SetColorDialog(class TFormColor* dialog) { colorDialog_ = dialog; }
   // The print settings dialog (view), made at start and shown by the print command.
   void SetPrintPropDialog(class TFormPrintProp* dialog);
-  class TFormPrintProp* PrintPropDialog() const { return printPropDialog_; }
+  class TFormPrintProp* PrintPropDialog() const {
+    return printPropDialog_;
+  }
 
   // Y scaling and the display toggles (view/FormMainYScale.cpp). The check
   // marks mirror state_.wave.Options, which the renderer reads; every
@@ -739,7 +742,7 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   QAction* menuWhiteBG = nullptr;
   QAction* menuTopMost = nullptr;
   QAction* menuContent = nullptr;
-  QAction* menuViewScope = nullptr;  // the channel-scope submenu
+  QAction* menuViewScope = nullptr;     // the channel-scope submenu
   QMenu* PopupMenuBackGroud = nullptr;  // on the waveform (Image1)
   QAction* menuViewXScaleP = nullptr;
   QAction* menuViewGridLineP = nullptr;

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
+#include "records/ConfigCommands.h"
+#include "records/RecordFileCheck.h"
 #include "setup/ConfADSettings.h"
 #include "setup/FormConfAD.h"
-#include "records/ConfigCommands.h"
-#include "mainwindow/FormMain.h"
-#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 

@@ -1,43 +1,42 @@
 // The main window's acquisition commands: the recorder's start and stop,
 // block intake, the manual trigger.
+#include <unistd.h>
+
 #include <QAction>
-#include <QLabel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
-
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
-#include "platform/qt/QtText.h"
 #include "acquisition/BlockIntake.h"
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSaving.h"
-#include "acquisition/ScheduleSave.h"
 #include "acquisition/DriverErrors.h"
 #include "acquisition/FormFileInfo.h"
 #include "acquisition/FormScheduleSave.h"
-#include "acquisition/ManualSave.h"
 #include "acquisition/FormSetPath.h"
+#include "acquisition/ManualSave.h"
 #include "acquisition/PrepareStart.h"
+#include "acquisition/RecordCompletion.h"
+#include "acquisition/ScheduleSave.h"
 #include "acquisition/VirtualAdFile.h"
 #include "auxwin/FormTool.h"
 #include "common/NumberFormat.h"
+#include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/DriverNotify.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtDriverNotifier.h"
+#include "platform/qt/QtText.h"
 #include "records/ConfigCommands.h"
 #include "records/RecordFileCheck.h"
 #include "records/RecordWriter.h"
-#include "acquisition/RecordCompletion.h"
-#include "mainwindow/FormMain.h"
 #include "view/PaintBox.h"
 
 namespace quelvar {
@@ -60,12 +59,10 @@ void TFormMain::menuADPropStringClick() {
 
 namespace {
 
-
 // A virtual block is never paced faster than this.
 constexpr int kMinVirtualTickMs = 5;
 
 }  // namespace
-
 
 void TFormMain::menuStartQuelvarClick() {
   if (state_.RunState == kRunOscilloscope || startStopBusy_) return;
@@ -275,9 +272,7 @@ bool TFormMain::PrepareVirtualCard(bool logRefusal) {
 bool TFormMain::StartVirtualCard() {
   const LiveConfig& c = state_.config;
   if (!PrepareVirtualCard(false)) return false;
-  int interval = c.SimulateInterval > 0
-                     ? c.SimulateInterval
-                     : TruncToInt32(1000.0 / c.ChannelRate * c.NumSamp);
+  int interval = c.SimulateInterval > 0 ? c.SimulateInterval : TruncToInt32(1000.0 / c.ChannelRate * c.NumSamp);
   interval = c.MaxBlock == 1 ? c.QuelvarDispFrq : std::max(interval, kMinVirtualTickMs);
   TimerOscil->start(std::max(interval, 1));
   return true;
@@ -435,12 +430,11 @@ void TFormMain::FinishFaultRecord() {
     if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>();
     a.RecordWriterBusy = 1;
     const std::string planned = RecordFileName(r.StartTime);
-    const bool threaded = recordWriter_->Start(directory, std::move(package), state_.config.FileNum,
-                                               [this, planned](WriteResult result) {
-                                                 QMetaObject::invokeMethod(
-                                                     this, [this, planned, result] { RecordWritten(planned, result); },
-                                                     Qt::QueuedConnection);
-                                               });
+    const bool threaded =
+        recordWriter_->Start(directory, std::move(package), state_.config.FileNum, [this, planned](WriteResult result) {
+          QMetaObject::invokeMethod(
+              this, [this, planned, result] { RecordWritten(planned, result); }, Qt::QueuedConnection);
+        });
     if (!threaded) AppendRunLog("注：记录文件已直接写入(无法启动写文件线程)");
     a.RecordWriterBusy = 0;
   }
@@ -526,12 +520,17 @@ BlockReporter TFormMain::MakeBlockReporter() {
 
 std::unique_ptr<SaveWriter> TFormMain::MakeSaveWriter() {
   auto handler = [this](const SaveReport& report) {
-    HandleSaveReport(report, [this](const std::string& line) { AppendRunLog(line); }, scheduleSaver_.get());
+    HandleSaveReport(
+        report, [this](const std::string& line) { AppendRunLog(line); }, scheduleSaver_.get());
   };
   // On the writer's thread: the reports are handed over on this one.
   auto wake = [this] {
     QMetaObject::invokeMethod(
-        this, [this] { if (saveWriter_) saveWriter_->DeliverReports(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          if (saveWriter_) saveWriter_->DeliverReports();
+        },
+        Qt::QueuedConnection);
   };
   return std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, handler, wake);
 }
@@ -616,9 +615,9 @@ void TFormMain::WriteManualRecord(ManualSaveKind kind) {
   if (fileInfoDialog_ == nullptr) fileInfoDialog_ = new TFormFileInfo(state_, services_.registry, this);
   char cwd[4096];
   const std::string directory = getcwd(cwd, sizeof cwd) != nullptr ? cwd : state_.startup.ProgramDir;
-  const ManualSaveOutcome outcome =
-      SaveManualRecord(state_, kind, directory, platform::NowDayCount(), services_.ui,
-                       [this](const std::string& proposed) { return fileInfoDialog_->AskFileInfo(services_.ui, proposed); });
+  const ManualSaveOutcome outcome = SaveManualRecord(
+      state_, kind, directory, platform::NowDayCount(), services_.ui,
+      [this](const std::string& proposed) { return fileInfoDialog_->AskFileInfo(services_.ui, proposed); });
   if (!outcome.runLogLine.empty()) AppendRunLog(outcome.runLogLine);
   PostStatusText(outcome.statusText);
 }

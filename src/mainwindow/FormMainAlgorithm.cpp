@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "mainwindow/FormMain.h"
 #include "setup/AlgorithmEditor.h"
 #include "setup/FormAlgorithm.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 
@@ -13,7 +13,8 @@ void TFormMain::menuAlgorithmClick() {
   if (state_.RunState != kRunIdle) return;
   const LiveConfig& c = state_.config;
   // Created with the other windows at start; made here when none was given.
-  if (algorithmDialog_ == nullptr) algorithmDialog_ = new TFormAlgorithm(state_, services_.registry, services_.ui, this);
+  if (algorithmDialog_ == nullptr)
+    algorithmDialog_ = new TFormAlgorithm(state_, services_.registry, services_.ui, this);
   TFormAlgorithm& dialog = *algorithmDialog_;
   LoadWorkCopy(c, dialog.Work());
   dialog.ShowAlgorithms();

@@ -1,8 +1,8 @@
 // The main window's channel calibration command: fills the calibration
 // dialog for the state now and shows it, modal while idle, on top while a
 // run goes on.
-#include "setup/FormCalibrate.h"
 #include "mainwindow/FormMain.h"
+#include "setup/FormCalibrate.h"
 
 namespace quelvar {
 

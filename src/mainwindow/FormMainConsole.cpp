@@ -1,6 +1,6 @@
 // The main window's way to the remote-control console.
-#include "net/FormRemoteControl.h"
 #include "mainwindow/FormMain.h"
+#include "net/FormRemoteControl.h"
 
 namespace quelvar {
 

@@ -5,9 +5,9 @@
 
 #include "analysis/DerivedSetCommand.h"
 #include "analysis/FormDigiIntegrate.h"
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 

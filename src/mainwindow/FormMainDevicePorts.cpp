@@ -2,10 +2,10 @@
 // automatic send at start) and the port I/O panel.
 #include <QMenu>
 
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "setup/FormIOCtl.h"
 #include "setup/FormIOPanel.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 

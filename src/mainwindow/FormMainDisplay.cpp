@@ -1,20 +1,19 @@
 // The main window's display layout, the live-display switch, the trigger
 // page and the number of points per screen.
 #include <QAction>
-#include <QPicture>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QPicture>
 #include <QScrollBar>
-
 #include <algorithm>
 
-#include "platform/qt/QtText.h"
-#include "platform/UiHost.h"
-#include "platform/qt/QtCanvas.h"
-#include "platform/qt/StringGrid.h"
 #include "auxwin/FormSecondDisp.h"
 #include "mainwindow/FormMain.h"
+#include "platform/UiHost.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
+#include "platform/qt/StringGrid.h"
 #include "view/DisplayLayout.h"
 #include "view/PaintBox.h"
 #include "view/TextGrid.h"
@@ -23,7 +22,6 @@
 namespace quelvar {
 
 namespace {
-
 
 // The X scroll bar's large step is at most this (the bar's old 16-bit range).
 constexpr int kMaxXLargeStep = 65535;
@@ -82,8 +80,7 @@ void TFormMain::MeasureScaleLabels() {
 }
 
 void TFormMain::UpdateChannelScrollRange() {
-  const ChannelScrollMenus menus{menuViewSwitch->isChecked(), menuScopePage->isChecked(),
-                                 menuPhaseSingle->isChecked()};
+  const ChannelScrollMenus menus{menuViewSwitch->isChecked(), menuScopePage->isChecked(), menuPhaseSingle->isChecked()};
   VScrollBar_Channel->setRange(0, std::max(ChannelScrollMaximum(state_.config, menus), 0));
 }
 
@@ -190,8 +187,11 @@ void TFormMain::CheckXZoomItem(QAction* item) {
 }
 
 void TFormMain::XZoomPresetClick(int32_t k) {
-  QAction* const item = k == 1 ? menuXZoom1 : k == 2 ? menuXZoom2 : k == 4 ? menuXZoom4 : k == 8 ? menuXZoom8
-                                                                                             : menuXZoom16;
+  QAction* const item = k == 1   ? menuXZoom1
+                        : k == 2 ? menuXZoom2
+                        : k == 4 ? menuXZoom4
+                        : k == 8 ? menuXZoom8
+                                 : menuXZoom16;
   if (item->isChecked()) return;
   WaveViewState& v = state_.wave;
   v.XZoom = k;

@@ -4,8 +4,8 @@
 
 #include "analysis/FilterPass.h"
 #include "analysis/FormFilter.h"
-#include "platform/UiHost.h"
 #include "mainwindow/FormMain.h"
+#include "platform/UiHost.h"
 
 namespace quelvar {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "setup/FormCaliTorque.h"
 #include "setup/FormCurChnProp.h"
 #include "setup/FormPID.h"
 #include "setup/PidSettings.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 

@@ -10,11 +10,11 @@
 #include "analysis/FormFault.h"
 #include "analysis/HistoryOpen.h"
 #include "auxwin/FormTool.h"
+#include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
 #include "records/ConfigCommands.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 

@@ -11,9 +11,9 @@
 #include "analysis/Playback.h"
 #include "analysis/SkewCorrection.h"
 #include "analysis/TriggerPointSearch.h"
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 
@@ -74,8 +74,8 @@ void TFormMain::menuSynchronClick() {
   HistoryRecord& h = state_.history;
   // Only the record's own copy is ever corrected, so the display must be
   // showing it.
-  const bool shown = menuSelectFault->isChecked() && state_.display.DispData != nullptr &&
-                     state_.display.DispData == h.Samples.data();
+  const bool shown =
+      menuSelectFault->isChecked() && state_.display.DispData != nullptr && state_.display.DispData == h.Samples.data();
   const SkewPreconditions pre{shown, state_.RunState};
   if (const std::optional<std::string> refusal = SkewRefusal(pre, h)) {
     services_.ui.MessageBox(*refusal, std::string(kSkewRefusalCaption), platform::MsgButtons::OkCancel);

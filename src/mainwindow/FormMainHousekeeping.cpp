@@ -1,5 +1,7 @@
 // The one-second housekeeping and, on its first call, the deferred start-up:
 // the steps that need a shown main window and the other windows.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMetaObject>
@@ -7,11 +9,12 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include <unistd.h>
-
-#include "auxwin/FormXYDisplay.h"
+#include "auxwin/FormComposite.h"
 #include "auxwin/FormSecondDisp.h"
+#include "auxwin/FormXYDisplay.h"
 #include "common/Version.h"
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/FormMain.h"
 #include "net/FormRemoteControl.h"
 #include "platform/AtomicFile.h"
 #include "platform/DayTime.h"
@@ -19,11 +22,6 @@
 #include "platform/qt/QtPicture.h"
 #include "setup/FormConfAD.h"
 #include "shell/BrandingFile.h"
-#include "mainwindow/FormAbout.h"
-
-#include "mainwindow/FormMain.h"
-
-#include "auxwin/FormComposite.h"
 
 namespace quelvar {
 

@@ -3,13 +3,12 @@
 // point search's algorithm.
 #include <QAction>
 #include <QMenu>
-
 #include <optional>
 #include <string>
 
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 

@@ -6,16 +6,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-
 #include <span>
 
+#include "common/DialogNumbers.h"
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
 #include "setup/AnalogSpeedSettings.h"
-#include "common/DialogNumbers.h"
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormSelAlgorithm.h"
-#include "mainwindow/FormMain.h"
 #include "view/MarkKindRules.h"
 #include "view/MarkValues.h"
 
@@ -213,8 +212,8 @@ void TFormMain::RestoreMarkKinds() {
   // Every parameter item shows its stored value, also those of kinds not
   // chosen now.
   for (int mark : {1, 2}) {
-    for (int32_t kind : {kMarkHarmonic, kMarkAlgorithmValue, kMarkRate, kMarkRelativeRate, kMarkPeriod,
-                         kMarkIncrement}) {
+    for (int32_t kind :
+         {kMarkHarmonic, kMarkAlgorithmValue, kMarkRate, kMarkRelativeRate, kMarkPeriod, kMarkIncrement}) {
       if (!MarkOffersKind(mark, kind)) continue;
       const int32_t value = *MarkParameter(state_.wave, kind, mark);
       const std::optional<MarkParameterPrompt> prompt = ParameterPromptOf(kind, mark);

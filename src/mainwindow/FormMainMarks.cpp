@@ -3,12 +3,11 @@
 // scale area, and drawing the marks, their readout and their value labels.
 #include <QCursor>
 #include <QEvent>
-#include <QMenu>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
-
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -17,15 +16,15 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextUtil.h"
+#include "mainwindow/FormMain.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
-#include "mainwindow/FormMain.h"
-#include "view/MarkLabels.h"
-#include "view/MarkValues.h"
 #include "view/MarkDrawing.h"
 #include "view/MarkGeometry.h"
+#include "view/MarkLabels.h"
 #include "view/MarkMoves.h"
 #include "view/MarkReadout.h"
+#include "view/MarkValues.h"
 #include "view/PaintBox.h"
 #include "view/Palette.h"
 
@@ -104,8 +103,7 @@ const std::string& TFormMain::MarkLabelCaption(int mark) const { return markCapt
 
 void TFormMain::Image1MouseDown(Qt::MouseButton button, int X, int Y) {
   WaveViewState& v = state_.wave;
-  if (PressWaveform(v, state_.display, CurrentMarkPlot(), state_.labels.ScreenTextHeight, ToMarkButton(button), X,
-                    Y)) {
+  if (PressWaveform(v, state_.display, CurrentMarkPlot(), state_.labels.ScreenTextHeight, ToMarkButton(button), X, Y)) {
     MoveMark(v.NearerMarkX, v.NearerMarkY, X, Y);
   }
 }
@@ -131,8 +129,7 @@ void TFormMain::MoveMark(int timeMark, int levelMark, int X, int Y) {
     QLabel* label = timeMark == 0 ? Label_Mark1 : Label_Mark2;
     label->move(label->x(), MarkLabelTop(Image1->y(), Image1->height(), label->height(), y));
   }
-  if (MoveMarkState(state_.wave, d, state_.oscilTool, plot, timeMark, levelMark, X, Y) ==
-      MarkMoveResult::RedrawMarks) {
+  if (MoveMarkState(state_.wave, d, state_.oscilTool, plot, timeMark, levelMark, X, Y) == MarkMoveResult::RedrawMarks) {
     RedrawMarks();
   }
 }

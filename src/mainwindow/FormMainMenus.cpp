@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <initializer_list>
 #include <utility>
 
@@ -241,10 +240,9 @@ void TFormMain::BuildMenus() {
   menuClient = AddCheckItem(menuNetwork, "menuClient", "作为远程控制台(&C)", false);
   // The role commands set the three check marks themselves: the click's own
   // toggle is undone first.
-  const std::pair<QAction*, void (TFormMain::*)()> roles[] = {
-      {menuAlone, &TFormMain::menuAloneClick},
-      {menuServer, &TFormMain::menuServerClick},
-      {menuClient, &TFormMain::menuClientClick}};
+  const std::pair<QAction*, void (TFormMain::*)()> roles[] = {{menuAlone, &TFormMain::menuAloneClick},
+                                                              {menuServer, &TFormMain::menuServerClick},
+                                                              {menuClient, &TFormMain::menuClientClick}};
   for (const auto& [item, handler] : roles) {
     connect(item, &QAction::triggered, this, [this, item, handler] {
       item->setChecked(!item->isChecked());
@@ -355,9 +353,15 @@ void TFormMain::ApplyPresentationCaptions() {
     auto* item = findChild<QAction*>(QString::fromUtf8(r.item));
     if (item == nullptr) continue;
     switch (r.change) {
-      case PresentationRecaption::Change::Caption: item->setText(QString::fromStdString(r.text)); break;
-      case PresentationRecaption::Change::Hint: item->setToolTip(QString::fromStdString(r.text)); break;
-      case PresentationRecaption::Change::Hide: item->setVisible(false); break;
+      case PresentationRecaption::Change::Caption:
+        item->setText(QString::fromStdString(r.text));
+        break;
+      case PresentationRecaption::Change::Hint:
+        item->setToolTip(QString::fromStdString(r.text));
+        break;
+      case PresentationRecaption::Change::Hide:
+        item->setVisible(false);
+        break;
     }
   }
 }
@@ -371,8 +375,8 @@ void TFormMain::BuildXZoomMenu() {
   menuXZoom8 = AddCheckItem(PopupMenuXZoom, "menuXZoom8", "X向展宽8倍", false);
   menuXZoom16 = AddCheckItem(PopupMenuXZoom, "menuXZoom16", "X向展宽16倍", false);
   menuXZoomAny = AddCheckItem(PopupMenuXZoom, "menuXZoomAny", "显示100点", false);
-  const std::pair<QAction*, int> presets[] = {{menuXZoom1, 1}, {menuXZoom2, 2}, {menuXZoom4, 4},
-                                              {menuXZoom8, 8}, {menuXZoom16, 16}};
+  const std::pair<QAction*, int> presets[] = {
+      {menuXZoom1, 1}, {menuXZoom2, 2}, {menuXZoom4, 4}, {menuXZoom8, 8}, {menuXZoom16, 16}};
   for (const auto& [item, k] : presets) {
     connect(item, &QAction::triggered, this, [this, item, k] {
       // The handler decides the check marks; a click must not toggle them first.

@@ -12,6 +12,7 @@
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
+#include "mainwindow/FormMain.h"
 #include "net/FormClient.h"
 #include "net/FormServer.h"
 #include "net/LzssCodec.h"
@@ -24,7 +25,6 @@
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "records/ConfigCommands.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 
@@ -269,7 +269,8 @@ void TFormMain::SendStationBlock() {
   if (worker == nullptr) {
     StationStreamParts* parts = stationStream_;
     worker = std::make_unique<StationCompressionWorker>(parts->codec, state_.grayTables, [this, parts] {
-      QMetaObject::invokeMethod(parts, [this] { SendCompressedStationBlocks(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          parts, [this] { SendCompressedStationBlocks(); }, Qt::QueuedConnection);
     });
   }
   worker->Submit(settings, shape, block, r, link.connections.Count());

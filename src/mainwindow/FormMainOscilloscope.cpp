@@ -1,10 +1,9 @@
 // The main window's two-trace oscilloscope: start and stop, the tick that
 // fetches one block, pause and the control panel.
-#include <QAction>
-#include <QTimer>
-
 #include <unistd.h>
 
+#include <QAction>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -17,12 +16,12 @@
 #include "acquisition/VirtualAdFile.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
+#include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "records/ConfigCommands.h"
-#include "mainwindow/FormMain.h"
-#include "view/PaintBox.h"
 #include "records/RecordFileCheck.h"
+#include "view/PaintBox.h"
 
 namespace quelvar {
 

@@ -3,17 +3,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "mainwindow/FormMain.h"
+#include "platform/PrintTarget.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
-#include "platform/PrintTarget.h"
-#include "mainwindow/FormMain.h"
 #include "view/DisplayLayout.h"
 #include "view/FormGraphType.h"
 #include "view/OscilloscopeRenderer.h"
@@ -48,7 +47,8 @@ void TFormMain::SetGraphTypeDialog(TFormGraphType* dialog) {
 }
 
 TFormGraphType& TFormMain::GraphTypeDialog() {
-  if (graphTypeDialog_ == nullptr) SetGraphTypeDialog(new TFormGraphType(state_, services_.registry, services_.ui, this));
+  if (graphTypeDialog_ == nullptr)
+    SetGraphTypeDialog(new TFormGraphType(state_, services_.registry, services_.ui, this));
   return *graphTypeDialog_;
 }
 

@@ -1,19 +1,19 @@
 // Printing the shown view: waveform, text and run-log pages, with preview.
 #include <QAction>
-#include <QGroupBox>
-#include <QImage>
-#include <QPushButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QProgressDialog>
-
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/PrintTarget.h"
 #include "platform/UiHost.h"
@@ -21,7 +21,6 @@
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
-#include "mainwindow/FormMain.h"
 #include "view/DisplayLayout.h"
 #include "view/FormPrintProp.h"
 #include "view/PaintBox.h"

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 
 #include "analysis/FormFault.h"
-#include "platform/UiHost.h"
 #include "mainwindow/FormMain.h"
+#include "platform/UiHost.h"
 
 namespace quelvar {
 

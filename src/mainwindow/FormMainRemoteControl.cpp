@@ -4,12 +4,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMetaObject>
-
 #include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
 
+#include "mainwindow/FormMain.h"
 #include "net/ControlledComPoll.h"
 #include "net/QtControlServer.h"
 #include "net/RemoteControl.h"
@@ -17,7 +17,6 @@
 #include "platform/UiHost.h"
 #include "platform/qt/QtSerialPump.h"
 #include "records/ConfigCommands.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 
@@ -101,7 +100,8 @@ class FormMainRemoteHost : public RemoteControlHost {
   void RadioConnect() override {
     const uint8_t greeting[sizeof(RemoteCommandFrame)] = {};
     WriteRadioFrame(form_.RemoteComPort, greeting, sizeof greeting);
-    form_.AppendRunLog("\r\n受控于COM" + std::to_string(form_.State().ControlledCom) + " 于:" + platform::NowStampText());
+    form_.AppendRunLog("\r\n受控于COM" + std::to_string(form_.State().ControlledCom) +
+                       " 于:" + platform::NowStampText());
   }
   void SendReply(const uint8_t* data, size_t size) override {
     if (form_.State().IdControlByRadio != 0) {
@@ -201,8 +201,8 @@ void TFormMain::ServerSocket_ControlClientError(uint64_t connection, const std::
   QMetaObject::invokeMethod(
       this,
       [this, errorText] {
-        services_.ui.MessageBox(errorText, QCoreApplication::applicationName().toStdString(),
-                                platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        services_.ui.MessageBox(errorText, QCoreApplication::applicationName().toStdString(), platform::MsgButtons::Ok,
+                                platform::MsgIcon::Error);
       },
       Qt::QueuedConnection);
 }
@@ -224,7 +224,8 @@ void TFormMain::menuEnableRemoteClick() {
     return;
   }
   server.Close();
-  services_.ui.MessageBox("端口被占用,比如本程序的另一个实例已在运行!", "不能接收遥控指令", platform::MsgButtons::OkCancel);
+  services_.ui.MessageBox("端口被占用,比如本程序的另一个实例已在运行!", "不能接收遥控指令",
+                          platform::MsgButtons::OkCancel);
 }
 
 void TFormMain::SendToLoneController(const RemoteCommandFrame& frame) {

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
-
 #include <iterator>
 #include <optional>
 #include <string>
@@ -17,9 +16,9 @@
 #include <utility>
 
 #include "auxwin/FormPage.h"
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "setup/FormSelAlgorithm.h"
-#include "mainwindow/FormMain.h"
 #include "view/ChannelScopes.h"
 #include "view/DisplayLayout.h"
 #include "view/WaveRows.h"
@@ -50,10 +49,10 @@ class ChannelBarKeys : public QObject {
 void TFormMain::BuildScopeMenus() {
   QAction* const scopeItems[] = {menuScopeChannel, menuScopeLine, menuScope4,       menuScope8,
                                  menuScope16,      menuScopeAll,  menuScopeOverall, menuScopePage};
-  void (TFormMain::*const scopeHandlers[])() = {
-      &TFormMain::menuScopeChannelClick, &TFormMain::menuScopeLineClick, &TFormMain::menuScope4Click,
-      &TFormMain::menuScope8Click,       &TFormMain::menuScope16Click,   &TFormMain::menuScopeAllClick,
-      &TFormMain::menuScopeOverallClick, &TFormMain::menuScopePageClick};
+  void (TFormMain::*const scopeHandlers[])() = {&TFormMain::menuScopeChannelClick, &TFormMain::menuScopeLineClick,
+                                                &TFormMain::menuScope4Click,       &TFormMain::menuScope8Click,
+                                                &TFormMain::menuScope16Click,      &TFormMain::menuScopeAllClick,
+                                                &TFormMain::menuScopeOverallClick, &TFormMain::menuScopePageClick};
   for (size_t i = 0; i < std::size(scopeItems); ++i) {
     connect(scopeItems[i], &QAction::triggered, this, [this, handler = scopeHandlers[i]] {
       // The group has moved the check mark already; it goes back to the
@@ -63,11 +62,10 @@ void TFormMain::BuildScopeMenus() {
     });
   }
   // Radio pairs without a group: the click's own toggle is undone first.
-  const std::pair<QAction*, void (TFormMain::*)()> pairs[] = {
-      {menuViewAnalog, &TFormMain::menuViewAnalogClick},
-      {menuViewSwitch, &TFormMain::menuViewSwitchClick},
-      {menuPhaseSingle, &TFormMain::menuPhaseSingleClick},
-      {menuPhaseMultiple, &TFormMain::menuPhaseMultipleClick}};
+  const std::pair<QAction*, void (TFormMain::*)()> pairs[] = {{menuViewAnalog, &TFormMain::menuViewAnalogClick},
+                                                              {menuViewSwitch, &TFormMain::menuViewSwitchClick},
+                                                              {menuPhaseSingle, &TFormMain::menuPhaseSingleClick},
+                                                              {menuPhaseMultiple, &TFormMain::menuPhaseMultipleClick}};
   for (const auto& [item, handler] : pairs) {
     connect(item, &QAction::triggered, this, [this, item, handler] {
       item->setChecked(!item->isChecked());

@@ -9,8 +9,8 @@
 #include "auxwin/FormPage.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/SecondDispCommands.h"
-#include "setup/FormCurChnProp.h"
 #include "mainwindow/FormMain.h"
+#include "setup/FormCurChnProp.h"
 
 namespace quelvar {
 

@@ -3,14 +3,12 @@
 #include <QAction>
 #include <QFont>
 #include <QLabel>
-
-#include "platform/RegistryStore.h"
-#include "platform/UiHost.h"
 #include <QScrollBar>
-
 #include <algorithm>
 
 #include "mainwindow/FormMain.h"
+#include "platform/RegistryStore.h"
+#include "platform/UiHost.h"
 #include "shell/StoredViewOptions.h"
 #include "view/PaintBox.h"
 #include "view/YScaling.h"
@@ -96,8 +94,8 @@ void TFormMain::ApplyViewSettingsToMenus() {
   w.YZoom = v.YZoom;
   w.IDDC = v.IDDC;
   w.DisplayWidth = v.DisplayWidth;
-  const std::pair<QAction*, int> presets[] = {{menuXZoom1, 1}, {menuXZoom2, 2}, {menuXZoom4, 4},
-                                              {menuXZoom8, 8}, {menuXZoom16, 16}};
+  const std::pair<QAction*, int> presets[] = {
+      {menuXZoom1, 1}, {menuXZoom2, 2}, {menuXZoom4, 4}, {menuXZoom8, 8}, {menuXZoom16, 16}};
   w.XZoom = 32;
   for (const auto& [item, k] : presets) {
     if (v.XZoom == k) w.XZoom = k;

@@ -7,11 +7,11 @@
 
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
-#include "platform/qt/QtText.h"
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
+#include "platform/qt/QtText.h"
 #include "setup/FormFBuff.h"
 #include "setup/RecorderSettings.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 

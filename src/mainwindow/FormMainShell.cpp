@@ -1,42 +1,41 @@
 // The main window's start-up and shut-down sequences.
+#include <unistd.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QStatusBar>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
-#include <unistd.h>
-
-#include "platform/qt/QtText.h"
+#include "acquisition/VirtualAdFile.h"
+#include "common/ConfigBounds.h"
+#include "common/NumberFormat.h"
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/FormMain.h"
+#include "net/GrayCode.h"
 #include "platform/DayTime.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/RegistryStore.h"
+#include "platform/qt/QtText.h"
+#include "records/RecordWriter.h"
+#include "setup/FormGroup.h"
 #include "shell/CommandLine.h"
 #include "shell/DriverBinding.h"
-#include "mainwindow/FormAbout.h"
-#include "records/RecordWriter.h"
-#include "mainwindow/FormMain.h"
 #include "shell/UniversalPageStore.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 #include "units/DisplayReading.h"
-#include "acquisition/VirtualAdFile.h"
-#include "common/ConfigBounds.h"
-#include "common/NumberFormat.h"
-#include "net/GrayCode.h"
-#include "setup/FormGroup.h"
 
 namespace quelvar {
 
 namespace {
-
 
 constexpr int kMinMainWindowSize = 200;
 constexpr int kStatusPanelPadding = 9;
@@ -114,11 +113,8 @@ void TFormMain::FormCreate() {
 void TFormMain::SetUpStatusPanels() {
   while (StatusPanelCount() < 6) AddStatusPanel(50);
   const QFontMetrics metrics(StatusBar1->font());
-  auto widthOf = [&](const std::string& text) {
-    return metrics.horizontalAdvance(Q(text)) + kStatusPanelPadding;
-  };
-  const std::string startText =
-      platform::FormatDayCount(state_.startup.ProgramStartTime, "hh:nn:ss");
+  auto widthOf = [&](const std::string& text) { return metrics.horizontalAdvance(Q(text)) + kStatusPanelPadding; };
+  const std::string startText = platform::FormatDayCount(state_.startup.ProgramStartTime, "hh:nn:ss");
   SetStatusPanelText(0, startText);
   SetStatusPanelWidth(0, widthOf(startText));
   const int w = widthOf("预备");

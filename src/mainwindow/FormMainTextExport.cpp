@@ -3,11 +3,10 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-
 #include <memory>
 
-#include "platform/UiHost.h"
 #include "mainwindow/FormMain.h"
+#include "platform/UiHost.h"
 #include "view/TextTable.h"
 
 namespace quelvar {
@@ -73,8 +72,7 @@ void TFormMain::BuildTextExportCommands() {
 
 int64_t TFormMain::BuildTextTable(bool oscilloscope, const TextTableSink& sink) {
   const TextTableMenus menus = MenusOf(*this, oscilloscope);
-  TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout}, state_.wave,
-                         state_.oscilTool};
+  TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout}, state_.wave, state_.oscilTool};
   // No start or stop, local or remote, while the table is read.
   const StartStopScope busy(startStopBusy_);
   TableProgressDialog dialog(this, state_.RunState == kRunIdle);
@@ -84,20 +82,21 @@ int64_t TFormMain::BuildTextTable(bool oscilloscope, const TextTableSink& sink) 
 std::string TFormMain::TextTableOfView(const TextTableSink& sink) {
   if (state_.display.DataSourceMode == 2) return TextTableOfOscilloscope(sink);
   std::string text;
-  BuildTextTable(false, sink ? sink : [&](std::string_view piece) { text.append(piece); });
+  BuildTextTable(
+      false, sink ? sink : [&](std::string_view piece) { text.append(piece); });
   return text;
 }
 
 std::string TFormMain::TextTableOfOscilloscope(const TextTableSink& sink) {
   std::string text;
-  BuildTextTable(true, sink ? sink : [&](std::string_view piece) { text.append(piece); });
+  BuildTextTable(
+      true, sink ? sink : [&](std::string_view piece) { text.append(piece); });
   return text;
 }
 
 int TFormMain::WriteTextTableFile(const std::string& fileName) {
   const TextTableMenus menus = MenusOf(*this, state_.display.DataSourceMode == 2);
-  TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout}, state_.wave,
-                         state_.oscilTool};
+  TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout}, state_.wave, state_.oscilTool};
   const StartStopScope busy(startStopBusy_);
   TableProgressDialog dialog(this, state_.RunState == kRunIdle);
   return quelvar::WriteTextTableFile(fileName, source, menus, state_.RunState, state_.history.Comment,
@@ -111,8 +110,8 @@ void TFormMain::menuCopyTextClick() {
   }
   // The whole table is held twice over on its way to the clipboard; a file
   // takes it row by row and needs no such limit.
-  const TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout}, state_.wave,
-                               state_.oscilTool};
+  const TextTableSource source{
+      {state_.config, state_.torque, state_.display, state_.layout}, state_.wave, state_.oscilTool};
   if (TextTableSizeBound(source, MenusOf(*this, state_.display.DataSourceMode == 2)) > kTextTableClipboardLimit) {
     PostStatusText("提示：数据太多，不能拷贝于剪贴板！");
     return;

@@ -8,13 +8,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <functional>
 
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/StringGrid.h"
-#include "mainwindow/FormMain.h"
 #include "view/DisplayOrderCommands.h"
 #include "view/GridRowOrder.h"
 #include "view/TextGrid.h"
@@ -61,8 +60,8 @@ void TFormMain::BuildTextGrid() {
   Grid1 = new StringGrid(Panel_Grid);
   Grid1->setObjectName("Grid1");
   Grid1->setToolTip(QStringLiteral("可拖动各行，有右键功能"));
-  Grid1->SetCells(platform::CellGrid(kMinTextGridColumns + 3, kTextGridFixedRows, kTextGridFixedCols,
-                                     kTextGridFixedRows));
+  Grid1->SetCells(
+      platform::CellGrid(kMinTextGridColumns + 3, kTextGridFixedRows, kTextGridFixedCols, kTextGridFixedRows));
   Grid1->SetRowsMovable(true);
   // The rows' handles carry no text; wide enough to take hold of.
   Grid1->verticalHeader()->setMinimumWidth(kRowHandleWidth);
@@ -152,13 +151,9 @@ void TFormMain::HScrollBar_GridChange() {
 
 void TFormMain::menuGridXAsPicXClick() { HScrollBar_Grid->setValue(state_.wave.XPosition); }
 
-void TFormMain::menuGridXAsMark1Click() {
-  HScrollBar_Grid->setValue(state_.wave.XPosition + state_.wave.Mark1X - 1);
-}
+void TFormMain::menuGridXAsMark1Click() { HScrollBar_Grid->setValue(state_.wave.XPosition + state_.wave.Mark1X - 1); }
 
-void TFormMain::menuGridXAsMark2Click() {
-  HScrollBar_Grid->setValue(state_.wave.XPosition + state_.wave.Mark2X - 1);
-}
+void TFormMain::menuGridXAsMark2Click() { HScrollBar_Grid->setValue(state_.wave.XPosition + state_.wave.Mark2X - 1); }
 
 void TFormMain::SelectGridMode(QAction* item) {
   if (item->isChecked()) return;

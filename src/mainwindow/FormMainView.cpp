@@ -7,17 +7,16 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
-
 #include <algorithm>
 #include <optional>
 
 #include "auxwin/FormTool.h"
 #include "auxwin/FormXYDisplay.h"
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/FormMain.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/StringGrid.h"
-#include "mainwindow/FormAbout.h"
-#include "mainwindow/FormMain.h"
 #include "units/DisplayReading.h"
 #include "view/IdleScreen.h"
 #include "view/OscilloscopeRenderer.h"

@@ -7,11 +7,10 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <string>
 
-#include "platform/qt/QtText.h"
 #include "mainwindow/FormMain.h"
+#include "platform/qt/QtText.h"
 #include "view/XNavigation.h"
 
 namespace quelvar {
@@ -23,8 +22,8 @@ constexpr int32_t kOscilloscopeSource = 2;
 
 // The checked X zoom item as CompressStep and ExpandStep take it.
 int32_t CheckedXZoomItem(const TFormMain& f) {
-  const std::pair<QAction*, int32_t> items[] = {{f.menuXZoom1, 1},  {f.menuXZoom2, 2},
-                                                {f.menuXZoom4, 4},  {f.menuXZoom8, 8},
+  const std::pair<QAction*, int32_t> items[] = {{f.menuXZoom1, 1},   {f.menuXZoom2, 2},
+                                                {f.menuXZoom4, 4},   {f.menuXZoom8, 8},
                                                 {f.menuXZoom16, 16}, {f.menuXZoomAny, kXZoomAnyCount}};
   for (const auto& [item, code] : items) {
     if (item->isChecked()) return code;

@@ -6,17 +6,16 @@
 #include <QLabel>
 #include <QPalette>
 #include <QScrollBar>
-
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "auxwin/FormTool.h"
+#include "mainwindow/FormMain.h"
 #include "platform/Canvas.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
-#include "mainwindow/FormMain.h"
 #include "view/Palette.h"
 #include "view/YScaling.h"
 
@@ -175,12 +174,8 @@ void TFormMain::menuACClick() {
 
 // The simple toggles.
 
-void TFormMain::menuScaleOutClick() {
-  ToggleAndRepaint(*this, state_, &ViewOptions::ScaleOut, RepaintWhen::DataValid);
-}
-void TFormMain::menuViewXScaleClick() {
-  ToggleAndRepaint(*this, state_, &ViewOptions::XScale, RepaintWhen::DataShown);
-}
+void TFormMain::menuScaleOutClick() { ToggleAndRepaint(*this, state_, &ViewOptions::ScaleOut, RepaintWhen::DataValid); }
+void TFormMain::menuViewXScaleClick() { ToggleAndRepaint(*this, state_, &ViewOptions::XScale, RepaintWhen::DataShown); }
 void TFormMain::menuViewScaleAlwaysClick() {
   ToggleAndRepaint(*this, state_, &ViewOptions::ScaleAlways, RepaintWhen::DataShown);
 }
@@ -190,9 +185,7 @@ void TFormMain::menuViewGridLineClick() {
 void TFormMain::menuViewGridPointClick() {
   ToggleAndRepaint(*this, state_, &ViewOptions::GridDotted, RepaintWhen::DataShown);
 }
-void TFormMain::menuViewYGridClick() {
-  ToggleAndRepaint(*this, state_, &ViewOptions::YGrid, RepaintWhen::DataShown);
-}
+void TFormMain::menuViewYGridClick() { ToggleAndRepaint(*this, state_, &ViewOptions::YGrid, RepaintWhen::DataShown); }
 void TFormMain::menuViewIn1AxialClick() {
   ToggleAndRepaint(*this, state_, &ViewOptions::In1Axial, RepaintWhen::DataShown);
 }
@@ -255,8 +248,7 @@ void TFormMain::menuWhiteBGClick() {
 void TFormMain::menuDispScaleClick() {
   WaveViewState& w = state_.wave;
   const std::string current = std::to_string(w.DispScale);
-  const std::optional<std::string> answer =
-      services_.ui.InputBox("请选择图形刻度数", "新X刻度数目为：  ", current);
+  const std::optional<std::string> answer = services_.ui.InputBox("请选择图形刻度数", "新X刻度数目为：  ", current);
   w.DispScale = GraduationCountAnswer(answer.value_or(current));
   menuDispScale->setText(Q("X刻度数(=" + std::to_string(w.DispScale) + ")"));
   w.RepaintRequested = 1;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/TerminationSignals.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar {
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QApplication>
-
 #include <string>
 
 namespace quelvar::platform {
 class TerminationSignalWatcher;
 class UiHost;
-}
+}  // namespace quelvar::platform
 
 namespace quelvar {
 

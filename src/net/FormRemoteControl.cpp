@@ -1,14 +1,12 @@
-#include "platform/qt/QtText.h"
 #include "net/FormRemoteControl.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QStatusBar>
-
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "net/QtConsoleLink.h"
 #include "platform/RegistryKey.h"
 #include "platform/UiHost.h"
+#include "platform/qt/QtText.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -28,7 +27,6 @@ const char* const kGeometryPrefix = "FormRemoteControl";
 const char* const kDefaultAddress = "127.0.0.1";
 constexpr int kDesignedLeft = 320, kDesignedTop = 200, kDesignedWidth = 320, kDesignedHeight = 248;
 constexpr int kButtonHeight = 25;
-
 
 std::string SettingsKeyPath(const AppState& state) {
   return "\\SOFTWARE\\" + state.startup.AppKeyName + "\\RemoteControl";
@@ -317,8 +315,6 @@ void TFormRemoteControl::Send(const uint8_t* data, size_t size) { ClientSocket_C
 
 void TFormRemoteControl::CloseLink() { ClientSocket_Control->Close(); }
 
-void TFormRemoteControl::ConfigurationChanged() {
-  mainForm_.ConfigurationReplaced();
-}
+void TFormRemoteControl::ConfigurationChanged() { mainForm_.ConfigurationReplaced(); }
 
 }  // namespace quelvar

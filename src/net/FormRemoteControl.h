@@ -6,8 +6,8 @@
 
 #include "common/AppState.h"
 #include "net/RemoteConsole.h"
-#include "net/RemoteControl.h"
 #include "net/RemoteConsolePort.h"
+#include "net/RemoteControl.h"
 
 class QCheckBox;
 class QLabel;
@@ -38,8 +38,8 @@ class TFormRemoteControl : public QWidget, public ConsoleOutputs {
   Q_OBJECT
  public:
   // `controlPort` is the peer's remote-control port.
-  TFormRemoteControl(RemoteConsolePort& mainForm, AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
-                     uint16_t controlPort = kRemoteControlPort, QWidget* parent = nullptr);
+  TFormRemoteControl(RemoteConsolePort& mainForm, AppState& state, platform::RegistryStore& registry,
+                     platform::UiHost& ui, uint16_t controlPort = kRemoteControlPort, QWidget* parent = nullptr);
   ~TFormRemoteControl() override;
 
   // Components.

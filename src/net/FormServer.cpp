@@ -1,4 +1,3 @@
-#include "platform/qt/QtText.h"
 #include "net/FormServer.h"
 
 #include <QCheckBox>
@@ -15,6 +14,7 @@
 
 #include "net/QtStationServer.h"
 #include "platform/RegistryKey.h"
+#include "platform/qt/QtText.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 
@@ -33,7 +33,6 @@ constexpr int kDesignedGridWidth = 444, kDesignedGridHeight = 192;
 // The window's client area never gets smaller than this either way.
 constexpr int kMinClientSize = 150;
 const char* const kNoRatio = "压缩比：0%";
-
 
 std::string SettingsKeyPath(const AppState& state) { return "\\SOFTWARE\\" + state.startup.AppKeyName + "\\Quelvar"; }
 

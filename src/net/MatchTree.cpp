@@ -133,8 +133,8 @@ bool MatchTree::AddNextToNeighbours(int32_t newPosition, int32_t& matchPosition,
   return true;
 }
 
-int32_t MatchTree::DescendFrom(int32_t start, int32_t newPosition, int32_t lower, int32_t lowerLength,
-                               int32_t upper, int32_t upperLength, int32_t& matchPosition) {
+int32_t MatchTree::DescendFrom(int32_t start, int32_t newPosition, int32_t lower, int32_t lowerLength, int32_t upper,
+                               int32_t upperLength, int32_t& matchPosition) {
   // The nodes already known lie on the path, `upper` above `lower`; of equal
   // lengths the deeper one wins, as it would on the way down.
   int32_t best = 0;
@@ -153,8 +153,7 @@ int32_t MatchTree::DescendFrom(int32_t start, int32_t newPosition, int32_t lower
     const int32_t test = *slot;
     // Every node between the two bounds starts with the bytes both share with the new string.
     int delta = 0;
-    const int32_t equal =
-        EqualLength(newString, window_.StringAt(test), std::min(lowerLength, upperLength), delta);
+    const int32_t equal = EqualLength(newString, window_.StringAt(test), std::min(lowerLength, upperLength), delta);
     if (equal >= best) {
       best = equal;
       matchPosition = test;

@@ -1,13 +1,13 @@
 #include "net/QtControlServer.h"
 
+#include <sys/socket.h>
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -80,8 +80,8 @@ std::string QtControlServer::PeerAddress(ConnectionId id) const {
 }
 
 bool QtControlServer::Send(ConnectionId id, const uint8_t* data, size_t size) {
-  const auto it = std::find_if(connections_.begin(), connections_.end(),
-                               [id](const Connection& c) { return c.id == id; });
+  const auto it =
+      std::find_if(connections_.begin(), connections_.end(), [id](const Connection& c) { return c.id == id; });
   if (it == connections_.end() || it->failed) return false;
   const auto length = static_cast<qint64>(size);
   if (it->socket->bytesToWrite() + length > maxUnreadBytes_) {
@@ -89,7 +89,8 @@ bool QtControlServer::Send(ConnectionId id, const uint8_t* data, size_t size) {
     // as long as it keeps asking. Dropped after the caller has returned: it
     // may be in the middle of this connection's commands.
     it->failed = true;
-    QMetaObject::invokeMethod(this, [this, id] { DropAsDisconnect(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { DropAsDisconnect(id); }, Qt::QueuedConnection);
     return false;
   }
   return it->socket->write(reinterpret_cast<const char*>(data), length) == length;
@@ -101,8 +102,8 @@ bool QtControlServer::Serving(ConnectionId id) const {
 }
 
 void QtControlServer::Settle(ConnectionId id) {
-  const auto it = std::find_if(connections_.begin(), connections_.end(),
-                               [id](const Connection& c) { return c.id == id; });
+  const auto it =
+      std::find_if(connections_.begin(), connections_.end(), [id](const Connection& c) { return c.id == id; });
   if (it == connections_.end() || it->idle == nullptr) return;
   it->idle->stop();
   it->idle->deleteLater();
@@ -186,14 +187,14 @@ void QtControlServer::SocketError(ConnectionId id, QAbstractSocket::SocketError 
 }
 
 const QtControlServer::Connection* QtControlServer::Find(ConnectionId id) const {
-  const auto it = std::find_if(connections_.begin(), connections_.end(),
-                               [id](const Connection& c) { return c.id == id; });
+  const auto it =
+      std::find_if(connections_.begin(), connections_.end(), [id](const Connection& c) { return c.id == id; });
   return it != connections_.end() ? &*it : nullptr;
 }
 
 void QtControlServer::Drop(ConnectionId id) {
-  const auto it = std::find_if(connections_.begin(), connections_.end(),
-                               [id](const Connection& c) { return c.id == id; });
+  const auto it =
+      std::find_if(connections_.begin(), connections_.end(), [id](const Connection& c) { return c.id == id; });
   if (it == connections_.end()) return;
   QTcpSocket* socket = it->socket;
   if (it->idle != nullptr) {

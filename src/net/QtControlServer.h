@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QAbstractSocket>
-
+#include <QObject>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "net/QtStationServer.h"
 
-#include "net/QtAcceptGate.h"
-
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+
+#include "net/QtAcceptGate.h"
 
 namespace quelvar {
 

@@ -277,8 +277,7 @@ bool RemoteConsole::SentUnasked(const RemoteCommandFrame& head) const {
     case RemoteCommand::StateChanged:
       // The peer's state change stands in for the reply to a start or stop
       // (it comes first); to anything else it cannot be the reply.
-      return pendingCommand_ != RemoteCommand::ToggleRecording &&
-             pendingCommand_ != RemoteCommand::ToggleOscilloscope;
+      return pendingCommand_ != RemoteCommand::ToggleRecording && pendingCommand_ != RemoteCommand::ToggleOscilloscope;
     default:
       return false;
   }

@@ -58,8 +58,8 @@ struct RemoteStatus {
   int32_t ProgramKind;  // PresentationMode: 0 wave recorder, 1 recording oscilloscope
   int32_t RunState;
   int32_t NetworkRole;
-  double StartTime;  // start of this run of the program, days since 1899-12-30
-  int32_t StartNum;  // the program's run counter
+  double StartTime;                     // start of this run of the program, days since 1899-12-30
+  int32_t StartNum;                     // the program's run counter
   char CardName[kRemoteCardNameBytes];  // GBK, NUL-terminated, empty when there is none
 };
 static_assert(std::is_standard_layout_v<RemoteStatus> && std::is_trivially_copyable_v<RemoteStatus>);

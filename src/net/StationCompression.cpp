@@ -186,8 +186,8 @@ void StationCompressionWorker::Run(Lane& lane) {
     if (job.r < static_cast<uint64_t>(kLzssWindowSize)) lane.codec.SetWindow(codec_.Window());
     Finished finished;
     bool codecUsed = false;
-    finished.done.outcome = DecideStationBlock(job.settings, job.shape, job.block, job.r, job.connections,
-                                               lane.codec, gray_, lane.packed, &codecUsed);
+    finished.done.outcome = DecideStationBlock(job.settings, job.shape, job.block, job.r, job.connections, lane.codec,
+                                               gray_, lane.packed, &codecUsed);
     if (codecUsed) finished.window = lane.codec.Window();
     finished.done.block = std::move(job.block);
     finished.done.r = job.r;

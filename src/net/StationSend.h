@@ -32,7 +32,7 @@ class StationConnections {
 class StationWindowOutputs {
  public:
   virtual ~StationWindowOutputs() = default;
-  virtual void SetRatioText(const std::string& text) = 0;                  // LabelRatio
+  virtual void SetRatioText(const std::string& text) = 0;                      // LabelRatio
   virtual void SetGridText(int row, int column, const std::string& text) = 0;  // GridServer
 };
 

@@ -53,8 +53,8 @@ bool StationConfigLooksRight(const ConfigRecord& record) {
 std::string StationConfigLogLine(const LiveConfig& c) {
   return "采集站配置:AD板总通道=" + std::to_string(c.NumChn) + "; 母线+线路=" + std::to_string(c.Total_Line) +
          ";\r\n 模拟通道数=" + std::to_string(c.Analog_Num) + "; 开关量通道数=" + std::to_string(c.SW_Num) +
-         ";\r\n 通道采样率=" + FormatFixed(c.ChannelRate, 7, 1) + " Hz" + ";\r\n AD板采样最大值=" +
-         FormatFixed(c.ADMax, 7, 0) + " (代表采样精度)";
+         ";\r\n 通道采样率=" + FormatFixed(c.ChannelRate, 7, 1) + " Hz" +
+         ";\r\n AD板采样最大值=" + FormatFixed(c.ADMax, 7, 0) + " (代表采样精度)";
 }
 
 }  // namespace

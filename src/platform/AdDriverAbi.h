@@ -13,8 +13,8 @@
 extern "C" {
 
 typedef int32_t (*AdInitialFn)(uint32_t ioBase, uint32_t irqNum, uint32_t physAddr, uint32_t initParam);
-typedef int32_t (*AdStartIntrFn)(uint32_t numBuf, uint32_t numSamp, uint32_t begChn, uint32_t numChn,
-                                 uint32_t frqSamp, uint32_t startParam, uint32_t ampGain);
+typedef int32_t (*AdStartIntrFn)(uint32_t numBuf, uint32_t numSamp, uint32_t begChn, uint32_t numChn, uint32_t frqSamp,
+                                 uint32_t startParam, uint32_t ampGain);
 typedef int32_t (*AdStartSnapshotFn)(uint32_t numBuf, uint32_t samples, uint32_t begChn, uint32_t numChn,
                                      uint32_t frqSamp, uint32_t startParam, uint32_t ampGain, uint32_t zero);
 typedef int32_t (*AdRegisterNotifyFn)(int32_t one, quelvar::platform::DriverNotifyTarget* window, uint32_t message,

@@ -63,12 +63,11 @@ struct Brush {
 };
 
 // Font style bits, the same as in the stored font style byte.
-inline constexpr uint8_t kFontStyleBold = 1, kFontStyleItalic = 2, kFontStyleUnderline = 4,
-                         kFontStyleStrikeOut = 8;
+inline constexpr uint8_t kFontStyleBold = 1, kFontStyleItalic = 2, kFontStyleUnderline = 4, kFontStyleStrikeOut = 8;
 
 struct Font {
-  std::string name;  // empty: the system's default face
-  int size = 9;      // points; below 1 counts as 1
+  std::string name;   // empty: the system's default face
+  int size = 9;       // points; below 1 counts as 1
   uint8_t style = 0;  // kFontStyle... bits
   Color color = kBlack;
   friend bool operator==(const Font&, const Font&) = default;

@@ -53,8 +53,7 @@ void AppendNumber(std::string& out, int value, int width) {
 
 double EncodeDayCount(const CivilDateTime& time) {
   const int64_t days = DaysFromCivil(time.year, time.month, time.day) + kUnixEpochDay;
-  const int64_t ms =
-      ((int64_t{time.hour} * 60 + time.minute) * 60 + time.second) * 1000 + time.millisecond;
+  const int64_t ms = ((int64_t{time.hour} * 60 + time.minute) * 60 + time.second) * 1000 + time.millisecond;
   const double fraction = static_cast<double>(ms) / static_cast<double>(kMsPerDay);
   const double whole = static_cast<double>(days);
   return days >= 0 ? whole + fraction : whole - fraction;

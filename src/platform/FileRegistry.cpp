@@ -54,8 +54,7 @@ void FileRegistry::LoadTree(AppTree& tree) {
   std::string error;
   FileLock lock(TreeLockPath(softwareDir_, *found), error);
   if (const auto aside = SetAside(file, error)) {
-    AddProblem("registry file " + file.string() + " " + trouble + "; kept as " + aside->string() +
-               ", using defaults");
+    AddProblem("registry file " + file.string() + " " + trouble + "; kept as " + aside->string() + ", using defaults");
     return;
   }
   stored.name = *found;
@@ -79,8 +78,8 @@ bool FileRegistry::RemoveStoredFile(StoredFile& stored, std::string& error) {
 bool FileRegistry::SaveTree(AppTree& tree) {
   StoredFile& stored = files_[FoldCase(tree.name)];
   if (stored.blocked) {
-    return SaveProblem(tree, "its damaged file " + TreeFilePath(softwareDir_, stored.name).string() +
-                                 " could not be kept aside");
+    return SaveProblem(
+        tree, "its damaged file " + TreeFilePath(softwareDir_, stored.name).string() + " could not be kept aside");
   }
   std::string error;
   if (!tree.exists) {

@@ -12,8 +12,8 @@ namespace quelvar::platform {
 constexpr int MinimumPrintedLineWidth(int dpi) {
   constexpr int kTenthsOfMicron = 2000;  // 0.2 mm
   constexpr int kTenthsOfMicronPerInch = 254000;
-  const long long pixels = (static_cast<long long>(dpi) * kTenthsOfMicron + kTenthsOfMicronPerInch - 1) /
-                           kTenthsOfMicronPerInch;
+  const long long pixels =
+      (static_cast<long long>(dpi) * kTenthsOfMicron + kTenthsOfMicronPerInch - 1) / kTenthsOfMicronPerInch;
   return pixels < 1 ? 1 : pixels > 1000 ? 1000 : static_cast<int>(pixels);
 }
 

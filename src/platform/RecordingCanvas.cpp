@@ -9,9 +9,8 @@ namespace quelvar::platform {
 namespace {
 
 int Utf8Length(const std::string& text) {
-  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 int FontSize(const Font& font) { return std::max(font.size, 1); }
@@ -27,8 +26,7 @@ std::string Pt(Point p) { return "(" + std::to_string(p.x) + "," + std::to_strin
 std::string Span(const Rect& r) { return Pt({r.left, r.top}) + "-" + Pt({r.right, r.bottom}); }
 
 std::string PenText(const Pen& pen) {
-  return "pen " + Hex(pen.color) + " " + std::to_string(pen.width) +
-         (pen.style == PenStyle::Dot ? " dot" : " solid");
+  return "pen " + Hex(pen.color) + " " + std::to_string(pen.width) + (pen.style == PenStyle::Dot ? " dot" : " solid");
 }
 
 std::string BrushText(const Brush& brush) {

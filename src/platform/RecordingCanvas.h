@@ -11,8 +11,7 @@ namespace quelvar::platform {
 // A picture that only has a name and a size, for drawing on a RecordingCanvas.
 class RecordedPicture : public Picture {
  public:
-  RecordedPicture(std::string name, int width, int height)
-      : name_(std::move(name)), width_(width), height_(height) {}
+  RecordedPicture(std::string name, int width, int height) : name_(std::move(name)), width_(width), height_(height) {}
   const std::string& Name() const { return name_; }
   int Width() const override { return width_; }
   int Height() const override { return height_; }

@@ -4,8 +4,7 @@
 
 namespace quelvar::platform {
 
-RecordingPrintTarget::RecordingPrintTarget(int pageWidth, int pageHeight, int pixelsPerInchX,
-                                           std::string printerName)
+RecordingPrintTarget::RecordingPrintTarget(int pageWidth, int pageHeight, int pixelsPerInchX, std::string printerName)
     : pageWidth_(pageWidth),
       pageHeight_(pageHeight),
       pixelsPerInchX_(pixelsPerInchX),

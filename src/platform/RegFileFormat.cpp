@@ -115,9 +115,7 @@ struct Failure {
   std::string what;
 };
 
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
-}
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -51,8 +51,7 @@ std::optional<std::string> RegistryStore::ReadString(std::string_view key, std::
   return As<std::string>(ReadValue(key, name));
 }
 
-std::optional<RegistryBytes> RegistryStore::ReadBinary(std::string_view key, std::string_view name,
-                                                       std::size_t size) {
+std::optional<RegistryBytes> RegistryStore::ReadBinary(std::string_view key, std::string_view name, std::size_t size) {
   auto bytes = ReadBinary(key, name);
   if (!bytes || bytes->size() != size) return std::nullopt;
   return bytes;

@@ -110,8 +110,7 @@ void ScriptedUiHost::SetClipboardPicture(const Picture& picture) {
   prompts.push_back(std::move(p));
 }
 
-bool ScriptedUiHost::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                  bool wait) {
+bool ScriptedUiHost::StartProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait) {
   Prompt p = MakePrompt(Kind::Program, program, wait ? "wait" : "");
   p.arguments = arguments;
   prompts.push_back(std::move(p));

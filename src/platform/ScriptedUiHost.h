@@ -64,8 +64,7 @@ class ScriptedUiHost : public UiHost {
   void SetClipboardText(const std::string& text) override;
   // Recorded as a Clipboard prompt with the picture's size.
   void SetClipboardPicture(const Picture& picture) override;
-  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                    bool wait) override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait) override;
 
  private:
   std::optional<std::string> FileAnswer(Kind kind, const FileDialogRequest& request);

@@ -24,13 +24,13 @@ struct SpeedEntry {
   speed_t speed;
 };
 
-constexpr SpeedEntry kSpeeds[] = {
-    {50, B50},         {75, B75},         {110, B110},         {134, B134},         {150, B150},
-    {200, B200},       {300, B300},       {600, B600},         {1200, B1200},       {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}};
+constexpr SpeedEntry kSpeeds[] = {{50, B50},           {75, B75},          {110, B110},         {134, B134},
+                                  {150, B150},         {200, B200},        {300, B300},         {600, B600},
+                                  {1200, B1200},       {1800, B1800},      {2400, B2400},       {4800, B4800},
+                                  {9600, B9600},       {19200, B19200},    {38400, B38400},     {57600, B57600},
+                                  {115200, B115200},   {230400, B230400},  {460800, B460800},   {500000, B500000},
+                                  {576000, B576000},   {921600, B921600},  {1000000, B1000000}, {1152000, B1152000},
+                                  {1500000, B1500000}, {2000000, B2000000}};
 
 std::optional<speed_t> SpeedOf(uint32_t baud) {
   for (const SpeedEntry& e : kSpeeds) {
@@ -101,12 +101,23 @@ std::optional<SerialLineSettings> ParseSerialSettings(std::string_view text) {
 
   if (f[1].size() != 1) return std::nullopt;
   switch (std::toupper(static_cast<unsigned char>(f[1][0]))) {
-    case 'N': s.Parity = SerialParity::None; break;
-    case 'O': s.Parity = SerialParity::Odd; break;
-    case 'E': s.Parity = SerialParity::Even; break;
-    case 'M': s.Parity = SerialParity::Mark; break;
-    case 'S': s.Parity = SerialParity::Space; break;
-    default: return std::nullopt;
+    case 'N':
+      s.Parity = SerialParity::None;
+      break;
+    case 'O':
+      s.Parity = SerialParity::Odd;
+      break;
+    case 'E':
+      s.Parity = SerialParity::Even;
+      break;
+    case 'M':
+      s.Parity = SerialParity::Mark;
+      break;
+    case 'S':
+      s.Parity = SerialParity::Space;
+      break;
+    default:
+      return std::nullopt;
   }
 
   const auto bits = Unsigned(f[2]);
@@ -157,8 +168,8 @@ bool SerialPort::Configure(const SerialLineSettings& settings) {
   termios t{};
   if (tcgetattr(fd_, &t) != 0) return false;
 
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
-                                      IXANY | INPCK | IMAXBEL | IUCLC);
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
+                                      INPCK | IMAXBEL | IUCLC);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -166,11 +177,20 @@ bool SerialPort::Configure(const SerialLineSettings& settings) {
   constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   t.c_cflag |= kSizes[settings.DataBits - 5];
   switch (settings.Parity) {
-    case SerialParity::None: break;
-    case SerialParity::Odd: t.c_cflag |= PARENB | PARODD; break;
-    case SerialParity::Even: t.c_cflag |= PARENB; break;
-    case SerialParity::Mark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case SerialParity::Space: t.c_cflag |= PARENB | CMSPAR; break;
+    case SerialParity::None:
+      break;
+    case SerialParity::Odd:
+      t.c_cflag |= PARENB | PARODD;
+      break;
+    case SerialParity::Even:
+      t.c_cflag |= PARENB;
+      break;
+    case SerialParity::Mark:
+      t.c_cflag |= PARENB | CMSPAR | PARODD;
+      break;
+    case SerialParity::Space:
+      t.c_cflag |= PARENB | CMSPAR;
+      break;
   }
   if (settings.StopBits == SerialStopBits::Two) t.c_cflag |= CSTOPB;
   // Reads return at once with what is there.

@@ -30,7 +30,7 @@ struct FileDialogRequest {
   std::string fileName;
   // The program's filter form: "Description|*.ext;*.ext2|Description 2|*.*".
   std::string filter;
-  int filterIndex = 1;  // 1-based, as the program counts
+  int filterIndex = 1;     // 1-based, as the program counts
   std::string defaultExt;  // without the dot; appended when the name has none
   // An open dialog that may also name a file not yet made (a file the program
   // is about to write); save dialogs always may.
@@ -79,8 +79,7 @@ class UiHost {
   virtual void SetClipboardPicture(const Picture& picture) = 0;
   // Starts another program; with `wait` returns after it ended. False when it
   // could not be started.
-  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                            bool wait) = 0;
+  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait) = 0;
 };
 
 }  // namespace quelvar::platform

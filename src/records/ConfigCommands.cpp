@@ -109,7 +109,8 @@ void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
 
   ConfigInForce& c = state.configInForce;
   if (c.TempConfigActive == 0 && CardNameOf(record) != CardNameOf(*BuildOwnRecord(state))) {
-    if (env.ui.MessageBox("请确认 仍使用新配置？", "配置文件与当前AD板可能不兼容", MsgButtons::YesNo) != MsgResult::Yes) {
+    if (env.ui.MessageBox("请确认 仍使用新配置？", "配置文件与当前AD板可能不兼容", MsgButtons::YesNo) !=
+        MsgResult::Yes) {
       return;
     }
     KeepOwnConfig(state);

@@ -1,8 +1,8 @@
 #include "records/RecordFile.h"
 
 #include <array>
-#include <filesystem>
 #include <bit>
+#include <filesystem>
 #include <limits>
 #include <string_view>
 
@@ -137,8 +137,8 @@ WriteResult WriteRecordFile(const std::string& directory, RecordPackage package)
   auto nameAt = [&](int i) { return RecordFileName(header.StartTime + i * second); };
 
   WriteResult result;
-  result.ok = platform::CreateFileAtomically(directory, nameAt, kRecordFileNameTries, buffers, result.fileName,
-                                             result.error);
+  result.ok =
+      platform::CreateFileAtomically(directory, nameAt, kRecordFileNameTries, buffers, result.fileName, result.error);
   if (!result.ok) result.error = "the record file was not written: " + result.error;
   return result;
 }

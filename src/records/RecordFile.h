@@ -62,8 +62,8 @@ std::string RecordFileName(double startTime);
 
 struct WriteResult {
   bool ok = false;
-  std::string fileName;  // the name written, without the directory
-  std::string error;     // why nothing was written
+  std::string fileName;               // the name written, without the directory
+  std::string error;                  // why nothing was written
   bool writtenSynchronously = false;  // set by RecordWriter when no thread could be started
 };
 

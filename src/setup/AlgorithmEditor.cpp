@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "common/ChannelVocabularies.h"
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
-#include "common/DialogNumbers.h"
 
 namespace quelvar {
 
@@ -19,13 +19,13 @@ constexpr int kFloatDigits = 7;
 
 // The channel type tags of the four places that name a channel, by ChnIDDC
 // 0..8; types 9 to 13 have none.
-constexpr std::array<std::string_view, 9> kDetailTags = {"[交] ",  "[直] ",    "[计] ",   "[原始] ", "[K-TC] ",
+constexpr std::array<std::string_view, 9> kDetailTags = {"[交] ",     "[直] ",   "[计] ",     "[原始] ", "[K-TC] ",
                                                          "[K-TC_C] ", "[J-TC] ", "[J-TC_C] ", "[Pt] "};
-constexpr std::array<std::string_view, 9> kTypingTags = {"[交] ",  "[直] ",   "[计] ",  "[原始] ", "[KTC] ",
+constexpr std::array<std::string_view, 9> kTypingTags = {"[交] ",    "[直] ",  "[计] ",    "[原始] ", "[KTC] ",
                                                          "[KTC_C] ", "[JTC] ", "[JTC_C] ", "[Pt] "};
-constexpr std::array<std::string_view, 9> kSummaryTags = {" [交流]", " [直流]",   " [计数]", " [原始量]", " [KTC]",
-                                                          " [KTC_C]", " [JTC]", " [JTC_C]", " [Pt]"};
-constexpr std::array<std::string_view, 9> kLookupWords = {"交]",    "直]",      "计数]", "原始量]", "K热偶]",
+constexpr std::array<std::string_view, 9> kSummaryTags = {" [交流]",  " [直流]", " [计数]",  " [原始量]", " [KTC]",
+                                                          " [KTC_C]", " [JTC]",  " [JTC_C]", " [Pt]"};
+constexpr std::array<std::string_view, 9> kLookupWords = {"交]",        "直]",    "计数]",      "原始量]", "K热偶]",
                                                           "补偿K热偶]", "J热偶]", "补偿J热偶]", "Pt电阻]"};
 
 // The label of the associated switch-input list in the summary.
@@ -249,10 +249,10 @@ DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const L
     parsed.SetPoint[i] = *value;
     parsed.SetPointNum = std::max(parsed.SetPointNum, i + 1);
   }
-  const std::pair<int, int32_t AlgorithmConfig::*> times[] = {{rows.PreRecordRow(), &AlgorithmConfig::PreRecordTime},
-                                                               {rows.RecordRow(), &AlgorithmConfig::RecordTime},
-                                                               {rows.CompressRecordRow(),
-                                                                &AlgorithmConfig::CompressRecordTime}};
+  const std::pair<int, int32_t AlgorithmConfig::*> times[] = {
+      {rows.PreRecordRow(), &AlgorithmConfig::PreRecordTime},
+      {rows.RecordRow(), &AlgorithmConfig::RecordTime},
+      {rows.CompressRecordRow(), &AlgorithmConfig::CompressRecordTime}};
   for (const auto& [row, field] : times) {
     if (!changed(row)) continue;
     const std::string& text = detail.Cell(1, row);
@@ -278,8 +278,8 @@ DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const L
         ReadAssociated(detail, rows.AssAnalogRow(0), AnalogCount(live), isInput, parsed.AssAnalogChn);
   }
   if (anyChanged(rows.AssSwitchRow(0))) {
-    parsed.AssSWChnNum =
-        ReadAssociated(detail, rows.AssSwitchRow(0), SwitchCount(live), [](int32_t) { return false; }, parsed.AssSWChn);
+    parsed.AssSWChnNum = ReadAssociated(
+        detail, rows.AssSwitchRow(0), SwitchCount(live), [](int32_t) { return false; }, parsed.AssSWChn);
   }
   record = parsed;
   return {};
@@ -325,8 +325,8 @@ std::string AlgorithmSummaryText(const AlgorithmWorkCopy& work, const LiveConfig
     text += "\r\n  启动整定值:";
     for (int i = 0; i < type.SetPointNum; ++i) {
       text += "\r\n   " + std::string(type.SetPointName[static_cast<size_t>(i)]) + "=" +
-              FormatFixed(a.SetPoint[i], kFloatDigits, 2) + " " + std::string(type.SetPointUnit[static_cast<size_t>(i)]) +
-              "\r\n";
+              FormatFixed(a.SetPoint[i], kFloatDigits, 2) + " " +
+              std::string(type.SetPointUnit[static_cast<size_t>(i)]) + "\r\n";
     }
     text += "\r\n  记录时间:";
     text += "\r\n   故障前 " + std::to_string(a.PreRecordTime) + "ms, 故障后 " + std::to_string(a.RecordTime) +

@@ -36,7 +36,7 @@ inline constexpr int kChoosableAlgorithmTypes = 7;
 // The editor's working copy of the algorithm table; OK writes it back.
 struct AlgorithmWorkCopy {
   std::array<AlgorithmConfig, kMaxAlgorithms> WorkAlgorithmTable{};
-  int32_t WorkAlgorithmNum = 0;  // 0..60
+  int32_t WorkAlgorithmNum = 0;       // 0..60
   int32_t CurrentAlgorithmIndex = 0;  // the algorithm the detail grid shows
 };
 

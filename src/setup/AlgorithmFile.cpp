@@ -1,13 +1,13 @@
 #include "setup/AlgorithmFile.h"
 
-#include "common/AlgorithmTypeTable.h"
-#include "platform/AtomicFile.h"
-#include "platform/ReadOnlyFile.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include "common/AlgorithmTypeTable.h"
+#include "platform/AtomicFile.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace quelvar {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/AlgorithmTypeTable.h"
-#include "platform/GbkText.h"
 #include "common/DialogNumbers.h"
+#include "platform/GbkText.h"
 
 namespace quelvar {
 
@@ -20,8 +20,8 @@ const AlgorithmConfig& RecordOf(const LiveConfig& config, int32_t n) {
 std::string AlgorithmPickerEntry(const LiveConfig& config, int32_t k) {
   const AlgorithmConfig& a = RecordOf(config, k);
   const int32_t type = a.Type >= 0 && a.Type < kAlgorithmTypeCount ? a.Type : 0;
-  return std::to_string(k) + ": " + platform::ReadGbkField(a.Name, sizeof a.Name) + ",类型:" +
-         std::string(AlgorithmTypeTable[static_cast<size_t>(type)].Name);
+  return std::to_string(k) + ": " + platform::ReadGbkField(a.Name, sizeof a.Name) +
+         ",类型:" + std::string(AlgorithmTypeTable[static_cast<size_t>(type)].Name);
 }
 
 std::string AlgorithmChannelNote(const LiveConfig& config, int32_t n) {

@@ -9,9 +9,9 @@
 
 #include "common/ChannelVocabularies.h"
 #include "common/ConfigBounds.h"
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
-#include "common/DialogNumbers.h"
 
 namespace quelvar {
 
@@ -21,7 +21,7 @@ using platform::CellGrid;
 using platform::RecordCells;
 
 constexpr std::array<const char*, 13> kRowHeadings = {
-    "通道序号", "通道名称",     "所属页号", "单位",           "系数A",       "系数B",       "通道类型",
+    "通道序号",     "通道名称", "所属页号",       "单位",      "系数A",        "系数B",       "通道类型",
     "显示放大倍数", "压缩方式", "显示小数点位数", "坐标0的值", "显示高度份额", "频率加快倍数"};
 constexpr std::array<const char*, kGroupGridRows> kGroupHeadings = {"组序号", "拥有通道", "组名称"};
 
@@ -60,8 +60,7 @@ void SetChannelGridRows(CellGrid& channels, bool multiFreqMode) {
   for (int r = 0; r < rows; ++r) channels.SetCell(0, r, kRowHeadings[r]);
 }
 
-void FillChannelGrids(CellGrid& channels, CellGrid& groups, const LiveConfig& live, int32_t count,
-                      bool multiFreqMode) {
+void FillChannelGrids(CellGrid& channels, CellGrid& groups, const LiveConfig& live, int32_t count, bool multiFreqMode) {
   const int32_t a = std::clamp<int32_t>(count, 0, std::min(kMaxAnalogChannels, kMaxLines));
   SetChannelGridRows(channels, multiFreqMode);
   RecordCells lines = Columns(groups);
@@ -121,19 +120,45 @@ std::string ChannelPropertyLine(const CellGrid& channels, int32_t& selected, con
   };
   std::string text;
   switch (type) {
-    case 0: text = "交流"; break;
-    case 1: text = "直流"; break;
-    case 2: text = range("计数"); break;
-    case 3: text = range("原始量"); break;
-    case 4: text = "K型热电偶"; break;
-    case 5: text = "补偿K型热电偶"; break;
-    case 6: text = "J型热电偶"; break;
-    case 7: text = "补偿J型热电偶"; break;
-    case 8: text = "Pt热电阻"; break;
-    case 9: text = range("周期"); break;
-    case 10: text = "扭矩1"; break;
-    case 11: text = "扭矩2"; break;
-    case 12: text = "扭矩3"; break;
+    case 0:
+      text = "交流";
+      break;
+    case 1:
+      text = "直流";
+      break;
+    case 2:
+      text = range("计数");
+      break;
+    case 3:
+      text = range("原始量");
+      break;
+    case 4:
+      text = "K型热电偶";
+      break;
+    case 5:
+      text = "补偿K型热电偶";
+      break;
+    case 6:
+      text = "J型热电偶";
+      break;
+    case 7:
+      text = "补偿J型热电偶";
+      break;
+    case 8:
+      text = "Pt热电阻";
+      break;
+    case 9:
+      text = range("周期");
+      break;
+    case 10:
+      text = "扭矩1";
+      break;
+    case 11:
+      text = "扭矩2";
+      break;
+    case 12:
+      text = "扭矩3";
+      break;
     case kTorquePowerType: {
       const auto source = [&](int row) {
         const double v = ParseDialogReal(channels.Cell(col, row)).value_or(0.0);
@@ -142,7 +167,8 @@ std::string ChannelPropertyLine(const CellGrid& channels, int32_t& selected, con
       text = "扭矩功率(= (系数A->)" + source(kChnRowCoeA) + " * (系数B->)" + source(kChnRowCoeB) + " )";
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return "通道" + std::to_string(s) + ": " + text + "通道; 压缩记录方式：区间" + channels.Cell(col, kChnRowCompress);
 }
@@ -192,8 +218,7 @@ ChannelGroupRefusal ApplyChannelGrids(const CellGrid& channels, CellGrid& groups
       if (!changed(row)) continue;
       const std::optional<float> v = FloatOf(cell(row));
       if (!v) {
-        return {FieldNotANumberMessage(ColumnName(i) + label, cell(row)), kNotANumberCaption,
-                platform::MsgButtons::Ok};
+        return {FieldNotANumberMessage(ColumnName(i) + label, cell(row)), kNotANumberCaption, platform::MsgButtons::Ok};
       }
       c.*field = *v;
     }

@@ -47,8 +47,8 @@ void SetChannelGridRows(platform::CellGrid& channels, bool multiFreqMode);
 
 // Sizes both grids for `count` channels (0..100) and fills them from the live
 // tables; no cell is marked modified.
-void FillChannelGrids(platform::CellGrid& channels, platform::CellGrid& groups, const LiveConfig& live,
-                      int32_t count, bool multiFreqMode);
+void FillChannelGrids(platform::CellGrid& channels, platform::CellGrid& groups, const LiveConfig& live, int32_t count,
+                      bool multiFreqMode);
 
 // What a double click does: the type and compression cycle, the axis zero
 // becomes the zero code, the height share "100".

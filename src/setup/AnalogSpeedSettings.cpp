@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "common/NumberFormat.h"
 #include "common/DialogNumbers.h"
+#include "common/NumberFormat.h"
 
 namespace quelvar {
 

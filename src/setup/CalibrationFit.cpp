@@ -35,12 +35,16 @@ std::optional<SnapshotReading> ReadSnapshotChannel(const uint16_t* block, int32_
     }
     case kChannelCounter: {
       const int16_t divisor = static_cast<int16_t>(config.AmpGain);  // stored unsigned, meant signed
-      reading.value = divisor == 0 ? mean
-                                   : static_cast<double>(sum) * static_cast<double>(config.ChannelRate) / n / divisor;
+      reading.value =
+          divisor == 0 ? mean : static_cast<double>(sum) * static_cast<double>(config.ChannelRate) / n / divisor;
       break;
     }
-    case kChannelRawCode: reading.value = mean; break;
-    default: reading.value = reading.meanVolts; break;
+    case kChannelRawCode:
+      reading.value = mean;
+      break;
+    default:
+      reading.value = reading.meanVolts;
+      break;
   }
   return reading;
 }
@@ -65,15 +69,32 @@ CalibrationCoefficients FitTwoPointChannel(int32_t type, double measured1, doubl
     v2 = f(torque, v2);
   };
   switch (type) {
-    case kChannelKType: targets(KTypeTempToVolts, true); break;
-    case kChannelKTypeCompensated: targets(KTypeTempToVolts, false); break;
-    case kChannelJType: targets(JTypeTempToVolts, true); break;
-    case kChannelJTypeCompensated: targets(JTypeTempToVolts, false); break;
-    case kChannelPlatinum: targets(PtTempToOhms, false); break;
-    case kChannelTorque1: readings(TorqueCurve1); break;
-    case kChannelTorque2: readings(TorqueCurve2); break;
-    case kChannelTorque3: readings(TorqueCurve3); break;
-    default: break;
+    case kChannelKType:
+      targets(KTypeTempToVolts, true);
+      break;
+    case kChannelKTypeCompensated:
+      targets(KTypeTempToVolts, false);
+      break;
+    case kChannelJType:
+      targets(JTypeTempToVolts, true);
+      break;
+    case kChannelJTypeCompensated:
+      targets(JTypeTempToVolts, false);
+      break;
+    case kChannelPlatinum:
+      targets(PtTempToOhms, false);
+      break;
+    case kChannelTorque1:
+      readings(TorqueCurve1);
+      break;
+    case kChannelTorque2:
+      readings(TorqueCurve2);
+      break;
+    case kChannelTorque3:
+      readings(TorqueCurve3);
+      break;
+    default:
+      break;
   }
   if (v1 == v2) return {};
   CalibrationCoefficients k;

@@ -10,11 +10,11 @@
 
 #include "acquisition/ChannelLayout.h"
 #include "common/ChannelVocabularies.h"
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "setup/CalibrationFit.h"
-#include "common/DialogNumbers.h"
-#include "view/DisplayLayout.h"
 #include "units/EngineeringUnits.h"
+#include "view/DisplayLayout.h"
 
 namespace quelvar {
 
@@ -224,8 +224,7 @@ bool CalibrateTick(CalibrationState& cal, CellGrid& grid, const AppState& state)
   if (signal == kCalibrateIdle || d.GetSnapshot == nullptr) return false;
   const int32_t rows = cal.CalibrateSnapshotRows;
   const int32_t words = cal.CalibrateSnapshotWords;
-  if (rows <= 0 || words <= 0 ||
-      static_cast<int64_t>(cal.CalibrateSnapshot.size()) < 1 + int64_t{rows} * words) {
+  if (rows <= 0 || words <= 0 || static_cast<int64_t>(cal.CalibrateSnapshot.size()) < 1 + int64_t{rows} * words) {
     return false;
   }
   int32_t count = 0;
@@ -309,8 +308,8 @@ std::string StoreCalibrateCoefficients(CellGrid& grid, const CalibrationState& c
     if (channel < 0 || channel >= kMaxAnalogChannels) continue;
     const AnalogChannel& ch = config.AnalogChannelTable[channel];
     Pending next{channel, ch.ChnCoeA, ch.ChnCoeB};
-    for (const auto& [col, stored, label] : {std::tuple{kCalColCoeA, &Pending::a, "系数A"},
-                                             std::tuple{kCalColCoeB, &Pending::b, "系数B"}}) {
+    for (const auto& [col, stored, label] :
+         {std::tuple{kCalColCoeA, &Pending::a, "系数A"}, std::tuple{kCalColCoeB, &Pending::b, "系数B"}}) {
       const std::string& text = grid.Cell(col, GridRow(i));
       // The opener showed the stored value to 6 digits; reading that text
       // back would round it.

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "common/ConfigBounds.h"
-#include "common/NumberFormat.h"
 #include "common/DialogNumbers.h"
+#include "common/NumberFormat.h"
 #include "view/DisplayLayout.h"
 
 namespace quelvar {
@@ -33,10 +33,9 @@ std::optional<int32_t> TotalPagesFromText(std::string_view text) {
 
 ChannelGroupRefusal ApplyChannelGroupFields(const ChannelGroupFields& f, const DriverState& driver, LiveConfig& live) {
   // Clamped before narrowing: a huge text must not overflow the float.
-  const float acFrq =
-      f.ACFrq ? static_cast<float>(
-                    std::clamp(ParseDialogReal(*f.ACFrq).value_or(50.0), double{kMinACFrq}, double{kMaxACFrq}))
-              : live.ACFrq;
+  const float acFrq = f.ACFrq ? static_cast<float>(std::clamp(ParseDialogReal(*f.ACFrq).value_or(50.0),
+                                                              double{kMinACFrq}, double{kMaxACFrq}))
+                              : live.ACFrq;
   float envTempValue = live.EnvTemp;
   if (f.EnvTemp) {
     const std::optional<double> envTemp = ParseDialogReal(*f.EnvTemp);

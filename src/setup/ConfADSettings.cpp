@@ -42,8 +42,7 @@ int32_t FitBlockMinimum(int64_t samples, int64_t channels, int32_t cardMinBlockS
 
 int32_t ChannelCountFromText(std::string_view text) { return std::max(ParseDialogInteger(text).value_or(1), 1); }
 
-int32_t SamplesPerChannelFromTexts(std::string_view samples, std::string_view channels,
-                                   int32_t cardMinBlockSamples) {
+int32_t SamplesPerChannelFromTexts(std::string_view samples, std::string_view channels, int32_t cardMinBlockSamples) {
   const std::optional<int32_t> s = ParseDialogInteger(samples);
   const std::optional<int32_t> c = ParseDialogInteger(channels);
   if (!s || !c) return FitBlockMinimum(1, 2, cardMinBlockSamples);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "common/AdDriver.h"
-#include "common/LiveConfig.h"
 #include "common/DialogNumbers.h"
+#include "common/LiveConfig.h"
 
 namespace quelvar {
 
@@ -43,11 +43,11 @@ std::string MinimumSamplesHint(int32_t cardMinBlockSamples, int32_t numChn);
 int32_t FitBlockMinimum(int64_t samples, int64_t channels, int32_t cardMinBlockSamples);
 
 // The exits of the edits, each giving the value written back.
-int32_t ChannelCountFromText(std::string_view text);                   // 1 for no number, at least 1
+int32_t ChannelCountFromText(std::string_view text);  // 1 for no number, at least 1
 int32_t SamplesPerChannelFromTexts(std::string_view samples, std::string_view channels,
-                                   int32_t cardMinBlockSamples);       // 1 and 2 for no numbers
-int32_t FilterCoeFromText(std::string_view text);                      // 950 for no number, 1..999
-int32_t ResampNumFromText(std::string_view text);                      // 2 for no number, 2..1000
+                                   int32_t cardMinBlockSamples);  // 1 and 2 for no numbers
+int32_t FilterCoeFromText(std::string_view text);                 // 950 for no number, 1..999
+int32_t ResampNumFromText(std::string_view text);                 // 2 for no number, 2..1000
 
 // What the frequency line is computed from: the nominal frequency edit, the
 // configuration in force, the driver's rate entry and the dialog's own

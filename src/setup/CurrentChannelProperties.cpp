@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "common/ChannelVocabularies.h"
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
-#include "common/DialogNumbers.h"
 
 namespace quelvar {
 
@@ -115,10 +115,17 @@ platform::CellGrid CurrentSwitchCells(const CurrentChannelList& list, const Live
 void CurrentAnalogDoubleClick(platform::CellGrid& cells, int col, int row, float vZero) {
   if (col == 0 || !cells.Contains(col, row)) return;
   switch (row) {
-    case kCurRowType: cells.EditCell(col, row, NextChannelTypeText(cells.Cell(col, row))); break;
-    case kCurRowAxialZero: cells.EditCell(col, row, std::to_string(static_cast<int32_t>(vZero))); break;
-    case kCurRowYWeight: cells.EditCell(col, row, "100"); break;
-    default: break;
+    case kCurRowType:
+      cells.EditCell(col, row, NextChannelTypeText(cells.Cell(col, row)));
+      break;
+    case kCurRowAxialZero:
+      cells.EditCell(col, row, std::to_string(static_cast<int32_t>(vZero)));
+      break;
+    case kCurRowYWeight:
+      cells.EditCell(col, row, "100");
+      break;
+    default:
+      break;
   }
 }
 
@@ -136,8 +143,8 @@ std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cel
     if (changed(kCurRowName)) a.ChnName = platform::FitGbk(cell(kCurRowName), kChannelTextBytes);
     if (changed(kCurRowUnits)) a.ChnUnits = platform::FitGbk(cell(kCurRowUnits), kChannelTextBytes);
     if (changed(kCurRowType)) a.ChnIDDC = ChannelTypeCode(cell(kCurRowType));
-    for (const auto& [row, field] : {std::pair{kCurRowCoeA, &AnalogChannel::ChnCoeA},
-                                     std::pair{kCurRowCoeB, &AnalogChannel::ChnCoeB}}) {
+    for (const auto& [row, field] :
+         {std::pair{kCurRowCoeA, &AnalogChannel::ChnCoeA}, std::pair{kCurRowCoeB, &AnalogChannel::ChnCoeB}}) {
       if (!changed(row)) continue;
       const std::optional<float> value = FloatOf(cell(row));
       if (!value) return FieldNotANumberMessage(ChannelField(channel, kAnalogHeadings[row]), cell(row));

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "acquisition/DriverErrors.h"
-#include "platform/GbkText.h"
 #include "common/DialogNumbers.h"
+#include "platform/GbkText.h"
 
 namespace quelvar {
 
@@ -101,9 +101,15 @@ bool DeviceGridCellEdited(platform::CellGrid& grid, int col, int row, std::strin
   if (row < 1 || row >= grid.RowCount() || col < 1 || col > 3) return false;
   uint8_t value = 0;
   switch (col) {
-    case 1: value = static_cast<uint8_t>(std::min<uint32_t>(ParseDialogHex(text).value_or(0), 255)); break;
-    case 2: value = static_cast<uint8_t>(std::clamp(ParseDialogInteger(text).value_or(0), 0, 255)); break;
-    default: value = DeviceByteOfCharText(text); break;
+    case 1:
+      value = static_cast<uint8_t>(std::min<uint32_t>(ParseDialogHex(text).value_or(0), 255));
+      break;
+    case 2:
+      value = static_cast<uint8_t>(std::clamp(ParseDialogInteger(text).value_or(0), 0, 255));
+      break;
+    default:
+      value = DeviceByteOfCharText(text);
+      break;
   }
   if (col != 1) grid.SetCell(1, row, TwoHexDigits(value));
   if (col != 2) grid.SetCell(2, row, std::to_string(value));

@@ -51,9 +51,9 @@ struct DeviceDataBuffers {
 };
 
 struct SendGridReading {
-  bool Ready = false;  // bytes to send or a reply to expect, buffers had
+  bool Ready = false;     // bytes to send or a reply to expect, buffers had
   std::string CountText;  // the send count as written back into its field
-  std::string Status;  // when not ready
+  std::string Status;     // when not ready
 };
 
 // Reads the two count fields and the send grid: IOCtl_OutSize is set from

@@ -9,14 +9,13 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <span>
 
+#include "common/DialogNumbers.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmFile.h"
-#include "common/DialogNumbers.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 

@@ -6,13 +6,12 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <cstring>
 #include <vector>
 
+#include "common/DialogNumbers.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/StringGrid.h"
-#include "common/DialogNumbers.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 

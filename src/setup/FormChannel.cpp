@@ -84,8 +84,8 @@ void TFormChannel::FormCreate() {
   Grid_Analog->SetCells(NewGroupGrid());
   // Each channel is a line of its own: the group grid is not needed, and the
   // channel grid takes its room (the layout closes the gap).
-  for (QWidget* w : {static_cast<QWidget*>(Grid_Analog), static_cast<QWidget*>(Label2),
-                     static_cast<QWidget*>(ButtonCheck)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(Grid_Analog), static_cast<QWidget*>(Label2), static_cast<QWidget*>(ButtonCheck)}) {
     w->setEnabled(false);
     w->hide();
   }

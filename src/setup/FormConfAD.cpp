@@ -1,4 +1,3 @@
-#include "platform/qt/QtText.h"
 #include "setup/FormConfAD.h"
 
 #include <QAction>
@@ -17,8 +16,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "setup/ConfADSettings.h"
 #include "common/DialogNumbers.h"
+#include "platform/qt/QtText.h"
+#include "setup/ConfADSettings.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -196,9 +196,7 @@ void TFormConfAD::ConnectCommand(QAction* item, std::function<void()> handler) {
   });
 }
 
-void TFormConfAD::FormCreate() {
-  RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix);
-}
+void TFormConfAD::FormCreate() { RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix); }
 
 void TFormConfAD::FormDestroy() {
   if (destroyed_) return;
@@ -265,8 +263,8 @@ void TFormConfAD::Edit_NumChnChange() {
 }
 
 void TFormConfAD::Edit_SampPerChnExit() {
-  WriteBack(Edit_SampPerChn, SamplesPerChannelFromTexts(Text(Edit_SampPerChn), Text(Edit_NumChn),
-                                                        state_.driver.CardMinBlockSamples));
+  WriteBack(Edit_SampPerChn,
+            SamplesPerChannelFromTexts(Text(Edit_SampPerChn), Text(Edit_NumChn), state_.driver.CardMinBlockSamples));
 }
 
 void TFormConfAD::EditFilterCoeExit() { WriteBack(EditFilterCoe, FilterCoeFromText(Text(EditFilterCoe))); }
@@ -381,9 +379,8 @@ void TFormConfAD::Button_OKClick() {
     ui_.MessageBox(outcome.refusal, outcome.refusalCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }
-  if (outcome.askBlockRate &&
-      ui_.MessageBox(kBlockRateQuestion, kBlockRateCaption, platform::MsgButtons::OkCancel) ==
-          platform::MsgResult::Cancel) {
+  if (outcome.askBlockRate && ui_.MessageBox(kBlockRateQuestion, kBlockRateCaption, platform::MsgButtons::OkCancel) ==
+                                  platform::MsgResult::Cancel) {
     return;  // nothing stored; the user may correct the fields
   }
   StoreConfADValues(outcome.values, state_.config);

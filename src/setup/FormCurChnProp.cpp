@@ -5,8 +5,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "platform/qt/StringGrid.h"
 #include "common/DialogNumbers.h"
+#include "platform/qt/StringGrid.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {

@@ -25,8 +25,7 @@ class StringGrid;
 class TFormCurChnProp : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
-  TFormCurChnProp(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
-                  QWidget* parent = nullptr);
+  TFormCurChnProp(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent = nullptr);
   ~TFormCurChnProp() override;
 
   QTabWidget* PageControl1 = nullptr;

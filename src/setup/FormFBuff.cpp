@@ -214,10 +214,14 @@ void TFormFBuff::showEvent(QShowEvent* event) {
 
 bool TFormFBuff::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {
-    if (watched == EditFileName) EditFileNameDblClick();
-    else if (watched == EditSafeSaveFileName) EditSafeSaveFileNameDblClick();
-    else if (watched == LabelSafeSave) LabelSafeSaveDblClick();
-    else return QDialog::eventFilter(watched, event);
+    if (watched == EditFileName)
+      EditFileNameDblClick();
+    else if (watched == EditSafeSaveFileName)
+      EditSafeSaveFileNameDblClick();
+    else if (watched == LabelSafeSave)
+      LabelSafeSaveDblClick();
+    else
+      return QDialog::eventFilter(watched, event);
     return true;
   }
   return QDialog::eventFilter(watched, event);

@@ -5,13 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-
 #include <algorithm>
 
 #include "acquisition/ChannelLayout.h"
+#include "common/DialogNumbers.h"
 #include "platform/qt/QtText.h"
 #include "setup/ChannelGroupSettings.h"
-#include "common/DialogNumbers.h"
 #include "setup/FormBin.h"
 #include "setup/FormChannel.h"
 #include "shell/WindowPlace.h"

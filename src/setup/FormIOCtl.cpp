@@ -58,11 +58,11 @@ TFormIOCtl::TFormIOCtl(AppState& state, platform::RegistryStore& registry, QWidg
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
   connect(CheckBoxAutoSend, &QCheckBox::clicked, this, [this] { CheckBoxAutoSendClick(); });
   const std::pair<QPushButton*, NumberBaseButton> tools[] = {
-      {Button_ByteTo, NumberBaseButton::ByteTo},       {Button_ByteFrom, NumberBaseButton::ByteFrom},
-      {Button_ShortTo, NumberBaseButton::ShortTo},     {Button_ShortFrom, NumberBaseButton::ShortFrom},
-      {Button_LongTo, NumberBaseButton::LongTo},       {Button_LongFrom, NumberBaseButton::LongFrom},
-      {Button_FloatTo, NumberBaseButton::FloatTo},     {Button_FloatFrom, NumberBaseButton::FloatFrom},
-      {Button_DoubleTo, NumberBaseButton::DoubleTo},   {Button_DoubleFrom, NumberBaseButton::DoubleFrom}};
+      {Button_ByteTo, NumberBaseButton::ByteTo},     {Button_ByteFrom, NumberBaseButton::ByteFrom},
+      {Button_ShortTo, NumberBaseButton::ShortTo},   {Button_ShortFrom, NumberBaseButton::ShortFrom},
+      {Button_LongTo, NumberBaseButton::LongTo},     {Button_LongFrom, NumberBaseButton::LongFrom},
+      {Button_FloatTo, NumberBaseButton::FloatTo},   {Button_FloatFrom, NumberBaseButton::FloatFrom},
+      {Button_DoubleTo, NumberBaseButton::DoubleTo}, {Button_DoubleFrom, NumberBaseButton::DoubleFrom}};
   for (const auto& [button, kind] : tools) {
     connect(button, &QPushButton::clicked, this, [this, kind = kind] { NumberBaseClick(kind); });
   }
@@ -213,8 +213,8 @@ void TFormIOCtl::Grid_IOCtlDataSetEditText(int col, int row, const std::string& 
 
 bool TFormIOCtl::ReadSendGrid() {
   Grid_IOCtlData->FinishEditing();
-  const SendGridReading reading = quelvar::ReadSendGrid(Grid_IOCtlData->Cells(), Text(Edit_Num_IOCtl), Text(Edit_OutSize),
-                                                state_.config.IOCtl_OutSize, buffers_);
+  const SendGridReading reading = quelvar::ReadSendGrid(Grid_IOCtlData->Cells(), Text(Edit_Num_IOCtl),
+                                                        Text(Edit_OutSize), state_.config.IOCtl_OutSize, buffers_);
   Edit_Num_IOCtl->setText(Q(reading.CountText));
   Grid_IOCtlData->Refresh();
   if (!reading.Ready) SetStatus(reading.Status);

@@ -155,8 +155,8 @@ void TFormIOPanel::FormDestroy() {
   destroyed_ = true;
   // A field that holds no number keeps its default; the rest is stored all
   // the same.
-  const IOPanelSettings s = IOPanelSettingsOfFields(CheckBoxTopmost->isChecked(), Text(EditIOBase),
-                                                    Text(EditWriteHex), ComboBoxCardNo->currentText().toStdString());
+  const IOPanelSettings s = IOPanelSettingsOfFields(CheckBoxTopmost->isChecked(), Text(EditIOBase), Text(EditWriteHex),
+                                                    ComboBoxCardNo->currentText().toStdString());
   platform::RegistryBatch batch(registry_);
   SaveIOPanelSettings(registry_, state_.startup.AppKeyName, s);
   SaveWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix);

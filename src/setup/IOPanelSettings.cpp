@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/RegistryKey.h"
 #include "common/DialogNumbers.h"
+#include "platform/RegistryKey.h"
 
 namespace quelvar {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "common/NumberFormat.h"
 #include "common/DialogNumbers.h"
+#include "common/NumberFormat.h"
 
 namespace quelvar {
 
@@ -32,7 +32,9 @@ float AsSingle(double value) {
   return static_cast<float>(value);
 }
 
-uint8_t ByteOf(const NumberBaseFields& f, int i) { return static_cast<uint8_t>(ParseDialogHex(f.bytes[i]).value_or(0) & 0xFFu); }
+uint8_t ByteOf(const NumberBaseFields& f, int i) {
+  return static_cast<uint8_t>(ParseDialogHex(f.bytes[i]).value_or(0) & 0xFFu);
+}
 
 uint64_t BytesValue(const NumberBaseFields& f, int count) {
   uint64_t value = 0;
@@ -52,18 +54,30 @@ void ApplyNumberBaseButton(NumberBaseButton button, NumberBaseFields& f) {
       // The whole integer, so a value beyond a byte shows as such (300 -> 12C).
       f.bytes[0] = Hex(static_cast<uint32_t>(DataAsInteger(f)), 2);
       break;
-    case NumberBaseButton::ByteFrom: f.data = std::to_string(ByteOf(f, 0)); break;
-    case NumberBaseButton::ShortTo: SetBytes(f, static_cast<uint32_t>(DataAsInteger(f)), 2); break;
-    case NumberBaseButton::ShortFrom: f.data = std::to_string(static_cast<int16_t>(BytesValue(f, 2))); break;
-    case NumberBaseButton::LongTo: SetBytes(f, static_cast<uint32_t>(DataAsInteger(f)), 4); break;
-    case NumberBaseButton::LongFrom: f.data = std::to_string(static_cast<int32_t>(BytesValue(f, 4))); break;
+    case NumberBaseButton::ByteFrom:
+      f.data = std::to_string(ByteOf(f, 0));
+      break;
+    case NumberBaseButton::ShortTo:
+      SetBytes(f, static_cast<uint32_t>(DataAsInteger(f)), 2);
+      break;
+    case NumberBaseButton::ShortFrom:
+      f.data = std::to_string(static_cast<int16_t>(BytesValue(f, 2)));
+      break;
+    case NumberBaseButton::LongTo:
+      SetBytes(f, static_cast<uint32_t>(DataAsInteger(f)), 4);
+      break;
+    case NumberBaseButton::LongFrom:
+      f.data = std::to_string(static_cast<int32_t>(BytesValue(f, 4)));
+      break;
     case NumberBaseButton::FloatTo:
       SetBytes(f, std::bit_cast<uint32_t>(AsSingle(DataAsReal(f))), 4);
       break;
     case NumberBaseButton::FloatFrom:
       f.data = FormatGeneral(std::bit_cast<float>(static_cast<uint32_t>(BytesValue(f, 4))), kGeneralDigits);
       break;
-    case NumberBaseButton::DoubleTo: SetBytes(f, std::bit_cast<uint64_t>(DataAsReal(f)), 8); break;
+    case NumberBaseButton::DoubleTo:
+      SetBytes(f, std::bit_cast<uint64_t>(DataAsReal(f)), 8);
+      break;
     case NumberBaseButton::DoubleFrom:
       f.data = FormatGeneral(std::bit_cast<double>(BytesValue(f, 8)), kGeneralDigits);
       break;

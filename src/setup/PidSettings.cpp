@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "common/NumberFormat.h"
 #include "common/DialogNumbers.h"
+#include "common/NumberFormat.h"
 
 namespace quelvar {
 

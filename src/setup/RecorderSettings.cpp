@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "common/ConfigBounds.h"
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "common/RecordFileHeader.h"
 #include "platform/DayTime.h"
 #include "platform/RegistryStore.h"
-#include "common/DialogNumbers.h"
 #include "shell/RegistryReader.h"
 
 namespace quelvar {
@@ -40,7 +40,7 @@ constexpr std::array<IntField, 12> kLiveFields = {{
 constexpr const char* kDispFrqCaption = "显示刷新时间(ms)";
 constexpr const char* kSafeSaveTimeCaption = "定时备份时间(分)";
 
-constexpr int32_t kMinMaxBlock = 15;       // a ring shorter than this is raised (1 is snapshot mode)
+constexpr int32_t kMinMaxBlock = 15;  // a ring shorter than this is raised (1 is snapshot mode)
 constexpr int32_t kMinFileNum = 20;
 constexpr int32_t kMinDispFrq = 50;
 constexpr int32_t kMaxDispFrq = 15000;
@@ -100,7 +100,9 @@ int32_t CompressRatioFromText(std::string_view text, int compressType, int32_t s
   return ratio;
 }
 
-int32_t SafeSaveTimeFromText(std::string_view text) { return std::max<int32_t>(ParseDialogInteger(text).value_or(1), 1); }
+int32_t SafeSaveTimeFromText(std::string_view text) {
+  return std::max<int32_t>(ParseDialogInteger(text).value_or(1), 1);
+}
 
 RecorderOk ReadRecorderFields(const RecorderFields& f, const LiveConfig& live, const ContinuousSaveSettings& saving) {
   RecorderOk ok;
@@ -204,12 +206,13 @@ RecorderReadouts ComputeRecorderReadouts(const RecorderFields& f, const LiveConf
   if (f.continuousSave) {
     const int64_t e = std::max<int64_t>(IntOr(f.endBlock, 10), 0);
     r.status = " 连续记录文件大小:" +
-               KilobytesText(static_cast<double>(e) * rowBytes + static_cast<double>(kRecordFileDataOffset)) +
-               "KB" + ", 等价采样时间：" + duration(static_cast<double>(e) * numSamp);
+               KilobytesText(static_cast<double>(e) * rowBytes + static_cast<double>(kRecordFileDataOffset)) + "KB" +
+               ", 等价采样时间：" + duration(static_cast<double>(e) * numSamp);
   } else {
     const double manualBlocks = static_cast<double>(compressed) * r.compressRatio + static_cast<double>(fault) + 1.0;
-    r.status = "实时波形内存=" + KilobytesText(rowBytes * static_cast<double>(b)) + "KB, 等价采样时间=" +
-               duration(static_cast<double>(b) * numSamp) + ", 手动记录时间=" + duration(manualBlocks * numSamp);
+    r.status = "实时波形内存=" + KilobytesText(rowBytes * static_cast<double>(b)) +
+               "KB, 等价采样时间=" + duration(static_cast<double>(b) * numSamp) +
+               ", 手动记录时间=" + duration(manualBlocks * numSamp);
   }
   return r;
 }

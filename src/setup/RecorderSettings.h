@@ -24,7 +24,8 @@ inline constexpr const char* kEndBlockUnlimitedHint = "处理数据无限制";
 inline constexpr const char* kOpenerEndBlockUnlimitedHint = "处理无限制";
 inline constexpr const char* kContinuousSaveCaption = "您选择了自动连续存盘功能";
 inline constexpr const char* kContinuousSaveKeptText = "请确保磁盘空间、记录长度等参数适当！";
-inline constexpr const char* kContinuousSaveRefusedText = "由于内存缓冲区块数＝1\n 或处理块上限=0\n而屏蔽自动连续存盘功能！";
+inline constexpr const char* kContinuousSaveRefusedText =
+    "由于内存缓冲区块数＝1\n 或处理块上限=0\n而屏蔽自动连续存盘功能！";
 inline constexpr const char* kRecorderRefusalCaption = "不允许退出";
 inline constexpr const char* kDefaultContinuousSaveFile = "F001.DAT";
 inline constexpr const char* kDefaultSafeSaveFileName = "F001-BAK.DAT";
@@ -32,7 +33,7 @@ inline constexpr int32_t kDefaultSafeSaveTime = 10;
 
 // The compression kinds, CompressType 0 to 4.
 inline constexpr std::array<const char*, 5> kCompressTypeNames = {"区间交流有效值", "区间中点值", "区间平均值",
-                                                                    "区间最大值", "区间最小值"};
+                                                                  "区间最大值", "区间最小值"};
 
 // The texts and switches of the dialog's fields.
 struct RecorderFields {

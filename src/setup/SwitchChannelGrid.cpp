@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common/ChannelVocabularies.h"
-#include "platform/GbkText.h"
 #include "common/DialogNumbers.h"
+#include "platform/GbkText.h"
 
 namespace quelvar {
 
@@ -16,8 +16,9 @@ namespace {
 using platform::CellGrid;
 using platform::RecordCells;
 
-constexpr std::array<const char*, kSwitchGridCols> kHeadings = {
-    "序号", "名称", "启动标志", "预记录时间ms", "记录时间ms", "压缩记录时间ms", "所属页号", "压缩记录方式", "显示高度份额"};
+constexpr std::array<const char*, kSwitchGridCols> kHeadings = {"序号",         "名称",         "启动标志",
+                                                                "预记录时间ms", "记录时间ms",   "压缩记录时间ms",
+                                                                "所属页号",     "压缩记录方式", "显示高度份额"};
 
 RecordCells Rows(CellGrid& grid) { return RecordCells(grid, RecordCells::Layout::RecordPerRow); }
 

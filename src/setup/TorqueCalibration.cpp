@@ -6,11 +6,11 @@
 #include <cstring>
 #include <optional>
 
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/AtomicFile.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/RegistryStore.h"
-#include "common/DialogNumbers.h"
 
 namespace quelvar {
 
@@ -114,12 +114,18 @@ class TorqueScanner {
 
 TorqueCurveTable& TorqueTableOfColumn(TorqueTables& t, int column) {
   switch (column) {
-    case 1: return t.TorqueVTableT1;
-    case 2: return t.TorqueTableT1;
-    case 3: return t.TorqueVTableT2;
-    case 4: return t.TorqueTableT2;
-    case 5: return t.TorqueVTableT3;
-    default: return t.TorqueTableT3;
+    case 1:
+      return t.TorqueVTableT1;
+    case 2:
+      return t.TorqueTableT1;
+    case 3:
+      return t.TorqueVTableT2;
+    case 4:
+      return t.TorqueTableT2;
+    case 5:
+      return t.TorqueVTableT3;
+    default:
+      return t.TorqueTableT3;
   }
 }
 

@@ -25,16 +25,26 @@ std::string InstanceSuffix(int32_t instanceNumber) {
 StartupSwitches ParseCommandLine(const std::vector<std::string>& arguments) {
   StartupSwitches s;
   for (const std::string& arg : arguments) {
-    if (IsSwitch(arg, 'F')) s.PresentationMode = 0;
-    else if (IsSwitch(arg, 'R')) s.PresentationMode = 1;
-    else if (IsSwitch(arg, 'P')) s.PidMode = 1;
-    else if (IsSwitch(arg, 'A')) s.PidMode = 0;
-    else if (IsSwitch(arg, 'S')) s.LoadSignalLib = 1;
-    else if (IsSwitch(arg, 'C')) s.ResetConfig = 1;
-    else if (IsSwitch(arg, 'G')) s.ConfigUnlocked = 1;
-    else if (IsSwitch(arg, 'L')) s.ConfigUnlocked = 0;
-    else if (IsDigitSwitch(arg, '1')) s.InstanceNumber = 1;
-    else if (IsDigitSwitch(arg, '2')) s.InstanceNumber = 2;
+    if (IsSwitch(arg, 'F'))
+      s.PresentationMode = 0;
+    else if (IsSwitch(arg, 'R'))
+      s.PresentationMode = 1;
+    else if (IsSwitch(arg, 'P'))
+      s.PidMode = 1;
+    else if (IsSwitch(arg, 'A'))
+      s.PidMode = 0;
+    else if (IsSwitch(arg, 'S'))
+      s.LoadSignalLib = 1;
+    else if (IsSwitch(arg, 'C'))
+      s.ResetConfig = 1;
+    else if (IsSwitch(arg, 'G'))
+      s.ConfigUnlocked = 1;
+    else if (IsSwitch(arg, 'L'))
+      s.ConfigUnlocked = 0;
+    else if (IsDigitSwitch(arg, '1'))
+      s.InstanceNumber = 1;
+    else if (IsDigitSwitch(arg, '2'))
+      s.InstanceNumber = 2;
   }
   return s;
 }

@@ -44,8 +44,6 @@ class RegistryReader {
 // Per-item value names: the name followed by the item number ("AName3").
 inline std::string Item(std::string_view name, int i) { return std::string(name) + std::to_string(i); }
 // Per-algorithm sub-items: "Channel3_1".
-inline std::string SubItem(std::string_view name, int i, int j) {
-  return Item(name, i) + "_" + std::to_string(j);
-}
+inline std::string SubItem(std::string_view name, int i, int j) { return Item(name, i) + "_" + std::to_string(j); }
 
 }  // namespace quelvar

@@ -1,10 +1,10 @@
 // Reading the settings tree at start-up, with every default and clamp.
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 #include "common/AlgorithmTypeTable.h"
 #include "common/ConfigBounds.h"
@@ -289,8 +289,8 @@ void ParseChannelList(const std::string& text, int32_t (&out)[kAlgorithmAssociat
     errno = 0;
     const long long value = std::strtoll(p, &end, 10);
     if (end == p) return;
-    out[k] = static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
-                                                       std::numeric_limits<int32_t>::max()));
+    out[k] = static_cast<int32_t>(
+        std::clamp<long long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     p = end;
   }
 }

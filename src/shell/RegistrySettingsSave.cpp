@@ -178,7 +178,8 @@ void SaveAlgorithmKey(RegistryKey& k, const LiveConfig& live) {
     k.WriteInteger(Item("Type", i), a.Type);
     k.WriteString(Item("Name", i), platform::ReadGbkField(a.Name, sizeof a.Name));
     k.WriteInteger(Item("UsedChn", i), a.UsedChn);
-    for (int j = 0; j < a.UsedChn && j < kAlgorithmChannels; ++j) k.WriteInteger(SubItem("Channel", i, j), a.Channel[j]);
+    for (int j = 0; j < a.UsedChn && j < kAlgorithmChannels; ++j)
+      k.WriteInteger(SubItem("Channel", i, j), a.Channel[j]);
     k.WriteInteger(Item("SetPointNum", i), a.SetPointNum);
     for (int j = 0; j < a.SetPointNum && j < kAlgorithmSetPoints; ++j) {
       k.WriteDouble(SubItem("SetPoint", i, j), a.SetPoint[j]);

@@ -65,7 +65,9 @@ namespace {
 int64_t Right(const DesktopRect& r) { return int64_t{r.Left} + r.Width; }
 int64_t Bottom(const DesktopRect& r) { return int64_t{r.Top} + r.Height; }
 
-int64_t Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) { return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0)); }
+int64_t Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+  return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
+}
 
 // Squared distance between two rectangles (0 when they touch or overlap).
 int64_t GapSquared(const DesktopRect& a, const DesktopRect& b) {
@@ -99,15 +101,17 @@ DesktopRect FrameRectOf(const WindowGeometry& place, const FrameMargins& m) {
 }
 
 DesktopRect ClientRectOf(const WindowGeometry& place, const FrameMargins& m) {
-  return {SaturateToInt32(int64_t{place.Left} + m.Left), SaturateToInt32(int64_t{place.Top} + m.Top), place.Width, place.Height};
+  return {SaturateToInt32(int64_t{place.Left} + m.Left), SaturateToInt32(int64_t{place.Top} + m.Top), place.Width,
+          place.Height};
 }
 
 WindowGeometry PlaceOfClientRect(const DesktopRect& client, const FrameMargins& m) {
-  return {SaturateToInt32(int64_t{client.Top} - m.Top), SaturateToInt32(int64_t{client.Left} - m.Left), client.Width, client.Height};
+  return {SaturateToInt32(int64_t{client.Top} - m.Top), SaturateToInt32(int64_t{client.Left} - m.Left), client.Width,
+          client.Height};
 }
 
-bool TitleBarOnScreen(const WindowGeometry& place, const std::vector<DesktopScreen>& screens, const FrameMargins& margins,
-                      int32_t titleBarHeight) {
+bool TitleBarOnScreen(const WindowGeometry& place, const std::vector<DesktopScreen>& screens,
+                      const FrameMargins& margins, int32_t titleBarHeight) {
   const DesktopRect frame = FrameRectOf(place, margins);
   const int64_t grip = std::min<int64_t>(kTitleBarGrip, std::max(frame.Width, 1));
   for (const DesktopScreen& screen : screens) {
@@ -140,7 +144,8 @@ WindowGeometry OpeningPlace(WindowGeometry place, const std::vector<DesktopScree
   int64_t bestArea = -1, bestGap = std::numeric_limits<int64_t>::max();
   for (const DesktopScreen& screen : screens) {
     const DesktopRect& s = screen.Available;
-    const int64_t area = Overlap(frame.Left, Right(frame), s.Left, Right(s)) * Overlap(frame.Top, Bottom(frame), s.Top, Bottom(s));
+    const int64_t area =
+        Overlap(frame.Left, Right(frame), s.Left, Right(s)) * Overlap(frame.Top, Bottom(frame), s.Top, Bottom(s));
     const int64_t gap = GapSquared(frame, s);
     if (area > bestArea || (area == bestArea && gap < bestGap)) {
       best = &screen;

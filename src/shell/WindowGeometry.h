@@ -7,7 +7,7 @@
 namespace quelvar::platform {
 class CellGrid;
 class RegistryStore;
-}
+}  // namespace quelvar::platform
 
 namespace quelvar {
 

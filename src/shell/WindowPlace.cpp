@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QWidget>
-
 #include <algorithm>
 #include <optional>
 

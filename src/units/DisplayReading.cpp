@@ -39,8 +39,10 @@ int64_t ScaledPoints(int64_t count, int64_t perUnit) {
 
 int32_t WrapDisplayRow(int64_t row, int32_t dispRows) {
   if (dispRows <= 0) return -1;
-  if (row >= dispRows) row -= dispRows;
-  else if (row < 0) row += dispRows;
+  if (row >= dispRows)
+    row -= dispRows;
+  else if (row < 0)
+    row += dispRows;
   if (row < 0 || row >= dispRows) row = FloorMod(row, dispRows);
   return static_cast<int32_t>(row);
 }
@@ -66,8 +68,8 @@ SampleWord LocateSubSample(const DisplayDescriptor& display, const SampleLayout&
   return {row, static_cast<int32_t>(word)};
 }
 
-SampleWord LocatePoint(const DisplayDescriptor& display, const SampleLayout& layout, int32_t numSamp,
-                       int32_t channel, int64_t point) {
+SampleWord LocatePoint(const DisplayDescriptor& display, const SampleLayout& layout, int32_t numSamp, int32_t channel,
+                       int64_t point) {
   if (channel < 0 || channel >= kMaxVirtualChannels) return {};
   const int64_t subSample = SubSampleOfPoint(point, layout.MultiFreqTable[channel], layout.MaxMultiFreq);
   return LocateSubSample(display, layout, numSamp, channel, subSample);

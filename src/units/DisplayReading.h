@@ -44,8 +44,8 @@ SampleWord LocateSubSample(const DisplayDescriptor& display, const SampleLayout&
                            int32_t channel, int64_t subSample);
 
 // The sample of `channel` that display point `point` shows.
-SampleWord LocatePoint(const DisplayDescriptor& display, const SampleLayout& layout, int32_t numSamp,
-                       int32_t channel, int64_t point);
+SampleWord LocatePoint(const DisplayDescriptor& display, const SampleLayout& layout, int32_t numSamp, int32_t channel,
+                       int64_t point);
 
 // The word at `at`; false (value untouched) when the matrix is absent or the
 // place lies outside it.

@@ -66,8 +66,7 @@ double VoltsOfRaw(double raw, float vZero, float adMax) {
   return (raw - vZero) / span * 5.0;
 }
 
-double RawToEngineering(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel,
-                        float raw) {
+double RawToEngineering(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel, float raw) {
   const int32_t type = channel.ChnIDDC;
   if (WorksOnCode(type)) return CodeValue(config, type, channel.ChnCoeA, channel.ChnCoeB, raw);
   return VoltageValue(config, torque, type, channel.ChnCoeA, channel.ChnCoeB,

@@ -16,10 +16,18 @@ ChannelScrollStart ScrolledChannelStart(const LiveConfig& config, const ViewOpti
         p = config.LineFirstChannel[static_cast<size_t>(std::clamp(line, 0, kMaxLines))];
       }
       break;
-    case ChannelScope::Four: p = std::min<int64_t>(p, int64_t{maximum} - 3); break;
-    case ChannelScope::Eight: p = std::min<int64_t>(p, int64_t{maximum} - 7); break;
-    case ChannelScope::Sixteen: p = std::min<int64_t>(p, int64_t{maximum} - 15); break;
-    case ChannelScope::All: p = 0; break;
+    case ChannelScope::Four:
+      p = std::min<int64_t>(p, int64_t{maximum} - 3);
+      break;
+    case ChannelScope::Eight:
+      p = std::min<int64_t>(p, int64_t{maximum} - 7);
+      break;
+    case ChannelScope::Sixteen:
+      p = std::min<int64_t>(p, int64_t{maximum} - 15);
+      break;
+    case ChannelScope::All:
+      p = 0;
+      break;
     case ChannelScope::Channel:
     case ChannelScope::Overall:
     case ChannelScope::Page:

@@ -38,11 +38,16 @@ int32_t ParseColorNumText(const std::string& text, int32_t colorNumInForce) {
 
 std::string SlotUseText(int slot) {
   switch (slot) {
-    case kSlotScale: return "刻度线颜色";
-    case kSlotText: return "文字颜色";
-    case kSlotRedMark: return "红标线颜色";
-    case kSlotYellowMark: return "黄标线颜色";
-    default: return "第" + std::to_string(slot - kSystemColorSlots) + "号曲线";
+    case kSlotScale:
+      return "刻度线颜色";
+    case kSlotText:
+      return "文字颜色";
+    case kSlotRedMark:
+      return "红标线颜色";
+    case kSlotYellowMark:
+      return "黄标线颜色";
+    default:
+      return "第" + std::to_string(slot - kSystemColorSlots) + "号曲线";
   }
 }
 

@@ -18,8 +18,8 @@ inline constexpr uint32_t kBadColorTextValue = 0x8000;
 inline constexpr int kColorGridColumns = 4;
 inline constexpr int kColorGridColumnBlack = 2;
 inline constexpr int kColorGridColumnWhite = 3;
-inline constexpr std::array<const char*, kColorGridColumns> kColorGridHeadings = {
-    "颜色序号", "用途", "黑底颜色值(Hex)", "白底颜色值(Hex)"};
+inline constexpr std::array<const char*, kColorGridColumns> kColorGridHeadings = {"颜色序号", "用途", "黑底颜色值(Hex)",
+                                                                                  "白底颜色值(Hex)"};
 
 // A colour as the grid shows it: eight hexadecimal digits, upper case.
 std::string ColorHexText(uint32_t color);

@@ -60,7 +60,8 @@ int32_t RebuildLineTables(LiveConfig& live) {
   const int32_t analog = AnalogCount(live);
   live.LineFirstChannel[0] = 0;
   for (int32_t k = 0; k < lines; ++k)
-    live.LineFirstChannel[k + 1] = SaturateToInt32(static_cast<int64_t>(live.LineFirstChannel[k]) + live.LineTable[k].APhaseNum);
+    live.LineFirstChannel[k + 1] =
+        SaturateToInt32(static_cast<int64_t>(live.LineFirstChannel[k]) + live.LineTable[k].APhaseNum);
 
   int32_t position = 0;
   for (int32_t k = 0; k < lines; ++k)
@@ -100,8 +101,7 @@ void NormalizeDisplayOrder(std::span<int16_t> order, int32_t count) {
   const int64_t limit = std::min<int64_t>(static_cast<int64_t>(order.size()), 32768);
   count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, limit));
   if (count == 0) return;
-  for (int32_t i = 0; i < count; ++i)
-    order[i] = static_cast<int16_t>(std::clamp<int32_t>(order[i], 0, count - 1));
+  for (int32_t i = 0; i < count; ++i) order[i] = static_cast<int16_t>(std::clamp<int32_t>(order[i], 0, count - 1));
   std::vector<bool> taken(static_cast<size_t>(count), false);
   taken[order[0]] = true;
   for (int32_t i = 1; i < count; ++i) {

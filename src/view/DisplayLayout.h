@@ -91,7 +91,6 @@ int32_t ChannelScrollMaximum(const LiveConfig& live, const ChannelScrollMenus& m
 std::vector<std::string> ScaleLabelTexts(const LiveConfig& live, int32_t presentationMode);
 
 // The widest of `texts` as `textWidth` measures them; 0 for none.
-int32_t WidestLabel(const std::vector<std::string>& texts,
-                    const std::function<int32_t(const std::string&)>& textWidth);
+int32_t WidestLabel(const std::vector<std::string>& texts, const std::function<int32_t(const std::string&)>& textWidth);
 
 }  // namespace quelvar

@@ -32,10 +32,16 @@ bool LoadDisplayOrderCommand(platform::UiHost& ui, LiveConfig& config, const Dis
   if (!path) return false;
   DisplayOrder order{};
   switch (ReadDisplayOrderFile(*path, order)) {
-    case DisplayOrderFileStatus::CannotOpen: return false;
-    case DisplayOrderFileStatus::WrongSize: ui.MessageBox("文件大小不对!", kFileError, MsgButtons::OkCancel); return false;
-    case DisplayOrderFileStatus::BadTag: ui.MessageBox("文件头标志错误!", kFileError, MsgButtons::OkCancel); return false;
-    case DisplayOrderFileStatus::Ok: break;
+    case DisplayOrderFileStatus::CannotOpen:
+      return false;
+    case DisplayOrderFileStatus::WrongSize:
+      ui.MessageBox("文件大小不对!", kFileError, MsgButtons::OkCancel);
+      return false;
+    case DisplayOrderFileStatus::BadTag:
+      ui.MessageBox("文件头标志错误!", kFileError, MsgButtons::OkCancel);
+      return false;
+    case DisplayOrderFileStatus::Ok:
+      break;
   }
   config.GridOrder = order;
   if (display.DispValid != 0) {

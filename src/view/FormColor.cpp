@@ -1,8 +1,4 @@
-#include "platform/qt/QtText.h"
 #include "view/FormColor.h"
-
-#include <algorithm>
-#include <optional>
 
 #include <QEvent>
 #include <QHeaderView>
@@ -12,9 +8,12 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <algorithm>
+#include <optional>
 
 #include "platform/Canvas.h"
 #include "platform/RegistryKey.h"
+#include "platform/qt/QtText.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 #include "view/ColorDialogRules.h"
@@ -34,7 +33,6 @@ constexpr int kButtonShares = 5;
 constexpr int kButtonTop = 8, kButtonWidth = 84, kButtonHeight = 25;
 // The colour pickers never hand back the high byte's special meanings.
 constexpr uint32_t kRgbMask = 0x00FFFFFF;
-
 
 QColor ToQColor(uint32_t stored) {
   const platform::Color c = platform::Color::FromStored(stored);
@@ -295,8 +293,10 @@ void TFormColor::resizeEvent(QResizeEvent* event) {
 
 bool TFormColor::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {
-    if (watched == LabelColor) LabelColorDblClick();
-    else if (watched == LabelColor1) LabelColor1DblClick();
+    if (watched == LabelColor)
+      LabelColorDblClick();
+    else if (watched == LabelColor1)
+      LabelColor1DblClick();
   }
   return QDialog::eventFilter(watched, event);
 }

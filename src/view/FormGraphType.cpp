@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <optional>
 
 #include "platform/qt/QtText.h"
@@ -108,9 +107,7 @@ TFormGraphType::TFormGraphType(AppState& state, platform::RegistryStore& registr
 
 TFormGraphType::~TFormGraphType() { FormDestroy(); }
 
-void TFormGraphType::FormCreate() {
-  RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix);
-}
+void TFormGraphType::FormCreate() { RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix); }
 
 void TFormGraphType::FormDestroy() {
   if (destroyed_) return;

@@ -10,7 +10,6 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTabWidget>
-
 #include <algorithm>
 #include <vector>
 
@@ -91,7 +90,9 @@ QAction* NewItem(QMenu* menu, const char* name, const char* caption) {
 
 TFormPrintProp::TFormPrintProp(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
                                QWidget* parent)
-    : QDialog(parent), state_(state), registry_(registry), ui_(ui), printerSetup_([this] { return ui_.PrinterSetup(); }) {
+    : QDialog(parent), state_(state), registry_(registry), ui_(ui), printerSetup_([this] {
+        return ui_.PrinterSetup();
+      }) {
   setObjectName("FormPrintProp");
   setWindowTitle(QStringLiteral("打印输出设置"));
 
@@ -344,9 +345,7 @@ PrintPropEdits TFormPrintProp::Edits() const {
   return e;
 }
 
-void TFormPrintProp::ReadSettings() {
-  SetEdits(ReadPrintSettings(Edits(), Page(), state_.config, state_.print));
-}
+void TFormPrintProp::ReadSettings() { SetEdits(ReadPrintSettings(Edits(), Page(), state_.config, state_.print)); }
 
 void TFormPrintProp::UpdatePageModel() {
   PageModelInput in;

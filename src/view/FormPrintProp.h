@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,8 +35,7 @@ namespace quelvar {
 class TFormPrintProp : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
-  TFormPrintProp(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
-                 QWidget* parent = nullptr);
+  TFormPrintProp(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent = nullptr);
   ~TFormPrintProp() override;
 
   // The printer the page model measures; none: no margin limits, no page.

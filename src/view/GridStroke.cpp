@@ -10,7 +10,8 @@ void HorizontalGridStroke(platform::Canvas& canvas, GridStyle style, int left, i
   canvas.MoveTo(left, y);
   if (style.Lines && style.Dotted) {
     canvas.LineTo(left + length, y);
-    for (int x = length + kDotSpacing; x <= width; x += kDotSpacing) canvas.SetPixel(left + x, y, canvas.GetPen().color);
+    for (int x = length + kDotSpacing; x <= width; x += kDotSpacing)
+      canvas.SetPixel(left + x, y, canvas.GetPen().color);
   } else if (style.Lines) {
     canvas.LineTo(left + width, y);
   } else {

@@ -57,8 +57,8 @@ std::optional<MarkParameterPrompt> ParameterPromptOf(int32_t kind, int mark) {
   const bool one = IsMarkOne(mark);
   switch (kind) {
     case kMarkHarmonic:
-      return MarkParameterPrompt{"瞬时显示n次谐波量", one ? "请输入谐波次数n(n>=0):    " : "请输入谐波次数n(n>=0):   ",
-                                 0, "n次谐波量(n="};
+      return MarkParameterPrompt{"瞬时显示n次谐波量",
+                                 one ? "请输入谐波次数n(n>=0):    " : "请输入谐波次数n(n>=0):   ", 0, "n次谐波量(n="};
     case kMarkRate:
       return MarkParameterPrompt{"计算变化率用前n个采样点", "请输入计算变化率用点数n(>=2):   ", 2, "前n点变化率(n="};
     case kMarkRelativeRate:
@@ -100,9 +100,7 @@ int32_t ParameterAnswer(const std::optional<std::string>& answer, int32_t curren
   return std::max(value, minimum);
 }
 
-std::string ParameterCaption(const std::string& prefix, int32_t value) {
-  return prefix + std::to_string(value) + ")";
-}
+std::string ParameterCaption(const std::string& prefix, int32_t value) { return prefix + std::to_string(value) + ")"; }
 
 int32_t ClampAlgorithmNumber(int32_t number, int32_t algorithmCount) {
   if (number >= algorithmCount) number = algorithmCount - 1;

@@ -129,8 +129,7 @@ MarkTitle MarkKindTitle(const MarkSource& source, int64_t a, int32_t mark) {
   return t;
 }
 
-bool AlgorithmLabelText(const MarkSource& source, std::string& text, int32_t kind, int32_t mark,
-                        int64_t bufferPoint) {
+bool AlgorithmLabelText(const MarkSource& source, std::string& text, int32_t kind, int32_t mark, int64_t bufferPoint) {
   const int32_t point = SaturateToInt32(bufferPoint);
   if (kind == kMarkAlgorithmList) {
     text += TriggeredAlgorithmList(source.config, source.layout, RowsOf(source.display), point);

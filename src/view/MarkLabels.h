@@ -27,8 +27,7 @@ MarkTitle MarkKindTitle(const MarkSource& source, int64_t a, int32_t mark);
 // algorithms that fire at the buffer point (13), or the value text of the
 // mark's algorithm and its verdict (14), and returns true. Any other kind
 // leaves `text` as it is and returns false.
-bool AlgorithmLabelText(const MarkSource& source, std::string& text, int32_t kind, int32_t mark,
-                        int64_t bufferPoint);
+bool AlgorithmLabelText(const MarkSource& source, std::string& text, int32_t kind, int32_t mark, int64_t bufferPoint);
 
 // The label of a mark of the recorder and history display: title, the mark's
 // time (relative, or calendar with AbsoluteTime), then "\n\r" + name + ": "

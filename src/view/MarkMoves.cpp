@@ -44,8 +44,7 @@ void PickNearerMarks(WaveViewState& view, int32_t p, int y) {
   view.NearerMarkY = std::llabs(int64_t{y} - view.Mark1Y) > std::llabs(int64_t{y} - view.Mark2Y) ? 1 : 0;
 }
 
-void PressPageChannel(WaveViewState& view, const MarkPlot& plot, int32_t screenTextHeight, MarkButton button,
-                      int y) {
+void PressPageChannel(WaveViewState& view, const MarkPlot& plot, int32_t screenTextHeight, MarkButton button, int y) {
   PageTables& tables = view.PageLayout;
   const PageEntries page = EntriesOfPage(tables, view.BegDispChannel);
   if (!page.valid || page.count < 2 || view.RowShareTotal == 0) return;
@@ -82,9 +81,9 @@ void DragPageChannel(WaveViewState& view, const MarkPlot& plot, int y) {
   const int64_t weights = page.switches + 2 * analog;
   if (weights <= 0) return;
   const int64_t k = int64_t{view.DragChannel} - page.first;
-  const double base = k < analog ? TruncToInt64((k + 0.5) * 2.0 * plot.H / static_cast<double>(weights))
-                                 : TruncToInt64((k - analog + 0.5 + 2.0 * analog) * plot.H /
-                                                static_cast<double>(weights));
+  const double base = k < analog
+                          ? TruncToInt64((k + 0.5) * 2.0 * plot.H / static_cast<double>(weights))
+                          : TruncToInt64((k - analog + 0.5 + 2.0 * analog) * plot.H / static_cast<double>(weights));
   tables.EntryOffset[static_cast<size_t>(view.DragChannel)] =
       static_cast<float>((static_cast<double>(row) - base) / plot.H);
   view.RepaintRequested = 1;

@@ -22,8 +22,7 @@ void PickNearerMarks(WaveViewState& view, int32_t p, int y);
 // row y. The left button starts dragging it, the right button puts a moved
 // trace back at its row (repainting only when it had moved). A page of
 // fewer than two entries, or a press on no trace, does nothing.
-void PressPageChannel(WaveViewState& view, const MarkPlot& plot, int32_t screenTextHeight, MarkButton button,
-                      int y);
+void PressPageChannel(WaveViewState& view, const MarkPlot& plot, int32_t screenTextHeight, MarkButton button, int y);
 
 // Moves the dragged page channel so that its trace follows row y: its offset
 // from its row's centre (analog rows weigh 2, switch rows 1) as a fraction of
@@ -39,8 +38,8 @@ bool PressWaveform(WaveViewState& view, const DisplayDescriptor& display, const 
 
 // What moving a mark leaves for the window to do.
 enum class MarkMoveResult {
-  Nothing,         // no data on display
-  RedrawMarks,     // the marks moved over an unchanged picture
+  Nothing,           // no data on display
+  RedrawMarks,       // the marks moved over an unchanged picture
   RepaintRequested,  // the oscilloscope magnifies between its time marks
 };
 

@@ -23,7 +23,9 @@ constexpr double kRelativeBaseEpsilon = 1e-7;
 // Searches need more points than this before the mark to look back.
 constexpr int64_t kBackwardSearchMinPoints = 20;
 
-std::string Fixed(double value, int32_t decimals) { return FormatFixed(value, kPrecision, std::clamp(decimals, 0, 18)); }
+std::string Fixed(double value, int32_t decimals) {
+  return FormatFixed(value, kPrecision, std::clamp(decimals, 0, 18));
+}
 std::string Scientific(double value) { return FormatScientific(value, 3, 1); }
 
 int64_t Wrap(int64_t q, int64_t n) {
@@ -70,9 +72,7 @@ class ChannelAtMark {
   int32_t RowCode(int64_t row) const { return Sample(row * m_); }
 
   // Volts of a code times ChnCoeB, with no scale when ADMax equals VZero.
-  double Scaled(double codeDifference) const {
-    return span_ == 0.0 ? 0.0 : codeDifference / span_ * 5.0 * ch_.ChnCoeB;
-  }
+  double Scaled(double codeDifference) const { return span_ == 0.0 ? 0.0 : codeDifference / span_ * 5.0 * ch_.ChnCoeB; }
   double Lin(double code) const { return Scaled(code - s_.config.VZero) + ch_.ChnCoeA; }
   double Engineering(double code) const {
     return RawToEngineering(s_.config, s_.torque, ch_, static_cast<float>(code));
@@ -311,8 +311,14 @@ std::string HexCode(int32_t code) {
 }  // namespace
 
 MarkSource MainWindowMarkSource(AppState& state) {
-  return MarkSource{state.config,    state.torque,           state.display,      state.layout, state.wave,
-                    state.oscilTool, state.acq.RingWriteBlock, state.acq.BlockTime};
+  return MarkSource{state.config,
+                    state.torque,
+                    state.display,
+                    state.layout,
+                    state.wave,
+                    state.oscilTool,
+                    state.acq.RingWriteBlock,
+                    state.acq.BlockTime};
 }
 
 std::string InstantValueText(MarkSource& source, int64_t bufferPoint, int32_t channel) {

@@ -70,7 +70,6 @@ std::string InstantValueText(MarkSource& source, int64_t bufferPoint, int32_t ch
 // The value of switch input `input` at buffer point `bufferPoint`: its masked
 // word in hexadecimal (kind 7), the rate of its rising edges (kinds 4, 5, 6
 // and 19), else its level. Empty for an input outside the inputs in use.
-std::string SwitchValueAtMark(const MarkSource& source, int64_t bufferPoint, int32_t input, int32_t kind,
-                              int32_t mark);
+std::string SwitchValueAtMark(const MarkSource& source, int64_t bufferPoint, int32_t input, int32_t kind, int32_t mark);
 
 }  // namespace quelvar

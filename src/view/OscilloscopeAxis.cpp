@@ -51,7 +51,9 @@ void DrawOscilloscopeTimeAxis(platform::Canvas& canvas, const XAxisInput& input,
       if (!inRange(v)) continue;
       const int x = TruncToInt32((v - t0) / (t1 - t0) * n2) + input.Left;
       DrawXAxisTick(canvas, input, x,
-                    k == 0 ? TickKind::Major : k == kTicksPerStep / 2 ? TickKind::LongMinor : TickKind::ShortMinor);
+                    k == 0                   ? TickKind::Major
+                    : k == kTicksPerStep / 2 ? TickKind::LongMinor
+                                             : TickKind::ShortMinor);
     }
   }
 }

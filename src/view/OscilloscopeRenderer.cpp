@@ -52,7 +52,8 @@ void RecordDrawnChannels(const OscilToolSettings& s, int32_t analogNum, WaveView
     view.DrawnChannels[static_cast<size_t>(drawn++)] = channel;
     ++(channel < analogNum ? view.DrawnAnalogCount : view.DrawnSwitchCount);
   }
-  if (drawn == 2 && view.DrawnChannels[1] < view.DrawnChannels[0]) std::swap(view.DrawnChannels[0], view.DrawnChannels[1]);
+  if (drawn == 2 && view.DrawnChannels[1] < view.DrawnChannels[0])
+    std::swap(view.DrawnChannels[0], view.DrawnChannels[1]);
 }
 
 // The division lines' offsets from the centre: 0, one and two divisions

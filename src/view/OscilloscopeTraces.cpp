@@ -6,8 +6,8 @@
 
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
-#include "view/ChannelSamples.h"
 #include "units/EngineeringUnits.h"
+#include "view/ChannelSamples.h"
 #include "view/LeftClipper.h"
 #include "view/WaveTraces.h"
 #include "view/YScaling.h"
@@ -33,9 +33,7 @@ int32_t AnalogNum(const OscilloscopeSource& source) {
   return std::clamp(source.Config->Analog_Num, 0, kMaxAnalogChannels);
 }
 
-bool IsAnalog(const OscilloscopeSource& source, int32_t channel) {
-  return channel >= 0 && channel < AnalogNum(source);
-}
+bool IsAnalog(const OscilloscopeSource& source, int32_t channel) { return channel >= 0 && channel < AnalogNum(source); }
 
 const AnalogChannel& ChannelRecord(const OscilloscopeSource& source, int32_t channel) {
   return source.Config->AnalogChannelTable[static_cast<size_t>(channel)];
@@ -81,8 +79,7 @@ struct TraceDraw {
 };
 
 int AnalogY(const OscilloscopePlot& plot, const TraceDraw& t, uint16_t code) {
-  return OscilTraceY(plot, code, t.zero, t.trace.Gain, t.trace.YOffset, t.preAmp, t.trace.Inverted, t.vZero,
-                     t.adMax);
+  return OscilTraceY(plot, code, t.zero, t.trace.Gain, t.trace.YOffset, t.preAmp, t.trace.Inverted, t.vZero, t.adMax);
 }
 
 // A switch level: one division (times the gain) above or below the centre,
@@ -286,7 +283,8 @@ void DrawOscilloscopeTrace(platform::Canvas& canvas, const OscilloscopePlot& plo
 
   if (maxMulti == 1) {
     const WindowRange held = HeldWindow(first, width, PointsHeld(source), 0, width);
-    DrawRows(canvas, samples, plot, first, held.j0, held.j1, [&](int64_t j) { return ScreenX(plot, j, width); }, yOf);
+    DrawRows(
+        canvas, samples, plot, first, held.j0, held.j1, [&](int64_t j) { return ScreenX(plot, j, width); }, yOf);
   } else {
     const double divisor = static_cast<double>(std::max<int64_t>(width - 1, 1));
     const auto xOf = [&](int64_t q) {
@@ -305,18 +303,18 @@ void DrawOscilloscopeTrace(platform::Canvas& canvas, const OscilloscopePlot& plo
   if (a == b) return;
   if (maxMulti == 1) {
     const WindowRange held = HeldWindow(first, width, PointsHeld(source), a - 1, b);
-    DrawRows(canvas, samples, plot, first, held.j0, held.j1,
-             [&](int64_t j) { return ToPixel(static_cast<double>(plot.Left + (j - a + 1) * plot.N / (b - a))); },
-             yOf);
+    DrawRows(
+        canvas, samples, plot, first, held.j0, held.j1,
+        [&](int64_t j) { return ToPixel(static_cast<double>(plot.Left + (j - a + 1) * plot.N / (b - a))); }, yOf);
   } else {
     // The markers' channel points; the point under marker a at the left
     // edge, the one under marker b at the right.
     const int64_t qa = FloorDiv((first + a - 1) * rate, maxMulti);
     const int64_t qb = FloorDiv((first + b - 1) * rate, maxMulti);
     if (qa == qb) return;
-    DrawSubSamples(canvas, samples, plot, qa, qb,
-                   [&](int64_t q) { return ToPixel(static_cast<double>(plot.Left + plot.N * (q - qa) / (qb - qa))); },
-                   yOf);
+    DrawSubSamples(
+        canvas, samples, plot, qa, qb,
+        [&](int64_t q) { return ToPixel(static_cast<double>(plot.Left + plot.N * (q - qa) / (qb - qa))); }, yOf);
   }
 }
 

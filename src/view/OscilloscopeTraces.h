@@ -70,8 +70,8 @@ std::array<double, 2> PrepareTraceLevels(const OscilloscopeSource& source, const
 
 // Row (from Top) of code `code` on a trace with zero level `zero`, gain,
 // offset position, pre-amp factor and inversion; kept within 1 .. H - 1.
-int OscilTraceY(const OscilloscopePlot& plot, double code, double zero, int32_t gain, int32_t yOffset,
-                double preAmp, bool inverted, float vZero, float adMax);
+int OscilTraceY(const OscilloscopePlot& plot, double code, double zero, int32_t gain, int32_t yOffset, double preAmp,
+                bool inverted, float vZero, float adMax);
 
 // Trace `trace` (1 or 2) in the canvas's pen: a ground line, an analog
 // channel (single-rate rows or multi-rate sub-samples) or a switch input;

@@ -26,8 +26,8 @@ int ChannelColorSlot(int32_t colorNum, int32_t key) {
 }
 
 uint32_t ChannelColor(const LiveConfig& config, int32_t key, int row) {
-  return config.ColorPalette[static_cast<size_t>(ValidRow(row))]
-                            [static_cast<size_t>(ChannelColorSlot(config.ColorNum, key))];
+  return config
+      .ColorPalette[static_cast<size_t>(ValidRow(row))][static_cast<size_t>(ChannelColorSlot(config.ColorNum, key))];
 }
 
 uint32_t DefaultSlotColor(int row, int slot) {

@@ -14,7 +14,7 @@ using PaletteRows = std::array<std::array<uint32_t, kPaletteSlots>, 2>;
 
 inline constexpr int kPaletteRowBlack = 0;
 inline constexpr int kPaletteRowWhite = 1;
-inline constexpr int kSlotScale = 0;       // scale lines, grid and plot frame
+inline constexpr int kSlotScale = 0;  // scale lines, grid and plot frame
 inline constexpr int kSlotText = 1;
 inline constexpr int kSlotRedMark = 2;
 inline constexpr int kSlotYellowMark = 3;

@@ -28,8 +28,8 @@ struct PictureMarksInput {
   // tops on the screen, relative to the paint box.
   std::string Caption[2];
   int LabelTop[2] = {0, 0};
-  int32_t WhiteBG = 0;  // the picture's white-background option
-  int32_t Colour = 1;   // the picture's colour option
+  int32_t WhiteBG = 0;       // the picture's white-background option
+  int32_t Colour = 1;        // the picture's colour option
   bool Transparent = false;  // labels without a background
 };
 

@@ -34,9 +34,11 @@ void ReadPictureOptions(PictureOptionFields& fields, LiveConfig& config, Picture
   userSize.Width = IntegerOr(fields.Width, kDefaultUserSide);
   userSize.Height = IntegerOr(fields.Height, kDefaultUserSide);
   config.IsColor = fields.Colour ? 1 : 0;
-  config.WMFScaleNum = std::clamp(IntegerOr(fields.ScaleNum, kDefaultScaleNum), kMinPictureScaleNum, kMaxPictureScaleNum);
+  config.WMFScaleNum =
+      std::clamp(IntegerOr(fields.ScaleNum, kDefaultScaleNum), kMinPictureScaleNum, kMaxPictureScaleNum);
   fields.ScaleNum = std::to_string(config.WMFScaleNum);
-  config.WMFLineWidth = std::clamp(IntegerOr(fields.LineWidth, kDefaultLineWidth), kMinPictureLineWidth, kMaxPictureLineWidth);
+  config.WMFLineWidth =
+      std::clamp(IntegerOr(fields.LineWidth, kDefaultLineWidth), kMinPictureLineWidth, kMaxPictureLineWidth);
   fields.LineWidth = std::to_string(config.WMFLineWidth);
   config.IDBGWhite = fields.WhiteBG ? 1 : 0;
   config.IDIncludeInst = fields.IncludeInst ? 1 : 0;

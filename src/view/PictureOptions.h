@@ -10,12 +10,12 @@ namespace quelvar {
 // The picture options dialog's controls as plain values: which radio
 // buttons and check boxes are checked and what the edits hold.
 struct PictureOptionFields {
-  bool Metafile = true;      // else the bitmap
-  bool ScreenSize = false;   // size: the screen's ...
-  bool PrinterPage = true;   // ... the printer page's, else the user's
+  bool Metafile = true;     // else the bitmap
+  bool ScreenSize = false;  // size: the screen's ...
+  bool PrinterPage = true;  // ... the printer page's, else the user's
   std::string Width = "100";
   std::string Height = "100";
-  bool Colour = true;        // else monochrome
+  bool Colour = true;  // else monochrome
   std::string ScaleNum = "8";
   std::string LineWidth = "1";
   bool WhiteBG = false;

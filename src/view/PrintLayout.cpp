@@ -24,8 +24,7 @@ int32_t PerSampTimePointsFor(double perSampTimeMs, double channelRate) {
   return static_cast<int32_t>(std::min(points, kLongestLength));
 }
 
-int32_t FixedScalePrintableWidth(int32_t pageWidth, int32_t leftMargin, int32_t rightMargin,
-                                 int32_t scaleAllowance) {
+int32_t FixedScalePrintableWidth(int32_t pageWidth, int32_t leftMargin, int32_t rightMargin, int32_t scaleAllowance) {
   const int64_t width = int64_t{pageWidth} - leftMargin - rightMargin - scaleAllowance;
   return static_cast<int32_t>(std::clamp<int64_t>(width, 10, INT32_MAX));
 }

@@ -20,8 +20,7 @@ int32_t CentimetresToPixels(double cm, double pixelsPerCentimetre);
 int32_t PerSampTimePointsFor(double perSampTimeMs, double channelRate);
 // The page width left for the data: page width less both margins and the
 // scale allowance, at least 10.
-int32_t FixedScalePrintableWidth(int32_t pageWidth, int32_t leftMargin, int32_t rightMargin,
-                                 int32_t scaleAllowance);
+int32_t FixedScalePrintableWidth(int32_t pageWidth, int32_t leftMargin, int32_t rightMargin, int32_t scaleAllowance);
 // Points on one fixed-scale page: printable width x points per time unit /
 // pixels per centimetre unit (64-bit), at least 1.
 int32_t FixedScalePagePoints(int32_t printableWidth, int32_t perSampTimePoints, int32_t perPointCMPixels);

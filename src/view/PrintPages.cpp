@@ -9,10 +9,9 @@ namespace quelvar {
 
 void RecomputePrintPixels(const LiveConfig& config, int pixelsPerInchX, PrintState& print) {
   const double perCm = PixelsPerCentimetre(pixelsPerInchX);
-  print.PageMarginPixels = {CentimetresToPixels(config.PageSpaceLeftCM, perCm),
-                            CentimetresToPixels(config.PageSpaceRightCM, perCm),
-                            CentimetresToPixels(config.PageSpaceUpCM, perCm),
-                            CentimetresToPixels(config.PageSpaceBottomCM, perCm)};
+  print.PageMarginPixels = {
+      CentimetresToPixels(config.PageSpaceLeftCM, perCm), CentimetresToPixels(config.PageSpaceRightCM, perCm),
+      CentimetresToPixels(config.PageSpaceUpCM, perCm), CentimetresToPixels(config.PageSpaceBottomCM, perCm)};
   print.LineSpacePixels = CentimetresToPixels(config.LineSpaceCM, perCm);
   // Below one pixel the fixed scale would divide by zero.
   print.PerPointCMPixels = std::max(CentimetresToPixels(config.PerPointCM, perCm), 1);

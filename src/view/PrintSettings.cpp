@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/RegistryKey.h"
-#include "common/DialogNumbers.h"
 #include "view/PrintLayout.h"
 #include "view/PrintPages.h"
 
@@ -45,9 +45,7 @@ void VisitPrintProp(Config& c, Print& p, Visitor&& v) {
   v.Text("CoverPageDataFile", p.CoverPageDataFile);
 }
 
-bool FitsFloat(double value) {
-  return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
-}
+bool FitsFloat(double value) { return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max(); }
 
 struct Loader {
   const platform::RegistryKey& key;
@@ -245,11 +243,11 @@ PageModelTexts UpdatePageModel(const PageModelInput& in, const LiveConfig& c, Pr
     int64_t start = in.Start;
     if (in.DispPoints > 0 && start + width > in.DispPoints) start = in.DispPoints - width;
     start = std::clamp<int64_t>(start, 0, INT32_MAX);
-    p.PrintPageCount = in.DispPoints > 0 ? WavePageLayout::FixedScale(static_cast<int32_t>(start),
-                                                                      static_cast<int32_t>(width), displayPagePoints,
-                                                                      in.DispPoints)
-                                               .Count()
-                                         : FixedScalePageCount(width, displayPagePoints);
+    p.PrintPageCount = in.DispPoints > 0
+                           ? WavePageLayout::FixedScale(static_cast<int32_t>(start), static_cast<int32_t>(width),
+                                                        displayPagePoints, in.DispPoints)
+                                 .Count()
+                           : FixedScalePageCount(width, displayPagePoints);
   } else {
     p.PrintPageCount = AcceptWavePage(in.WavePage, c.WavePage);
   }

@@ -72,14 +72,15 @@ std::optional<int32_t> ParsePrintInteger(std::string_view text);
 std::optional<float> ParsePrintReal(std::string_view text);
 
 // The accepted value of each edit.
-int32_t AcceptScaleNum(std::string_view text);                // not a number 8; below 3: 5
-int32_t AcceptLineWidth(std::string_view text);               // not a number or <= 0: 1; above 100: 100
+int32_t AcceptScaleNum(std::string_view text);   // not a number 8; below 3: 5
+int32_t AcceptLineWidth(std::string_view text);  // not a number or <= 0: 1; above 100: 100
 // Pages of the page-count layout: a typing slip of a few more digits must
 // not start a job of millions of pages.
 inline constexpr int32_t kMostWavePages = 10000;
-int32_t AcceptWavePage(std::string_view text, int32_t previous);  // not a number: previous; <= 0: 1; at most kMostWavePages
-float AcceptPerPointCM(std::string_view text);                // not a number or <= 0: 1
-float AcceptPerSampTime(std::string_view text);               // not a number: 1; negative: its size
+int32_t AcceptWavePage(std::string_view text,
+                       int32_t previous);        // not a number: previous; <= 0: 1; at most kMostWavePages
+float AcceptPerPointCM(std::string_view text);   // not a number or <= 0: 1
+float AcceptPerSampTime(std::string_view text);  // not a number: 1; negative: its size
 // A margin: not a number keeps `previous`; then at most `limitCM`, at least 0.
 float AcceptMargin(std::string_view text, float previous, float limitCM);
 // The line spacing: not a number keeps `previous`; at least 0.
@@ -94,8 +95,8 @@ float MarginLimitCM(int pageSizePixels, int pixelsPerInchX);
 // rewritten with the accepted values. The special cover flag is kept.
 // Without a page (no printer known) the margins keep no upper limit, so
 // they are not cut down to fit a page nobody measured.
-PrintPropEdits ReadPrintSettings(const PrintPropEdits& edits, const std::optional<PrintPage>& page,
-                                 LiveConfig& config, PrintState& print);
+PrintPropEdits ReadPrintSettings(const PrintPropEdits& edits, const std::optional<PrintPage>& page, LiveConfig& config,
+                                 PrintState& print);
 
 // What the page model reads besides the edits.
 struct PageModelInput {
@@ -107,9 +108,9 @@ struct PageModelInput {
   bool FixedScale = false;
   PrintPage Page;
   double ChannelRate = 0.0;
-  bool ScaleOut = false;           // the scale labels stand outside the plot
-  int32_t PictureLabelWidth = 0;   // their width in pictures
-  int64_t DisplayWidth = 0;        // points shown
+  bool ScaleOut = false;          // the scale labels stand outside the plot
+  int32_t PictureLabelWidth = 0;  // their width in pictures
+  int64_t DisplayWidth = 0;       // points shown
   // Display points per sample of the base rate: a fixed-scale page holds
   // PagePoints samples, that many times as many display points.
   int32_t MaxMultiFreq = 1;
@@ -121,9 +122,9 @@ struct PageModelInput {
 
 // The page model's labels and hints.
 struct PageModelTexts {
-  std::string PageWidth;     // "页波形宽度=…cm"
-  std::string NumSamp;       // "每页打印…采样点"
-  std::string ActualPages;   // "注：需打印…页"
+  std::string PageWidth;         // "页波形宽度=…cm"
+  std::string NumSamp;           // "每页打印…采样点"
+  std::string ActualPages;       // "注：需打印…页"
   std::string PerTimeLabelHint;  // "注：采样频率=…Hz"
   std::string PerTimeEditHint;   // "等价采样点数=…"
 };

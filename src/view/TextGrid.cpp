@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/NumberFormat.h"
-#include "view/DisplayLayout.h"
 #include "units/DisplayReading.h"
 #include "units/EngineeringUnits.h"
+#include "view/DisplayLayout.h"
 
 namespace quelvar {
 
@@ -50,9 +50,12 @@ int RowOfEntry(const LiveConfig& c, int32_t entry) {
 
 std::string UnitText(const AnalogChannel& channel, GridMode mode) {
   switch (mode) {
-    case GridMode::Engineering: return channel.ChnUnits;
-    case GridMode::DirectValue: return "直接AD";
-    case GridMode::Hex: return "Hex";
+    case GridMode::Engineering:
+      return channel.ChnUnits;
+    case GridMode::DirectValue:
+      return "直接AD";
+    case GridMode::Hex:
+      return "Hex";
   }
   return {};
 }
@@ -192,9 +195,15 @@ void FillTextGrid(ChannelValueSource& source, const TextGridView& view, platform
       const AnalogChannel& record = c.AnalogChannelTable[channel];
       std::string text;
       switch (view.Mode) {
-        case GridMode::Engineering: text = EngineeringValueText(source, channel, p, code); break;
-        case GridMode::DirectValue: text = DirectValueText(c, record, code); break;
-        case GridMode::Hex: text = HexCode(code); break;
+        case GridMode::Engineering:
+          text = EngineeringValueText(source, channel, p, code);
+          break;
+        case GridMode::DirectValue:
+          text = DirectValueText(c, record, code);
+          break;
+        case GridMode::Hex:
+          text = HexCode(code);
+          break;
       }
       grid.SetCell(cell, row, text);
     });

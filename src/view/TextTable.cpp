@@ -77,9 +77,12 @@ std::vector<Column> ColumnsOfOscilloscope(const LiveConfig& c, const OscilToolSe
 std::string UnitCell(const LiveConfig& c, const Column& column, GridMode mode) {
   if (column.isSwitch) return "[开关量]";
   switch (mode) {
-    case GridMode::Hex: return "[原始值]";
-    case GridMode::DirectValue: return "[直接AD]V";
-    case GridMode::Engineering: break;
+    case GridMode::Hex:
+      return "[原始值]";
+    case GridMode::DirectValue:
+      return "[直接AD]V";
+    case GridMode::Engineering:
+      break;
   }
   return c.AnalogChannelTable[static_cast<size_t>(column.index)].ChnUnits;
 }
@@ -103,11 +106,15 @@ void AppendAnalogCell(ChannelValueSource& source, GridMode mode, int32_t channel
   if (!ReadDisplayWord(source.display, LocatePoint(source.display, source.layout, c.NumSamp, channel, point), code))
     return;
   switch (mode) {
-    case GridMode::Hex: row += std::to_string(code); break;
+    case GridMode::Hex:
+      row += std::to_string(code);
+      break;
     case GridMode::DirectValue:
       row += DirectValueText(c, c.AnalogChannelTable[static_cast<size_t>(channel)], code);
       break;
-    case GridMode::Engineering: row += EngineeringValueText(source, channel, point, code); break;
+    case GridMode::Engineering:
+      row += EngineeringValueText(source, channel, point, code);
+      break;
   }
 }
 
@@ -150,9 +157,12 @@ int64_t CellBound(const LiveConfig& c, const Column& column, GridMode mode) {
   constexpr int64_t kCodeDigits = 5;  // a 16-bit code in decimal
   if (column.isSwitch) return 1 + static_cast<int64_t>(std::string_view("低电平").size());
   switch (mode) {
-    case GridMode::Hex: return 1 + kCodeDigits;
-    case GridMode::DirectValue: return 1 + std::max(kCodeDigits, FixedTextBound(kValuePrecision, kMaxVoltDecimals));
-    case GridMode::Engineering: break;
+    case GridMode::Hex:
+      return 1 + kCodeDigits;
+    case GridMode::DirectValue:
+      return 1 + std::max(kCodeDigits, FixedTextBound(kValuePrecision, kMaxVoltDecimals));
+    case GridMode::Engineering:
+      break;
   }
   const int32_t decimals = std::clamp(c.AnalogChannelTable[static_cast<size_t>(column.index)].ChnDigiPoint, 0, 18);
   return 1 + FixedTextBound(kValuePrecision, decimals);
@@ -201,8 +211,10 @@ int64_t EmitTable(TextTableSource& source, const TextTableMenus& menus, const st
     // Thermocouple columns use the room temperature of their own row.
     RefreshColdJunctionAt(values, p + blockOffset, maxMultiFreq);
     for (const Column& column : columns) {
-      if (column.isSwitch) AppendSwitchCell(values, column.index, p, piece);
-      else AppendAnalogCell(values, menus.Mode, column.index, p, piece);
+      if (column.isSwitch)
+        AppendSwitchCell(values, column.index, p, piece);
+      else
+        AppendAnalogCell(values, menus.Mode, column.index, p, piece);
     }
     if (++rowsInPiece == kTextTableRowsPerPiece) {
       sink(piece);
@@ -241,7 +253,8 @@ int64_t TextTableSizeBound(const TextTableSource& source, const TextTableMenus& 
 
 std::string TextTableText(TextTableSource& source, const TextTableMenus& menus, const TextTableProgress& progress) {
   std::string text;
-  TextTableOfView(source, menus, [&](std::string_view piece) { text.append(piece); }, progress);
+  TextTableOfView(
+      source, menus, [&](std::string_view piece) { text.append(piece); }, progress);
   return text;
 }
 
@@ -253,7 +266,8 @@ int WriteTextTableFile(const std::filesystem::path& file, TextTableSource& sourc
   if (!out.Open(error)) return 0;
   out.Write(platform::Utf8ToGbk(comment + "\r\r\n"));
   // Every piece ends at a row boundary, so no character is split.
-  TextTableOfView(source, menus, [&](std::string_view piece) { out.Write(platform::Utf8ToGbk(piece)); }, progress);
+  TextTableOfView(
+      source, menus, [&](std::string_view piece) { out.Write(platform::Utf8ToGbk(piece)); }, progress);
   return out.Commit(error) ? 1 : 0;
 }
 

@@ -67,8 +67,7 @@ int64_t TextTableSizeBound(const TextTableSource& source, const TextTableMenus& 
 inline constexpr int64_t kTextTableClipboardLimit = int64_t{256} << 20;
 
 // The whole table as one text.
-std::string TextTableText(TextTableSource& source, const TextTableMenus& menus,
-                          const TextTableProgress& progress = {});
+std::string TextTableText(TextTableSource& source, const TextTableMenus& menus, const TextTableProgress& progress = {});
 
 // The text file: refused (0) while acquiring (runState not 0) or without
 // data; else the comment, CR CR LF and the table, in GBK, to `file`, which

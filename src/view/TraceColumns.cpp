@@ -65,7 +65,7 @@ inline void Accumulate(Accumulators& a, int32_t c, uint16_t v) {
     a.low[c] = static_cast<uint16_t>(std::min(static_cast<int16_t>(a.low[c]), flipped));
     a.high[c] = static_cast<uint16_t>(std::max(static_cast<int16_t>(a.high[c]), flipped));
   } else {
-    a.low[c] = static_cast<uint16_t>(a.low[c] & v);   // set in every point
+    a.low[c] = static_cast<uint16_t>(a.low[c] & v);    // set in every point
     a.high[c] = static_cast<uint16_t>(a.high[c] | v);  // set in any point
   }
   if constexpr (kSums) a.sum[c] += v;
@@ -313,9 +313,12 @@ void TraceColumns::GatherColumns(const std::vector<int64_t>& starts, size_t begi
         std::copy_n(low_ + block, lanes, acc.low);
         std::copy_n(high_ + block, lanes, acc.high);
         std::fill(std::begin(acc.sum), std::end(acc.sum), 0u);
-        if (!codes) SweepRows<false, false>(runStart + c0, rowWords_, run, lanes, acc);
-        else if (sums_) SweepRows<true, true>(runStart + c0, rowWords_, run, lanes, acc);
-        else SweepRows<true, false>(runStart + c0, rowWords_, run, lanes, acc);
+        if (!codes)
+          SweepRows<false, false>(runStart + c0, rowWords_, run, lanes, acc);
+        else if (sums_)
+          SweepRows<true, true>(runStart + c0, rowWords_, run, lanes, acc);
+        else
+          SweepRows<true, false>(runStart + c0, rowWords_, run, lanes, acc);
         std::copy_n(acc.low, lanes, low_ + block);
         std::copy_n(acc.high, lanes, high_ + block);
         if (codes && sums_) {
@@ -343,9 +346,9 @@ bool TraceColumns::Holds(const TraceData& data, const WaveViewState& view, int w
   const bool kindGathered = switchWord ? word >= analogWords_ : word < analogWords_;
   return word >= 0 && word < rowWords_ && kindGathered && display.DispData == matrix_ && display.DispRows == rows_ &&
          display.DispRowWords == rowWords_ &&
-         static_cast<int64_t>(display.DispFirstBlock) * data.NumSamp == firstMatrixRow_ &&
-         window.maxMultiFreq == 1 && view.XPosition == xPosition_ && view.DisplayWidth == displayWidth_ &&
-         width == width_ && range.j1 - range.j0 == points_ && (sums_ || view.IDDC == 1);
+         static_cast<int64_t>(display.DispFirstBlock) * data.NumSamp == firstMatrixRow_ && window.maxMultiFreq == 1 &&
+         view.XPosition == xPosition_ && view.DisplayWidth == displayWidth_ && width == width_ &&
+         range.j1 - range.j0 == points_ && (sums_ || view.IDDC == 1);
 }
 
 TraceColumns::Extremes TraceColumns::At(int32_t column, int32_t word) const {

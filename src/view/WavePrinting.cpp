@@ -38,8 +38,8 @@ struct PictureArea {
 
 }  // namespace
 
-int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const PrintContext& context,
-                       int32_t automatic, platform::Canvas* preview, int32_t page) {
+int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const PrintContext& context, int32_t automatic,
+                       platform::Canvas* preview, int32_t page) {
   if (state.display.DispValid == 0) return 0;
   LiveConfig& c = state.config;
   PrintState& print = state.print;
@@ -96,7 +96,8 @@ int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const Pri
     const int32_t allowance = context.ScaleOut ? area.LabelWidth : 4;
     const int32_t printable = FixedScalePrintableWidth(PW, L, R, allowance);
     print.PagePoints = FixedScalePagePoints(printable, print.PerSampTimePoints, print.PerPointCMPixels);
-    const int32_t displayPagePoints = SaturateToInt32(int64_t{print.PagePoints} * std::max(state.layout.MaxMultiFreq, 1));
+    const int32_t displayPagePoints =
+        SaturateToInt32(int64_t{print.PagePoints} * std::max(state.layout.MaxMultiFreq, 1));
     layout = WavePageLayout::FixedScale(start, W, displayPagePoints, d.DispPoints);
   } else {
     c.WavePage = std::clamp(c.WavePage, 1, kMostWavePages);
@@ -154,8 +155,7 @@ int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const Pri
     plot.Width = fixed ? FixedScaleWidth(v.DisplayWidth, print.PerPointCMPixels, print.PerSampTimePoints,
                                          state.layout.MaxMultiFreq)
                        : area.Width - plot.Left - 1;
-    DrawPageMarks(picture, plot, start, v.XPosition, v.DisplayWidth, pageMarks, c.IDWaveColor != 0,
-                  context.BGTrans);
+    DrawPageMarks(picture, plot, start, v.XPosition, v.DisplayWidth, pageMarks, c.IDWaveColor != 0, context.BGTrans);
   };
 
   if (printing) {

@@ -57,8 +57,8 @@ struct PrintContext {
 // Channels at a multiple of the base rate: pages, overlaps and marks count
 // display points; a fixed-scale page holds state.print.PagePoints samples
 // of the base rate, i.e. PagePoints x MaxMultiFreq display points.
-int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const PrintContext& context,
-                       int32_t automatic, platform::Canvas* preview, int32_t page);
+int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const PrintContext& context, int32_t automatic,
+                       platform::Canvas* preview, int32_t page);
 
 // One job of text pages on `target`: the cover page, then `lines` with
 // `title` in the first line's place. Returns the text pages printed, -1

@@ -30,7 +30,6 @@ int ToPixel(double value) {
   return static_cast<int>(std::clamp(value, -kCoordLimit, kCoordLimit));  // truncates toward zero
 }
 
-
 // Where one trace's samples lie in the ring: row `row` of the matrix holds
 // sub-samples row x rate .. row x rate + rate - 1 in words[0 .. rate - 1]
 // (-1: a word outside the row, never read).
@@ -66,7 +65,6 @@ Source SourceOf(const TraceData& data, int32_t word, int32_t rate, const int32_t
   }
   return source;
 }
-
 
 // Screen point j's x: left + N x j / (DisplayWidth - 1), in 64 bits.
 int ScreenX(const TraceRow& row, int64_t j, int64_t width) {
@@ -216,15 +214,13 @@ void AddColumn(TracePolyline& line, const ColumnKeys& keys, YOf&& yOf) {
   line.AddColumn(keys.x, yOf(keys.first), yOf(keys.low), yOf(keys.high), yOf(keys.last));
 }
 
-
 // One trace of a source: `key` picks what decides y from a word (the code, or
 // a switch bit); makeYOf, given the mean key of the samples on screen (the
 // AC display's centre; only summed when `needsMean`), returns the key's y.
 // `gathered`, when not null, holds this screen's columns.
 template <typename Key, typename YOfFactory>
 void DrawTrace(platform::Canvas& canvas, const Source& source, const TraceRow& row, const TraceWindow& window,
-               Key&& key, YOfFactory&& makeYOf, bool needsMean, const TraceColumns* gathered,
-               int32_t switchBit) {
+               Key&& key, YOfFactory&& makeYOf, bool needsMean, const TraceColumns* gathered, int32_t switchBit) {
   if (!source.Usable()) return;
   if (window.maxMultiFreq <= 1) {
     const ScreenRange range = ExistingScreenPoints(window);
@@ -233,9 +229,9 @@ void DrawTrace(platform::Canvas& canvas, const Source& source, const TraceRow& r
     TracePolyline line(canvas, count, row.N);
     if (line.ReducesColumns() && row.N > 0) {
       uint64_t sum = 0;
-      const std::vector<ColumnKeys> columns =
-          gathered != nullptr ? ColumnsFromGathered(*gathered, source, row, switchBit, key, sum)
-                              : ColumnsFromRows(source, row, window, range.j0, range.j1, key, sum);
+      const std::vector<ColumnKeys> columns = gathered != nullptr
+                                                  ? ColumnsFromGathered(*gathered, source, row, switchBit, key, sum)
+                                                  : ColumnsFromRows(source, row, window, range.j0, range.j1, key, sum);
       const auto yOf = makeYOf(static_cast<double>(sum) / static_cast<double>(count));
       for (const ColumnKeys& keys : columns) AddColumn(line, keys, yOf);
       return;
@@ -315,7 +311,8 @@ void DrawAnalogTrace(platform::Canvas& canvas, const TraceData& data, const Trac
   };
   const TraceColumns* gathered =
       columns != nullptr && columns->Holds(data, view, row.N, channelNumber, false) ? columns : nullptr;
-  DrawTrace(canvas, source, row, window, [](uint16_t word) { return word; }, makeYOf, !dc, gathered, -1);
+  DrawTrace(
+      canvas, source, row, window, [](uint16_t word) { return word; }, makeYOf, !dc, gathered, -1);
 }
 
 void DrawSwitchTrace(platform::Canvas& canvas, const TraceData& data, const TraceRow& row, const WaveViewState& view,
@@ -332,10 +329,10 @@ void DrawSwitchTrace(platform::Canvas& canvas, const TraceData& data, const Trac
   const auto makeYOf = [=](double) { return [=](uint16_t set) { return set != 0 ? high : low; }; };
   const TraceColumns* gathered =
       columns != nullptr && columns->Holds(data, view, row.N, bit.word, true) ? columns : nullptr;
-  DrawTrace(canvas, source, row, window, [shift](uint16_t word) { return static_cast<uint16_t>((word >> shift) & 1u); },
-            makeYOf, false, gathered, shift);
+  DrawTrace(
+      canvas, source, row, window, [shift](uint16_t word) { return static_cast<uint16_t>((word >> shift) & 1u); },
+      makeYOf, false, gathered, shift);
 }
-
 
 TracePolyline::TracePolyline(platform::Canvas& canvas, int64_t samples, int width)
     : canvas_(canvas), columns_(2 * static_cast<int64_t>(width) < samples) {}

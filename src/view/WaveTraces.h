@@ -43,14 +43,13 @@ double EffectivePreAmp(float chnPreAmp);
 // clipped at its left edge. Points before the first point of the data (a
 // screen wider than the data) are not drawn. `columns`, when it holds this
 // screen's columns, saves the trace its own pass over the rows.
-void DrawAnalogTrace(platform::Canvas& canvas, const TraceData& data, const TraceRow& row,
-                     const WaveViewState& view, const AnalogChannel& channel, int32_t channelNumber,
-                     const TraceColumns* columns = nullptr);
+void DrawAnalogTrace(platform::Canvas& canvas, const TraceData& data, const TraceRow& row, const WaveViewState& view,
+                     const AnalogChannel& channel, int32_t channelNumber, const TraceColumns* columns = nullptr);
 
 // Switch input `switchInput`: a set bit at CentreY - 0.4 Height, a clear one
 // at CentreY + 0.4 Height, one value per matrix row.
-void DrawSwitchTrace(platform::Canvas& canvas, const TraceData& data, const TraceRow& row,
-                     const WaveViewState& view, int32_t switchInput, const TraceColumns* columns = nullptr);
+void DrawSwitchTrace(platform::Canvas& canvas, const TraceData& data, const TraceRow& row, const WaveViewState& view,
+                     int32_t switchInput, const TraceColumns* columns = nullptr);
 
 // Joins a trace's samples, left to right. With more than two samples per
 // pixel column each column becomes one vertical line over its extremes (both

@@ -126,9 +126,8 @@ void DrawRowLines(Canvas& canvas, const Plot& p, const ViewOptions& o, const Wav
 
 // The traces of a row's channels, each in its own colour; every key drawn
 // is listed in the view's outputs.
-void DrawRowTraces(Canvas& canvas, const Plot& p, const WaveformPaintInput& in, WaveViewState& view,
-                   const WaveRow& row, const RowPlace& place, const TraceData& data, const TraceColumns* columns,
-                   int32_t& drawn) {
+void DrawRowTraces(Canvas& canvas, const Plot& p, const WaveformPaintInput& in, WaveViewState& view, const WaveRow& row,
+                   const RowPlace& place, const TraceData& data, const TraceColumns* columns, int32_t& drawn) {
   const LiveConfig& config = *in.Config;
   const int32_t analog = data.AnalogNum;
   const bool pageScope = view.Options.Scope == ChannelScope::Page;
@@ -159,8 +158,7 @@ std::string PageCaption(int32_t page, int32_t totalPages, const char* triggerCap
 
 }  // namespace
 
-int FixedScaleWidth(int32_t displayWidth, int64_t perPointPixels, int32_t perSampTimePoints,
-                    int32_t maxMultiFreq) {
+int FixedScaleWidth(int32_t displayWidth, int64_t perPointPixels, int32_t perSampTimePoints, int32_t maxMultiFreq) {
   const int64_t width = std::max(displayWidth, 0);
   const int64_t pixels = std::max<int64_t>(perPointPixels, 0);
   if (width != 0 && pixels > std::numeric_limits<int64_t>::max() / width) return kMaxPlotWidth;
@@ -200,8 +198,8 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
     p.M = p.M + 2 - p.textH;
     p.top = p.textH;
   }
-  if (in.FixedScale == 1) p.N = FixedScaleWidth(view.DisplayWidth, in.PerPointCMPixels, in.PerSampTimePoints,
-                                                 in.Layout->MaxMultiFreq);
+  if (in.FixedScale == 1)
+    p.N = FixedScaleWidth(view.DisplayWidth, in.PerPointCMPixels, in.PerSampTimePoints, in.Layout->MaxMultiFreq);
   const bool whiteBackground = !p.colour || p.row == kPaletteRowWhite;
   canvas.SetBrush({whiteBackground ? platform::kWhite : platform::kBlack, platform::BrushStyle::Solid});
   canvas.FillRect({0, 0, p.left + p.N + 1, p.top + p.M + 1});

@@ -18,7 +18,7 @@ namespace quelvar {
 // plot size comes from the canvas (the screen's bitmap has the data area's
 // size; a picture or a printed page has its own).
 struct WaveformPaintInput {
-  int32_t ToPicture = 0;      // 1: a picture or page, traces drawn LineWidth wide
+  int32_t ToPicture = 0;  // 1: a picture or page, traces drawn LineWidth wide
   int32_t LineWidth = 1;
   int32_t OverlapPoints = 0;  // points the next printed page repeats
   int32_t FixedScale = 0;     // 1: the plot width follows the printer's time scale

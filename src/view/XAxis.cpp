@@ -30,8 +30,8 @@ constexpr double kOriginToleranceMs = 0.0000001;
 
 // Where the view lies in the display data; every item reads the same.
 struct AxisFrame {
-  int64_t first = 0;  // XPosition
-  int64_t width = 1;  // DisplayWidth, at least 1
+  int64_t first = 0;        // XPosition
+  int64_t width = 1;        // DisplayWidth, at least 1
   int64_t spanDivisor = 1;  // DisplayWidth - 1, at least 1: a one-point view has no span
   int64_t origin = 0;
   int64_t compressStart = 0;
@@ -135,8 +135,8 @@ std::string RelativeFirstTickText(double firstTick, const AxisUnit& unit) {
     const char* letter;
     double factor;
   };
-  static constexpr Whole kWholeUnits[] = {{"d", 86400000.0}, {"h", 3600000.0}, {"m", 60000.0}, {"s", 1000.0},
-                                          {"ms", 1.0}};
+  static constexpr Whole kWholeUnits[] = {
+      {"d", 86400000.0}, {"h", 3600000.0}, {"m", 60000.0}, {"s", 1000.0}, {"ms", 1.0}};
   std::string text = firstTick < 0 ? "-" : "";
   double restMs = std::fabs(firstTick) * unit.factor;
   bool started = false;
@@ -146,8 +146,7 @@ std::string RelativeFirstTickText(double firstTick, const AxisUnit& unit) {
     started = true;
     const double count = std::floor(restMs / w.factor);
     restMs -= count * w.factor;
-    text += (w.factor == kMsPerDay ? FormatGeneral(count, 5) : std::to_string(static_cast<int64_t>(count))) +
-            w.letter;
+    text += (w.factor == kMsPerDay ? FormatGeneral(count, 5) : std::to_string(static_cast<int64_t>(count))) + w.letter;
   }
   const double rest = restMs / unit.factor;
   const std::string letter = unit.letter;
@@ -223,8 +222,8 @@ void DrawUncompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFr
   const int64_t count = std::llround((lastTick - firstTick) / step);
   view.FirstTickTime = (firstTick - off) * unit.factor / 1000.0;
 
-  const double scale = static_cast<double>(input.N) * static_cast<double>(s.endS - s.first + 1) /
-                       static_cast<double>(f.spanDivisor);
+  const double scale =
+      static_cast<double>(input.N) * static_cast<double>(s.endS - s.first + 1) / static_cast<double>(f.spanDivisor);
   auto inRange = [&](double t) { return s.tFirst <= t && t <= s.tEnd; };
   auto xOf = [&](double t) {
     return input.Left + static_cast<int>(std::trunc((t - s.tFirst) / (s.tEnd - s.tFirst) * scale));
@@ -237,13 +236,15 @@ void DrawUncompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFr
       if (!inRange(t)) continue;
       const int x = xOf(t);
       DrawXAxisTick(canvas, input, x,
-               k == 0 ? TickKind::Major : k == unit.minor / 2 ? TickKind::LongMinor : TickKind::ShortMinor);
+                    k == 0                ? TickKind::Major
+                    : k == unit.minor / 2 ? TickKind::LongMinor
+                                          : TickKind::ShortMinor);
       if (std::fabs(t) < kOriginToleranceMs && !input.AbsoluteTime) DrawOriginMark(canvas, input, x);
     }
   }
 
-  const std::string firstTickText = input.AbsoluteTime ? AbsoluteFirstTickText(day0, firstTick, unit)
-                                                       : RelativeFirstTickText(firstTick, unit);
+  const std::string firstTickText =
+      input.AbsoluteTime ? AbsoluteFirstTickText(day0, firstTick, unit) : RelativeFirstTickText(firstTick, unit);
   canvas.SetBrushStyle(platform::BrushStyle::Clear);
   for (int64_t j = -1; j <= count; ++j) {
     const double t = (static_cast<double>(j) * step + firstTick - off) * unit.factor;
@@ -279,8 +280,8 @@ void DrawCompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFram
   const double firstTick = std::floor(s.tEnd / step) * step;
   const double lastTick = std::ceil(s.tLast / step) * step;
   const int64_t count = std::llround((lastTick - firstTick) / step);
-  const double scale = static_cast<double>(input.N) * static_cast<double>(s.last - s.endS + 1) /
-                       static_cast<double>(f.spanDivisor);
+  const double scale =
+      static_cast<double>(input.N) * static_cast<double>(s.last - s.endS + 1) / static_cast<double>(f.spanDivisor);
   auto inRange = [&](double t) { return s.tEnd <= t && t <= s.tLast; };
   auto xOf = [&](double t) {
     return input.Left + static_cast<int>(std::trunc(boundary + (t - s.tEnd) / (s.tLast - s.tEnd) * scale));
@@ -293,7 +294,10 @@ void DrawCompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFram
     for (int k = 0; k < 10; ++k) {
       const double t = (static_cast<double>(i) + k * 0.1) * step + firstTick;
       if (!inRange(t)) continue;
-      DrawXAxisTick(canvas, input, xOf(t), k == 0 ? TickKind::Major : k == 5 ? TickKind::LongMinor : TickKind::ShortMinor);
+      DrawXAxisTick(canvas, input, xOf(t),
+                    k == 0   ? TickKind::Major
+                    : k == 5 ? TickKind::LongMinor
+                             : TickKind::ShortMinor);
     }
   }
 }

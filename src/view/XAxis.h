@@ -24,8 +24,8 @@ struct XAxisInput {
   int TextH = 0;
   bool GridLines = false;
   bool GridDotted = false;
-  int32_t Colour = 1;   // 1: palette colours; 0: black on white
-  int32_t WhiteBG = 0;  // palette row
+  int32_t Colour = 1;                    // 1: palette colours; 0: black on white
+  int32_t WhiteBG = 0;                   // palette row
   const PaletteRows* Palette = nullptr;  // null: black lines and text
   int32_t ScaleCount = 5;
   int32_t OverlapPoints = 0;  // points the next printed page repeats

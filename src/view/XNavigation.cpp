@@ -37,9 +37,12 @@ XZoomStep CompressStep(int32_t checkedItem, int32_t displayWidth, int32_t dispPo
     case 2:
     case 4:
     case 8:
-    case 16: return {XZoomStep::Kind::Preset, checkedItem / 2};
-    case kXZoomAnyCount: return {XZoomStep::Kind::AnyCount, AnyCountWidth(int64_t{displayWidth} * 2, dispPoints)};
-    default: return {};  // the whole record is on screen already
+    case 16:
+      return {XZoomStep::Kind::Preset, checkedItem / 2};
+    case kXZoomAnyCount:
+      return {XZoomStep::Kind::AnyCount, AnyCountWidth(int64_t{displayWidth} * 2, dispPoints)};
+    default:
+      return {};  // the whole record is on screen already
   }
 }
 
@@ -48,10 +51,13 @@ XZoomStep ExpandStep(int32_t checkedItem, int32_t displayWidth, int32_t dispPoin
     case 1:
     case 2:
     case 4:
-    case 8: return {XZoomStep::Kind::Preset, checkedItem * 2};
+    case 8:
+      return {XZoomStep::Kind::Preset, checkedItem * 2};
     case 16:
-    case kXZoomAnyCount: return {XZoomStep::Kind::AnyCount, AnyCountWidth(displayWidth / 2, dispPoints)};
-    default: return {};
+    case kXZoomAnyCount:
+      return {XZoomStep::Kind::AnyCount, AnyCountWidth(displayWidth / 2, dispPoints)};
+    default:
+      return {};
   }
 }
 

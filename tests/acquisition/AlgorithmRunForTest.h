@@ -105,7 +105,8 @@ class AlgorithmRun {
       ProcessBlock(s, 45000.0 + blocksFed_ * 1e-6, reporter_);
       if (!wasRecording && s.record.Recording && s.record.TriggerKind == 2) {
         // Undo the start's move of the trigger point back by the confirmation delay.
-        const int64_t moved = blockOfRing_[static_cast<size_t>(s.record.TriggerBlock)] * c.NumSamp + s.record.TriggerPoint;
+        const int64_t moved =
+            blockOfRing_[static_cast<size_t>(s.record.TriggerBlock)] * c.NumSamp + s.record.TriggerPoint;
         firedRows.push_back(moved + (int64_t{c.ConfirmTriggerNum - 1} * c.SamplesPerCycle) / 2);
         firedAlgorithms.push_back(s.record.TriggerAlgorithm);
       }
@@ -118,9 +119,9 @@ class AlgorithmRun {
   // Codes of a sine of RMS value `rms` units (B = 1) at `hz`, phase in degrees.
   double Sine(double rms, double hz, double degrees, int64_t row) const {
     const double codesPerUnit = (s.config.ADMax - s.config.VZero) / 5.0;
-    return s.config.VZero + rms * std::sqrt(2.0) * codesPerUnit *
-                                std::cos(2.0 * kPi * hz * static_cast<double>(row) / s.config.ChannelRate +
-                                         degrees * kPi / 180.0);
+    return s.config.VZero +
+           rms * std::sqrt(2.0) * codesPerUnit *
+               std::cos(2.0 * kPi * hz * static_cast<double>(row) / s.config.ChannelRate + degrees * kPi / 180.0);
   }
   // Code of a DC value in units.
   double Dc(double units) const { return s.config.VZero + units * (s.config.ADMax - s.config.VZero) / 5.0; }
@@ -128,8 +129,12 @@ class AlgorithmRun {
  private:
   int64_t blocksFed_ = 0;
   std::vector<int64_t> blockOfRing_;  // the run's block number held by each ring block
-  BlockReporter reporter_{[this](const std::string& l) { log.push_back(l); }, [] { return size_t{0}; }, [] {},
-                          [](const std::string&) {}, [](int, const std::string&) {}, [this] { ++records; }};
+  BlockReporter reporter_{[this](const std::string& l) { log.push_back(l); },
+                          [] { return size_t{0}; },
+                          [] {},
+                          [](const std::string&) {},
+                          [](int, const std::string&) {},
+                          [this] { ++records; }};
 };
 
 }  // namespace quelvar::test

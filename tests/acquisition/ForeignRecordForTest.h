@@ -17,8 +17,7 @@ namespace quelvar::test {
 // A record file of another card ("Recorder7": two analog channels on two
 // lines, 50 rows a block, every sample 2100), written into `directory`;
 // returns its path.
-inline std::string WriteForeignRecord(const std::filesystem::path& directory, int32_t blocks,
-                                      int32_t frqSamp = 10000) {
+inline std::string WriteForeignRecord(const std::filesystem::path& directory, int32_t blocks, int32_t frqSamp = 10000) {
   AppState other;
   LiveConfig& oc = other.config;
   oc.CardNameText = "Recorder7";

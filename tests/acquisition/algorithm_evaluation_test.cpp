@@ -32,7 +32,9 @@ TEST(TwelvePointPhasors, AgreeWithAPlainDftOnSinesAtTwelveTimesMSamplesPerCycle)
     const int spc = 12 * m;
     for (int trial = 0; trial < 50; ++trial) {
       const double p = amplitude(random), phi = phase(random), zero = 32768.0;
-      auto x = [&](int64_t t) { return std::round(zero + p * std::cos(2.0 * kPi * static_cast<double>(t) / spc + phi)); };
+      auto x = [&](int64_t t) {
+        return std::round(zero + p * std::cos(2.0 * kPi * static_cast<double>(t) / spc + phi));
+      };
       const int64_t r = 1000;
       TwelveSamples samples{};
       for (int k = 0; k < 12; ++k) samples[static_cast<size_t>(k)] = static_cast<int32_t>(x(r - k * m));
@@ -49,7 +51,9 @@ TEST(TwelvePointPhasors, AgreeWithAPlainDftOnSinesAtTwelveTimesMSamplesPerCycle)
       EXPECT_LE(std::hypot(h2.Re, h2.Im), tolerance);
       EXPECT_LE(std::hypot(h3.Re, h3.Im), tolerance);
       // A pure third harmonic is measured as one, and is no fundamental.
-      auto x3 = [&](int64_t t) { return std::round(zero + p * std::cos(6.0 * kPi * static_cast<double>(t) / spc + phi)); };
+      auto x3 = [&](int64_t t) {
+        return std::round(zero + p * std::cos(6.0 * kPi * static_cast<double>(t) / spc + phi));
+      };
       for (int k = 0; k < 12; ++k) samples[static_cast<size_t>(k)] = static_cast<int32_t>(x3(r - k * m));
       const std::complex<double> third = Dft(x3, r, spc, 3);
       const Phasor12 t3 = TwelvePointThirdHarmonic(samples);
@@ -69,7 +73,8 @@ TEST(TwelvePointPhasors, AgreeWithAPlainDftOnSinesAtTwelveTimesMSamplesPerCycle)
 TEST(TwelvePointPhasors, SquaredLengthOfALargeCompositeDoesNotWrap) {
   // Three times a full-scale 16-bit phase: the squared length exceeds 2^32.
   TwelveSamples x{};
-  for (int k = 0; k < 12; ++k) x[static_cast<size_t>(k)] = static_cast<int32_t>(std::lround(98000.0 * std::cos(2.0 * kPi * k / 12.0)));
+  for (int k = 0; k < 12; ++k)
+    x[static_cast<size_t>(k)] = static_cast<int32_t>(std::lround(98000.0 * std::cos(2.0 * kPi * k / 12.0)));
   const Phasor12 f = TwelvePointFundamental(x);
   EXPECT_GT(f.Squared(), uint64_t{1} << 33);
   EXPECT_NEAR(std::sqrt(static_cast<double>(f.Squared())), 98000.0, 250.0);
@@ -109,7 +114,8 @@ TEST(AlgorithmEngine, NegativeSequenceRowsCancelPositiveSequenceAndTripleNegativ
     const int32_t node = FindMeasurement(run.s.plan, 3, kFundamental);
     ASSERT_GE(node, 0);
     const double peak = 2.0 * std::sqrt(2.0) * 2047.0 / 5.0;
-    const double measured = std::sqrt(static_cast<double>(run.s.plan.MeasurementList[static_cast<size_t>(node)].Value2));
+    const double measured =
+        std::sqrt(static_cast<double>(run.s.plan.MeasurementList[static_cast<size_t>(node)].Value2));
     EXPECT_NEAR(measured, c.expectedPeak * peak, 0.01 * 3 * peak + 4.0) << c.what;
   }
 }
@@ -225,9 +231,9 @@ TEST(AlgorithmEngine, SaturatedThresholdsAreComparedWithoutOverflow) {
   // must still be exact (the sanitizer build stops on an overflow).
   AlgorithmRun run(4, 1200.0f, 240);
   run.s.config.IDPreventSameAlgorithm = 1;
-  run.Add(15, {0}, {1e-15f, 1.0f});          // 8 x 1200 / 1e-15 rows: never slow enough
-  run.Add(14, {0, 1, 2, 3}, {1e14f});         // below any power: fires, then counts down
-  run.Add(3, {1}, {1e30f});                   // clamped to full scale: never
+  run.Add(15, {0}, {1e-15f, 1.0f});    // 8 x 1200 / 1e-15 rows: never slow enough
+  run.Add(14, {0, 1, 2, 3}, {1e14f});  // below any power: fires, then counts down
+  run.Add(3, {1}, {1e30f});            // clamped to full scale: never
   ASSERT_TRUE(run.Start());
   run.Feed([&](int32_t ch, int64_t row) { return run.Sine(1.0, 50.0, -120.0 * ch, row); }, 4);
   ASSERT_FALSE(run.firedRows.empty());

@@ -219,16 +219,25 @@ TEST_F(AlgorithmPreparation, SetPointsBecomeThresholdsInCodeUnits) {
     std::vector<int64_t> t;  // expected T0.. (integer thresholds)
   } cases[] = {
       {3, {0}, {2.0f}, {2048 + 818}},
-      {4, {3}, {2.0f}, {2048 + 409}},           // A = 1: one unit above the offset
-      {3, {0}, {1e9f}, {65535}},                // beyond full scale: clamped
+      {4, {3}, {2.0f}, {2048 + 409}},  // A = 1: one unit above the offset
+      {3, {0}, {1e9f}, {65535}},       // beyond full scale: clamped
       {5, {0}, {1.0f}, {static_cast<int64_t>(k * k * 2)}},
-      {8, {0, 1, 2}, {1.0f}, {static_cast<int64_t>(k * k * 2), static_cast<int64_t>(k * k / 2), static_cast<int64_t>(k * k * 2)}},
+      {8,
+       {0, 1, 2},
+       {1.0f},
+       {static_cast<int64_t>(k * k * 2), static_cast<int64_t>(k * k / 2), static_cast<int64_t>(k * k * 2)}},
       {10, {0, 1, 2}, {1.0f}, {static_cast<int64_t>(k * k * 18)}},
       {14, {0, 1, 2, 3}, {-5.0f}, {static_cast<int64_t>(-5.0 * 2 * k * k)}},
       {15, {0}, {48.0f, 1.0f}, {200, static_cast<int64_t>(k * k * 2)}},
-      {17, {0, 1, 2, 3, 4, 5, 6}, {1.0f, 2.0f, -3.0f}, {static_cast<int64_t>(k * k * 2), 2048 + 409, static_cast<int64_t>(-3.0 * 2 * k * k)}},
+      {17,
+       {0, 1, 2, 3, 4, 5, 6},
+       {1.0f, 2.0f, -3.0f},
+       {static_cast<int64_t>(k * k * 2), 2048 + 409, static_cast<int64_t>(-3.0 * 2 * k * k)}},
       {19, {0, 1}, {1.0f, 1.0f}, {static_cast<int64_t>(k * k * 2), static_cast<int64_t>(k * k / 2)}},
-      {22, {0, 1, 2, 3, 4, 5}, {1.0f, 1.0f, 1.0f}, {static_cast<int64_t>(k * k * 18), static_cast<int64_t>(k * k * 18), static_cast<int64_t>(k * k * 18)}},
+      {22,
+       {0, 1, 2, 3, 4, 5},
+       {1.0f, 1.0f, 1.0f},
+       {static_cast<int64_t>(k * k * 18), static_cast<int64_t>(k * k * 18), static_cast<int64_t>(k * k * 18)}},
   };
   for (const Case& c : cases) {
     s = AppState{};

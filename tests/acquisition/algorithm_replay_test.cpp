@@ -20,7 +20,7 @@ namespace {
 using namespace quelvar;
 namespace fs = std::filesystem;
 
-constexpr int32_t kRows = 240;     // 1200 Hz: ten 50-Hz cycles a block
+constexpr int32_t kRows = 240;  // 1200 Hz: ten 50-Hz cycles a block
 constexpr int32_t kChannels = 2;
 constexpr int32_t kBlocks = 12;
 constexpr int64_t kStepRow = 1000;  // channel 0 steps from 0 to 2 units here
@@ -107,16 +107,19 @@ TEST(AlgorithmReplay, ADcStepReplayedByTheVirtualCardFiresTheDcAlgorithmAndRecor
 
   std::vector<RecordPackage> written;
   std::vector<std::string> log;
-  const BlockReporter reporter{[&](const std::string& l) { log.push_back(l); }, [] { return size_t{0}; }, [] {},
-                               [](const std::string&) {}, [](int, const std::string&) {},
+  const BlockReporter reporter{[&](const std::string& l) { log.push_back(l); },
+                               [] { return size_t{0}; },
+                               [] {},
+                               [](const std::string&) {},
+                               [](int, const std::string&) {},
                                [&] {
                                  RecordPackage p;
                                  ASSERT_TRUE(BuildRecordPackage(s, p));
                                  written.push_back(std::move(p));
                                }};
   bool stopped = false;
-  const IntakeEnv env{[] { return 45000.5; }, [&] { ProcessBlock(s, 45000.5, reporter); },
-                      [&] { stopped = true; }, [] {}, [] { return 0; }};
+  const IntakeEnv env{[] { return 45000.5; }, [&] { ProcessBlock(s, 45000.5, reporter); }, [&] { stopped = true; },
+                      [] {}, [] { return 0; }};
   for (int call = 0; call < kBlocks + 1 && !stopped; ++call) IntakeBlocks(s, env);
   fs::remove(file);
   EXPECT_TRUE(stopped);  // the replay ends the run after the file's last block
@@ -139,7 +142,8 @@ TEST(AlgorithmReplay, ADcStepReplayedByTheVirtualCardFiresTheDcAlgorithmAndRecor
   for (int32_t b = 0; b < 3; ++b) {
     for (int32_t r = 0; r < kRows; ++r) {
       const int64_t row = int64_t{3 + b} * kRows + r;
-      ASSERT_EQ(p.samples[static_cast<size_t>((b * kRows + r) * kChannels)], StepCode(0, row)) << "block " << b << " row " << r;
+      ASSERT_EQ(p.samples[static_cast<size_t>((b * kRows + r) * kChannels)], StepCode(0, row))
+          << "block " << b << " row " << r;
     }
   }
   EXPECT_NE(p.comment.find("模拟量通道:0(Ifd),第0算法:直流信号过大 触发记录"), std::string::npos) << p.comment;

@@ -90,12 +90,13 @@ Channel CycleTrain(const std::function<int64_t(int64_t cycle)>& length, const st
     const auto cycle = static_cast<size_t>(next - starts->begin() - 1);
     const int64_t start = (*starts)[cycle];
     const auto len = static_cast<double>(*next - start);
-    return kZeroCode + (*amplitudes)[cycle] *
-                           std::sin(2.0 * kPi * static_cast<double>(row - start) / len + 7.0 * kPi / 180.0);
+    return kZeroCode +
+           (*amplitudes)[cycle] * std::sin(2.0 * kPi * static_cast<double>(row - start) / len + 7.0 * kPi / 180.0);
   };
 }
 Channel CycleTrain(double rms, const std::function<int64_t(int64_t cycle)>& length, int64_t rows) {
-  return CycleTrain(length, [rms](int64_t) { return rms; }, rows);
+  return CycleTrain(
+      length, [rms](int64_t) { return rms; }, rows);
 }
 
 // A 50-Hz sine in sine phase (zero at every multiple of 12 rows, so at every
@@ -104,8 +105,8 @@ Channel CycleTrain(double rms, const std::function<int64_t(int64_t cycle)>& leng
 // later.
 Channel Scheduled(std::function<double(int64_t row)> rmsAt) {
   return [rmsAt = std::move(rmsAt)](int64_t row) {
-    return kZeroCode + rmsAt(row) * std::sqrt(2.0) * kCodesPerUnit *
-                           std::sin(2.0 * kPi * 50.0 * static_cast<double>(row) / kRate);
+    return kZeroCode +
+           rmsAt(row) * std::sqrt(2.0) * kCodesPerUnit * std::sin(2.0 * kPi * 50.0 * static_cast<double>(row) / kRate);
   };
 }
 
@@ -205,8 +206,14 @@ std::vector<TypeCase> TypeCases() {
       // rows up to the point, rounded down. First tested point 12.
       {"Type3_DcAboveThreshold", 3, {0}, {1.0f}, one(Code(2458)), 12, 3, {}},
       {"Type3_DcAtThreshold", 3, {0}, {1.0f}, one(Code(2457)), kNever, 3, {}},
-      {"Type3_MeanOfFourRowsRoundsDown", 3, {0}, {1.0f},
-       one([](int64_t row) { return row % 4 == 3 ? 2457.0 : 2458.0; }), kNever, 3, {}},
+      {"Type3_MeanOfFourRowsRoundsDown",
+       3,
+       {0},
+       {1.0f},
+       one([](int64_t row) { return row % 4 == 3 ? 2457.0 : 2458.0; }),
+       kNever,
+       3,
+       {}},
       {"Type3_FourRowPulseEndingAtAPoint", 3, {0}, {1.0f}, one(Pulse(2400, 2470, 45, 48)), 48, 3, {}},
       {"Type3_SamePulseOneRowLater", 3, {0}, {1.0f}, one(Pulse(2400, 2470, 46, 49)), kNever, 3, {}},
       {"Type3_OneRowSpikeAtAPoint", 3, {0}, {1.0f}, one(Pulse(2400, 2600, 48, 48)), kNever, 3, {}},
@@ -229,75 +236,190 @@ std::vector<TypeCase> TypeCases() {
       {"Type18_ScaledAcAboveThreshold", 18, {0}, {1.0f}, one(Ac(0.55)), 24, 3, {{0, 0.0f, 2.0f}}},
       {"Type18_ScaledAcBelowThreshold", 18, {0}, {1.0f}, one(Ac(0.45)), kNever, 3, {{0, 0.0f, 2.0f}}},
       // Three channels, one set point, each channel on its own scale (ch2 B = 2).
-      {"Type8_OnlyTheScaledChannelAbove", 8, {0, 1, 2}, {1.0f},
-       Channels({Ac(0.6), Ac(0.6, -120.0), Ac(0.6, 120.0)}), 24, 3, {{2, 0.0f, 2.0f}}},
-      {"Type8_AllBelow", 8, {0, 1, 2}, {1.0f}, Channels({Ac(0.95), Ac(0.95, -120.0), Ac(0.45, 120.0)}), kNever, 3,
+      {"Type8_OnlyTheScaledChannelAbove",
+       8,
+       {0, 1, 2},
+       {1.0f},
+       Channels({Ac(0.6), Ac(0.6, -120.0), Ac(0.6, 120.0)}),
+       24,
+       3,
        {{2, 0.0f, 2.0f}}},
-      {"Type11_FirstChannelAbove", 11, {0, 1, 2}, {1.0f}, Channels({Ac(1.2), Ac(0.5, -120.0), Ac(0.5, 120.0)}), 24,
-       3, {}},
+      {"Type8_AllBelow",
+       8,
+       {0, 1, 2},
+       {1.0f},
+       Channels({Ac(0.95), Ac(0.95, -120.0), Ac(0.45, 120.0)}),
+       kNever,
+       3,
+       {{2, 0.0f, 2.0f}}},
+      {"Type11_FirstChannelAbove",
+       11,
+       {0, 1, 2},
+       {1.0f},
+       Channels({Ac(1.2), Ac(0.5, -120.0), Ac(0.5, 120.0)}),
+       24,
+       3,
+       {}},
       {"Type11_AllBelow", 11, {0, 1, 2}, {1.0f}, Channels(phases(0.95, false)), kNever, 3, {}},
-      {"Type12_LastChannelAbove", 12, {0, 1, 2}, {1.0f}, Channels({Ac(0.5), Ac(0.5, -120.0), Ac(1.2, 120.0)}), 24, 3,
+      {"Type12_LastChannelAbove",
+       12,
+       {0, 1, 2},
+       {1.0f},
+       Channels({Ac(0.5), Ac(0.5, -120.0), Ac(1.2, 120.0)}),
+       24,
+       3,
        {}},
       {"Type12_AllBelow", 12, {0, 1, 2}, {1.0f}, Channels(phases(0.95, false)), kNever, 3, {}},
       // Negative-sequence over-current: |3 I2|^2 against 18 (409.4 x SP)^2.
       // History one cycle and two twelfths: first tested point 36.
-      {"Type10_NegativeSequenceAbove", 10, {0, 1, 2}, {0.25f},
+      {"Type10_NegativeSequenceAbove",
+       10,
+       {0, 1, 2},
+       {0.25f},
        Channels({Sines(Join(Phase(0, 1.0, false), Phase(0, 0.3, true))),
                  Sines(Join(Phase(1, 1.0, false), Phase(1, 0.3, true))),
                  Sines(Join(Phase(2, 1.0, false), Phase(2, 0.3, true)))}),
-       36, 3, {}},
-      {"Type10_NegativeSequenceBelow", 10, {0, 1, 2}, {0.25f},
+       36,
+       3,
+       {}},
+      {"Type10_NegativeSequenceBelow",
+       10,
+       {0, 1, 2},
+       {0.25f},
        Channels({Sines(Join(Phase(0, 1.0, false), Phase(0, 0.2, true))),
                  Sines(Join(Phase(1, 1.0, false), Phase(1, 0.2, true))),
                  Sines(Join(Phase(2, 1.0, false), Phase(2, 0.2, true)))}),
-       kNever, 3, {}},
+       kNever,
+       3,
+       {}},
       {"Type10_LargePositiveSequenceOnly", 10, {0, 1, 2}, {0.05f}, Channels(phases(3.0, false)), kNever, 3, {}},
       // Stator earth fault: ch0 terminal, ch1 neutral; set points fundamental,
       // terminal third harmonic, third-harmonic ratio of engineering values.
-      {"Type13_FundamentalAbove", 13, {0, 1}, {0.5f, 0.3f, 1.0f},
-       Channels({Sines({{1.0}, Third(0.2)}), Sines({Third(0.5)})}), 24, 3, {}},
+      {"Type13_FundamentalAbove",
+       13,
+       {0, 1},
+       {0.5f, 0.3f, 1.0f},
+       Channels({Sines({{1.0}, Third(0.2)}), Sines({Third(0.5)})}),
+       24,
+       3,
+       {}},
       // Neutral on B = 2: 0.1 code units are 0.2 engineering units, ratio 1.5.
-      {"Type13_ThirdHarmonicRatioAbove", 13, {0, 1}, {0.5f, 0.5f, 1.0f},
-       Channels({Sines({Third(0.3)}), Sines({Third(0.1)})}), 24, 3, {{1, 0.0f, 2.0f}}},
+      {"Type13_ThirdHarmonicRatioAbove",
+       13,
+       {0, 1},
+       {0.5f, 0.5f, 1.0f},
+       Channels({Sines({Third(0.3)}), Sines({Third(0.1)})}),
+       24,
+       3,
+       {{1, 0.0f, 2.0f}}},
       // Ratio 1.5 in codes but 0.3 / 0.4 = 0.75 in engineering values.
-      {"Type13_ThirdHarmonicRatioBelowInEngineeringValues", 13, {0, 1}, {0.5f, 0.5f, 1.0f},
-       Channels({Sines({Third(0.3)}), Sines({Third(0.2)})}), kNever, 3, {{1, 0.0f, 2.0f}}},
-      {"Type13_TerminalThirdHarmonicAboveItsLimit", 13, {0, 1}, {0.5f, 0.5f, 1.0f},
-       Channels({Sines({Third(0.6)}), Sines({Third(0.1)})}), kNever, 3, {{1, 0.0f, 2.0f}}},
-      {"Type13_NoThirdHarmonicOnTheNeutral", 13, {0, 1}, {0.5f, 0.3f, 1.0f}, Channels({Ac(2.0), Code(2100)}), kNever,
-       3, {}},
+      {"Type13_ThirdHarmonicRatioBelowInEngineeringValues",
+       13,
+       {0, 1},
+       {0.5f, 0.5f, 1.0f},
+       Channels({Sines({Third(0.3)}), Sines({Third(0.2)})}),
+       kNever,
+       3,
+       {{1, 0.0f, 2.0f}}},
+      {"Type13_TerminalThirdHarmonicAboveItsLimit",
+       13,
+       {0, 1},
+       {0.5f, 0.5f, 1.0f},
+       Channels({Sines({Third(0.6)}), Sines({Third(0.1)})}),
+       kNever,
+       3,
+       {{1, 0.0f, 2.0f}}},
+      {"Type13_NoThirdHarmonicOnTheNeutral",
+       13,
+       {0, 1},
+       {0.5f, 0.3f, 1.0f},
+       Channels({Ac(2.0), Code(2100)}),
+       kNever,
+       3,
+       {}},
       // Reverse power: Ua, Ub, Ia, Ib; currents 0.5 at 180 degrees give a mean
       // line power Uab x Iab x cos = 3 x 0.5 x -1 = -1.5.
-      {"Type14_ReversePowerBelowSetPoint", 14, {0, 1, 2, 3}, {-1.2f},
-       Channels({Ac(1.0), Ac(1.0, -120.0), Ac(0.5, 180.0), Ac(0.5, 60.0)}), 24, 3, {}},
-      {"Type14_ReversePowerAboveTheMeanPowerSetPoint", 14, {0, 1, 2, 3}, {-2.0f},
-       Channels({Ac(1.0), Ac(1.0, -120.0), Ac(0.5, 180.0), Ac(0.5, 60.0)}), kNever, 3, {}},
-      {"Type14_ForwardPower", 14, {0, 1, 2, 3}, {-0.5f},
-       Channels({Ac(1.0), Ac(1.0, -120.0), Ac(0.5, 0.0), Ac(0.5, -120.0)}), kNever, 3, {}},
+      {"Type14_ReversePowerBelowSetPoint",
+       14,
+       {0, 1, 2, 3},
+       {-1.2f},
+       Channels({Ac(1.0), Ac(1.0, -120.0), Ac(0.5, 180.0), Ac(0.5, 60.0)}),
+       24,
+       3,
+       {}},
+      {"Type14_ReversePowerAboveTheMeanPowerSetPoint",
+       14,
+       {0, 1, 2, 3},
+       {-2.0f},
+       Channels({Ac(1.0), Ac(1.0, -120.0), Ac(0.5, 180.0), Ac(0.5, 60.0)}),
+       kNever,
+       3,
+       {}},
+      {"Type14_ForwardPower",
+       14,
+       {0, 1, 2, 3},
+       {-0.5f},
+       Channels({Ac(1.0), Ac(1.0, -120.0), Ac(0.5, 0.0), Ac(0.5, -120.0)}),
+       kNever,
+       3,
+       {}},
       // Under-frequency 48 Hz: T0 = 1200 x 8 / 48 = 200 rows of eight periods.
       // 26-row cycles cross at rows 26, 52, ... 234; the ninth crossing is
       // known from the point at row 240, where eight periods span 208 rows.
-      {"Type15_FrequencyBelowOnceNineCrossingsAreKnown", 15, {0}, {48.0f, 0.5f},
-       one(CycleTrain(1.0, [](int64_t) { return 26; }, trainRows)), 240, 3, {}},
-      {"Type15_FrequencyAtThreshold", 15, {0}, {48.0f, 0.5f},
-       one(CycleTrain(1.0, [](int64_t) { return 25; }, trainRows)), kNever, 4, {}},
-      {"Type15_VoltageBelowBlocking", 15, {0}, {48.0f, 0.5f},
-       one(CycleTrain(0.3, [](int64_t) { return 26; }, trainRows)), kNever, 4, {}},
+      {"Type15_FrequencyBelowOnceNineCrossingsAreKnown",
+       15,
+       {0},
+       {48.0f, 0.5f},
+       one(CycleTrain(
+           1.0, [](int64_t) { return 26; }, trainRows)),
+       240,
+       3,
+       {}},
+      {"Type15_FrequencyAtThreshold",
+       15,
+       {0},
+       {48.0f, 0.5f},
+       one(CycleTrain(
+           1.0, [](int64_t) { return 25; }, trainRows)),
+       kNever,
+       4,
+       {}},
+      {"Type15_VoltageBelowBlocking",
+       15,
+       {0},
+       {48.0f, 0.5f},
+       one(CycleTrain(
+           0.3, [](int64_t) { return 26; }, trainRows)),
+       kNever,
+       4,
+       {}},
       // A rising crossing needs a row below the zero code: rows resting on
       // it (a silent channel until row 100) give none, so the crossings are
       // 126, 152, ... 334, the ninth seen at 336.
-      {"Type15_RowsOnTheZeroCodeAreNotBelowIt", 15, {0}, {48.0f, 0.5f},
-       one([train = CycleTrain(1.0, [](int64_t) { return 26; }, trainRows)](int64_t row) {
+      {"Type15_RowsOnTheZeroCodeAreNotBelowIt",
+       15,
+       {0},
+       {48.0f, 0.5f},
+       one([train = CycleTrain(
+                1.0, [](int64_t) { return 26; }, trainRows)](int64_t row) {
          return row < 100 ? kZeroCode : train(row - 100);
        }),
-       336, 4, {}},
+       336,
+       4,
+       {}},
       // A glitch below zero three rows after every crossing (26, 52, ...):
       // the next crossing is looked for only two thirds of a cycle later.
-      {"Type15_ReCrossingsWithinTwoThirdsOfACycleIgnored", 15, {0}, {48.0f, 0.5f},
-       one([train = CycleTrain(1.0, [](int64_t) { return 26; }, trainRows)](int64_t row) {
+      {"Type15_ReCrossingsWithinTwoThirdsOfACycleIgnored",
+       15,
+       {0},
+       {48.0f, 0.5f},
+       one([train = CycleTrain(
+                1.0, [](int64_t) { return 26; }, trainRows)](int64_t row) {
          return row > 26 && row % 26 == 3 ? 2000.0 : train(row);
        }),
-       240, 3, {}},
+       240,
+       3,
+       {}},
       // Over-excitation: 1 unit at 50 Hz is 0.02 units per Hz. History one
       // and a half cycles: first tested point 36.
       {"Type16_VoltsPerHertzAbove", 16, {0}, {0.019f}, one(Ac(1.0)), 36, 3, {}},
@@ -308,23 +430,58 @@ std::vector<TypeCase> TypeCases() {
       // 50-Hz crossing: 228 at 540, where the window is half 0.8 and half 1
       // (0.9 x 228 = 205), 222 at 552 with a full window (222); the set point
       // is 0.0222 x 9600 = 213. Before row 480 at most 0.82 x 240 = 197.
-      {"Type16_MeasuredEightPeriodsCount", 16, {0}, {0.0222f},
+      {"Type16_MeasuredEightPeriodsCount",
+       16,
+       {0},
+       {0.0222f},
        one(CycleTrain([](int64_t k) -> int64_t { return k < 16 ? 30 : 24; },
                       [](int64_t k) { return k < 18 ? 0.8 : 1.0; }, trainRows)),
-       552, 4, {}},
+       552,
+       4,
+       {}},
       // Loss of excitation: currents of 0.5 leading by 90 degrees absorb a
       // reactive power of -1.5 (three phases); exciter at 0.2 units under 0.5.
-      {"Type17_AbsorbedReactivePowerAndLowExciter", 17, {0, 1, 2, 3, 4, 5, 6}, {0.7f, 0.5f, -1.2f},
-       Excitation(2130, 0.5, 90.0), 24, 3, {}},
-      {"Type17_ReactivePowerAboveTheMeanPowerSetPoint", 17, {0, 1, 2, 3, 4, 5, 6}, {0.7f, 0.5f, -2.0f},
-       Excitation(2130, 0.5, 90.0), kNever, 3, {}},
-      {"Type17_DeliveredReactivePower", 17, {0, 1, 2, 3, 4, 5, 6}, {0.7f, 0.5f, -0.5f},
-       Excitation(2130, 0.5, -90.0), kNever, 3, {}},
-      {"Type17_ExciterVoltageHigh", 17, {0, 1, 2, 3, 4, 5, 6}, {0.7f, 0.5f, -1.2f}, Excitation(2376, 0.5, 90.0),
-       kNever, 3, {}},
+      {"Type17_AbsorbedReactivePowerAndLowExciter",
+       17,
+       {0, 1, 2, 3, 4, 5, 6},
+       {0.7f, 0.5f, -1.2f},
+       Excitation(2130, 0.5, 90.0),
+       24,
+       3,
+       {}},
+      {"Type17_ReactivePowerAboveTheMeanPowerSetPoint",
+       17,
+       {0, 1, 2, 3, 4, 5, 6},
+       {0.7f, 0.5f, -2.0f},
+       Excitation(2130, 0.5, 90.0),
+       kNever,
+       3,
+       {}},
+      {"Type17_DeliveredReactivePower",
+       17,
+       {0, 1, 2, 3, 4, 5, 6},
+       {0.7f, 0.5f, -0.5f},
+       Excitation(2130, 0.5, -90.0),
+       kNever,
+       3,
+       {}},
+      {"Type17_ExciterVoltageHigh",
+       17,
+       {0, 1, 2, 3, 4, 5, 6},
+       {0.7f, 0.5f, -1.2f},
+       Excitation(2376, 0.5, 90.0),
+       kNever,
+       3,
+       {}},
       // Only phase c carries current: each phase's own voltage gives -0.5.
-      {"Type17_PhaseCAloneCountsWithItsOwnVoltage", 17, {0, 1, 2, 3, 4, 5, 6}, {0.7f, 0.5f, -0.3f},
-       Excitation(2130, 0.5, 90.0, true), 24, 3, {}},
+      {"Type17_PhaseCAloneCountsWithItsOwnVoltage",
+       17,
+       {0, 1, 2, 3, 4, 5, 6},
+       {0.7f, 0.5f, -0.3f},
+       Excitation(2130, 0.5, 90.0, true),
+       24,
+       3,
+       {}},
       // Zero-sequence over-voltage: current below and voltage above.
       {"Type19_CurrentLowVoltageHigh", 19, {0, 1}, {0.2f, 0.3f}, Channels({Ac(0.1), Ac(0.5)}), 24, 3, {}},
       {"Type19_CurrentHigh", 19, {0, 1}, {0.2f, 0.3f}, Channels({Ac(0.3), Ac(0.5)}), kNever, 3, {}},
@@ -336,36 +493,96 @@ std::vector<TypeCase> TypeCases() {
       // are known; at 2304 the eight-period spans run from 192 to 208 rows
       // over the last 64 periods of 1564 rows: 16 x 8 x 1200^2 /
       // (208 x 192 x 1564) = 2.95 Hz/s (2.84 at 3072, 0 from 3840).
-      {"Type21_FrequencyStepSeenAtTheNextGatePoint", 21, {0, 1, 2}, {2.8f, 0.3f},
-       Channels({CycleTrain(1.0, StepAfter80, trainRows), Ac(1.0, -120.0), Ac(1.0, 120.0)}), 2304, 10, {}},
-      {"Type21_FrequencyStepWithOneVoltageBelowBlocking", 21, {0, 1, 2}, {1.0f, 0.3f},
-       Channels({CycleTrain(1.0, StepAfter80, trainRows), Ac(1.0, -120.0), Ac(0.2, 120.0)}), kNever, 18, {}},
+      {"Type21_FrequencyStepSeenAtTheNextGatePoint",
+       21,
+       {0, 1, 2},
+       {2.8f, 0.3f},
+       Channels({CycleTrain(1.0, StepAfter80, trainRows), Ac(1.0, -120.0), Ac(1.0, 120.0)}),
+       2304,
+       10,
+       {}},
+      {"Type21_FrequencyStepWithOneVoltageBelowBlocking",
+       21,
+       {0, 1, 2},
+       {1.0f, 0.3f},
+       Channels({CycleTrain(1.0, StepAfter80, trainRows), Ac(1.0, -120.0), Ac(0.2, 120.0)}),
+       kNever,
+       18,
+       {}},
       {"Type21_SteadyFrequency", 21, {0, 1, 2}, {1.0f, 0.3f}, Channels(phases(1.0, false)), kNever, 18, {}},
-      {"Type21_FrequencyStepBelowRate", 21, {0, 1, 2}, {3.1f, 0.3f},
-       Channels({CycleTrain(1.0, StepAfter80, trainRows), Ac(1.0, -120.0), Ac(1.0, 120.0)}), kNever, 18, {}},
+      {"Type21_FrequencyStepBelowRate",
+       21,
+       {0, 1, 2},
+       {3.1f, 0.3f},
+       Channels({CycleTrain(1.0, StepAfter80, trainRows), Ac(1.0, -120.0), Ac(1.0, 120.0)}),
+       kNever,
+       18,
+       {}},
       // Negative-sequence increment direction: a step at row 480; the
       // increment's one-cycle window is nearly full of it only at 504.
-      {"Type22_IncrementsInTheSameDirection", 22, {0, 1, 2, 3, 4, 5}, {0.14f, 0.28f, 0.04f},
-       NegativeStep(0.2, 0.4, 0.0), 504, 4, {}},
-      {"Type22_CurrentIncrementAloneAbove", 22, {0, 1, 2, 3, 4, 5}, {0.14f, 0.28f, 0.01f},
-       NegativeStep(0.1, 0.4, 0.0), 504, 4, {}},
+      {"Type22_IncrementsInTheSameDirection",
+       22,
+       {0, 1, 2, 3, 4, 5},
+       {0.14f, 0.28f, 0.04f},
+       NegativeStep(0.2, 0.4, 0.0),
+       504,
+       4,
+       {}},
+      {"Type22_CurrentIncrementAloneAbove",
+       22,
+       {0, 1, 2, 3, 4, 5},
+       {0.14f, 0.28f, 0.01f},
+       NegativeStep(0.1, 0.4, 0.0),
+       504,
+       4,
+       {}},
       // Same directions at another phase angle: only the dot product of the
       // two phasors decides, not their angle.
-      {"Type22_IncrementsInTheSameDirectionAtAnotherAngle", 22, {0, 1, 2, 3, 4, 5}, {0.14f, 0.28f, 0.04f},
-       NegativeStep(0.2, 0.4, 0.0, 480, 90.0), 504, 4, {}},
-      {"Type22_IncrementsInOppositeDirections", 22, {0, 1, 2, 3, 4, 5}, {0.14f, 0.28f, 0.04f},
-       NegativeStep(0.2, 0.4, 180.0), kNever, 4, {}},
-      {"Type22_DirectionBelowItsSetPoint", 22, {0, 1, 2, 3, 4, 5}, {0.14f, 0.28f, 0.08f},
-       NegativeStep(0.2, 0.4, 0.0), kNever, 4, {}},
+      {"Type22_IncrementsInTheSameDirectionAtAnotherAngle",
+       22,
+       {0, 1, 2, 3, 4, 5},
+       {0.14f, 0.28f, 0.04f},
+       NegativeStep(0.2, 0.4, 0.0, 480, 90.0),
+       504,
+       4,
+       {}},
+      {"Type22_IncrementsInOppositeDirections",
+       22,
+       {0, 1, 2, 3, 4, 5},
+       {0.14f, 0.28f, 0.04f},
+       NegativeStep(0.2, 0.4, 180.0),
+       kNever,
+       4,
+       {}},
+      {"Type22_DirectionBelowItsSetPoint",
+       22,
+       {0, 1, 2, 3, 4, 5},
+       {0.14f, 0.28f, 0.08f},
+       NegativeStep(0.2, 0.4, 0.0),
+       kNever,
+       4,
+       {}},
       // A negative sequence present from the start has no increment once the
       // history is long enough to test (two cycles and two twelfths).
-      {"Type22_SteadyNegativeSequence", 22, {0, 1, 2, 3, 4, 5}, {0.14f, 0.28f, 0.04f},
-       NegativeStep(0.2, 0.4, 0.0, 0), kNever, 4, {}},
+      {"Type22_SteadyNegativeSequence",
+       22,
+       {0, 1, 2, 3, 4, 5},
+       {0.14f, 0.28f, 0.04f},
+       NegativeStep(0.2, 0.4, 0.0, 0),
+       kNever,
+       4,
+       {}},
       // The same with the current reversed and low set points: the
       // half-built increments at 36 would fire it (direction +0.004); from 60
       // on they are zero.
-      {"Type22_HistoryCoversTwoCyclesOfIncrements", 22, {0, 1, 2, 3, 4, 5}, {0.03f, 0.1f, 0.002f},
-       NegativeStep(0.2, 0.4, 180.0, 0), kNever, 4, {}},
+      {"Type22_HistoryCoversTwoCyclesOfIncrements",
+       22,
+       {0, 1, 2, 3, 4, 5},
+       {0.03f, 0.1f, 0.002f},
+       NegativeStep(0.2, 0.4, 180.0, 0),
+       kNever,
+       4,
+       {}},
   };
 }
 
@@ -412,9 +629,9 @@ TEST(AlgorithmTypeHistory, DcTypesAreTestedOnceFourRowsExistWhateverTheCycle) {
     int64_t firedRow;
   };
   const Case cases[] = {
-      {300.0f, Code(2500), 3},   // 6 rows a cycle: points 0, 3, 6, ...
-      {250.0f, Code(2500), 4},   // 5 rows a cycle: points 0, 2, 4, ...
-      {50.0f, Code(2500), 3},    // 1 row a cycle: every row a point
+      {300.0f, Code(2500), 3},  // 6 rows a cycle: points 0, 3, 6, ...
+      {250.0f, Code(2500), 4},  // 5 rows a cycle: points 0, 2, 4, ...
+      {50.0f, Code(2500), 3},   // 1 row a cycle: every row a point
       {50.0f, Pulse(2400, 2470, 238, 241), 241},
   };
   for (const Case& c : cases) {
@@ -443,11 +660,11 @@ TEST(AlgorithmTypeConfirmation, FiresAtTheNthConsecutivePointWithThePreTriggerTi
     int32_t preRecordTime;  // 120 + delay, truncated
   };
   const Case cases[] = {
-      {3, 1, 12, 120},   // DC: points 12, 24, ... are tested
-      {3, 2, 24, 129},   // 120 + 9.917
-      {3, 4, 48, 149},   // 120 + 29.75
+      {3, 1, 12, 120},    // DC: points 12, 24, ... are tested
+      {3, 2, 24, 129},    // 120 + 9.917
+      {3, 4, 48, 149},    // 120 + 29.75
       {3, 10, 120, 209},  // 120 + 89.26
-      {5, 4, 60, 149},   // AC: points 24, 36, 48, 60
+      {5, 4, 60, 149},    // AC: points 24, 36, 48, 60
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type) + ", confirm " + std::to_string(c.confirm));
@@ -720,11 +937,11 @@ TEST(AlgorithmTypeHoldOff, ReversePowerCountsDownOnlyAtPositivePowerBeyondTheMar
     int64_t secondRow;
   };
   const Case cases[] = {
-      {-0.5f, 0.2, true, 984},    // positive power re-arms
+      {-0.5f, 0.2, true, 984},      // positive power re-arms
       {-0.5f, -0.2, true, kNever},  // above 1.1 x T0 but not positive
-      {-0.5f, -0.2, false, 984},  // the same signal without the hold-off
-      {0.5f, 0.6, true, 984},     // beyond 1.1 x T0
-      {0.5f, 0.52, true, kNever},  // positive but within the margin
+      {-0.5f, -0.2, false, 984},    // the same signal without the hold-off
+      {0.5f, 0.6, true, 984},       // beyond 1.1 x T0
+      {0.5f, 0.52, true, kNever},   // positive but within the margin
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("set point " + std::to_string(c.setPoint) + ", middle " + std::to_string(c.middle) +

@@ -73,7 +73,7 @@ TEST_F(Intake, ABacklogIsDrainedAtMostHalfTheBuffersPerCall) {
 
 TEST_F(Intake, BlockTimeIsTheFirstSampleOfTheBlock) {
   FakeDriver::queued = 4;  // three more behind the one read
-  s.config.NumBuf = 2;      // no drain
+  s.config.NumBuf = 2;     // no drain
   ASSERT_EQ(IntakeBlocks(s, env), 1);
   const double blockDays = 0.1 / 86400.0;
   EXPECT_NEAR(s.acq.BlockTime, 45000.5 - 4 * blockDays, 1e-9);  // well below a block

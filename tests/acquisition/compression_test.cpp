@@ -1,3 +1,5 @@
+#include "acquisition/Compression.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "LayoutForTest.h"
-#include "acquisition/Compression.h"
 
 namespace {
 
@@ -48,14 +49,11 @@ TEST(CompressionAnalog, EachTypeReducesAGroupToOneCode) {
     int32_t type;
     uint16_t group0, group1;
   } cases[] = {
-      {0, 20, 100},  // row g x 4 + 2
-      {2, 25, 28},   // 100 / 4, 113 / 4 truncated
-      {3, 40, 100},
-      {4, 10, 1},
-      {5, 40, 1},    // outline: maximum on the even group, minimum on the odd one
-      {6, 40, 1},    // unknown types are the outline
-      {-1, 40, 1},
-      {1000, 40, 1},
+      {0, 20, 100},                             // row g x 4 + 2
+      {2, 25, 28},                              // 100 / 4, 113 / 4 truncated
+      {3, 40, 100}, {4, 10, 1},    {5, 40, 1},  // outline: maximum on the even group, minimum on the odd one
+      {6, 40, 1},                               // unknown types are the outline
+      {-1, 40, 1},  {1000, 40, 1},
   };
   for (const Case& c : cases) {
     Rig rig(LayoutOf({1}, 0), 8, 4);
@@ -223,8 +221,7 @@ TEST(CompressionSwitch, EdgesAcrossAGroupsStartCount) {
   const std::vector<int> up = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
   const std::vector<int> down = {1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
   const uint16_t low[] = {0, 0};
-  RunSwitchCases({{"up", up, 3, 0, 1}, {"up", up, 4, 0, 0}, {"down", down, 3, 1, 0}, {"down", down, 4, 0, 1}},
-                 low);
+  RunSwitchCases({{"up", up, 3, 0, 1}, {"up", up, 4, 0, 0}, {"down", down, 3, 1, 0}, {"down", down, 4, 0, 1}}, low);
 }
 
 TEST(CompressionSwitch, FirstGroupComparesWithTheRowBeforeTheBlockWhenThereIsOne) {
@@ -298,7 +295,7 @@ TEST(CompressionPlacement, RatioOneCopiesTheRows) {
   for (int32_t s = 0; s < 3; ++s) rig.live.SwitchChannelTable[s].SWBCompressType = 2 * s;
   ASSERT_TRUE(rig.Run());
   for (int32_t r = 0; r < 5; ++r) {
-    EXPECT_EQ(rig.Out(r, 1), rig.In(r, 1)) << r;  // the outline of a single row
+    EXPECT_EQ(rig.Out(r, 1), rig.In(r, 1)) << r;                  // the outline of a single row
     EXPECT_EQ(rig.Out(r, 2) & 0b011, rig.In(r, 2) & 0b011) << r;  // middle row and OR of one row
   }
 }
@@ -379,12 +376,12 @@ void ReferenceCompress(const std::vector<uint16_t>& block, const uint16_t* befor
         auto floorDiv = [](int32_t a, int32_t d) { return static_cast<int32_t>(std::floor(double(a) / d)); };
         const int32_t m = x[1] + x[11] - x[5] - x[7];
         const int32_t cm = m - floorDiv(m, 8) - floorDiv(m, 128);
-        const int32_t re = static_cast<int32_t>(std::trunc(
-            double((x[0] - x[6]) + floorDiv(x[2] + x[10] - x[4] - x[8], 2) + cm) / 6));
+        const int32_t re =
+            static_cast<int32_t>(std::trunc(double((x[0] - x[6]) + floorDiv(x[2] + x[10] - x[4] - x[8], 2) + cm) / 6));
         const int32_t n = x[2] + x[4] - x[8] - x[10];
         const int32_t cn = n - floorDiv(n, 8) - floorDiv(n, 128);
-        const int32_t im = static_cast<int32_t>(std::trunc(
-            double((x[3] - x[9]) + floorDiv(x[1] + x[5] - x[7] - x[11], 2) + cn) / 6));
+        const int32_t im =
+            static_cast<int32_t>(std::trunc(double((x[3] - x[9]) + floorDiv(x[1] + x[5] - x[7] - x[11], 2) + cn) / 6));
         const double value = std::sqrt((double(re) * re + double(im) * im) * 0.5) + double(live.VZero);
         v = static_cast<int64_t>(std::clamp(std::trunc(value), 0.0, 65535.0));
       }

@@ -1,6 +1,3 @@
-#include "acquisition/ContinuousSave.h"
-#include "acquisition/ContinuousSaving.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/ContinuousSave.h"
+#include "acquisition/ContinuousSaving.h"
 #include "platform/GbkText.h"
 #include "records/RecordFileCheck.h"
 #include "records/record_file_support.h"
@@ -404,8 +403,7 @@ TEST(ContinuousSaveBackup, BetweenCopiesTheBackupIsAValidFileOfTheLastCopy) {
   ASSERT_EQ(saver.Open(Content(dir, 6, 300), "run.dat", "run.bak", 3, 0), 1);
   for (int n = 0; n < 5; ++n) ASSERT_EQ(saver.Append(Block(n, 6, 300), 6, 300), 1);
   ExpectHolds(dir.File("run.bak"), 3, 6, 300, kContinuousBackupComment);
-  EXPECT_FALSE(IsValidRecordFile(dir.File("run.dat")) &&
-               HeaderOf(ReadBytes(dir.File("run.dat"))).BlockCount == 5);
+  EXPECT_FALSE(IsValidRecordFile(dir.File("run.dat")) && HeaderOf(ReadBytes(dir.File("run.dat"))).BlockCount == 5);
   ASSERT_EQ(saver.Close(), 1);
 }
 

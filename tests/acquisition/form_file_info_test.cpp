@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
-#include <optional>
-
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +8,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "acquisition/FormExpText.h"
 #include "acquisition/FormFileInfo.h"
@@ -57,9 +56,12 @@ TEST(FormFileInfo, WindowHasTheProgramsComponentsAndTexts) {
   const struct {
     const char* name;
     QString text;
-  } captions[] = {{"Label1", QStringLiteral("请选择文件名")},   {"Label2", QStringLiteral("请输入自定义标识信息：")},
-                  {"ButtonOK", QStringLiteral("确定")},         {"ButtonCancel", QStringLiteral("取消")},
-                  {"ButtonDefaultInfo", QStringLiteral("缺省信息")}, {"ButtonExpInfo", QStringLiteral("试验信息")}};
+  } captions[] = {{"Label1", QStringLiteral("请选择文件名")},
+                  {"Label2", QStringLiteral("请输入自定义标识信息：")},
+                  {"ButtonOK", QStringLiteral("确定")},
+                  {"ButtonCancel", QStringLiteral("取消")},
+                  {"ButtonDefaultInfo", QStringLiteral("缺省信息")},
+                  {"ButtonExpInfo", QStringLiteral("试验信息")}};
   for (const auto& c : captions) {
     const QWidget* w = form.findChild<QWidget*>(c.name);
     ASSERT_NE(w, nullptr) << c.name;

@@ -2,38 +2,37 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QLabel>
-#include <QMenu>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "acquisition/ChannelLayout.h"
+#include "acquisition/ContinuousSave.h"
+#include "acquisition/ForeignRecordForTest.h"
+#include "acquisition/FormFileInfo.h"
+#include "acquisition/FormSetPath.h"
+#include "auxwin/FormTool.h"
+#include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/ScriptedUiHost.h"
-#include "mainwindow/FormMain.h"
-#include "shell/MainWindowFixture.h"
-#include "acquisition/ForeignRecordForTest.h"
-#include "acquisition/FormSetPath.h"
-#include "auxwin/FormTool.h"
-#include "acquisition/FormFileInfo.h"
-#include <QPlainTextEdit>
-#include <fstream>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include "acquisition/ContinuousSave.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
-#include "acquisition/ChannelLayout.h"
+#include "shell/MainWindowFixture.h"
 
 namespace {
 
@@ -114,10 +113,10 @@ TEST_F(FormMainAcquisition, VirtualCardPacingHasAFloorExceptForSnapshots) {
     int32_t interval, numSamp, maxBlock, dispFrq;
     int expected;
   } cases[] = {
-      {0, 300, 200, 1000, 30},  // a block's real duration
-      {0, 10, 200, 1000, 5},    // never faster than 5 ms
-      {12, 300, 200, 1000, 12}, // a set delay wins
-      {0, 10, 1, 2, 2},         // snapshot display: its own interval, no floor
+      {0, 300, 200, 1000, 30},   // a block's real duration
+      {0, 10, 200, 1000, 5},     // never faster than 5 ms
+      {12, 300, 200, 1000, 12},  // a set delay wins
+      {0, 10, 1, 2, 2},          // snapshot display: its own interval, no floor
   };
   for (const Case& c : cases) {
     AppState fresh;
@@ -248,8 +247,7 @@ TEST_F(FormMainAcquisition, ManualRecordOnTheVirtualCardLandsAsAValidFile) {
   EXPECT_EQ(state.wave.XZoom, 4);
   // The view starts just before the trigger.
   const int32_t triggerPoint = state.history.TriggerBlock * state.config.NumSamp + state.history.TriggerOffset;
-  EXPECT_EQ(state.wave.XPosition,
-            std::clamp(triggerPoint - 2, 0, state.display.DispPoints - state.wave.DisplayWidth));
+  EXPECT_EQ(state.wave.XPosition, std::clamp(triggerPoint - 2, 0, state.display.DispPoints - state.wave.DisplayWidth));
   EXPECT_GT(state.wave.XPosition, 0);
   EXPECT_EQ(form->windowTitle().toStdString().find("--历史数据:") != std::string::npos, true);
   for (int i = 0; i < 5; ++i) form->TimerOscilTimer();  // the ring moves on
@@ -290,7 +288,8 @@ TEST_F(FormMainAcquisition, ContinuousSavingKeepsTheWholeRunInOneFileWithItsBack
   const auto asked = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
   ASSERT_EQ(asked.size(), 1u);
   // 100 blocks of 300 rows of 4 words and the 40832 bytes in front: 280 KB.
-  EXPECT_EQ(asked[0].text, "真要保存到 F001.DAT ?\r\n  且每1分钟自动备份到F001-BAK.DAT\r\n存盘文件大小:280KB, 记录时间约30s");
+  EXPECT_EQ(asked[0].text,
+            "真要保存到 F001.DAT ?\r\n  且每1分钟自动备份到F001-BAK.DAT\r\n存盘文件大小:280KB, 记录时间约30s");
   EXPECT_EQ(asked[0].caption, "您要自动连续保存、并安全备份AD数据");
   EXPECT_NE(form->RunLogText().find("连续保存采集结果到：F001.DAT"), std::string::npos);
   for (int i = 0; i < 100 && state.RunState == kRunRecording; ++i) form->TimerOscilTimer();
@@ -628,22 +627,24 @@ TEST_F(FormMainAcquisition, MendedARefusedStartIsNotLoggedAsStarted) {
     bool oscilloscope = false;
   } cases[] = {
       {"no driver, virtual card off", [](AppState& s, platform::ScriptedUiHost&) { s.config.SimulateAD = 0; }},
-      {"an unworkable configuration", [](AppState& s, platform::ScriptedUiHost&) {
+      {"an unworkable configuration",
+       [](AppState& s, platform::ScriptedUiHost&) {
          s.config.SimulateAD = 1;
          s.config.NumSamp = 0;
        }},
-      {"continuous saving cancelled", [](AppState& s, platform::ScriptedUiHost& u) {
+      {"continuous saving cancelled",
+       [](AppState& s, platform::ScriptedUiHost& u) {
          s.config.SimulateAD = 1;
          s.saving.idContinuousSave = 1;
          u.messageAnswers.push_back(platform::MsgResult::Cancel);
        }},
-      {"replay file missing", [](AppState& s, platform::ScriptedUiHost&) {
+      {"replay file missing",
+       [](AppState& s, platform::ScriptedUiHost&) {
          s.config.SimulateAD = 1;
          s.config.SimulateType = 1;
          s.config.SimulateFile = "missing.DAT";
        }},
-      {"oscilloscope without a driver",
-       [](AppState& s, platform::ScriptedUiHost&) { s.config.SimulateAD = 0; }, true},
+      {"oscilloscope without a driver", [](AppState& s, platform::ScriptedUiHost&) { s.config.SimulateAD = 0; }, true},
   };
   for (const Case& c : cases) {
     AppState fresh;

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -14,14 +13,14 @@
 #include <memory>
 
 #include "acquisition/ChannelLayout.h"
+#include "acquisition/ForeignRecordForTest.h"
+#include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
+#include "records/RecordFile.h"
 #include "setup/FormConfAD.h"
 #include "setup/channel_tables_support.h"
-#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
-#include "acquisition/ForeignRecordForTest.h"
-#include "records/RecordFile.h"
 
 namespace {
 
@@ -215,7 +214,6 @@ TEST_F(FormMainADConfig, OkRecomputesTheRateDropsTheDataAndSavesTheOwnConfigurat
   }
 }
 
-
 TEST_F(FormMainADConfig, OkOverStoredValuesChangesNothing) {
   struct Case {
     const char* what;
@@ -229,8 +227,8 @@ TEST_F(FormMainADConfig, OkOverStoredValuesChangesNothing) {
     int32_t adBit, filter, filterCoe, resamp, resampNum, resampMode, simulate, random;
   } cases[] = {
       {"the smallest values", 0, 0, 0, 0, 1, 2, 1024, 1, 0, 8, 0, 1, 0, 2, 0, 0, 0},
-      {"the largest values", 0xFFFF, 0xFFFFFFFFu, 15, 32, 16, 65535, INT32_MAX, INT32_MAX, 65535, 16, 1, 999, 1,
-       1000, 1, 0, 1},
+      {"the largest values", 0xFFFF, 0xFFFFFFFFu, 15, 32, 16, 65535, INT32_MAX, INT32_MAX, 65535, 16, 1, 999, 1, 1000,
+       1, 0, 1},
       // The virtual card comes without the filter and the resampling.
       {"the virtual card", 0x300, 0xC8000, 7, 1, 8, 4, 300, 10000, 1, 10, 0, 500, 0, 3, 0, 1, 1},
       {"a resampling real card", 0x280, 0xD8000, 5, 3, 4, 10, 2048, 40000, 8, 12, 1, 950, 1, 5, 1, 0, 0},

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -11,6 +9,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 
 #include "acquisition/FormScheduleSave.h"
 #include "platform/MemoryRegistry.h"

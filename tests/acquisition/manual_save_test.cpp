@@ -1,7 +1,4 @@
-#include "acquisition/ManualSave.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -9,6 +6,7 @@
 #include <iostream>
 #include <set>
 
+#include "acquisition/ManualSave.h"
 #include "platform/DayTime.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
@@ -206,12 +204,12 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
   const std::string when = platform::PageStampText(state.record.StartTime);
   struct Case {
     const char* what;
-    std::optional<std::string> name;         // the dialog's answer; nothing = Cancel
+    std::optional<std::string> name;             // the dialog's answer; nothing = Cancel
     std::optional<platform::MsgResult> replace;  // the answer to "replace?", when asked
     ManualSaveResult result;
-    const char* status;   // "%" stands for the absolute path of the name
-    const char* runLog;   // the start of the run-log line; "" for none
-    const char* target;   // what the name then stands for: "record", "old", "dir" or "none"
+    const char* status;  // "%" stands for the absolute path of the name
+    const char* runLog;  // the start of the run-log line; "" for none
+    const char* target;  // what the name then stands for: "record", "old", "dir" or "none"
     bool needsNonRoot = false;
   } cases[] = {
       {"cancelled", std::nullopt, std::nullopt, ManualSaveResult::Cancelled, "提示：存盘已取消，波形未保存", "",
@@ -220,8 +218,8 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
        "错误：波形文件%保存失败!", "\r\n错误：记录文件写入失败：", "none"},
       {"a missing directory", "missing/ring.dat", std::nullopt, ManualSaveResult::Failed, "错误：波形文件%保存失败!",
        "\r\n错误：记录文件写入失败：", "none"},
-      {"a read-only directory", "locked/ring.dat", std::nullopt, ManualSaveResult::Failed,
-       "错误：波形文件%保存失败!", "\r\n错误：记录文件写入失败：", "none", true},
+      {"a read-only directory", "locked/ring.dat", std::nullopt, ManualSaveResult::Failed, "错误：波形文件%保存失败!",
+       "\r\n错误：记录文件写入失败：", "none", true},
       {"no name given", "", std::nullopt, ManualSaveResult::Failed, "错误：未给出文件名，波形未保存!", "", "none"},
       {"the name of a directory", "other", std::nullopt, ManualSaveResult::Failed, "错误：波形文件other保存失败!",
        "\r\n错误：记录文件写入失败：", "dir"},
@@ -246,8 +244,8 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
     std::filesystem::create_directory(dir.Path() / "other");
     std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::remove);
-    std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.Path() / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const std::set<std::string> before = AllFiles(dir);
     platform::ScriptedUiHost ui;
     if (c.replace) ui.messageAnswers.push_back(*c.replace);

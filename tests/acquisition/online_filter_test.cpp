@@ -33,8 +33,8 @@ std::vector<size_t> SubSampleWords(const SampleLayout& layout, int32_t c, int32_
 // ---- Filter ----
 
 // Channel by channel over a list of its sub-samples, as the recursion is written.
-void ReferenceFilter(std::vector<uint16_t>& words, int32_t rows, const SampleLayout& layout, int64_t coe,
-                     bool seed, std::array<int64_t, kMaxAnalogChannels>& state) {
+void ReferenceFilter(std::vector<uint16_t>& words, int32_t rows, const SampleLayout& layout, int64_t coe, bool seed,
+                     std::array<int64_t, kMaxAnalogChannels>& state) {
   if (rows == 0) return;
   for (int32_t c = 0; c < layout.Analog_Num; ++c) {
     int64_t s = seed ? 1000 * int64_t{words[c]} : state[c];
@@ -53,8 +53,8 @@ TEST(OnlineFilter, StepResponseKeepsThousandthsOfACodeBetweenSamples) {
   } cases[] = {
       {950, {2048, 2048, 3048, 3048, 3048}, {2048, 2048, 2098, 2146, 2191}},
       {500, {1000, 2001, 2001, 0}, {1000, 1501, 1751, 875}},
-      {0, {7, 65535, 0, 12}, {7, 65535, 0, 12}},          // no memory: the input passes
-      {1000, {7, 65535, 0, 12}, {7, 7, 7, 7}},            // all memory: the seed stays
+      {0, {7, 65535, 0, 12}, {7, 65535, 0, 12}},  // no memory: the input passes
+      {1000, {7, 65535, 0, 12}, {7, 7, 7, 7}},    // all memory: the seed stays
       {999, {65535, 65535, 65535, 0}, {65535, 65535, 65535, 65469}},
   };
   const SampleLayout layout = LayoutOf({1}, 0);
@@ -132,8 +132,8 @@ TEST(OnlineFilter, MatchesThePlainRecursionOnRandomBlocksInAnyChunking) {
 
 // From a copy: each channel's sub-samples listed in time order, the
 // outputs computed from that list and written over the first rows.
-std::vector<uint16_t> ReferenceResample(const std::vector<uint16_t>& in, int32_t outputRows,
-                                        const SampleLayout& layout, int32_t r, int32_t mode) {
+std::vector<uint16_t> ReferenceResample(const std::vector<uint16_t>& in, int32_t outputRows, const SampleLayout& layout,
+                                        int32_t r, int32_t mode) {
   std::vector<uint16_t> out = in;
   const int32_t deliveredRows = outputRows * r;
   for (int32_t c = 0; c < layout.Analog_Num; ++c) {

@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -31,8 +31,11 @@ class RecordMachine : public ::testing::Test {
   std::vector<RecordPackage> written;
   std::vector<std::vector<uint16_t>> acquired;  // every block's rows, in order
   std::function<void()> finished = [] {};       // what the window does after a record completes
-  BlockReporter reporter{[this](const std::string& l) { log.push_back(l); }, [] { return size_t{0}; }, [] {},
-                         [](const std::string&) {}, [](int, const std::string&) {},
+  BlockReporter reporter{[this](const std::string& l) { log.push_back(l); },
+                         [] { return size_t{0}; },
+                         [] {},
+                         [](const std::string&) {},
+                         [](int, const std::string&) {},
                          [this] {
                            RecordPackage p;
                            ASSERT_TRUE(BuildRecordPackage(s, p));
@@ -163,7 +166,7 @@ TEST_F(RecordMachine, TheDisplayDataFollowTheRingWhileLiveAndTheRecordOnceItIsCo
   reporter.liveDisplay = [&live] { return live; };
   Blocks(2);
   EXPECT_EQ(d.DispValid, 1);
-  EXPECT_EQ(d.DispFirstBlock, 5);  // the oldest block is the next to be written
+  EXPECT_EQ(d.DispFirstBlock, 5);    // the oldest block is the next to be written
   EXPECT_EQ(d.DispTriggerBlock, 4);  // no record: the newest block is the origin
   s.acq.ManualTriggerRequest = 1;
   finished = [&live] { live = false; };  // the window turns the live display off
@@ -245,8 +248,8 @@ TEST_F(RecordMachine, WrittenPackageMakesAValidRecordFile) {
   ASSERT_TRUE(result.ok) << result.error;
   const fs::path file = dir / result.fileName;
   EXPECT_TRUE(IsValidRecordFile(file.string()));
-  const uint64_t expected = 40832 + static_cast<uint64_t>(written[0].header.DataBytes) + 4 +
-                            platform::Utf8ToGbk(written[0].comment).size();
+  const uint64_t expected =
+      40832 + static_cast<uint64_t>(written[0].header.DataBytes) + 4 + platform::Utf8ToGbk(written[0].comment).size();
   EXPECT_EQ(fs::file_size(file), expected);
   fs::remove_all(dir);
 }

@@ -24,12 +24,18 @@ struct Reports {
             [this](int, const std::string& s) { panel1 = s; }};
   }
   BlockReporter Block() {
-    return {[this](const std::string& s) { log.push_back(s); }, [this] { return log.size() * 100; },
-            [this] { log.clear(); }, [this](const std::string& s) { elapsed = s; },
+    return {[this](const std::string& s) { log.push_back(s); },
+            [this] { return log.size() * 100; },
+            [this] { log.clear(); },
+            [this](const std::string& s) { elapsed = s; },
             [this](int panel, const std::string& s) {
               if (panel == 5) panel5 = s;
             },
-            [] {}, nullptr, nullptr, std::string(), [this] { return live; },
+            [] {},
+            nullptr,
+            nullptr,
+            std::string(),
+            [this] { return live; },
             [this](const std::string& s) { posted.push_back(s); }};
   }
 };
@@ -117,8 +123,16 @@ TEST(PrepareStart, ConfigurationsThatCannotWorkAreRefusedBeforeAnySize) {
       {"no words", [](LiveConfig& c) { c.NumChn = 0; }},
       {"too many switches", [](LiveConfig& c) { c.SW_Num = 500; }},
       {"lines do not add up", [](LiveConfig& c) { c.LineTable[0].APhaseNum = 2; }},
-      {"PID channels", [](LiveConfig& c) { c.PIDEnable = 1; c.DANumChn = 3; }},
-      {"ring too big", [](LiveConfig& c) { c.MaxBlock = 2000000000; c.NumSamp = 2000000000; }},
+      {"PID channels",
+       [](LiveConfig& c) {
+         c.PIDEnable = 1;
+         c.DANumChn = 3;
+       }},
+      {"ring too big",
+       [](LiveConfig& c) {
+         c.MaxBlock = 2000000000;
+         c.NumSamp = 2000000000;
+       }},
   };
   for (const Case& k : cases) {
     AppState s = SmallRun();
@@ -151,8 +165,8 @@ TEST(PrepareStart, ExtremeRatesAreRefusedOrBoundedWithoutOverflow) {
       {"display points past 2^31",
        [](LiveConfig& c) { c.NumSamp = 10000, c.MaxBlock = 100, c.MaxMultiFreq = kMaxMultiFreq; }, false,
        "内存缓冲区分配失败!"},
-      {"fast card at the lowest AC frequency", [](LiveConfig& c) { c.ChannelRate = 1.0e9f, c.ACFrq = kMinACFrq; },
-       true, ""},
+      {"fast card at the lowest AC frequency", [](LiveConfig& c) { c.ChannelRate = 1.0e9f, c.ACFrq = kMinACFrq; }, true,
+       ""},
   };
   for (const Case& k : cases) {
     AppState s = SmallRun();

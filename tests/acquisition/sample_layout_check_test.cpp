@@ -42,7 +42,8 @@ TEST(SampleLayoutCheck, InconsistentLayoutsAreRefusedWithoutTouchingAnything) {
     std::function<void(SampleLayout&)> spoil;
   } cases[] = {
       {"negative analog count", [](SampleLayout& l) { l.Analog_Num = -1; }},
-      {"more analog channels than the filter keeps", [](SampleLayout& l) { l.Analog_Num = l.NumVChn = l.NumChn = 101; }},
+      {"more analog channels than the filter keeps",
+       [](SampleLayout& l) { l.Analog_Num = l.NumVChn = l.NumChn = 101; }},
       {"analog beyond the virtual channels", [](SampleLayout& l) { l.NumVChn = 1; }},
       {"too many virtual channels", [](SampleLayout& l) { l.NumVChn = l.NumChn = 113; }},
       {"row narrower than the virtual channels", [](SampleLayout& l) { l.NumChn = 2; }},
@@ -55,7 +56,8 @@ TEST(SampleLayoutCheck, InconsistentLayoutsAreRefusedWithoutTouchingAnything) {
       {"extra words shared by two channels", [](SampleLayout& l) { l.ExtraSlotFirst[1] = 3, l.ExtraSlotLast[1] = 5; }},
       {"extra range ends before it starts", [](SampleLayout& l) { l.ExtraSlotLast[1] = 3; }},
       // 4 + INT32_MAX - 1 wraps to INT32_MIN + 2 in 32 bits.
-      {"slot sum that wraps", [](SampleLayout& l) { l.MultiFreqTable[1] = INT32_MAX, l.ExtraSlotLast[1] = INT32_MIN + 2; }},
+      {"slot sum that wraps",
+       [](SampleLayout& l) { l.MultiFreqTable[1] = INT32_MAX, l.ExtraSlotLast[1] = INT32_MIN + 2; }},
   };
   for (const Case& c : cases) {
     SampleLayout bad = good;

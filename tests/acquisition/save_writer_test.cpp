@@ -1,5 +1,3 @@
-#include "acquisition/SaveWriter.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/ContinuousSaving.h"
+#include "acquisition/SaveWriter.h"
 #include "acquisition/ScheduleSave.h"
 #include "platform/GbkText.h"
 #include "records/RecordFileCheck.h"
@@ -34,10 +33,9 @@ class ScratchDir {
   ScratchDir() {
     const std::filesystem::path shm = "/dev/shm";
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
-            ? shm
-            : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
+                                           ? shm
+                                           : std::filesystem::temp_directory_path();
     std::string pattern = (base / "quelvar-save-XXXXXX").string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
@@ -168,9 +166,9 @@ TEST(SaveWriterOrder, WritesTheFilesByteForByteAsTheyWereWrittenInline) {
 
   // However few blocks may wait, however often the caller has to wait, and
   // with the copies made before the run.
-  for (const auto& [bound, reserved] : {std::pair{SaveWriter::kMaxPendingBytes, size_t{0}},
-                                        std::pair{uint64_t{1}, size_t{0}},
-                                        std::pair{SaveWriter::kMaxPendingBytes, size_t{3}}}) {
+  for (const auto& [bound, reserved] :
+       {std::pair{SaveWriter::kMaxPendingBytes, size_t{0}}, std::pair{uint64_t{1}, size_t{0}},
+        std::pair{SaveWriter::kMaxPendingBytes, size_t{3}}}) {
     SCOPED_TRACE(std::to_string(bound) + " bytes may wait, " + std::to_string(reserved) + " copies reserved");
     const Outcome threaded = RunThrough(SaveWriter::Mode::Threaded, bound, reserved);
     EXPECT_EQ(threaded.reports, inlined.reports);
@@ -326,8 +324,8 @@ TEST(SaveWriterDrain, TheFilesAreCompleteOnceDrainedOrOnceTheWriterIsGone) {
         writer.Close(saver);
       }
     }
-    for (const auto& [name, comment] : {std::pair{"run.dat", kContinuousSaveComment},
-                                        std::pair{"run.bak", kContinuousBackupComment}}) {
+    for (const auto& [name, comment] :
+         {std::pair{"run.dat", kContinuousSaveComment}, std::pair{"run.bak", kContinuousBackupComment}}) {
       const std::string bytes = ReadBytes(dir.File(name));
       EXPECT_EQ(HeaderOf(bytes).BlockCount, 5) << name;
       EXPECT_EQ(bytes.substr(kRecordFileDataOffset), StoredBlocks(5) + Trailer(comment)) << name;

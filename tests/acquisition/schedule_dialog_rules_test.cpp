@@ -95,7 +95,7 @@ TEST(ScheduleDialogOk, TimingCellsDecideTheKindOfTimedSchedule) {
       {Timing("定时", "8", "30", "x"), 1, 0, 8, 30, 0},
       {Timing("定时", " 9 ", "+5", "0"), 1, 0, 9, 5, 0},
       {Timing("定时", "70000", "0", "0"), 1, 0, 32767, 0, 0},  // saturates instead of wrapping
-      {Timing("周期", "", "", ""), 2, 3, 0, 0, 1},            // all zero: one second
+      {Timing("周期", "", "", ""), 2, 3, 0, 0, 1},             // all zero: one second
       {Timing("周期", "0", "0", "0"), 2, 3, 0, 0, 1},
       {Timing("周期", "-1", "10", "-5"), 2, 3, 0, 10, 0},
       {Timing("空", "abc", "", "-4"), 0, 3, -1, -1, -4},  // taken as typed
@@ -141,9 +141,9 @@ TEST(ScheduleDialogOk, DurationIsClampedToOneSecondUpToTwoDays) {
   for (const Case& c : cases) {
     ScheduleEntry e = StartEntry();
     ApplyScheduleColumn(c.cells, e);
-    EXPECT_DOUBLE_EQ(e.DurationSec, c.seconds) << c.cells[kScheduleRowDurationHours] << ":"
-                                               << c.cells[kScheduleRowDurationMinutes] << ":"
-                                               << c.cells[kScheduleRowDurationSeconds];
+    EXPECT_DOUBLE_EQ(e.DurationSec, c.seconds)
+        << c.cells[kScheduleRowDurationHours] << ":" << c.cells[kScheduleRowDurationMinutes] << ":"
+        << c.cells[kScheduleRowDurationSeconds];
   }
 }
 
@@ -153,8 +153,8 @@ TEST(ScheduleDialogOk, BackupFlagAndIntervalTakeTheirDefaults) {
     uint8_t flag;
     int16_t interval;
   } cases[] = {
-      {Backup("1", "15"), 1, 15},  {Backup("0", "0"), 0, 1},      {Backup("2", ""), 1, 1},
-      {Backup("-1", "-5"), 1, 1},  {Backup("x", "x"), 0, 1},      {Backup("", "99999"), 0, 32767},
+      {Backup("1", "15"), 1, 15},   {Backup("0", "0"), 0, 1}, {Backup("2", ""), 1, 1},
+      {Backup("-1", "-5"), 1, 1},   {Backup("x", "x"), 0, 1}, {Backup("", "99999"), 0, 32767},
       {Backup("1.0", "2.5"), 0, 1},
   };
   for (const Case& c : cases) {
@@ -205,9 +205,9 @@ TEST(ScheduleDialogCount, LeavingTheFieldClampsOrFallsBack) {
     int32_t fallback;
     int32_t n;
   } cases[] = {
-      {"5", 3, 5},  {"", 3, 3},    {"x", 7, 7},     {"-1", 3, 0},          {"11", 3, 10},
+      {"5", 3, 5},   {"", 3, 3},    {"x", 7, 7},  {"-1", 3, 0},          {"11", 3, 10},
       {" 6 ", 0, 6}, {"2.5", 1, 1}, {"+4", 0, 4}, {"99999999999", 4, 4},  // beyond 32 bits is no number
-      {"x", 12, 10},  // a fallback out of range is clamped as well
+      {"x", 12, 10},                                                      // a fallback out of range is clamped as well
   };
   for (const Case& c : cases) EXPECT_EQ(ParseScheduleCount(c.text, c.fallback), c.n) << c.text;
 }

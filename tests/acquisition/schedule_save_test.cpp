@@ -1,5 +1,3 @@
-#include "acquisition/ScheduleSave.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
+#include "acquisition/ScheduleSave.h"
 #include "platform/DayTime.h"
 #include "records/RecordFileCheck.h"
 #include "records/record_file_support.h"
@@ -155,8 +154,14 @@ class ScheduledRun : public ::testing::Test {
     s.RunState = kRunRecording;
   }
   void Blocks(int n, double& t) {
-    const BlockReporter report{[this](const std::string& l) { log.push_back(l); }, [] { return size_t{0}; }, [] {},
-                               [](const std::string&) {}, [](int, const std::string&) {}, [] {}, nullptr, &saver,
+    const BlockReporter report{[this](const std::string& l) { log.push_back(l); },
+                               [] { return size_t{0}; },
+                               [] {},
+                               [](const std::string&) {},
+                               [](int, const std::string&) {},
+                               [] {},
+                               nullptr,
+                               &saver,
                                dir.Str()};
     for (int i = 0; i < n; ++i) {
       s.acq.CurrentBlock()[0] = static_cast<uint16_t>(s.acq.CurrentBlock()[0] + 1);

@@ -160,7 +160,8 @@ bool RandomRun(std::mt19937& rng, AppState& s) {
   }
   uint16_t* rows = s.acq.CurrentBlock() + 1;
   for (int r = 0; r < c.NumSamp; ++r) {
-    for (int w = 0; w < c.NumChn - (c.SW_Num + 15) / 16; ++w) rows[r * c.NumChn + w] = static_cast<uint16_t>(pick(50, 250));
+    for (int w = 0; w < c.NumChn - (c.SW_Num + 15) / 16; ++w)
+      rows[r * c.NumChn + w] = static_cast<uint16_t>(pick(50, 250));
   }
   s.acq.CurrentBlock()[0] = 0;
   return true;

@@ -88,7 +88,11 @@ TEST_F(VirtualAdFileTest, ReplayReproducesTheFilesBlocksAndEndsTheRun) {
   std::vector<uint16_t> firstWords;
   int stops = 0;
   IntakeEnv env{[] { return 0.0; }, [&] { firstWords.push_back(s.acq.CurrentBlock()[1]); },
-                [&] { ++stops; s.RunState = kRunIdle; }, [] {}, [] { return 0; }};
+                [&] {
+                  ++stops;
+                  s.RunState = kRunIdle;
+                },
+                [] {}, [] { return 0; }};
   for (int call = 0; call < kBlocks; ++call) IntakeBlocks(s, env);
   EXPECT_EQ(firstWords, (std::vector<uint16_t>{0, 1000, 2000}));
   EXPECT_EQ(s.acq.CurrentBlock()[kRows * kWords], 2000 + kRows * kWords - 1);
@@ -116,7 +120,11 @@ TEST_F(VirtualAdFileTest, OnlyTheBlocksTheHeaderCountsAreReplayed) {
     std::vector<uint16_t> firstWords;
     int stops = 0;
     IntakeEnv env{[] { return 0.0; }, [&] { firstWords.push_back(s.acq.CurrentBlock()[1]); },
-                  [&] { ++stops; s.RunState = kRunIdle; }, [] {}, [] { return 0; }};
+                  [&] {
+                    ++stops;
+                    s.RunState = kRunIdle;
+                  },
+                  [] {}, [] { return 0; }};
     for (int call = 0; call < kBlocks + 2; ++call) IntakeBlocks(s, env);
     std::vector<uint16_t> expected;
     for (int b = 0; b < counted; ++b) expected.push_back(static_cast<uint16_t>(1000 * b));
@@ -152,7 +160,13 @@ TEST_F(VirtualAdFileTest, FilesThatDoNotFitAreRefusedWithTheirReason) {
       {"other tag", RecordBytes("QX"), "虚拟AD板所需波形文件格式不对!"},
       {"other layout", RecordBytes("QV", kRows + 1), "虚拟AD板所需波形文件格式不对!"},
       {"comment length wrong", RecordBytes("QV", kRows, 6), "虚拟AD板所需波形文件大小不对!"},
-      {"one byte more", [] { auto v = RecordBytes(); v.push_back(0); return v; }(), "虚拟AD板所需波形文件大小不对!"},
+      {"one byte more",
+       [] {
+         auto v = RecordBytes();
+         v.push_back(0);
+         return v;
+       }(),
+       "虚拟AD板所需波形文件大小不对!"},
   };
   for (const Case& c : cases) {
     Write(c.bytes);

@@ -53,20 +53,20 @@ TEST(VirtualCard, ThreePhaseSinesThenRampsTwoSubSamplesApart) {
                    {0, 2, 0, 2134},  // 60 degrees
                    {0, 8, 0, 1961},  // 240
                    {1, 0, 0, 1961},  // u = 20: 240
-                   // Channel 1, twice the rate: period 24 sub-samples, a third of it ahead.
+                                     // Channel 1, twice the rate: period 24 sub-samples, a third of it ahead.
                    {0, 0, 1, 2134},  // (8 + 0) / 24: 120 degrees
                    {0, 0, 7, 2118},  // extra word, 135
                    {0, 1, 7, 2073},  // sub-sample 3: 165
-                   // Channel 2: two thirds ahead.
+                                     // Channel 2: two thirds ahead.
                    {0, 0, 2, 1961},  // 240
                    {0, 4, 2, 2048},  // 360
                    {0, 6, 2, 2134},  // 420
-                   // Channel 3: 2048 + 100 x (((u + 6) mod 21) - 2).
+                                     // Channel 3: 2048 + 100 x (((u + 6) mod 21) - 2).
                    {0, 0, 3, 2448},
                    {0, 14, 3, 3848},
                    {0, 15, 3, 1848},
                    {1, 1, 3, 2448},  // u = 21: one period on
-                   // Channel 4, twice the rate: ((u + 8) mod 21) - 2 with u = 2 x row + k.
+                                     // Channel 4, twice the rate: ((u + 8) mod 21) - 2 with u = 2 x row + k.
                    {0, 0, 4, 2648},
                    {0, 0, 8, 2748},
                    {0, 6, 4, 3848},
@@ -112,8 +112,10 @@ TEST(VirtualCard, SwitchWordsAlternateTheirBitsAndToggleEverySixRowsAcrossBlocks
   std::vector<int> runs = {1};
   for (size_t r = 1; r < word5.size(); ++r) {
     ASSERT_TRUE(word5[r] == 0xAAAA || word5[r] == 0x5555) << r;
-    if (word5[r] == word5[r - 1]) ++runs.back();
-    else runs.push_back(1);
+    if (word5[r] == word5[r - 1])
+      ++runs.back();
+    else
+      runs.push_back(1);
   }
   EXPECT_EQ(runs.front(), 1);
   for (size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], 6) << i;
@@ -165,11 +167,11 @@ TEST(VirtualCard, SpikesLandWhereTheDrawsPutThemAndContinueInTheNextBlock) {
     uint16_t value;
   };
   const Spike spikes[] = {
-      {0, 0, 0, 2448},   // p 0
-      {0, 9, 1, 2848},   // p 29
-      {0, 5, 3, 3512},   // p 65, then 125: past the end, 25 carried over
-      {1, 5, 1, 2248},   // p 25, then 85
-      {1, 5, 4, 3219},   // p 85, then 145: 45 carried over
+      {0, 0, 0, 2448},  // p 0
+      {0, 9, 1, 2848},  // p 29
+      {0, 5, 3, 3512},  // p 65, then 125: past the end, 25 carried over
+      {1, 5, 1, 2248},  // p 25, then 85
+      {1, 5, 4, 3219},  // p 85, then 145: 45 carried over
   };
   for (int b = 0; b < 2; ++b) {
     std::vector<uint16_t> block = NextBlock(layout, live, state, 20, rand);
@@ -226,11 +228,10 @@ TEST(VirtualCard, ValuesAreTruncatedIntoTheWordRangeAndTinyBlocksDoNotDivideByZe
     int32_t rows, row;
     uint16_t ramp;  // channel 3
   } cases[] = {
-      {3000, 63000, 20, 15, 0},          // 3000 - 30000 x 2 / 10
-      {60000, 100000, 20, 14, 65535},    // 60000 + 20000 x 18 / 10
-      {60000, 100000, 20, 15, 56000},
-      {2048, 4048, 1, 0, 8048},          // period 17, 1 div 2 taken as 1: 2048 + 1000 x 6
-      {60000, 65535, 1, 0, 65535},       // 60000 + 2767.5 x 6
+      {3000, 63000, 20, 15, 0},                                  // 3000 - 30000 x 2 / 10
+      {60000, 100000, 20, 14, 65535},                            // 60000 + 20000 x 18 / 10
+      {60000, 100000, 20, 15, 56000}, {2048, 4048, 1, 0, 8048},  // period 17, 1 div 2 taken as 1: 2048 + 1000 x 6
+      {60000, 65535, 1, 0, 65535},                               // 60000 + 2767.5 x 6
   };
   for (const Case& c : cases) {
     LiveConfig live = CardSettings();

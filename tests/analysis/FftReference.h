@@ -28,9 +28,9 @@ inline unsigned ReverseBits(unsigned i, int bits) {
   return r;
 }
 
-inline void ReferenceRadix8Pass(int span, int n, int length, float* cr0, float* cr1, float* cr2, float* cr3,
-                                float* cr4, float* cr5, float* cr6, float* cr7, float* ci0, float* ci1, float* ci2,
-                                float* ci3, float* ci4, float* ci5, float* ci6, float* ci7) {
+inline void ReferenceRadix8Pass(int span, int n, int length, float* cr0, float* cr1, float* cr2, float* cr3, float* cr4,
+                                float* cr5, float* cr6, float* cr7, float* ci0, float* ci1, float* ci2, float* ci3,
+                                float* ci4, float* ci5, float* ci6, float* ci7) {
   const float p7 = P7();
   const float scale = TwoPi() / static_cast<float>(length);
   for (int j = 0; j < span; ++j) {
@@ -189,8 +189,8 @@ inline int ReferenceFFT842(float* real, float* imag, int n, int inverse) {
     const int span = 1 << (m - 3 * p);
     const int length = 8 * span;
     ReferenceRadix8Pass(span, n, length, real, real + span, real + 2 * span, real + 3 * span, real + 4 * span,
-               real + 5 * span, real + 6 * span, real + 7 * span, imag, imag + span, imag + 2 * span,
-               imag + 3 * span, imag + 4 * span, imag + 5 * span, imag + 6 * span, imag + 7 * span);
+                        real + 5 * span, real + 6 * span, real + 7 * span, imag, imag + span, imag + 2 * span,
+                        imag + 3 * span, imag + 4 * span, imag + 5 * span, imag + 6 * span, imag + 7 * span);
   }
   const int remainder = m - 3 * passes;
   if (remainder == 1) {

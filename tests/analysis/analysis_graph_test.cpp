@@ -367,7 +367,7 @@ TEST(ResultZoom, XZoomAndTypedFactors) {
     int32_t current, points, factor;
   };
   const Typed typed[] = {
-      {"1000", 1, 513, 128}, {"1000", 1, 3, 1}, {"7", 1, 513, 7}, {"abc", 7, 513, 7},
+      {"1000", 1, 513, 128}, {"1000", 1, 3, 1}, {"7", 1, 513, 7},  {"abc", 7, 513, 7},
       {"", 9, 513, 9},       {"0", 5, 513, 1},  {"-4", 5, 513, 1}, {"2.5", 3, 513, 3},
   };
   for (const Typed& t : typed) {
@@ -417,7 +417,7 @@ TEST(ResultCursors, ReadoutTextsAndTheirPlaceBesideTheLine) {
   RecordingCanvas canvas(400, 300);
   DrawResultGraph(canvas, r, v, {});
   v.CursorPoint1 = 0;
-  v.CursorPoint2 = 99;  // clamped to the last point, at the right edge
+  v.CursorPoint2 = 99;    // clamped to the last point, at the right edge
   v.CursorLabelY1 = -10;  // clamped to the plot's top
   canvas.Clear();
   DrawResultReadout(canvas, r, v, false);

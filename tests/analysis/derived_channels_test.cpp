@@ -167,7 +167,8 @@ TEST(DerivedBuild, DefaultsReproduceTheShownBlocksOfUsableChannels) {
 }
 
 TEST(DerivedBuild, NumbersOutputsChannelByChannelWithAPagePerChannel) {
-  const HistoryRecord h = MakeRecord(1, 5, 2, [](int64_t r, int32_t c) { return static_cast<uint16_t>(2048 + r * (c + 1)); });
+  const HistoryRecord h =
+      MakeRecord(1, 5, 2, [](int64_t r, int32_t c) { return static_cast<uint16_t>(2048 + r * (c + 1)); });
   const DerivedSpan span = ScreenSpan(h, 0, 5);
   const std::vector<AnalogChannel> sources{Channel("a", 1), Channel("b", 1)};
   std::vector<DerivedChannelDef> defs(2);

@@ -36,7 +36,8 @@ TEST(DerivedDefinitionGrid, HeadingsAndThreeRowsPerChannelWithAGapBetween) {
   EXPECT_EQ(g.RowCount(), 8);
   EXPECT_EQ(g.FixedCols(), 2);
   EXPECT_EQ(g.FixedRows(), 1);
-  const std::vector<std::string> headings{"序号", "类型", "存在", "除以", "差分阶", "零点(A)", "系数(B)", "通道名称", "量纲", "", ""};
+  const std::vector<std::string> headings{"序号",    "类型",     "存在", "除以", "差分阶", "零点(A)",
+                                          "系数(B)", "通道名称", "量纲", "",     ""};
   for (int c = 0; c < 11; ++c) EXPECT_EQ(g.Cell(c, 0), headings[static_cast<size_t>(c)]) << c;
   // Channel 1 from row 5.
   const std::vector<std::vector<std::string>> rows = {
@@ -45,7 +46,8 @@ TEST(DerivedDefinitionGrid, HeadingsAndThreeRowsPerChannelWithAGapBetween) {
       {"", "差分", "否", "2", "1", "0", "1", "差分Ua", "V/s"},
   };
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 9; ++c) EXPECT_EQ(g.Cell(c, 5 + r), rows[static_cast<size_t>(r)][static_cast<size_t>(c)]) << c << "," << r;
+    for (int c = 0; c < 9; ++c)
+      EXPECT_EQ(g.Cell(c, 5 + r), rows[static_cast<size_t>(r)][static_cast<size_t>(c)]) << c << "," << r;
   }
   EXPECT_EQ(g.Cell(2, 1), "是");
   for (int c = 0; c < 11; ++c) EXPECT_EQ(g.Cell(c, 4), "");  // the gap row
@@ -60,7 +62,7 @@ TEST(DerivedDefinitionGrid, DoubleClicksToggleOnlyTheFlagCells) {
     std::string after;  // empty: the cell stays
   };
   const Case cases[] = {
-      {2, 1, "否"}, {2, 2, "是"}, {2, 3, "是"}, {4, 2, "否"},  // flags
+      {2, 1, "否"}, {2, 2, "是"}, {2, 3, "是"}, {4, 2, "否"},              // flags
       {4, 3, ""},   {4, 1, ""},   {3, 2, ""},   {2, 4, ""},   {2, 0, ""},  // order, caption, divisor, gap, heading
   };
   for (const Case& c : cases) {
@@ -77,20 +79,20 @@ TEST(DerivedDefinitionGrid, ReadingBackTakesDefaultsForNonNumbersAndCutsTexts) {
   std::vector<DerivedChannelDef> defs = TwoChannels();
   platform::CellGrid g;
   FillDerivedGrid(g, defs);
-  g.EditCell(2, 2, "是");             // integral on
-  g.EditCell(4, 2, "否");             // without removing the mean
-  g.EditCell(3, 2, "x");              // divisor not a number
-  g.EditCell(3, 3, "0");              // divisor 0
-  g.EditCell(4, 3, "-4");             // order below 1
-  g.EditCell(5, 1, "a");              // A not a number
-  g.EditCell(6, 1, "b");              // B not a number
+  g.EditCell(2, 2, "是");  // integral on
+  g.EditCell(4, 2, "否");  // without removing the mean
+  g.EditCell(3, 2, "x");   // divisor not a number
+  g.EditCell(3, 3, "0");   // divisor 0
+  g.EditCell(4, 3, "-4");  // order below 1
+  g.EditCell(5, 1, "a");   // A not a number
+  g.EditCell(6, 1, "b");   // B not a number
   g.EditCell(6, 2, "2.25");
   g.EditCell(7, 1, "ABCDEFGHIJKLMNOPQRST");  // 20 characters
   g.EditCell(8, 3, "mm/s");
   g.EditCell(7, 2, "积分压力通道一二");  // 16 GBK bytes (24 of UTF-8)
   g.EditCell(7, 3, "差分压力通道");      // 12 GBK bytes: whole
-  g.EditCell(3, 1, "99");             // the fixed divisor is not read
-  g.EditCell(2, 5, "yes");            // anything but "是" is off
+  g.EditCell(3, 1, "99");                // the fixed divisor is not read
+  g.EditCell(2, 5, "yes");               // anything but "是" is off
   ReadDerivedGrid(g, defs);
   const DerivedChannelDef& d = defs[0];
   EXPECT_EQ(d.SourceUsed, 1);

@@ -196,28 +196,27 @@ TEST_P(EngineCommandTest, IsBuiltExactlyAsTheEngineExpects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EngineCommandTest,
-    ::testing::Values(
-        CommandCase{A::kPowerDensity, 0, 0, 256, 1, 10, false, "pwelch(AD(:,1),[],[],256,Fs);"},
-        CommandCase{A::kPowerDensity, 2, 0, 1024, 4, 10, false, "pwelch(AD(:,3),[],[],1024,Fs*4);"},
-        CommandCase{A::kPowerDensity, 0, 0, 256, 1, 10, true, "pwelch(AD(:,1),256,Fs);"},
-        CommandCase{A::kPowerDensity, 1, 0, 512, 4, 10, true, "pwelch(AD(:,2),512,Fs*4);"},
-        CommandCase{A::kCrossPower, 0, 3, 256, 1, 10, false, "csd(AD(:,1),AD(:,4),256,Fs);"},
-        CommandCase{A::kCrossPower, 0, 1, 64, 2, 10, false, "csd(AD(:,1),AD(:,2),64,Fs*2);"},
-        CommandCase{A::kBurg, 1, 0, 256, 1, 12, false, "pburg(AD(:,2),12,256,Fs);"},
-        // The Burg analysis always writes the base rate.
-        CommandCase{A::kBurg, 1, 0, 256, 4, 12, false, "pburg(AD(:,2),12,256,Fs);"},
-        CommandCase{A::kCoherence, 1, 2, 128, 1, 10, false, "cohere(AD(:,2),AD(:,3),128,Fs);"},
-        CommandCase{A::kCoherence, 1, 2, 128, 4, 10, false, "cohere(AD(:,2),AD(:,3),128,Fs*4);"},
-        CommandCase{A::kTransfer, 0, 1, 256, 1, 10, false, "tfe(AD(:,1),AD(:,2),256,Fs);"},
-        CommandCase{A::kTransfer, 0, 1, 256, 3, 10, false, "tfe(AD(:,1),AD(:,2),256,Fs*3);"},
-        CommandCase{A::kAutoCorrelation, 0, 0, 256, 1, 10, false,
-                    "[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;"},
-        CommandCase{A::kAutoCorrelation, 0, 0, 256, 4, 10, false,
-                    "[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/(Fs*4);"},
-        CommandCase{A::kCrossCorrelation, 0, 1, 256, 1, 10, false,
-                    "[c,lags]=xcorr(AD(:,1),AD(:,2),'coeff');lags = lags/Fs;"},
-        CommandCase{A::kCrossCorrelation, 2, 1, 256, 4, 10, false,
-                    "[c,lags]=xcorr(AD(:,3),AD(:,2),'coeff');lags = lags/(Fs*4);"}));
+    ::testing::Values(CommandCase{A::kPowerDensity, 0, 0, 256, 1, 10, false, "pwelch(AD(:,1),[],[],256,Fs);"},
+                      CommandCase{A::kPowerDensity, 2, 0, 1024, 4, 10, false, "pwelch(AD(:,3),[],[],1024,Fs*4);"},
+                      CommandCase{A::kPowerDensity, 0, 0, 256, 1, 10, true, "pwelch(AD(:,1),256,Fs);"},
+                      CommandCase{A::kPowerDensity, 1, 0, 512, 4, 10, true, "pwelch(AD(:,2),512,Fs*4);"},
+                      CommandCase{A::kCrossPower, 0, 3, 256, 1, 10, false, "csd(AD(:,1),AD(:,4),256,Fs);"},
+                      CommandCase{A::kCrossPower, 0, 1, 64, 2, 10, false, "csd(AD(:,1),AD(:,2),64,Fs*2);"},
+                      CommandCase{A::kBurg, 1, 0, 256, 1, 12, false, "pburg(AD(:,2),12,256,Fs);"},
+                      // The Burg analysis always writes the base rate.
+                      CommandCase{A::kBurg, 1, 0, 256, 4, 12, false, "pburg(AD(:,2),12,256,Fs);"},
+                      CommandCase{A::kCoherence, 1, 2, 128, 1, 10, false, "cohere(AD(:,2),AD(:,3),128,Fs);"},
+                      CommandCase{A::kCoherence, 1, 2, 128, 4, 10, false, "cohere(AD(:,2),AD(:,3),128,Fs*4);"},
+                      CommandCase{A::kTransfer, 0, 1, 256, 1, 10, false, "tfe(AD(:,1),AD(:,2),256,Fs);"},
+                      CommandCase{A::kTransfer, 0, 1, 256, 3, 10, false, "tfe(AD(:,1),AD(:,2),256,Fs*3);"},
+                      CommandCase{A::kAutoCorrelation, 0, 0, 256, 1, 10, false,
+                                  "[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;"},
+                      CommandCase{A::kAutoCorrelation, 0, 0, 256, 4, 10, false,
+                                  "[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/(Fs*4);"},
+                      CommandCase{A::kCrossCorrelation, 0, 1, 256, 1, 10, false,
+                                  "[c,lags]=xcorr(AD(:,1),AD(:,2),'coeff');lags = lags/Fs;"},
+                      CommandCase{A::kCrossCorrelation, 2, 1, 256, 4, 10, false,
+                                  "[c,lags]=xcorr(AD(:,3),AD(:,2),'coeff');lags = lags/(Fs*4);"}));
 
 TEST(EngineRateTextTest, BaseRateMultipliedRateAndTheCorrelationsParentheses) {
   EXPECT_EQ(EngineRateText(1, false), "Fs");
@@ -228,9 +227,15 @@ TEST(EngineRateTextTest, BaseRateMultipliedRateAndTheCorrelationsParentheses) {
 }
 
 TEST(EngineBurgOrderTest, IsAClampedNumberNeverTheEditsText) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"12", 12}, {" 7 ", 7}, {"0", 1}, {"-3", 1}, {"5000", kMaxBurgOrder}, {"abc", 10}, {"", 10},
-      {"10);system('rm x');", 10}, {"8,Fs);evil", 10}};
+  const std::pair<const char*, int32_t> cases[] = {{"12", 12},
+                                                   {" 7 ", 7},
+                                                   {"0", 1},
+                                                   {"-3", 1},
+                                                   {"5000", kMaxBurgOrder},
+                                                   {"abc", 10},
+                                                   {"", 10},
+                                                   {"10);system('rm x');", 10},
+                                                   {"8,Fs);evil", 10}};
   for (const auto& [text, order] : cases) EXPECT_EQ(ParseBurgOrder(text), order) << text;
 }
 
@@ -497,8 +502,8 @@ TEST_F(EngineStarterTest, TheStartersEndCancelsAndJoinsAPendingStart) {
 struct FetchCase {
   A analysis;
   int32_t kind;
-  const char* sent;     // with the prefix
-  const char* getter;   // "double:" or "complex:"
+  const char* sent;    // with the prefix
+  const char* getter;  // "double:" or "complex:"
   const char* result;
   const char* axis;
   const char* progress;
@@ -530,23 +535,23 @@ TEST_P(EngineFetchTest, SendsThePrefixedCommandFetchesAndHandsTheCurveOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EngineFetchTest,
-    ::testing::Values(
-        FetchCase{A::kPowerDensity, 1, "[Pxx,f]=pwelch(AD(:,1),[],[],256,Fs);", "double:", "Pxx", "f",
-                  "提示:正在计算 通道0 的功率谱...", "功率谱图形已显示!"},
-        FetchCase{A::kCrossPower, 2, "[Pxy,f]=csd(AD(:,1),AD(:,2),256,Fs);", "complex:", "Pxy", "f",
-                  "提示:正在计算 通道0 与 通道1 的互功率谱...", "互功率谱图形已显示!"},
-        FetchCase{A::kBurg, 3, "[Pxx,f]=pburg(AD(:,1),10,256,Fs);", "double:", "Pxx", "f", "提示:正在计算 通道0",
-                  "Burg法功率谱图形已显示!"},
-        FetchCase{A::kCoherence, 7, "[Cxy,f]=cohere(AD(:,1),AD(:,2),256,Fs);", "double:", "Cxy", "f",
-                  "提示:正在计算 通道0 与 通道1 的相干函数...", "相干函数图形已显示!"},
-        // Mended: the complex transfer function comes as magnitudes, not
-        // by its real values.
-        FetchCase{A::kTransfer, 4, "[Txy,f]=tfe(AD(:,1),AD(:,2),256,Fs);", "complex:", "Txy", "f",
-                  "提示:正在计算 通道0 与 通道1 的传递函数...", "传递函数图形已显示!"},
-        FetchCase{A::kAutoCorrelation, 5, "[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;", "double:", "c",
-                  "lags", "提示:正在计算 通道0 的自相关函数...", "自相关函数图形已显示!"},
-        FetchCase{A::kCrossCorrelation, 6, "[c,lags]=xcorr(AD(:,1),AD(:,2),'coeff');lags = lags/Fs;", "double:",
-                  "c", "lags", "提示:正在计算 通道0 与 通道1 的互相关函数...", "相关函数图形已显示!"}));
+    ::testing::Values(FetchCase{A::kPowerDensity, 1, "[Pxx,f]=pwelch(AD(:,1),[],[],256,Fs);", "double:", "Pxx", "f",
+                                "提示:正在计算 通道0 的功率谱...", "功率谱图形已显示!"},
+                      FetchCase{A::kCrossPower, 2, "[Pxy,f]=csd(AD(:,1),AD(:,2),256,Fs);", "complex:", "Pxy", "f",
+                                "提示:正在计算 通道0 与 通道1 的互功率谱...", "互功率谱图形已显示!"},
+                      FetchCase{A::kBurg, 3, "[Pxx,f]=pburg(AD(:,1),10,256,Fs);", "double:", "Pxx", "f",
+                                "提示:正在计算 通道0", "Burg法功率谱图形已显示!"},
+                      FetchCase{A::kCoherence, 7, "[Cxy,f]=cohere(AD(:,1),AD(:,2),256,Fs);", "double:", "Cxy", "f",
+                                "提示:正在计算 通道0 与 通道1 的相干函数...", "相干函数图形已显示!"},
+                      // Mended: the complex transfer function comes as magnitudes, not
+                      // by its real values.
+                      FetchCase{A::kTransfer, 4, "[Txy,f]=tfe(AD(:,1),AD(:,2),256,Fs);", "complex:", "Txy", "f",
+                                "提示:正在计算 通道0 与 通道1 的传递函数...", "传递函数图形已显示!"},
+                      FetchCase{A::kAutoCorrelation, 5, "[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;",
+                                "double:", "c", "lags", "提示:正在计算 通道0 的自相关函数...", "自相关函数图形已显示!"},
+                      FetchCase{A::kCrossCorrelation, 6, "[c,lags]=xcorr(AD(:,1),AD(:,2),'coeff');lags = lags/Fs;",
+                                "double:", "c", "lags", "提示:正在计算 通道0 与 通道1 的互相关函数...",
+                                "相关函数图形已显示!"}));
 
 TEST_F(EngineSequenceTest, WithoutDirectDisplayTheEngineDrawsAndNothingIsFetched) {
   session.DirectDisplay = 0;
@@ -554,7 +559,8 @@ TEST_F(EngineSequenceTest, WithoutDirectDisplayTheEngineDrawsAndNothingIsFetched
       {A::kPowerDensity, {"pwelch(AD(:,1),[],[],256,Fs);"}},
       {A::kCoherence, {"cohere(AD(:,1),AD(:,2),256,Fs);"}},
       {A::kAutoCorrelation,
-       {"[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;", "stem(lags,c);xlabel('Lags(s)');ylabel('Auto Correlation');"}},
+       {"[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;",
+        "stem(lags,c);xlabel('Lags(s)');ylabel('Auto Correlation');"}},
       {A::kCrossCorrelation,
        {"[c,lags]=xcorr(AD(:,1),AD(:,2),'coeff');lags = lags/Fs;",
         "stem(lags,c);xlabel('Lags (s)');ylabel('Cross Correlation');"}},
@@ -573,8 +579,8 @@ TEST_F(EngineSequenceTest, WithoutDirectDisplayTheEngineDrawsAndNothingIsFetched
 TEST_F(EngineSequenceTest, APowerDensityWithoutResultTriesTheOlderFormExactlyOnce) {
   engine.results["[Pxx,f]=pwelch(AD(:,1),256,Fs);"] = {{"Pxx", {4.0, 5.0}}, {"f", {0.0, 1.0}}};
   EXPECT_EQ(Run(A::kPowerDensity), EngineOutcome::kShown);
-  EXPECT_EQ(Commands(), (std::vector<std::string>{"[Pxx,f]=pwelch(AD(:,1),[],[],256,Fs);",
-                                                  "[Pxx,f]=pwelch(AD(:,1),256,Fs);"}));
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"[Pxx,f]=pwelch(AD(:,1),[],[],256,Fs);", "[Pxx,f]=pwelch(AD(:,1),256,Fs);"}));
   ASSERT_EQ(handed.size(), 1u);
   EXPECT_EQ(handed[0].y, (std::vector<double>{4.0, 5.0}));
   EXPECT_EQ(statuses.back(), "功率谱图形已显示!");
@@ -585,8 +591,8 @@ TEST_F(EngineSequenceTest, FailuresGiveTheFailureTextAndKeepNoResult) {
   EXPECT_EQ(Commands().size(), 2u);
   EXPECT_EQ(statuses.back(), "错误: 计算功率谱失败!");
   const std::pair<A, const char*> others[] = {
-      {A::kCrossPower, "错误: 计算互功率谱失败!"},     {A::kBurg, "错误: 计算Burg法功率谱失败!"},
-      {A::kCoherence, "错误: 计算相干函数失败!"},      {A::kTransfer, "错误: 计算传递函数失败!"},
+      {A::kCrossPower, "错误: 计算互功率谱失败!"},        {A::kBurg, "错误: 计算Burg法功率谱失败!"},
+      {A::kCoherence, "错误: 计算相干函数失败!"},         {A::kTransfer, "错误: 计算传递函数失败!"},
       {A::kAutoCorrelation, "错误: 计算自相关函数失败!"}, {A::kCrossCorrelation, "错误: 计算相关函数失败!"}};
   for (const auto& [analysis, failure] : others) {
     engine.calls.clear();

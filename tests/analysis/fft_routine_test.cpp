@@ -231,8 +231,8 @@ TEST(FftRoutine, PassesOnSubArraysElsewhereAgreeWithThePlainPasses) {
     int span;
     int n;
   };
-  for (const Case c : {Case{8, 1, 64}, Case{8, 2, 64}, Case{8, 4, 128}, Case{8, 16, 256}, Case{4, 1, 64},
-                       Case{2, 1, 64}}) {
+  for (const Case c :
+       {Case{8, 1, 64}, Case{8, 2, 64}, Case{8, 4, 128}, Case{8, 16, 256}, Case{4, 1, 64}, Case{2, 1, 64}}) {
     const int ways = c.radix;
     const size_t size = static_cast<size_t>(c.n) + 8;
     std::vector<Signal> got;
@@ -252,8 +252,8 @@ TEST(FftRoutine, PassesOnSubArraysElsewhereAgreeWithThePlainPasses) {
     const std::vector<float*> wr = pointers(want, true);
     const std::vector<float*> wi = pointers(want, false);
     if (c.radix == 8) {
-      Radix8Pass(c.span, c.n, 8 * c.span, gr[0], gr[1], gr[2], gr[3], gr[4], gr[5], gr[6], gr[7], gi[0], gi[1],
-                 gi[2], gi[3], gi[4], gi[5], gi[6], gi[7]);
+      Radix8Pass(c.span, c.n, 8 * c.span, gr[0], gr[1], gr[2], gr[3], gr[4], gr[5], gr[6], gr[7], gi[0], gi[1], gi[2],
+                 gi[3], gi[4], gi[5], gi[6], gi[7]);
       fft_reference::ReferenceRadix8Pass(c.span, c.n, 8 * c.span, wr[0], wr[1], wr[2], wr[3], wr[4], wr[5], wr[6],
                                          wr[7], wi[0], wi[1], wi[2], wi[3], wi[4], wi[5], wi[6], wi[7]);
     } else if (c.radix == 4) {
@@ -264,9 +264,9 @@ TEST(FftRoutine, PassesOnSubArraysElsewhereAgreeWithThePlainPasses) {
       fft_reference::ReferenceRadix2Pass(c.n, wr[0], wr[1], wi[0], wi[1]);
     }
     for (int t = 0; t < ways; ++t) {
-      ExpectSameWithinRounding(got[static_cast<size_t>(t)], want[static_cast<size_t>(t)],
-                               "radix " + std::to_string(c.radix) + " span " + std::to_string(c.span) +
-                                   " sub-array " + std::to_string(t));
+      ExpectSameWithinRounding(
+          got[static_cast<size_t>(t)], want[static_cast<size_t>(t)],
+          "radix " + std::to_string(c.radix) + " span " + std::to_string(c.span) + " sub-array " + std::to_string(t));
     }
   }
 }

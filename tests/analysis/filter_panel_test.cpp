@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -80,8 +80,10 @@ TEST(FilterSettings, StoredValuesAreBroughtIntoRangeOnReading) {
   for (const Case& c : cases) {
     platform::MemoryRegistry registry;
     platform::RegistryKey key(registry, kKey);
-    if (c.real) key.WriteDouble(c.name, c.stored);
-    else key.WriteInteger(c.name, static_cast<int32_t>(c.stored));
+    if (c.real)
+      key.WriteDouble(c.name, c.stored);
+    else
+      key.WriteInteger(c.name, static_cast<int32_t>(c.stored));
     EXPECT_DOUBLE_EQ(c.field(ReadFilterSetting(registry, kApp)), c.expected) << c.name << " " << c.stored;
   }
 }
@@ -177,7 +179,7 @@ TEST(FilterPass, ChannelsAndRowsByTheScopes) {
   s.FilterTimeType = kFilterMarkRows;
   FilterRange r = CollectFilterChannelsAndRows(state, s, 0);
   EXPECT_EQ(r.channels, (std::vector<int32_t>{0, 2}));  // positions 1, 0 stand for channels 0, 2
-  EXPECT_EQ(r.firstRow, 22);  // mark 2 is the left one
+  EXPECT_EQ(r.firstRow, 22);                            // mark 2 is the left one
   EXPECT_EQ(r.lastRow, 31);
 
   v.Options.Scope = ChannelScope::Page;  // on a page the key is the channel
@@ -223,7 +225,8 @@ TEST(FilterPass, WritesOnlyTheHistoryCopyOrTheRingAndOnlyWithinThem) {
 
 TEST(FilterPass, TypesBeyondTheLowPassAndUndesignableFirsFilterNothing) {
   AppState state = ShownState(20);
-  for (size_t i = 0; i < state.history.Samples.size(); ++i) state.history.Samples[i] = static_cast<uint16_t>(i * 37 % 4000);
+  for (size_t i = 0; i < state.history.Samples.size(); ++i)
+    state.history.Samples[i] = static_cast<uint16_t>(i * 37 % 4000);
   const std::vector<uint16_t> before = state.history.Samples;
   const FilterData data = *ShownFilterData(state);
   const FilterRange all{{0, 1, 2, 3}, 0, 19};

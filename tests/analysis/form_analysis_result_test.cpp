@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
-
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -94,12 +93,11 @@ TEST_F(FormAnalysisResultTest, CreatedHiddenWithItsMenusAndGeometryUnderFormSize
     QAction* item;
     bool checked;
   };
-  for (const Check& c : {Check{window->menuTopWin, false}, Check{window->menuPic, true},
-                         Check{window->menuLinearAxis, true}, Check{window->menuHalfLog, false},
-                         Check{window->menuDualLog, false}, Check{window->menuXGrid, true},
-                         Check{window->menuYGrid, true}, Check{window->menuInstValue, true},
-                         Check{window->menuTextBG, true}, Check{window->menuXZooms[0], true},
-                         Check{window->menuXZooms[6], false}, Check{window->menuYZooms[0], true}}) {
+  for (const Check& c :
+       {Check{window->menuTopWin, false}, Check{window->menuPic, true}, Check{window->menuLinearAxis, true},
+        Check{window->menuHalfLog, false}, Check{window->menuDualLog, false}, Check{window->menuXGrid, true},
+        Check{window->menuYGrid, true}, Check{window->menuInstValue, true}, Check{window->menuTextBG, true},
+        Check{window->menuXZooms[0], true}, Check{window->menuXZooms[6], false}, Check{window->menuYZooms[0], true}}) {
     EXPECT_EQ(c.item->isChecked(), c.checked) << c.item->text().toStdString();
   }
   EXPECT_FALSE(window->menuDualLog->isVisible());
@@ -176,8 +174,8 @@ TEST_F(FormAnalysisResultTest, HandOverFillsTheRecordSelectsDecibelsAndShowsTheW
 TEST_F(FormAnalysisResultTest, ANonPositiveMinimumTurnsTheAxisLinearAtTheNextDrawing) {
   Open();
   window->show();
-  ASSERT_TRUE(HandOverAnalysisResult(*window, kAnalysisCrossCorrelation, {-0.1, 0.0, 0.1}, {-0.5, 1.0, -0.5},
-                                     "U1", "I2"));
+  ASSERT_TRUE(
+      HandOverAnalysisResult(*window, kAnalysisCrossCorrelation, {-0.1, 0.0, 0.1}, {-0.5, 1.0, -0.5}, "U1", "I2"));
   EXPECT_TRUE(window->menuHalfLog->isChecked());
   Tick();
   EXPECT_EQ(window->View.LogAxis, 0);

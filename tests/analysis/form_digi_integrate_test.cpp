@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QMenu>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,9 +81,15 @@ class FormDigiIntegrateTest : public test::MainWindowFixture {
     bool operator==(const Snapshot&) const = default;
   };
   Snapshot Take() const {
-    return {state.history.Samples, state.config.Analog_Num, state.config.NumChn, state.history.BlockCount,
-            state.configInForce.TempConfigActive, state.config.CardNameText, state.history.Comment,
-            form->windowTitle().toStdString(), state.display.DispData};
+    return {state.history.Samples,
+            state.config.Analog_Num,
+            state.config.NumChn,
+            state.history.BlockCount,
+            state.configInForce.TempConfigActive,
+            state.config.CardNameText,
+            state.history.Comment,
+            form->windowTitle().toStdString(),
+            state.display.DispData};
   }
 };
 
@@ -231,8 +236,8 @@ TEST_F(FormDigiIntegrateTest, TheDisplayRowsFollowTheRecordsBlockLength) {
 TEST_F(FormDigiIntegrateTest, DifferenceAndIntegralOutputsAndABuildFromADerivedSet) {
   ShowRecord();
   Answer(true, [](TFormDigiIntegrate& d) {
-    d.GridDIDefDblClick(2, 1);  // channel 0 itself off
-    d.GridDIDefDblClick(2, 3);  // its difference on
+    d.GridDIDefDblClick(2, 1);                // channel 0 itself off
+    d.GridDIDefDblClick(2, 3);                // its difference on
     d.GridDIDef->Cells().SetCell(4, 3, "2");  // lag 2
     d.GridDIDef->Cells().SetCell(3, 3, "1");
     d.GridDIDef->Cells().SetCell(7, 3, "ABCDEFGHIJKLMNOPQRST");

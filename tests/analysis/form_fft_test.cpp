@@ -15,7 +15,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-
 #include <memory>
 #include <string>
 
@@ -165,8 +164,7 @@ TEST_F(FormFFTTest, RefusalsShowTheirTextInsteadOfThePlot) {
   fft->Analyse();
   EXPECT_EQ(fft->Result.Valid, 0);
   EXPECT_EQ(Status(), "提示：模拟通道太少！");
-  EXPECT_EQ(fft->ShownImage().pixelColor(fft->PaintBox1->width() - 2, fft->PaintBox1->height() - 2),
-            QColor(Qt::black));
+  EXPECT_EQ(fft->ShownImage().pixelColor(fft->PaintBox1->width() - 2, fft->PaintBox1->height() - 2), QColor(Qt::black));
   // The table shows it in its cell (1, 1).
   fft->PageControl1->setCurrentIndex(1);
   ASSERT_NE(fft->Grid1->item(1, 1), nullptr);

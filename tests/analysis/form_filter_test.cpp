@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -72,7 +71,9 @@ class FormFilterTest : public test::MainWindowFixture {
   }
   std::vector<uint16_t> Samples() const { return state.history.Samples; }
   // Back to earlier samples in the same buffer, which the display points at.
-  void Restore(const std::vector<uint16_t>& words) { std::copy(words.begin(), words.end(), state.history.Samples.begin()); }
+  void Restore(const std::vector<uint16_t>& words) {
+    std::copy(words.begin(), words.end(), state.history.Samples.begin());
+  }
 };
 
 TEST_F(FormFilterTest, TheCommandIsEnabledWhileThePanelIsHandedOver) {
@@ -284,8 +285,10 @@ TEST_F(FormFilterTest, RowsBetweenTheMarksWhicheverIsLeft) {
         for (int32_t w = 0; w < 4; ++w) ASSERT_EQ(Sample(r, w), before[static_cast<size_t>(r) * 4 + w]) << r;
       }
     }
-    if (first.empty()) first = Samples();
-    else EXPECT_EQ(Samples(), first);
+    if (first.empty())
+      first = Samples();
+    else
+      EXPECT_EQ(Samples(), first);
   }
   EXPECT_NE(first, before);
 }

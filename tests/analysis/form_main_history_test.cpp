@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -14,8 +13,8 @@
 #include "RecordFileForTest.h"
 #include "analysis/FormFault.h"
 #include "analysis/HistoryOpen.h"
-#include "records/ConfigCommands.h"
 #include "mainwindow/FormMain.h"
+#include "records/ConfigCommands.h"
 #include "shell/MainWindowFixture.h"
 #include "units/DisplayReading.h"
 #include "view/MarkPoints.h"
@@ -39,9 +38,7 @@ class FormMainHistory : public test::MainWindowFixture {
     own.config.CardNameText = "OwnCard";
     return form;
   }
-  std::string Record(const char* name, const test::TestRecord& t = {}) {
-    return test::WriteTestRecord(dir / name, t);
-  }
+  std::string Record(const char* name, const test::TestRecord& t = {}) { return test::WriteTestRecord(dir / name, t); }
   // Answers the next record-file manager: `path` chosen in its directory,
   // the range as given, then OK.
   void ChooseInManager(const std::string& path, bool whole = true, int begin = 0, int end = 0) {
@@ -304,11 +301,23 @@ struct Snapshot {
 };
 
 Snapshot Take(const AppState& s, const TFormMain& form) {
-  return {s.history.Samples.data(), s.history.Samples.size(), s.history.BlockCount, s.history.Valid,
-          s.history.Comment, s.HistoryFilePath, s.config.CardNameText, s.configInForce.SysParamCaption,
-          form.windowTitle().toStdString(), s.config.NumSamp, s.configInForce.TempConfigActive,
-          s.display.DispValid, s.display.DispBlocks, s.display.SelectFault, form.menuSelectFault->isChecked(),
-          s.configInForce.OwnConfigRecord, form.RunLogText()};
+  return {s.history.Samples.data(),
+          s.history.Samples.size(),
+          s.history.BlockCount,
+          s.history.Valid,
+          s.history.Comment,
+          s.HistoryFilePath,
+          s.config.CardNameText,
+          s.configInForce.SysParamCaption,
+          form.windowTitle().toStdString(),
+          s.config.NumSamp,
+          s.configInForce.TempConfigActive,
+          s.display.DispValid,
+          s.display.DispBlocks,
+          s.display.SelectFault,
+          form.menuSelectFault->isChecked(),
+          s.configInForce.OwnConfigRecord,
+          form.RunLogText()};
 }
 
 void ExpectSame(const Snapshot& a, const Snapshot& b) {

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,8 +16,8 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/RecordCompletion.h"
 #include "analysis/Playback.h"
-#include "platform/GbkText.h"
 #include "mainwindow/FormMain.h"
+#include "platform/GbkText.h"
 #include "shell/MainWindowFixture.h"
 #include "view/ScreenWaveformInput.h"
 
@@ -165,9 +164,7 @@ TEST_F(FormMainHistoryTools, MendedSkewCorrectionWritesOnlyIntoTheShownHistoryAn
 
 TEST_F(FormMainHistoryTools, SearchLogsTheFiringPointsAndTheViewMarksThem) {
   // Channel 0 rises 300 codes above the zero line at row 37.
-  ShowRecord(5, 20, [](int32_t row, int32_t word) -> uint16_t {
-    return word == 0 && row >= 37 ? 2348 : 2048;
-  });
+  ShowRecord(5, 20, [](int32_t row, int32_t word) -> uint16_t { return word == 0 && row >= 37 ? 2348 : 2048; });
   LiveConfig& c = state.config;
   c.Algorithm_Num = 1;
   AlgorithmConfig& a = c.AlgorithmTable[0];

@@ -2,7 +2,11 @@
 // main window's command, start and close, the edits, the result window and
 // its menu item, and a real analysis through GNU Octave (octave-cli with the
 // signal package, as scripts/install-deps installs it).
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,12 +19,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
-#include <dirent.h>
-#include <signal.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -188,26 +186,38 @@ class FormMatEngTest : public test::MainWindowWithData {
 TEST_F(FormMatEngTest, ComponentsCaptionsAndHintsAsDesigned) {
   Build();
   EXPECT_EQ(panel->windowTitle().toStdString(), "MATLAB环境信号处理面板");
-  const std::pair<QWidget*, const char*> captions[] = {
-      {panel->ButtonStart, "启动MATLAB"},    {panel->ButtonSend, "AD值送MATLAB"}, {panel->ButtonExit, "退出"},
-      {panel->CheckBoxOrigAD, "原始量"},      {panel->CheckBoxDirectDisp, "独立图形"},
-      {panel->ButtonDispSpect, "谱图窗口"},  {panel->LabelChn1, "处理通道"},    {panel->LabelChn2, "第二通道"},
-      {panel->LabelFFT, "FFT点数"},          {panel->LabelOrder, "阶"},          {panel->ButtonPSD, "求功率谱"},
-      {panel->ButtonCPSD, "求互功率谱"},     {panel->ButtonPBurg, "Berg法的谱"}, {panel->ButtonCohere, "求相干函数"},
-      {panel->ButtonTransfer, "求传递函数"}, {panel->ButtonAutoCorr, "求自相关"}, {panel->ButtonCorr, "求互相关"},
-      {panel->EditChn1, "0"},                {panel->EditChn2, "0"},              {panel->EditFFT, "256"},
-      {panel->EditFFTOrder, "8"},            {panel->EditOrder, "10"}};
+  const std::pair<QWidget*, const char*> captions[] = {{panel->ButtonStart, "启动MATLAB"},
+                                                       {panel->ButtonSend, "AD值送MATLAB"},
+                                                       {panel->ButtonExit, "退出"},
+                                                       {panel->CheckBoxOrigAD, "原始量"},
+                                                       {panel->CheckBoxDirectDisp, "独立图形"},
+                                                       {panel->ButtonDispSpect, "谱图窗口"},
+                                                       {panel->LabelChn1, "处理通道"},
+                                                       {panel->LabelChn2, "第二通道"},
+                                                       {panel->LabelFFT, "FFT点数"},
+                                                       {panel->LabelOrder, "阶"},
+                                                       {panel->ButtonPSD, "求功率谱"},
+                                                       {panel->ButtonCPSD, "求互功率谱"},
+                                                       {panel->ButtonPBurg, "Berg法的谱"},
+                                                       {panel->ButtonCohere, "求相干函数"},
+                                                       {panel->ButtonTransfer, "求传递函数"},
+                                                       {panel->ButtonAutoCorr, "求自相关"},
+                                                       {panel->ButtonCorr, "求互相关"},
+                                                       {panel->EditChn1, "0"},
+                                                       {panel->EditChn2, "0"},
+                                                       {panel->EditFFT, "256"},
+                                                       {panel->EditFFTOrder, "8"},
+                                                       {panel->EditOrder, "10"}};
   for (const auto& [widget, caption] : captions) {
     QString text = widget->property("text").toString();
     EXPECT_EQ(text.toStdString(), caption) << widget->objectName().toStdString();
   }
-  const std::pair<QPushButton*, const char*> hints[] = {
-      {panel->ButtonPSD, "处理通道的功率谱函数"},
-      {panel->ButtonCPSD, "处理通道与第二通道之间的互功率谱"},
-      {panel->ButtonCohere, "处理通道与第二通道之间的相干函数"},
-      {panel->ButtonTransfer, "处理通道对第二通道的传递函数"},
-      {panel->ButtonAutoCorr, "处理通道的自相关函数"},
-      {panel->ButtonCorr, "处理通道与第二通道之间的互相关"}};
+  const std::pair<QPushButton*, const char*> hints[] = {{panel->ButtonPSD, "处理通道的功率谱函数"},
+                                                        {panel->ButtonCPSD, "处理通道与第二通道之间的互功率谱"},
+                                                        {panel->ButtonCohere, "处理通道与第二通道之间的相干函数"},
+                                                        {panel->ButtonTransfer, "处理通道对第二通道的传递函数"},
+                                                        {panel->ButtonAutoCorr, "处理通道的自相关函数"},
+                                                        {panel->ButtonCorr, "处理通道与第二通道之间的互相关"}};
   for (const auto& [button, hint] : hints) EXPECT_EQ(button->toolTip().toStdString(), hint);
   for (QWidget* hidden : {static_cast<QWidget*>(panel->ButtonPBurg), static_cast<QWidget*>(panel->EditOrder),
                           static_cast<QWidget*>(panel->LabelOrder), static_cast<QWidget*>(panel->EditFFTOrder),
@@ -364,8 +374,8 @@ TEST_F(FormMatEngBlockingStartTest, ThePanelsEndCancelsAPendingStartAndJoinsItsW
 
 TEST_F(FormMatEngTest, EditRulesForPointsOrderAndChannels) {
   Build();
-  const std::pair<const char*, const char*> fft[] = {
-      {"1000", "512"}, {"70000", "65536"}, {"40", "32"}, {"junk", "32"}, {"64", "64"}, {"", "32"}};
+  const std::pair<const char*, const char*> fft[] = {{"1000", "512"}, {"70000", "65536"}, {"40", "32"},
+                                                     {"junk", "32"},  {"64", "64"},       {"", "32"}};
   for (const auto& [typed, shown] : fft) {
     Type(panel->EditFFT, typed, &TFormMatEng::EditFFTChange);
     EXPECT_EQ(panel->EditFFT->text().toStdString(), shown) << typed;
@@ -473,8 +483,10 @@ class FormMatEngOctaveTest : public FormMatEngTest {
   }
   void TearDown() override {
     FormMatEngTest::TearDown();
-    if (oldOctave_) setenv("HALDREVON_OCTAVE", oldOctave_->c_str(), 1);
-    else unsetenv("HALDREVON_OCTAVE");
+    if (oldOctave_)
+      setenv("HALDREVON_OCTAVE", oldOctave_->c_str(), 1);
+    else
+      unsetenv("HALDREVON_OCTAVE");
   }
   void BuildWithEngine() {
     Build(true, true);
@@ -493,8 +505,7 @@ struct FailedStartCase {
 
 void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.name; }
 
-class FormMatEngFailedStartTest : public FormMatEngOctaveTest,
-                                  public ::testing::WithParamInterface<FailedStartCase> {};
+class FormMatEngFailedStartTest : public FormMatEngOctaveTest, public ::testing::WithParamInterface<FailedStartCase> {};
 
 TEST_P(FormMatEngFailedStartTest, ThePanelShowsTheLibrarysReason) {
   setenv("HALDREVON_OCTAVE", GetParam().program, 1);

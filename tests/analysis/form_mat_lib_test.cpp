@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -202,8 +201,8 @@ TEST_F(FormMatLibTest, RefusalsLeaveThePreviousResultShown) {
     bool prepares;  // the preparation ran (and reset the kind)
   };
   const Case cases[] = {
-      {"no data", [](AppState& s) { s.display.DispValid = 0; }, &TFormMatLib::ButtonPSDClick,
-       "错误: 无可用的AD值!", true},
+      {"no data", [](AppState& s) { s.display.DispValid = 0; }, &TFormMatLib::ButtonPSDClick, "错误: 无可用的AD值!",
+       true},
       {"two rates", [](AppState& s) { s.layout.MultiFreqTable[1] = 4; }, &TFormMatLib::ButtonCPSDClick,
        "错误：两通道频率不同！", false},
       {"switch trace",

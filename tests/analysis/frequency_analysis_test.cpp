@@ -49,11 +49,12 @@ struct Bench {
     return engine.Analyse(settings, source, request, result);
   }
   double At(int curve, int point) const {
-    return result.Values[static_cast<size_t>(curve) * static_cast<size_t>(result.NumPoints) +
-                         static_cast<size_t>(point)];
+    return result
+        .Values[static_cast<size_t>(curve) * static_cast<size_t>(result.NumPoints) + static_cast<size_t>(point)];
   }
   void Fill(int c, const std::function<double(int)>& f) {
-    for (size_t i = 0; i < data[static_cast<size_t>(c)].size(); ++i) data[static_cast<size_t>(c)][i] = f(static_cast<int>(i));
+    for (size_t i = 0; i < data[static_cast<size_t>(c)].size(); ++i)
+      data[static_cast<size_t>(c)][i] = f(static_cast<int>(i));
   }
 };
 
@@ -308,7 +309,13 @@ TEST(SpectrumRefusals, TextsAndValidity) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {[](Bench& x) { x.request.RunState = 1; x.request.MaxBlock = 4; }, 0, {0}, "不要求实时频谱！"},
+      {[](Bench& x) {
+         x.request.RunState = 1;
+         x.request.MaxBlock = 4;
+       },
+       0,
+       {0},
+       "不要求实时频谱！"},
       {[](Bench&) {}, 0, {}, "没有模拟通道！"},
       {[](Bench& x) { x.source.MultiFreqTable[1] = 2; }, 0, {0, 1}, "各通道频率不同！"},
       {[](Bench&) {}, 3, {0}, "模拟通道太少！"},
@@ -429,8 +436,8 @@ TEST(SpectrumChannelsTest, DrawnChannelsOrTheTwoTraces) {
     int32_t ch1, use1, ch2, use2;
     std::vector<int32_t> expected;
   };
-  for (const Case& c : {Case{3, 1, 4, 1, {3, 4}}, Case{3, 0, 4, 1, {4}}, Case{8, 1, 2, 1, {2}},
-                        Case{3, 1, 9, 1, {3}}, Case{3, 0, 4, 0, {}}}) {
+  for (const Case& c : {Case{3, 1, 4, 1, {3, 4}}, Case{3, 0, 4, 1, {4}}, Case{8, 1, 2, 1, {2}}, Case{3, 1, 9, 1, {3}},
+                        Case{3, 0, 4, 0, {}}}) {
     oscil.ChnAd1 = c.ch1;
     oscil.UseChn1 = c.use1;
     oscil.ChnAD2 = c.ch2;

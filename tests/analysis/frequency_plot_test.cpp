@@ -192,7 +192,8 @@ TEST(FrequencyPlotDraw, CurvesAndXLabelsShareTheirXMapping) {
 }
 
 TEST(FrequencyPlotDraw, PowerAndPhaseTakeTwoPanelsThePhaseNeverInDecibels) {
-  SpectrumResult r = MakeResult(4, 65, [](int k, int p) { return k < 2 ? 1.0 + p : -90.0 + p; }, 2);
+  SpectrumResult r = MakeResult(
+      4, 65, [](int k, int p) { return k < 2 ? 1.0 + p : -90.0 + p; }, 2);
   FrequencyPlotView view;
   view.Log = true;
   FrequencyPlotState state;
@@ -269,7 +270,8 @@ TEST(FrequencyPlotReadout, MarksBeyondTheVisiblePointsComeBackToTheLast) {
 }
 
 TEST(FrequencyPlotReadout, LogCurvesReadInDecibels) {
-  SpectrumResult r = MakeResult(2, 65, [](int, int) { return 100.0; }, 2);
+  SpectrumResult r = MakeResult(
+      2, 65, [](int, int) { return 100.0; }, 2);
   FrequencyPlotView view;
   view.Log = true;
   FrequencyPlotState state;
@@ -294,7 +296,7 @@ TEST(FrequencyPlotMarks, APressMovesTheNearerMarkAndItsReadout) {
   PressMark(s, 50 + 5 * 55, 1000);  // equally near both: mark 1
   EXPECT_EQ(s.Mark1, 55);
   EXPECT_EQ(s.Readout1Top, 328);  // y kept within the plot
-  PressMark(s, 0, 0);  // left of the plot: point 0; mark 1 is nearer
+  PressMark(s, 0, 0);             // left of the plot: point 0; mark 1 is nearer
   EXPECT_EQ(s.Mark1, 0);
   PressMark(s, 50 + 5 * 70, 50);
   EXPECT_EQ(s.Mark2, 70);
@@ -307,8 +309,8 @@ TEST(FftPanelSettingsRules, FftLengthIsAPowerOfTwoWithinItsRange) {
     const char* text;
     int32_t expected;
   };
-  for (const Case& c : {Case{"3000", 2048}, Case{"100", 128}, Case{"40000", 32768}, Case{"1024", 1024},
-                        Case{"-5", 128}, Case{"abc", 512}, Case{"", 512}}) {
+  for (const Case& c : {Case{"3000", 2048}, Case{"100", 128}, Case{"40000", 32768}, Case{"1024", 1024}, Case{"-5", 128},
+                        Case{"abc", 512}, Case{"", 512}}) {
     EXPECT_EQ(FftLengthFromText(c.text, 512), c.expected) << c.text;
   }
   EXPECT_EQ(StepFftLength(128, false), 128);
@@ -336,9 +338,9 @@ TEST(FftPanelSettingsRules, StoredValuesTakeDefaultsAndClamps) {
     const char* name;
     int32_t value;
   };
-  for (const Stored& v : {Stored{"FFTLength", 40000}, Stored{"FFTWindowType", 9}, Stored{"FFTResultType", 11},
-                          Stored{"XZoomRawFFT", 5000}, Stored{"YZoomRawFFT", 0}, Stored{"XPointRawFFT", 2},
-                          Stored{"BandN", 99}}) {
+  for (const Stored& v :
+       {Stored{"FFTLength", 40000}, Stored{"FFTWindowType", 9}, Stored{"FFTResultType", 11},
+        Stored{"XZoomRawFFT", 5000}, Stored{"YZoomRawFFT", 0}, Stored{"XPointRawFFT", 2}, Stored{"BandN", 99}}) {
     registry.WriteInt32(key, v.name, v.value);
   }
   s = LoadFftPanelSettings(registry, "QuelvarTorque");
@@ -394,10 +396,9 @@ TEST(FftPanelZoom, BetweenTheMarks) {
     int32_t first, mark1, mark2, numPoints;
     int32_t points, newFirst, newMark1, newMark2;
   };
-  for (const Case& c : {Case{0, 700, 300, 1025, 401, 300, 400, 0},
-                        Case{0, 300, 700, 1025, 401, 300, 0, 400},
-                        Case{600, 100, 400, 1025, 301, 700, 0, 300},     // window kept in the data
-                        Case{0, 50, 52, 1025, 10, 50, 0, 2}}) {          // at least 10 points
+  for (const Case& c : {Case{0, 700, 300, 1025, 401, 300, 400, 0}, Case{0, 300, 700, 1025, 401, 300, 0, 400},
+                        Case{600, 100, 400, 1025, 301, 700, 0, 300},  // window kept in the data
+                        Case{0, 50, 52, 1025, 10, 50, 0, 2}}) {       // at least 10 points
     FftPanelSettings s;
     FrequencyPlotState plot;
     plot.Mark1 = c.mark1;
@@ -418,7 +419,8 @@ TEST(FftPanelTable, ColumnsAndTheirPoints) {
   EXPECT_EQ(TableFirstPoint(50, 65, 11), 50);
   EXPECT_EQ(TableFirstPoint(64, 65, 11), 54);
   EXPECT_EQ(TableFirstPoint(0, 3, 11), 0);  // a table wider than the data
-  SpectrumResult r = MakeResult(2, 3, [](int k, int p) { return k == 0 ? 100.0 * (p + 1) : -1.0; }, 2);
+  SpectrumResult r = MakeResult(
+      2, 3, [](int k, int p) { return k == 0 ? 100.0 * (p + 1) : -1.0; }, 2);
   r.DeltaX = 0.5;
   EXPECT_EQ(TableCell(r, 0, 1, false), "0.5");
   EXPECT_EQ(TableCell(r, 1, 0, true), "20");

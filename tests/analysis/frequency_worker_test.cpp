@@ -157,8 +157,8 @@ TEST(SpectrumWorkerTest, TheLastStartWinsAndItsResultIsTakenOnce) {
   SpectrumResult seed;
   std::atomic<int> finished{0};
   live.settings.FFTResultType = 7;
-  worker.Start(live.settings, TakeSpectrumSnapshot(live.source, live.settings, live.request), live.request, seed,
-               {}, [&finished] { ++finished; });
+  worker.Start(live.settings, TakeSpectrumSnapshot(live.source, live.settings, live.request), live.request, seed, {},
+               [&finished] { ++finished; });
   FftSettings power = live.settings;
   power.FFTResultType = 0;
   worker.Start(power, TakeSpectrumSnapshot(live.source, power, live.request), live.request, seed, {},
@@ -186,8 +186,8 @@ TEST(SpectrumWorkerTest, ARefusalKeepsTheSeedsCurves) {
   seed.Values.assign(kSpectrumValues, 7.0);
   live.settings.FFTResultType = 3;
   live.request.AnalogChannels = {0};
-  worker.Start(live.settings, TakeSpectrumSnapshot(live.source, live.settings, live.request), live.request, seed,
-               {}, {});
+  worker.Start(live.settings, TakeSpectrumSnapshot(live.source, live.settings, live.request), live.request, seed, {},
+               {});
   worker.Join();
   SpectrumResult result;
   std::string status;
@@ -201,8 +201,7 @@ TEST(SpectrumWorkerTest, CancelDropsAFinishedResultNotYetTaken) {
   Live live;
   SpectrumWorker worker;
   live.settings.FFTResultType = 0;
-  worker.Start(live.settings, TakeSpectrumSnapshot(live.source, live.settings, live.request), live.request, {}, {},
-               {});
+  worker.Start(live.settings, TakeSpectrumSnapshot(live.source, live.settings, live.request), live.request, {}, {}, {});
   worker.Join();
   ASSERT_TRUE(worker.Busy());  // finished, waiting to be taken
   worker.Cancel();
@@ -216,8 +215,7 @@ TEST(SpectrumWorkerTest, CancelEndsTheJobWithoutAResult) {
   Live live;
   SpectrumWorker worker;
   live.settings.FFTResultType = 7;
-  worker.Start(live.settings, TakeSpectrumSnapshot(live.source, live.settings, live.request), live.request, {}, {},
-               {});
+  worker.Start(live.settings, TakeSpectrumSnapshot(live.source, live.settings, live.request), live.request, {}, {}, {});
   worker.Cancel();
   SpectrumResult result;
   std::string status;

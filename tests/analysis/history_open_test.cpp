@@ -170,25 +170,30 @@ TEST_F(HistoryOpen, DamagedOrForeignFilesAreRefusedWithoutTouchingTheResult) {
       {"wrong tag", [](std::vector<uint8_t>& b) { b[8] = 'X'; }},
       {"wrong header size", [](std::vector<uint8_t>& b) { Put<uint32_t>(b, 0, 88); }},
       {"data size not the blocks'", [](std::vector<uint8_t>& b) { Put<int32_t>(b, 68, 16); }},
-      {"no blocks", [](std::vector<uint8_t>& b) {
+      {"no blocks",
+       [](std::vector<uint8_t>& b) {
          Put<int32_t>(b, 64, 0);
          Put<int32_t>(b, 68, 0);
        }},
       // The product overflows 64 bits when taken in one go.
-      {"huge counts", [](std::vector<uint8_t>& b) {
+      {"huge counts",
+       [](std::vector<uint8_t>& b) {
          Put<int32_t>(b, 64, INT32_MAX);
          Put<int32_t>(b, 28, INT32_MAX);
          Put<int32_t>(b, 12, INT32_MAX);
        }},
-      {"header and configuration disagree", [](std::vector<uint8_t>& b) {
+      {"header and configuration disagree",
+       [](std::vector<uint8_t>& b) {
          Put<int32_t>(b, 20, 1);  // header Analog_Num
        }},
       {"invalid configuration", [](std::vector<uint8_t>& b) { Put<uint32_t>(b, 104, 40000); }},
-      {"comment longer than the file", [](std::vector<uint8_t>& b) {
+      {"comment longer than the file",
+       [](std::vector<uint8_t>& b) {
          // The length word stands before the comment's 8 GBK bytes.
          Put<uint32_t>(b, b.size() - 12, 0xFFFFFFF0u);
        }},
-      {"a text file", [](std::vector<uint8_t>& b) {
+      {"a text file",
+       [](std::vector<uint8_t>& b) {
          const std::string text = "QV, but only a note\n";
          b.assign(text.begin(), text.end());
        }},

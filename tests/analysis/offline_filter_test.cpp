@@ -132,11 +132,16 @@ TEST(OfflineFilterIir, ConstantStaysForEveryCoefficientAndNoNumberIsRefused) {
 // The window value of tap k (0-based, centre m) by its textbook formula.
 double WindowAt(FirWindowType w, int32_t k, int32_t m, int32_t taps) {
   switch (w) {
-    case FirWindowType::Rectangle: return 1.0;
-    case FirWindowType::Triangle: return 1.0 - 2.0 * std::abs(k - m) / taps;
-    case FirWindowType::Hanning: return 0.5 - 0.5 * std::cos(kPi * k / m);
-    case FirWindowType::Hamming: return 0.54 - 0.46 * std::cos(kPi * k / m);
-    case FirWindowType::Blackman: return 0.42 - 0.5 * std::cos(kPi * k / m) + 0.08 * std::cos(2 * kPi * k / m);
+    case FirWindowType::Rectangle:
+      return 1.0;
+    case FirWindowType::Triangle:
+      return 1.0 - 2.0 * std::abs(k - m) / taps;
+    case FirWindowType::Hanning:
+      return 0.5 - 0.5 * std::cos(kPi * k / m);
+    case FirWindowType::Hamming:
+      return 0.54 - 0.46 * std::cos(kPi * k / m);
+    case FirWindowType::Blackman:
+      return 0.42 - 0.5 * std::cos(kPi * k / m) + 0.08 * std::cos(2 * kPi * k / m);
   }
   return 0.0;
 }
@@ -151,8 +156,7 @@ TEST(OfflineFilterFirDesign, TapsFollowTheWindowedSincAndHaveUnitDcGain) {
   const double rate = 1000.0;
   for (const Case& c : {Case{11, 100.0, FirWindowType::Rectangle, 11}, Case{10, 50.0, FirWindowType::Triangle, 9},
                         Case{31, 125.0, FirWindowType::Hanning, 31}, Case{3, 200.0, FirWindowType::Hamming, 3},
-                        Case{64, 10.0, FirWindowType::Blackman, 63},
-                        Case{1025, 10.0, FirWindowType::Blackman, 1023}}) {
+                        Case{64, 10.0, FirWindowType::Blackman, 63}, Case{1025, 10.0, FirWindowType::Blackman, 1023}}) {
     const auto d = DesignFirLowPass(c.order, c.cutoff, rate, c.window);
     ASSERT_TRUE(d) << c.order;
     ASSERT_EQ(d->taps, c.taps);

@@ -60,13 +60,15 @@ TEST(PaddedRealTransform, InverseOfTheCrossSpectrumIsTheLinearCorrelation) {
     t.InverseHermitian(gr.data(), gi.data(), n, r.data(), 2 * n);
     for (int lag = 0; lag < n; ++lag) {
       double expected = 0.0;
-      for (int i = 0; i + lag < n; ++i) expected += static_cast<double>(x[static_cast<size_t>(i)]) * y[static_cast<size_t>(i + lag)];
+      for (int i = 0; i + lag < n; ++i)
+        expected += static_cast<double>(x[static_cast<size_t>(i)]) * y[static_cast<size_t>(i + lag)];
       ASSERT_NEAR(r[static_cast<size_t>(lag)], expected, 1e-4 * n) << n << " lag " << lag;
     }
     // The upper half holds the negative lags: y leading x.
     for (int lag = 1; lag < n; ++lag) {
       double expected = 0.0;
-      for (int i = 0; i + lag < n; ++i) expected += static_cast<double>(y[static_cast<size_t>(i)]) * x[static_cast<size_t>(i + lag)];
+      for (int i = 0; i + lag < n; ++i)
+        expected += static_cast<double>(y[static_cast<size_t>(i)]) * x[static_cast<size_t>(i + lag)];
       ASSERT_NEAR(r[static_cast<size_t>(2 * n - lag)], expected, 1e-4 * n) << n << " lag -" << lag;
     }
   }

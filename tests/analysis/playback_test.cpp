@@ -1,10 +1,10 @@
+#include "analysis/Playback.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <optional>
 #include <string>
-
-#include "analysis/Playback.h"
 
 namespace {
 
@@ -69,10 +69,8 @@ TEST(Playback, SpeedAndSettingsStayWithinTheirBounds) {
     int32_t current, interval, inc;
   };
   const Case cases[] = {
-      {"250", 500, 250, 10},      {" 40 ", 500, 100, 10},     {"20000", 500, 10000, 10},
-      {"3", 7, 100, 3},           {"1", 7, 100, 2},           {"abc", 700, 700, 10},
-      {"2.5", 700, 700, 10},      {std::nullopt, 700, 700, 10}, {"", 9, 100, 9},
-      {"x", 5, 100, 5},
+      {"250", 500, 250, 10}, {" 40 ", 500, 100, 10}, {"20000", 500, 10000, 10},    {"3", 7, 100, 3}, {"1", 7, 100, 2},
+      {"abc", 700, 700, 10}, {"2.5", 700, 700, 10},  {std::nullopt, 700, 700, 10}, {"", 9, 100, 9},  {"x", 5, 100, 5},
   };
   for (const Case& c : cases) {
     const std::string label = c.answer.value_or("<cancel>");

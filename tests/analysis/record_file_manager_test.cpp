@@ -59,29 +59,40 @@ TEST(RecordFileReport, GivesTheStatusCodeOfEachDamage) {
   const Case cases[] = {
       {"as written", [](std::string&) {}, 0, nullptr},
       {"comment length word missing", [](std::string& b) { b.resize(kManagedCommentAt); }, 0, nullptr},
-      {"empty comment with its length word", [](std::string& b) { b.resize(kManagedCommentAt + 4), Put<int32_t>(b, kManagedCommentAt, 0); }, 0, nullptr},
+      {"empty comment with its length word",
+       [](std::string& b) { b.resize(kManagedCommentAt + 4), Put<int32_t>(b, kManagedCommentAt, 0); }, 0, nullptr},
       {"one byte short", [](std::string& b) { b.pop_back(); }, kCheckLength, "文件尺寸不匹配"},
       {"one byte long", [](std::string& b) { b.push_back('x'); }, kCheckLength, "文件尺寸不匹配"},
       {"cut inside a block", [](std::string& b) { b.resize(kManagedCommentAt - 100); }, kCheckLength, "文件尺寸不匹配"},
-      {"cut inside the length word", [](std::string& b) { b.resize(kManagedCommentAt + 2); }, kCheckLength, "文件尺寸不匹配"},
-      {"comment length beyond the file", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, INT_MAX); }, kCheckLength, "文件尺寸不匹配"},
-      {"negative comment length", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, -3); }, kCheckLength, "文件尺寸不匹配"},
+      {"cut inside the length word", [](std::string& b) { b.resize(kManagedCommentAt + 2); }, kCheckLength,
+       "文件尺寸不匹配"},
+      {"comment length beyond the file", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, INT_MAX); },
+       kCheckLength, "文件尺寸不匹配"},
+      {"negative comment length", [](std::string& b) { Put<int32_t>(b, kManagedCommentAt, -3); }, kCheckLength,
+       "文件尺寸不匹配"},
       {"header size 103", [](std::string& b) { Put<uint32_t>(b, 0, 103); }, kCheckLength, "文件尺寸不匹配"},
       {"wrong tag", [](std::string& b) { b[9] = 'X'; }, kCheckWrongTag, "未知格式"},
       {"shorter than the header", [](std::string& b) { b.resize(50); }, kCheckWrongTag, "未知格式"},
-      {"data size one word more", [](std::string& b) { Put<int32_t>(b, 68, 3 * 300 * 4 * 2 + 2); }, kCheckHeaderFormat, "未知格式"},
+      {"data size one word more", [](std::string& b) { Put<int32_t>(b, 68, 3 * 300 * 4 * 2 + 2); }, kCheckHeaderFormat,
+       "未知格式"},
       // A continuous save killed before its first backup: header of 0 blocks,
       // its blocks, no comment. It was called of unknown format, unrepairable.
-      {"no blocks counted, blocks held", [](std::string& b) { Put<int32_t>(b, 64, 0), Put<int32_t>(b, 68, 0); }, kCheckLength, "文件尺寸不匹配"},
+      {"no blocks counted, blocks held", [](std::string& b) { Put<int32_t>(b, 64, 0), Put<int32_t>(b, 68, 0); },
+       kCheckLength, "文件尺寸不匹配"},
       {"no blocks counted, nor a whole block held",
-       [](std::string& b) { Put<int32_t>(b, 64, 0), Put<int32_t>(b, 68, 0), b.resize(104 + 40728 + 100); }, kCheckHeaderFormat, "未知格式"},
+       [](std::string& b) { Put<int32_t>(b, 64, 0), Put<int32_t>(b, 68, 0), b.resize(104 + 40728 + 100); },
+       kCheckHeaderFormat, "未知格式"},
       // 65536 x 65536 x 1 x 2 is 0 in 32 bits.
       {"sizes that wrap in 32 bits",
-       [](std::string& b) { Put<int32_t>(b, 64, 65536), Put<int32_t>(b, 28, 65536), Put<int32_t>(b, 12, 1), Put<int32_t>(b, 68, 0); },
+       [](std::string& b) {
+         Put<int32_t>(b, 64, 65536), Put<int32_t>(b, 28, 65536), Put<int32_t>(b, 12, 1), Put<int32_t>(b, 68, 0);
+       },
        kCheckHeaderFormat, "未知格式"},
       {"header channels disagree with the configuration",
-       [](std::string& b) { Put<int32_t>(b, 12, 8), Put<int32_t>(b, 68, 3 * 300 * 8 * 2); }, kCheckConfiguration, "未知格式"},
-      {"configuration rejected (ADBit 7)", [](std::string& b) { Put<int32_t>(b, 104 + 84, 7); }, kCheckConfiguration, "未知格式"},
+       [](std::string& b) { Put<int32_t>(b, 12, 8), Put<int32_t>(b, 68, 3 * 300 * 8 * 2); }, kCheckConfiguration,
+       "未知格式"},
+      {"configuration rejected (ADBit 7)", [](std::string& b) { Put<int32_t>(b, 104 + 84, 7); }, kCheckConfiguration,
+       "未知格式"},
       {"cut inside the configuration", [](std::string& b) { b.resize(104 + 1000); }, kCheckConfiguration, "未知格式"},
       {"first older format", [](std::string& b) { b = OldFile(kOld1ConfigBytes); }, kCheckWrongTag, "版本V0的旧文件"},
       {"second older format", [](std::string& b) { b = OldFile(kOld2ConfigBytes); }, kCheckWrongTag, "版本V1的旧文件"},
@@ -98,7 +109,8 @@ TEST(RecordFileReport, GivesTheStatusCodeOfEachDamage) {
     EXPECT_EQ(r.valid, c.status == 0) << c.name;
     if (c.verdictName != nullptr) {
       EXPECT_NE(r.report.find(std::string(kUnusable) + c.verdictName + ")!\r\n\r\n"), std::string::npos)
-          << c.name << "\n" << r.report;
+          << c.name << "\n"
+          << r.report;
     }
     // Never looser than the check before a file is opened.
     if (r.valid) {
@@ -156,7 +168,8 @@ TEST(RecordFileReport, TellsTheUserTextStateAndTheCompressionAndReadFailures) {
   EXPECT_FALSE(CheckRecordFileReport(path, kManagedName).userText.has_value());
 
   WriteBytes(path, bytes.substr(0, 50));
-  EXPECT_EQ(CheckRecordFileReport(path, kManagedName).report.rfind("错误: 读文件内容失败!\r\n\r\n" + std::string(kUnusable), 0),
+  EXPECT_EQ(CheckRecordFileReport(path, kManagedName)
+                .report.rfind("错误: 读文件内容失败!\r\n\r\n" + std::string(kUnusable), 0),
             0u);
   const RecordFileReport missing = CheckRecordFileReport(dir.File("none.DAT"), "none.DAT");
   EXPECT_EQ(missing.status, kCheckCannotOpen);
@@ -244,8 +257,8 @@ TEST_F(ManagerTest, RepairRefusesWhatCannotBeRepairedAndWritesNothing) {
   const std::string valid = ValidBytes();
   // The manager's own refusals: files that failed another check, or passed.
   for (const auto& change : std::initializer_list<std::function<void(std::string&)>>{
-           [](std::string&) {}, [](std::string& b) { b[9] = 'X'; },
-           [](std::string& b) { Put<int32_t>(b, 68, 2); }, [](std::string& b) { Put<int32_t>(b, 104 + 84, 7); }}) {
+           [](std::string&) {}, [](std::string& b) { b[9] = 'X'; }, [](std::string& b) { Put<int32_t>(b, 68, 2); },
+           [](std::string& b) { Put<int32_t>(b, 104 + 84, 7); }}) {
     std::string bytes = valid;
     change(bytes);
     WriteBytes(dir.File("F1.DAT"), bytes);
@@ -393,8 +406,8 @@ TEST(RecordFileManagerRange, ClampsTheBlockRange) {
     int32_t wantBegin, wantEnd;
   };
   const Case cases[] = {
-      {"0", "9", 10, 0, 9},     {"2", "5", 10, 2, 5},    {"-3", "99", 10, 0, 9},  {"7", "3", 10, 7, 7},
-      {"abc", "", 10, 0, 0},    {"12", "12", 10, 9, 9},  {" 4 ", "+6", 10, 4, 6}, {"1.5", "3", 10, 0, 3},
+      {"0", "9", 10, 0, 9},           {"2", "5", 10, 2, 5},   {"-3", "99", 10, 0, 9},  {"7", "3", 10, 7, 7},
+      {"abc", "", 10, 0, 0},          {"12", "12", 10, 9, 9}, {" 4 ", "+6", 10, 4, 6}, {"1.5", "3", 10, 0, 3},
       {"99999999999", "5", 10, 9, 9}, {"3", "4", 0, 0, 0},
   };
   for (const Case& c : cases) {

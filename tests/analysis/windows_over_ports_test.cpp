@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-
 #include <cstdlib>
 #include <memory>
 #include <string>

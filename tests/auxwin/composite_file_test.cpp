@@ -19,9 +19,8 @@ class CompositeFileTest : public ::testing::Test {
  protected:
   std::filesystem::path dir;
   void SetUp() override {
-    dir = std::filesystem::path(testing::TempDir()) /
-          ("quelvar-cpd-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::path(testing::TempDir()) / ("quelvar-cpd-" + std::to_string(getpid()) + "-" +
+                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
@@ -94,9 +93,9 @@ TEST_F(CompositeFileTest, TheFileMustHoldItsItemsAndMayHoldMore) {
     bool taken;
   } cases[] = {
       {whole, true},
-      {whole + "x", true},                          // one byte long: the rest is not read
-      {whole.substr(0, whole.size() - 1), false},   // one byte short
-      {whole.substr(0, 20), false},                 // the header alone
+      {whole + "x", true},                         // one byte long: the rest is not read
+      {whole.substr(0, whole.size() - 1), false},  // one byte short
+      {whole.substr(0, 20), false},                // the header alone
       {whole.substr(0, 19), false},
       {"", false},
       {"CPDX" + whole.substr(4), false},

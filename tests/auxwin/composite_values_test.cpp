@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-
 #include <vector>
 
 #include "auxwin/CompositeValues.h"
@@ -39,11 +38,10 @@ struct BlockFixture {
     layout.ExtraSlotFirst[1] = 3;
     layout.ExtraSlotLast[1] = 5;
     // seq, then rows {ch0, ch1 base, switches, ch1 extra 1, ch1 extra 2}.
-    block = {7,
-             10, 100, 0x0001, 101, 102,  //
-             30, 200, 0x0003, 201, 60000,  //
-             20, 5,   0x0002, 6,   7,    //
-             40, 300, 0x0001, 301, 302};
+    block = {7,  10,  100,    0x0001, 101,   102,  //
+             30, 200, 0x0003, 201,    60000,       //
+             20, 5,   0x0002, 6,      7,           //
+             40, 300, 0x0001, 301,    302};
   }
   CompositeBlockInput Source() const { return {config, layout, torque, block.data()}; }
 };
@@ -101,12 +99,22 @@ TEST(CompositeValuesTest, AlarmsHoldExactlyAtTheirBounds) {
     bool holds;
   } cases[] = {
       {kCompositeNoAlarm, 0.05, false},
-      {kCompositeBelow, 0.05, true},   {kCompositeBelow, 0.0500001, false}, {kCompositeBelow, -1, true},
-      {kCompositeAbove, 0.05, true},   {kCompositeAbove, 0.0499999, false}, {kCompositeAbove, 3, true},
-      {kCompositeInside, 0.05, true},  {kCompositeInside, 0.4, true},       {kCompositeInside, 0.2, true},
-      {kCompositeInside, 0.0499999, false}, {kCompositeInside, 0.4000001, false},
-      {kCompositeOutside, 0.05, true}, {kCompositeOutside, 0.4, true},      {kCompositeOutside, 0.2, false},
-      {kCompositeOutside, 0.5, true},  {7, 0.05, false},
+      {kCompositeBelow, 0.05, true},
+      {kCompositeBelow, 0.0500001, false},
+      {kCompositeBelow, -1, true},
+      {kCompositeAbove, 0.05, true},
+      {kCompositeAbove, 0.0499999, false},
+      {kCompositeAbove, 3, true},
+      {kCompositeInside, 0.05, true},
+      {kCompositeInside, 0.4, true},
+      {kCompositeInside, 0.2, true},
+      {kCompositeInside, 0.0499999, false},
+      {kCompositeInside, 0.4000001, false},
+      {kCompositeOutside, 0.05, true},
+      {kCompositeOutside, 0.4, true},
+      {kCompositeOutside, 0.2, false},
+      {kCompositeOutside, 0.5, true},
+      {7, 0.05, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompositeAlarmHolds(c.alarm, c.value, 0.05, 0.4), c.holds) << c.alarm << " at " << c.value;
@@ -126,7 +134,7 @@ TEST(CompositeValuesTest, CellsShowTextsAndAlarmsAndClampTheirChannels) {
   def.Items.assign(4, BlankCompositeItem());
   def.Items[0] = {0, 2, kCompositeAverage, kCompositeInside, {}, 25.0, 30.0};  // 25 is a bound
   def.Items[1] = {1, 0, kCompositeMaximum, kCompositeBelow, {}, 100.0, 0.0};
-  def.Items[2] = {2, 0, 0, kCompositeAbove, {}, 0.0, 0.0};  // switch input 0, last row set
+  def.Items[2] = {2, 0, 0, kCompositeAbove, {}, 0.0, 0.0};    // switch input 0, last row set
   def.Items[3] = {500, 1, 0, kCompositeBelow, {}, 0.0, 0.0};  // beyond: the last switch input
   std::vector<CompositeCell> cells;
   ComputeCompositeCells(def, f.Source(), cells);

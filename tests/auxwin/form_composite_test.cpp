@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,9 +16,9 @@
 #include "auxwin/CompositeFile.h"
 #include "auxwin/FormComposite.h"
 #include "auxwin/FormConfComposite.h"
-#include "platform/qt/StringGrid.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
+#include "platform/qt/StringGrid.h"
 
 namespace {
 
@@ -36,9 +35,8 @@ class FormCompositeTest : public ::testing::Test {
   std::vector<uint16_t> block;
 
   void SetUp() override {
-    dir = std::filesystem::path(testing::TempDir()) /
-          ("quelvar-formcomposite-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::path(testing::TempDir()) / ("quelvar-formcomposite-" + std::to_string(getpid()) + "-" +
+                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     LiveConfig& c = state.config;
     c.Analog_Num = 4;

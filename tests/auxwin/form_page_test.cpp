@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,9 +37,8 @@ class FormPageTest : public ::testing::Test {
   std::filesystem::path dir;
 
   void SetUp() override {
-    dir = std::filesystem::path(testing::TempDir()) /
-          ("quelvar-formpage-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::path(testing::TempDir()) / ("quelvar-formpage-" + std::to_string(getpid()) + "-" +
+                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     LiveConfig& c = state.config;
     c.Analog_Num = 8;
@@ -78,9 +76,9 @@ TEST_F(FormPageTest, ControlsCarryTheirNamesCaptionsAndHints) {
   EXPECT_EQ(form->objectName(), "FormPage");
   EXPECT_EQ(form->windowTitle(), QStringLiteral("选择万能页显示通道"));
   const std::tuple<QPushButton*, const char*, const char*> buttons[] = {
-      {form->ButtonOK, "确定", "退出,使用当前配置"},     {form->ButtonCancel, "取消", "退出,放弃当前修改"},
-      {form->ButtonRestore, "恢复", "恢复原先配置"},       {form->ButtonSave, "存配置", "当前配置存入文件"},
-      {form->ButtonRead, "读配置", "从文件读出配置"},      {form->ButtonAlgorithm, "算法n", "选择启动算法n所涉及通道"}};
+      {form->ButtonOK, "确定", "退出,使用当前配置"},  {form->ButtonCancel, "取消", "退出,放弃当前修改"},
+      {form->ButtonRestore, "恢复", "恢复原先配置"},  {form->ButtonSave, "存配置", "当前配置存入文件"},
+      {form->ButtonRead, "读配置", "从文件读出配置"}, {form->ButtonAlgorithm, "算法n", "选择启动算法n所涉及通道"}};
   for (const auto& [button, caption, hint] : buttons) {
     EXPECT_EQ(button->text().toStdString(), caption);
     EXPECT_EQ(button->toolTip().toStdString(), hint);

@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
-
 #include <functional>
 #include <vector>
 
@@ -329,8 +328,7 @@ TEST_F(FormToolHandlers, ControlsChangeTheSettingsAndRequestARepaintWhereTheySho
          EXPECT_EQ(s.FixChn, 1);
        },
        true},
-      {"floating panel off",
-       [](TFormTool& p) { p.CheckBoxTop->click(); },
+      {"floating panel off", [](TFormTool& p) { p.CheckBoxTop->click(); },
        [](const TFormTool& p, const OscilToolSettings& s) {
          EXPECT_EQ(s.Topmost, 0);
          EXPECT_FALSE(p.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

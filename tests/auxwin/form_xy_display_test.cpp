@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -216,7 +215,7 @@ TEST_F(FormXYDisplayTest, PreviewDrawsOverImage1UntilCancelRestoresThePlot) {
     during = ShownAt(1, 1);
   });
   xy->menuCopyBitmapClick();
-  EXPECT_EQ(during, QColor(Qt::white));  // the white-background picture
+  EXPECT_EQ(during, QColor(Qt::white));         // the white-background picture
   EXPECT_EQ(ShownAt(1, 1), QColor(Qt::black));  // the window's own plot again
   EXPECT_TRUE(ui.PromptsOf(Kind::Clipboard).empty());
 }

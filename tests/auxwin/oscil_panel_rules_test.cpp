@@ -1,6 +1,6 @@
-#include "auxwin/OscilPanelRules.h"
-
 #include <gtest/gtest.h>
+
+#include "auxwin/OscilPanelRules.h"
 
 namespace quelvar {
 namespace {
@@ -15,9 +15,9 @@ TEST(OscilPanelRules, GainTableBothWaysWithLabelsAndDivisions) {
     int32_t division;
   };
   const Row rows[] = {
-      {1, 1, "2.000", 1000},   {2, 2, "1.000", 500},   {3, 5, "0.400", 200},   {4, 10, "0.200", 100},
-      {5, 20, "0.100", 50},    {6, 50, "0.040", 20},   {7, 100, "0.020", 10},  {8, 200, "0.010", 5},
-      {9, 500, "0.004", 2},    {10, 1000, "0.002", 1}, {11, 2000, "0.001", 1},
+      {1, 1, "2.000", 1000}, {2, 2, "1.000", 500},   {3, 5, "0.400", 200},   {4, 10, "0.200", 100},
+      {5, 20, "0.100", 50},  {6, 50, "0.040", 20},   {7, 100, "0.020", 10},  {8, 200, "0.010", 5},
+      {9, 500, "0.004", 2},  {10, 1000, "0.002", 1}, {11, 2000, "0.001", 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.step);
@@ -107,10 +107,9 @@ TEST(OscilPanelRules, ChannelNumberOutsideTheChannelsOrNoNumberIsChannelZero) {
     const char* hint;
   };
   const Row rows[] = {
-      {"3", 3, "AD通道:Ic"},      {"4", 4, "SW通道:断路器"}, {"5", 5, "SW通道:刀闸"},
-      {"6", 0, "AD通道:Ua"},      {"-1", 0, "AD通道:Ua"},     {"abc", 0, "AD通道:Ua"},
-      {"", 0, "AD通道:Ua"},       {" 2 ", 2, "AD通道:Chn2"},      {"99999999999", 0, "AD通道:Ua"},
-      {"1.5", 0, "AD通道:Ua"},
+      {"3", 3, "AD通道:Ic"},           {"4", 4, "SW通道:断路器"}, {"5", 5, "SW通道:刀闸"}, {"6", 0, "AD通道:Ua"},
+      {"-1", 0, "AD通道:Ua"},          {"abc", 0, "AD通道:Ua"},   {"", 0, "AD通道:Ua"},    {" 2 ", 2, "AD通道:Chn2"},
+      {"99999999999", 0, "AD通道:Ua"}, {"1.5", 0, "AD通道:Ua"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -133,7 +132,7 @@ TEST(OscilPanelRules, TraceUseKeepsOneTraceOnAndTheLockOnAUsedTrace) {
     int trace;
     bool ticked, otherTicked;
     int32_t analog;
-    int32_t use1, use2, fixChn;           // before
+    int32_t use1, use2, fixChn;  // before
     int32_t use1After, use2After, fixChnAfter;
     bool shownTicked, lockRuleRan, repaint;
   };
@@ -203,7 +202,7 @@ TEST(OscilPanelRules, CouplingAndModeCyclesWithTheirCaptions) {
     int32_t code, next;
     const char* caption;
   };
-  const Mode modes[] = {{0, 1, "无"},       {1, 2, "上顶点"},   {2, 3, "下顶点"}, {3, 4, "高于电平"},
+  const Mode modes[] = {{0, 1, "无"},       {1, 2, "上顶点"},   {2, 3, "下顶点"},   {3, 4, "高于电平"},
                         {4, 0, "低于电平"}, {7, 0, "低于电平"}, {-2, 0, "低于电平"}};
   for (const Mode& m : modes) {
     EXPECT_EQ(NextFixMode(m.code), m.next) << m.code;
@@ -219,9 +218,11 @@ TEST(OscilPanelRules, LevelTypedInVoltsIsTheLevelActuallyUsed) {
     const char* shown;
   };
   const Row rows[] = {
-      {"1.25", 2559, 4095 - 2559, "1.2482"}, {"7", 2048, 2047, "0.0000"},   {"abc", 2048, 2047, "0.0000"},
-      {"", 2048, 2047, "0.0000"},            {"-5.0024", 0, 4095, "-5.0024"}, {"5", 4095, 0, "5.0000"},
-      {"-1.25", 1536, 4095 - 1536, "-1.2506"}, {"-6", 2048, 2047, "0.0000"}, {"inf", 2048, 2047, "0.0000"},
+      {"1.25", 2559, 4095 - 2559, "1.2482"},   {"7", 2048, 2047, "0.0000"},
+      {"abc", 2048, 2047, "0.0000"},           {"", 2048, 2047, "0.0000"},
+      {"-5.0024", 0, 4095, "-5.0024"},         {"5", 4095, 0, "5.0000"},
+      {"-1.25", 1536, 4095 - 1536, "-1.2506"}, {"-6", 2048, 2047, "0.0000"},
+      {"inf", 2048, 2047, "0.0000"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -240,8 +241,8 @@ TEST(OscilPanelRules, LevelScrollBarRunsFromFullScaleAtTheTop) {
     uint16_t code;
     const char* shown;
   };
-  const Row rows[] = {{0, 4095, "5.0000"}, {2047, 2048, "0.0000"}, {4095, 0, "-5.0024"}, {5000, 2048, "0.0000"},
-                      {-10, 2048, "0.0000"}};
+  const Row rows[] = {
+      {0, 4095, "5.0000"}, {2047, 2048, "0.0000"}, {4095, 0, "-5.0024"}, {5000, 2048, "0.0000"}, {-10, 2048, "0.0000"}};
   for (const Row& r : rows) {
     OscilToolSettings s;
     const FixVoltResult f = ApplyFixVoltPosition(s, r.position, kADMax, kVZero);
@@ -257,8 +258,8 @@ TEST(OscilPanelRules, RefreshPeriodThatIsNoPositiveNumberIsTwentyMilliseconds) {
     const char* text;
     int32_t period;
   };
-  const Row rows[] = {{"150", 150}, {" 40 ", 40}, {"1", 1}, {"0", 20}, {"-5", 20}, {"abc", 20},
-                      {"", 20},     {"12ms", 20}, {"100000", 100000}};
+  const Row rows[] = {{"150", 150}, {" 40 ", 40}, {"1", 1},     {"0", 20},         {"-5", 20},
+                      {"abc", 20},  {"", 20},     {"12ms", 20}, {"100000", 100000}};
   for (const Row& r : rows) EXPECT_EQ(RefreshPeriodOfText(r.text), r.period) << r.text;
 }
 

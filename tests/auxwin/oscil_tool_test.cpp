@@ -1,9 +1,8 @@
-#include "auxwin/OscilTool.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "auxwin/OscilTool.h"
 #include "platform/MemoryRegistry.h"
 
 namespace quelvar {

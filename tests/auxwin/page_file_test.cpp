@@ -18,9 +18,8 @@ class PageFileTest : public ::testing::Test {
  protected:
   std::filesystem::path dir;
   void SetUp() override {
-    dir = std::filesystem::path(testing::TempDir()) /
-          ("quelvar-page-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::path(testing::TempDir()) / ("quelvar-page-" + std::to_string(getpid()) + "-" +
+                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
@@ -102,8 +101,7 @@ TEST_F(PageFileTest, WhatIsNoReadableFileIsNotOpened) {
   EXPECT_EQ(ReadPageFile((dir / "missing.vpc").string()).Status, PageFileStatus::CannotOpen);
   EXPECT_EQ(ReadPageFile(dir.string()).Status, PageFileStatus::CannotOpen);
   // Far larger than any page: not read into memory.
-  EXPECT_EQ(ReadPageFile(Put("VPC\r\n1 0\r\n1\r\n" + std::string(100000, '\n'))).Status,
-            PageFileStatus::CannotOpen);
+  EXPECT_EQ(ReadPageFile(Put("VPC\r\n1 0\r\n1\r\n" + std::string(100000, '\n'))).Status, PageFileStatus::CannotOpen);
 }
 
 TEST_F(PageFileTest, AFileThatCannotBeWrittenLeavesTheOldOneWhole) {

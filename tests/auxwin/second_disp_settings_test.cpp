@@ -116,7 +116,8 @@ TEST(SecondDispSettings, APageStoredForOtherCountsIsNotTaken) {
   ClampSecondDispSettings(s, 4, 4);
   EXPECT_EQ(s.VPAnalog, 4);
   EXPECT_EQ(s.VPBin, 2);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(s.VP[static_cast<size_t>(i)], SecondDispSettings{}.VP[static_cast<size_t>(i)]) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(s.VP[static_cast<size_t>(i)], SecondDispSettings{}.VP[static_cast<size_t>(i)]) << i;
   // With counts that still fit, the stored page is taken.
   s = ReadSecondDispSettings(registry, kAppKey);
   ClampSecondDispSettings(s, 16, 4);

@@ -1,12 +1,11 @@
 // The X-Y plot: which channels it pairs, which samples, where a code lands,
 // its refusals, its scales and names, and the cross-hair.
-#include "auxwin/XYPlot.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "auxwin/XYPlot.h"
 #include "platform/RecordingCanvas.h"
 #include "view/Palette.h"
 
@@ -204,8 +203,8 @@ TEST_F(XYPlotTest, SampleRangeTakesTheRateAndStaysInTheData) {
     int64_t first, count;
   };
   const Case cases[] = {
-      {10, 7, 1, 4, 100, 2, 2},    // a slower channel: fewer samples, rounded up
-      {10, 8, 4, 4, 100, 10, 8},   // the fastest channel: one a point
+      {10, 7, 1, 4, 100, 2, 2},     // a slower channel: fewer samples, rounded up
+      {10, 8, 4, 4, 100, 10, 8},    // the fastest channel: one a point
       {90, 40, 1, 1, 100, 90, 10},  // past the end: cut at the data's end
       {120, 10, 1, 1, 100, 120, 0},
   };

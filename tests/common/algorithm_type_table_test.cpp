@@ -28,8 +28,8 @@ struct ShapeCase {
 
 TEST(AlgorithmTypeTable, NamesAndCounts) {
   const ShapeCase cases[] = {
-      {0, "空算法", 0, 0},     {1, "峰值超过", 1, 1},     {7, "单元件横差", 1, 1},
-      {13, "定子接地", 2, 3},  {17, "低励及失磁", 7, 3},  {22, "负序增量方向", 6, 3},
+      {0, "空算法", 0, 0},    {1, "峰值超过", 1, 1},    {7, "单元件横差", 1, 1},
+      {13, "定子接地", 2, 3}, {17, "低励及失磁", 7, 3}, {22, "负序增量方向", 6, 3},
   };
   for (const ShapeCase& c : cases) {
     const AlgorithmTypeInfo& type = AlgorithmTypeTable[c.type];
@@ -81,13 +81,13 @@ struct RangeTextCase {
 
 TEST(AlgorithmTypeTable, SetPointRangeText) {
   const RangeTextCase cases[] = {
-      {7, 0, "0.2~1.0In"},     // range and unit
-      {21, 1, "V"},            // unit without a range
-      {13, 2, "0.9~2.0"},      // range without a unit
-      {1, 0, ""},              // neither
+      {7, 0, "0.2~1.0In"},  // range and unit
+      {21, 1, "V"},         // unit without a range
+      {13, 2, "0.9~2.0"},   // range without a unit
+      {1, 0, ""},           // neither
       {12, 0, "100.0~160.0V"},
-      {13, 3, ""},             // slot beyond the count
-      {7, -1, ""},             // outside the slots
+      {13, 3, ""},  // slot beyond the count
+      {7, -1, ""},  // outside the slots
       {7, 4, ""},
   };
   for (const RangeTextCase& c : cases) {
@@ -104,7 +104,6 @@ TEST(AlgorithmTypeTable, FindByName) {
     EXPECT_EQ(FindAlgorithmType(stranger), -1) << "'" << stranger << "'";
   }
 }
-
 
 // --- Sanitising records from outside ------------------------------------
 
@@ -136,11 +135,14 @@ TEST(SanitizeAlgorithm, BringsTypeAndCountsIntoTheirTables) {
     std::function<bool(const AlgorithmConfig&)> sound;
   };
   const Case cases[] = {
-      {"type beyond the table", [](AlgorithmConfig& a) { a.Type = 23; }, [](const AlgorithmConfig& a) { return a.Type == 0; }},
+      {"type beyond the table", [](AlgorithmConfig& a) { a.Type = 23; },
+       [](const AlgorithmConfig& a) { return a.Type == 0; }},
       {"negative type", [](AlgorithmConfig& a) { a.Type = -1; }, [](const AlgorithmConfig& a) { return a.Type == 0; }},
       {"last type", [](AlgorithmConfig& a) { a.Type = 22; }, [](const AlgorithmConfig& a) { return a.Type == 22; }},
-      {"nine channels", [](AlgorithmConfig& a) { a.UsedChn = 9; }, [](const AlgorithmConfig& a) { return a.UsedChn == 8; }},
-      {"negative channels", [](AlgorithmConfig& a) { a.UsedChn = -3; }, [](const AlgorithmConfig& a) { return a.UsedChn == 0; }},
+      {"nine channels", [](AlgorithmConfig& a) { a.UsedChn = 9; },
+       [](const AlgorithmConfig& a) { return a.UsedChn == 8; }},
+      {"negative channels", [](AlgorithmConfig& a) { a.UsedChn = -3; },
+       [](const AlgorithmConfig& a) { return a.UsedChn == 0; }},
       {"fourteen set points", [](AlgorithmConfig& a) { a.SetPointNum = 14; },
        [](const AlgorithmConfig& a) { return a.SetPointNum == 13; }},
       {"five analog associates", [](AlgorithmConfig& a) { a.AssAnalogChnNum = 5; },

@@ -24,16 +24,35 @@ struct Vocabulary {
 
 const std::vector<Vocabulary>& Vocabularies() {
   static const std::vector<Vocabulary> sets = {
-      {"ChannelType", ChannelTypeText, ChannelTypeCode, NextChannelTypeText,
+      {"ChannelType",
+       ChannelTypeText,
+       ChannelTypeCode,
+       NextChannelTypeText,
        {"交流", "直流", "计数", "原始量", "K型热偶", "补偿K型", "J型热偶", "补偿J型", "Pt热电阻", "周期", "扭矩1",
         "扭矩2", "扭矩3", "扭矩功率"},
-       "直流", ""},
-      {"AnalogCompress", AnalogCompressText, AnalogCompressCode, NextAnalogCompressText,
-       {"中点值", "有效值", "平均值", "最大值", "最小值", "外轮廓"}, "中点值", ""},
-      {"SwitchStartFlag", SwitchStartFlagText, SwitchStartFlagCode, NextSwitchStartFlagText,
-       {"不启动", "高电平", "低电平", "上升沿", "下降沿", "变位"}, "不启动", "高电平"},
-      {"SwitchCompress", SwitchCompressText, SwitchCompressCode, NextSwitchCompressText,
-       {"中点值", "低电平", "高电平", "上升沿", "下降沿", "外轮廓"}, "外轮廓", "低电平"},
+       "直流",
+       ""},
+      {"AnalogCompress",
+       AnalogCompressText,
+       AnalogCompressCode,
+       NextAnalogCompressText,
+       {"中点值", "有效值", "平均值", "最大值", "最小值", "外轮廓"},
+       "中点值",
+       ""},
+      {"SwitchStartFlag",
+       SwitchStartFlagText,
+       SwitchStartFlagCode,
+       NextSwitchStartFlagText,
+       {"不启动", "高电平", "低电平", "上升沿", "下降沿", "变位"},
+       "不启动",
+       "高电平"},
+      {"SwitchCompress",
+       SwitchCompressText,
+       SwitchCompressCode,
+       NextSwitchCompressText,
+       {"中点值", "低电平", "高电平", "上升沿", "下降沿", "外轮廓"},
+       "外轮廓",
+       "低电平"},
   };
   return sets;
 }
@@ -64,8 +83,8 @@ TEST(ChannelVocabularies, CodesOutsideTheSetShowTheFallbackText) {
 }
 
 TEST(ChannelVocabularies, TextsOutsideTheSetGiveCodeZero) {
-  const std::vector<std::string> strangers = {"", "直流 ", " 直流", "k型热偶", "PT热电阻", "有效", "变位变位",
-                                              "扭矩", "扭矩4", std::string("直流\0", 7)};
+  const std::vector<std::string> strangers = {"",     "直流 ",    " 直流", "k型热偶", "PT热电阻",
+                                              "有效", "变位变位", "扭矩",  "扭矩4",   std::string("直流\0", 7)};
   for (const Vocabulary& set : Vocabularies()) {
     SCOPED_TRACE(set.name);
     for (const std::string& text : strangers) EXPECT_EQ(set.code(text), 0) << "'" << text << "'";
@@ -82,8 +101,8 @@ TEST(ChannelVocabularies, TextsOutsideTheSetGiveCodeZero) {
 }
 
 TEST(ChannelVocabularies, ChannelTypeCycleSkipsJTypesAndPeriod) {
-  const std::vector<std::string> expected = {"交流",  "直流",  "计数",  "原始量", "K型热偶", "补偿K型",
-                                             "Pt热电阻", "扭矩1", "扭矩2", "扭矩3", "扭矩功率"};
+  const std::vector<std::string> expected = {"交流",     "直流",  "计数",  "原始量", "K型热偶", "补偿K型",
+                                             "Pt热电阻", "扭矩1", "扭矩2", "扭矩3",  "扭矩功率"};
   std::vector<std::string> visited;
   std::string text = "交流";
   for (size_t steps = 0; steps <= expected.size(); ++steps) {

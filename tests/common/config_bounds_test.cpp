@@ -43,16 +43,26 @@ TEST(SamplesPerCycle, IsTheTruncatedRatioBetweenOneAndTheCap) {
 }
 
 TEST(ChannelRateBounds, MultipliersAndFrequenciesAtAndPastTheirBounds) {
-  const int32_t multipliers[][2] = {{INT32_MIN, 1}, {0, 1}, {1, 1}, {kMaxMultiFreq, kMaxMultiFreq},
-                                    {kMaxMultiFreq + 1, kMaxMultiFreq}, {INT32_MAX, kMaxMultiFreq}};
+  const int32_t multipliers[][2] = {{INT32_MIN, 1},
+                                    {0, 1},
+                                    {1, 1},
+                                    {kMaxMultiFreq, kMaxMultiFreq},
+                                    {kMaxMultiFreq + 1, kMaxMultiFreq},
+                                    {INT32_MAX, kMaxMultiFreq}};
   for (const auto& m : multipliers) EXPECT_EQ(ClampMultiFreq(m[0]), m[1]) << m[0];
 
   const struct {
     float acFrq;
     bool inRange;
-  } frequencies[] = {{kMinACFrq, true},  {std::nextafter(kMinACFrq, 0.0f), false}, {50.0f, true},
-                     {kMaxACFrq, true},  {std::nextafter(kMaxACFrq, kInf), false},  {0.0f, false},
-                     {-50.0f, false},    {kNaN, false},                              {kInf, false}};
+  } frequencies[] = {{kMinACFrq, true},
+                     {std::nextafter(kMinACFrq, 0.0f), false},
+                     {50.0f, true},
+                     {kMaxACFrq, true},
+                     {std::nextafter(kMaxACFrq, kInf), false},
+                     {0.0f, false},
+                     {-50.0f, false},
+                     {kNaN, false},
+                     {kInf, false}};
   for (const auto& f : frequencies) EXPECT_EQ(ACFrqInRange(f.acFrq), f.inRange) << f.acFrq;
 }
 

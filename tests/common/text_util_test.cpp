@@ -21,14 +21,14 @@ TEST(SplitLines, BreaksAtLfAndSkipsTheNextCharacter) {
       {"", {}},
       {"abc", {"abc"}},
       {"a\n\rb", {"a", "b"}},
-      {"a\n\r", {"a"}},             // no empty last line
+      {"a\n\r", {"a"}},  // no empty last line
       {"a\n\r\n\rb", {"a", "", "b"}},
       {"\n\r", {""}},
       {"\n\rb", {"", "b"}},
-      {"a\n", {"a"}},               // LF as the last character just ends the line
-      {"a\nXb", {"a", "b"}},        // the character after LF is skipped even if not CR
-      {"a\r\nb", {"a\r"}},          // CR LF text: the LF swallows the 'b'
-      {"\rab\r", {"\rab\r"}},       // CR alone breaks nothing
+      {"a\n", {"a"}},          // LF as the last character just ends the line
+      {"a\nXb", {"a", "b"}},   // the character after LF is skipped even if not CR
+      {"a\r\nb", {"a\r"}},     // CR LF text: the LF swallows the 'b'
+      {"\rab\r", {"\rab\r"}},  // CR alone breaks nothing
       {"x\n\ry\n\rz", {"x", "y", "z"}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.expected) << c.text;

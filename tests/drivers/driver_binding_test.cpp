@@ -101,12 +101,9 @@ TEST(DriverBinding, EachVariantGivesItsUsabilityFallbackAndMenus) {
     bool propMenu;
     bool settingMenu;
   } cases[] = {
-      {"ADCardNoInitial.DLL", 0, false, true, false},
-      {"ADCardNoChannelFrq.DLL", 0, false, true, false},
-      {"ADCardNoPorts.DLL", 1, true, true, true},
-      {"ADCardOutportbOnly.DLL", 1, false, true, true},
-      {"ADCardNoProp.DLL", 1, false, false, true},
-      {"ADCardPropSizeOnly.DLL", 1, false, false, true},
+      {"ADCardNoInitial.DLL", 0, false, true, false}, {"ADCardNoChannelFrq.DLL", 0, false, true, false},
+      {"ADCardNoPorts.DLL", 1, true, true, true},     {"ADCardOutportbOnly.DLL", 1, false, true, true},
+      {"ADCardNoProp.DLL", 1, false, false, true},    {"ADCardPropSizeOnly.DLL", 1, false, false, true},
   };
   for (const Case& c : cases) {
     simcard_test::SimCardEnv env;

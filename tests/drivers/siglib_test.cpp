@@ -101,8 +101,8 @@ struct Display {
     };
     std::vector<double> ch0(static_cast<size_t>(Rows()));
     for (int64_t r = 0; r < Rows(); ++r) {
-      ch0[static_cast<size_t>(r)] = 700.0 * std::sin(2.0 * std::numbers::pi * 60.0 * static_cast<double>(r) / rate) +
-                                    300.0 * noise();
+      ch0[static_cast<size_t>(r)] =
+          700.0 * std::sin(2.0 * std::numbers::pi * 60.0 * static_cast<double>(r) / rate) + 300.0 * noise();
     }
     auto code = [](double v) { return static_cast<uint16_t>(std::clamp(std::lround(2048.0 + v), 0L, 4095L)); };
     for (int64_t r = 0; r < Rows(); ++r) {
@@ -127,7 +127,8 @@ struct Display {
     const uint16_t w = words[static_cast<size_t>(row * numChn + c)];
     const double span = static_cast<double>(adMax) - vZero;
     const double volts = span == 0.0 ? 0.0 : (w - static_cast<double>(vZero)) / span * 5.0;
-    return static_cast<double>(coeA[static_cast<size_t>(c)]) + static_cast<double>(coeB[static_cast<size_t>(c)]) * volts;
+    return static_cast<double>(coeA[static_cast<size_t>(c)]) +
+           static_cast<double>(coeB[static_cast<size_t>(c)]) * volts;
   }
 };
 
@@ -511,10 +512,18 @@ TEST(SignalLibrary, RefusedPreparationLeavesNothingToAnalyse) {
       {"no analog channel", [](Display& d) { d.analogNum = 0; }},
       {"more analog channels than words", [](Display& d) { d.analogNum = 5; }},
       {"no words", [](Display& d) { d.numChn = 0; }},
-      {"negative NumSamp", [](Display& d) { d.numSamp = -500; d.blocks = -12; }},
+      {"negative NumSamp",
+       [](Display& d) {
+         d.numSamp = -500;
+         d.blocks = -12;
+       }},
       {"no width", [](Display& d) { d.displayWidth = 0; }},
       {"range past the data", [](Display& d) { d.xPosition = 6000; }},
-      {"range before the data", [](Display& d) { d.xPosition = -300; d.displayWidth = 300; }},
+      {"range before the data",
+       [](Display& d) {
+         d.xPosition = -300;
+         d.displayWidth = 300;
+       }},
       {"rate 0", [](Display& d) { d.rate = 0.0f; }},
       {"rate negative", [](Display& d) { d.rate = -1.0f; }},
       {"rate not a number", [](Display& d) { d.rate = std::nanf(""); }},

@@ -236,9 +236,8 @@ TEST(SimCardInterrupt, NoPostReachesACancelledTarget) {
   std::vector<uint16_t> block(kBlockWords);
   ASSERT_EQ(card.adResultRecent(block.data()), 1);
   const uint16_t seqAtCancel = block[0];
-  ASSERT_TRUE(WaitFor([&] {
-    return card.adResultRecent(block.data()) == 1 && static_cast<uint16_t>(block[0] - seqAtCancel) >= 3;
-  }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return card.adResultRecent(block.data()) == 1 && static_cast<uint16_t>(block[0] - seqAtCancel) >= 3; }));
   EXPECT_EQ(first.Pending(), before);
 
   card.registerNotify(1, second.Target(), 0x0400, 7, 0);

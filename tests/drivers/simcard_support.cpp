@@ -97,15 +97,15 @@ double ExpectedAnalogWord(uint32_t channel, uint64_t sample, const SignalParams&
     for (uint32_t c = 0; c < analog; ++c) {
       const double want = ExpectedAnalogWord(c, sample, p);
       if (std::abs(row[c] - want) > 1.0) {
-        return ::testing::AssertionFailure() << "sample " << sample << " word " << c << ": " << row[c] << ", want "
-                                             << want;
+        return ::testing::AssertionFailure()
+               << "sample " << sample << " word " << c << ": " << row[c] << ", want " << want;
       }
     }
     for (uint32_t w = 0; w < switches; ++w) {
       const uint16_t want = ExpectedSwitchWord(w, sample, p);
       if (row[analog + w] != want) {
-        return ::testing::AssertionFailure() << "sample " << sample << " switch word " << w << ": "
-                                             << row[analog + w] << ", want " << want;
+        return ::testing::AssertionFailure()
+               << "sample " << sample << " switch word " << w << ": " << row[analog + w] << ", want " << want;
       }
     }
   }

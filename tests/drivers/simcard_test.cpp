@@ -191,9 +191,8 @@ TEST(SimCardRate, ChannelFrqIsTheNominalRateOrSharedOverTheChannels) {
     int32_t frqSamp;
     float want;
   } cases[] = {
-      {false, 8, 1000, 1000.0f}, {false, 0, 1000, 1000.0f},    {true, 8, 1000, 125.0f},
-      {true, 3, 1000, 1000.0f / 3}, {true, 1, 25600, 25600.0f}, {true, 0, 1000, 1000.0f},
-      {true, -2, 1000, 1000.0f},
+      {false, 8, 1000, 1000.0f},  {false, 0, 1000, 1000.0f}, {true, 8, 1000, 125.0f},   {true, 3, 1000, 1000.0f / 3},
+      {true, 1, 25600, 25600.0f}, {true, 0, 1000, 1000.0f},  {true, -2, 1000, 1000.0f},
   };
   DriverLibrary lib("ADCard.DLL");
   auto channelFrq = lib.Entry<AdChannelFrqFn>("_ChannelFrq@8");
@@ -232,23 +231,23 @@ TEST(SimCardErrors, StartRefusesBadArgumentsWithTheirCodes) {
     uint32_t numBuf, numSamp, numChn, frqSamp;
     int32_t code;  // 0: starts
   } cases[] = {
-      {true, 4, 64, 4, 1000, 0},         // exactly the smallest block
-      {true, 0, 64, 4, 1000, 10},        {true, 65536, 64, 4, 1000, 10},
-      {true, 4, 0, 4, 1000, 11},         {true, 4, 63, 4, 1000, 11},
-      {true, 4, 64, 0, 1000, 12},        {true, 4, 256, 65, 1000, 14},
-      {true, 4, 64, 4, 0, 16},           {true, 65535, 1'000'000, 64, 1000, 109},
-      {false, 0, 256, 4, 1000, 0},       // snapshot mode ignores the buffer count
-      {false, 2, 0, 4, 1000, 11},        {false, 2, 63, 4, 1000, 11},
-      {false, 2, 256, 0, 1000, 12},      {false, 2, 256, 65, 1000, 14},
-      {false, 2, 256, 4, 0, 16},         {false, 2, 4'000'000'000u, 64, 1000, 0},
+      {true, 4, 64, 4, 1000, 0},  // exactly the smallest block
+      {true, 0, 64, 4, 1000, 10},   {true, 65536, 64, 4, 1000, 10},
+      {true, 4, 0, 4, 1000, 11},    {true, 4, 63, 4, 1000, 11},
+      {true, 4, 64, 0, 1000, 12},   {true, 4, 256, 65, 1000, 14},
+      {true, 4, 64, 4, 0, 16},      {true, 65535, 1'000'000, 64, 1000, 109},
+      {false, 0, 256, 4, 1000, 0},  // snapshot mode ignores the buffer count
+      {false, 2, 0, 4, 1000, 11},   {false, 2, 63, 4, 1000, 11},
+      {false, 2, 256, 0, 1000, 12}, {false, 2, 256, 65, 1000, 14},
+      {false, 2, 256, 4, 0, 16},    {false, 2, 4'000'000'000u, 64, 1000, 0},
   };
   SimCardEnv env;
   env.Set("SIMCARD_BLOCK_MS", "100000");  // no block made while the case runs
   Card card;
   ASSERT_EQ(card.initial(0, 0, 0, 0), 1);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.interrupt ? "StartIntr " : "StartSnapshot ") << c.numBuf << " "
-                                    << c.numSamp << " " << c.numChn << " " << c.frqSamp);
+    SCOPED_TRACE(testing::Message() << (c.interrupt ? "StartIntr " : "StartSnapshot ") << c.numBuf << " " << c.numSamp
+                                    << " " << c.numChn << " " << c.frqSamp);
     const int32_t started = c.interrupt ? card.StartIntr(c.numBuf, c.numSamp, c.numChn, c.frqSamp)
                                         : card.startSnapshot(c.numBuf, c.numSamp, 0, c.numChn, c.frqSamp, 0, 1, 0);
     EXPECT_EQ(started != 0, c.code == 0);
@@ -382,8 +381,7 @@ TEST(SimCardPid, EntriesRecordTheirArguments) {
   EXPECT_EQ(setupPID(1, 1, 0, 3, 2.5f, 0.1f, 1.5f, 0.5f, 20.0f, -1.0f), 1);
   EXPECT_EQ(disablePID(), 1);
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"InitialDA 768 2 12 784",
-                                                   "SetupPID 1 1 0 3 2.5 0.100000001 1.5 0.5 20 -1",
-                                                   "DisablePID"}));
+                                                   "SetupPID 1 1 0 3 2.5 0.100000001 1.5 0.5 20 -1", "DisablePID"}));
 }
 
 TEST(SimCardPorts, ByteWordAndDwordAccessShareOneLittleEndianSpace) {
@@ -441,13 +439,13 @@ TEST(SimCardPorts, EachLibraryHasItsOwnPortSpace) {
 }
 
 const char* const kAllEntries[] = {
-    "_Initial@16",      "_StartIntr@28",       "_StartSnapshot@32",  "_RegisterNotify@20",
-    "_StopIntr@0",      "_QueryBuf@0",         "_ADResult@4",        "_ADResultRecent@4",
-    "_GetSnapshot@12",  "_ConfigInfo@32",      "_ChannelFrq@8",      "_CardFrequency@4",
-    "_IOCtl@16",        "_GetLastADError@0",   "_GetADPropStrSize@0", "_GetADPropString@4",
-    "_SetMultiFreq@8",  "_InitialDA@16",       "_SetupPID@40",       "_DisablePID@0",
-    "_outportb@8",      "_inportb@4",          "_outport@8",         "_inport@4",
-    "_outportdw@8",     "_inportdw@4",         "_CardSpecSetting@0", "_GetCardSpecSettingName@4",
+    "_Initial@16",     "_StartIntr@28",     "_StartSnapshot@32",   "_RegisterNotify@20",
+    "_StopIntr@0",     "_QueryBuf@0",       "_ADResult@4",         "_ADResultRecent@4",
+    "_GetSnapshot@12", "_ConfigInfo@32",    "_ChannelFrq@8",       "_CardFrequency@4",
+    "_IOCtl@16",       "_GetLastADError@0", "_GetADPropStrSize@0", "_GetADPropString@4",
+    "_SetMultiFreq@8", "_InitialDA@16",     "_SetupPID@40",        "_DisablePID@0",
+    "_outportb@8",     "_inportb@4",        "_outport@8",          "_inport@4",
+    "_outportdw@8",    "_inportdw@4",       "_CardSpecSetting@0",  "_GetCardSpecSettingName@4",
 };
 
 TEST(SimCardVariants, EachLibraryLacksExactlyItsEntries) {
@@ -470,8 +468,7 @@ TEST(SimCardVariants, EachLibraryLacksExactlyItsEntries) {
       {"ADCardNoInitial.DLL", plus(pid, {"_Initial@16"})},
       {"ADCardNoChannelFrq.DLL", plus(pid, {"_ChannelFrq@8"})},
       {"ADCardNoPorts.DLL", plus(pid, ports)},
-      {"ADCardOutportbOnly.DLL",
-       plus(pid, {"_inportb@4", "_outport@8", "_inport@4", "_outportdw@8", "_inportdw@4"})},
+      {"ADCardOutportbOnly.DLL", plus(pid, {"_inportb@4", "_outport@8", "_inport@4", "_outportdw@8", "_inportdw@4"})},
       {"ADCardNoProp.DLL", plus(pid, {"_GetADPropStrSize@0", "_GetADPropString@4"})},
       {"ADCardPropSizeOnly.DLL", plus(pid, {"_GetADPropString@4"})},
       {"ADCardNoSettingName.DLL", plus(pid, {"_GetCardSpecSettingName@4"})},

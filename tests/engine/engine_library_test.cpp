@@ -2,12 +2,11 @@
 // loads it. Needs octave-cli with the signal package (scripts/install-deps).
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
@@ -76,8 +75,10 @@ void RemoveTree(const std::string& dir) {
     while (const dirent* e = readdir(d)) {
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
       const std::string path = dir + "/" + e->d_name;
-      if (e->d_type == DT_DIR) RemoveTree(path);
-      else unlink(path.c_str());
+      if (e->d_type == DT_DIR)
+        RemoveTree(path);
+      else
+        unlink(path.c_str());
     }
     closedir(d);
   }
@@ -92,8 +93,10 @@ class ScopedEnv {
     setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_.c_str(), old_->c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (old_)
+      setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -481,8 +484,8 @@ TEST_F(EngineLibraryTest, EngineeringUnitsAreTheLinearValueOfTheVoltage) {
 struct RateCase {
   int32_t xPosition;
   int32_t width;
-  int64_t fastFirst;                 // channel 1's first sub-sample
-  std::vector<int64_t> slowRows;     // channel 0's display rows, in order
+  int64_t fastFirst;              // channel 1's first sub-sample
+  std::vector<int64_t> slowRows;  // channel 0's display rows, in order
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << "XPosition " << c.xPosition << " width " << c.width; }
@@ -533,15 +536,14 @@ std::vector<int64_t> Twice(int64_t count) {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, MultiRateTest,
-    ::testing::Values(
-        // The slow channel starts at the first shown point's instant and runs on.
-        RateCase{40, 80, 40, Span(10, 80)},
-        // Near the end it starts earlier, so that it ends at its last sample.
-        RateCase{320, 80, 320, Span(20, 80)},
-        // Fewer samples than rows: the ring is read round.
-        RateCase{0, 200, 0, Twice(100)}));
+INSTANTIATE_TEST_SUITE_P(Ranges, MultiRateTest,
+                         ::testing::Values(
+                             // The slow channel starts at the first shown point's instant and runs on.
+                             RateCase{40, 80, 40, Span(10, 80)},
+                             // Near the end it starts earlier, so that it ends at its last sample.
+                             RateCase{320, 80, 320, Span(20, 80)},
+                             // Fewer samples than rows: the ring is read round.
+                             RateCase{0, 200, 0, Twice(100)}));
 
 TEST_F(EngineLibraryTest, SendsRefuseWhatCannotBeRead) {
   ASSERT_EQ(initial_(), 1);
@@ -564,9 +566,9 @@ TEST_F(EngineLibraryTest, SendsRefuseWhatCannotBeRead) {
   EXPECT_EQ(sendOrig_(nullptr, 0, 0, d.numSamp, d.rows, 0, d.numChn, d.analogNum, d.names.data(), d.units.data(),
                       d.multi.data(), d.extraFirst.data(), d.extraLast.data(), 0, d.width, d.rate),
             0);
-  EXPECT_EQ(sendAd_(d.words.data(), 0, 0, d.numSamp, d.rows, 0, d.numChn, d.analogNum, d.names.data(),
-                    d.units.data(), nullptr, nullptr, d.multi.data(), d.extraFirst.data(), d.extraLast.data(), 0,
-                    d.width, d.rate, d.vZero, d.adMax),
+  EXPECT_EQ(sendAd_(d.words.data(), 0, 0, d.numSamp, d.rows, 0, d.numChn, d.analogNum, d.names.data(), d.units.data(),
+                    nullptr, nullptr, d.multi.data(), d.extraFirst.data(), d.extraLast.data(), 0, d.width, d.rate,
+                    d.vZero, d.adMax),
             0);
   // The engine is still there for a good send.
   EXPECT_NE(SendOrig(d), 0);
@@ -613,10 +615,9 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCommand{"Burg", "[Pxx,f]=pburg(AD(:,1),10,256,Fs);", "Pxx", "f", false, 256},
         PanelCommand{"Coherence", "[Cxy,f]=cohere(AD(:,1),AD(:,2),256,Fs);", "Cxy", "f", false, 129},
         PanelCommand{"Transfer", "[Txy,f]=tfe(AD(:,1),AD(:,2),256,Fs);", "Txy", "f", false, 129},
-        PanelCommand{"AutoCorrelation", "[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;", "c", "lags", false,
-                     1999},
-        PanelCommand{"CrossCorrelation", "[c,lags]=xcorr(AD(:,1),AD(:,2),'coeff');lags = lags/(Fs*2);", "c",
-                     "lags", false, 1999}),
+        PanelCommand{"AutoCorrelation", "[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;", "c", "lags", false, 1999},
+        PanelCommand{"CrossCorrelation", "[c,lags]=xcorr(AD(:,1),AD(:,2),'coeff');lags = lags/(Fs*2);", "c", "lags",
+                     false, 1999}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineLibraryTest, PowerSpectrumOfASinePeaksAtItsFrequency) {
@@ -635,8 +636,8 @@ TEST_F(EngineLibraryTest, PowerSpectrumOfASinePeaksAtItsFrequency) {
 
 TEST_F(EngineLibraryTest, CorrelationOfAChannelWithItselfIsOneAtLagZero) {
   StartWithTwoSines();
-  for (const char* command : {"[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;",
-                              "[c,lags]=xcorr(AD(:,2),AD(:,2),'coeff');lags = lags/Fs;"}) {
+  for (const char* command :
+       {"[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;", "[c,lags]=xcorr(AD(:,2),AD(:,2),'coeff');lags = lags/Fs;"}) {
     ASSERT_EQ(sendCmd_(command), 1) << command;
     const std::vector<double> c = Fetch("c");
     ASSERT_EQ(c.size(), 1999u);
@@ -696,17 +697,15 @@ TEST_P(KnownStateTest, TheNextAnalysisRunsAsIfNothingHadHappened) {
   EXPECT_EQ(Fetch("Pxy", true).size(), 129u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Disturbances, KnownStateTest,
-    ::testing::Values(
-        // Fails inside pwelch while csd has switched it to the old argument order.
-        Disturbance{"FailedCrossSpectrum", "[Pxy,f]=csd(AD(:,1),AD(:,2),256,Fs,'bogus');"},
-        Disturbance{"OldOrderLeftOn", "pwelch('R11-');"},
-        Disturbance{"PlotWithoutFigures", "pwelch(AD(:,1),[],[],256,Fs);"},
-        Disturbance{"ParseError", "x = [1 2"},
-        Disturbance{"Error", "error('boom');"},
-        Disturbance{"OlderFormAfterFailure", "[Pxx,f]=pwelch(AD(:,9),256,Fs);"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Disturbances, KnownStateTest,
+                         ::testing::Values(
+                             // Fails inside pwelch while csd has switched it to the old argument order.
+                             Disturbance{"FailedCrossSpectrum", "[Pxy,f]=csd(AD(:,1),AD(:,2),256,Fs,'bogus');"},
+                             Disturbance{"OldOrderLeftOn", "pwelch('R11-');"},
+                             Disturbance{"PlotWithoutFigures", "pwelch(AD(:,1),[],[],256,Fs);"},
+                             Disturbance{"ParseError", "x = [1 2"}, Disturbance{"Error", "error('boom');"},
+                             Disturbance{"OlderFormAfterFailure", "[Pxx,f]=pwelch(AD(:,9),256,Fs);"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The getters --------------------------------------------------------------
 

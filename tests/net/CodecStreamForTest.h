@@ -9,9 +9,9 @@ namespace quelvar::test {
 // One item of a codec stream, read by a decoder of the test's own.
 struct StreamToken {
   bool literal = false;
-  uint8_t byte = 0;       // literal
-  int32_t position = 0;   // match: window position
-  int32_t length = 0;     // match: bytes produced (length field + 3)
+  uint8_t byte = 0;      // literal
+  int32_t position = 0;  // match: window position
+  int32_t length = 0;    // match: bytes produced (length field + 3)
 };
 
 struct ParsedStream {

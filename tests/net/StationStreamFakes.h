@@ -118,7 +118,7 @@ class FakeViewerHost : public ViewerHost {
   bool running = true;
   bool prepareResult = true;
   bool applyUnchecked = false;  // lets a layout the checks refuse come into force
-  size_t stopAfterBlocks = 0;  // a per-block stop, as the end-block limit makes
+  size_t stopAfterBlocks = 0;   // a per-block stop, as the end-block limit makes
   double now = 0.0;
   int applied = 0;
   int prepared = 0;

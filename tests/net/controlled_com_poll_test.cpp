@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "net/RemoteFramesForTest.h"
 #include "net/ControlledComPoll.h"
 #include "net/RemoteControl.h"
+#include "net/RemoteFramesForTest.h"
 
 namespace {
 

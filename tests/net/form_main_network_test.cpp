@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,19 +20,19 @@
 #include <vector>
 
 #include "acquisition/ChannelLayout.h"
+#include "mainwindow/FormMain.h"
+#include "net/FormClient.h"
+#include "net/FormServer.h"
 #include "net/GrayCode.h"
 #include "net/LzssCodec.h"
 #include "net/PackedBlock.h"
-#include "net/SampleBlockForTest.h"
-#include "net/FormClient.h"
-#include "net/FormServer.h"
 #include "net/QtStationServer.h"
 #include "net/QtViewerLink.h"
+#include "net/SampleBlockForTest.h"
 #include "platform/DayTime.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/ConfigCommands.h"
-#include "mainwindow/FormMain.h"
 
 namespace {
 

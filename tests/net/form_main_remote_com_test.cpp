@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -17,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "net/RadioLink.h"
+#include "mainwindow/FormMain.h"
 #include "net/QtControlServer.h"
+#include "net/RadioLink.h"
 #include "net/RemoteControl.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/PtyPairForTest.h"
 #include "platform/ScriptedUiHost.h"
-#include "mainwindow/FormMain.h"
 
 namespace {
 
@@ -258,8 +257,7 @@ TEST_F(FormMainRemoteCom, APortNumberThatIsNotANumberKeepsTheOldOneAndBelowOneBe
   };
   // Reception off, so no port number here ever names a device of the machine.
   form->menuEnableRemote->setChecked(false);
-  for (const Case& c : {Case{"x7", 5}, Case{"", 5}, Case{std::nullopt, 5}, Case{"0", 1}, Case{"-3", 1},
-                        Case{"9", 9}}) {
+  for (const Case& c : {Case{"x7", 5}, Case{"", 5}, Case{std::nullopt, 5}, Case{"0", 1}, Case{"-3", 1}, Case{"9", 9}}) {
     state.ControlledCom = 5;
     ui.inputAnswers.push_back(c.answer);
     form->menuControlledComClick();

@@ -11,7 +11,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -22,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/FormMain.h"
 #include "net/QtControlServer.h"
 #include "net/RemoteControl.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "mainwindow/FormMain.h"
 
 namespace {
 
@@ -156,7 +155,8 @@ TEST_F(FormMainRemoteControl, OnlyTheLastConnectionLeavingDetachesTheController)
   EXPECT_EQ(form->ControllerConnected(), 0);
   EXPECT_EQ(form->RemoteControl().ExpectCommandFrame(), 0);
   const std::string log = form->RunLogText();
-  EXPECT_TRUE(std::regex_search(log, std::regex("脱离遥控方 127\\.0\\.0\\.1 于:\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")))
+  EXPECT_TRUE(
+      std::regex_search(log, std::regex("脱离遥控方 127\\.0\\.0\\.1 于:\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")))
       << log;
   EXPECT_TRUE(ui.prompts.empty());
 }

@@ -15,21 +15,20 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
-
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "net/RefusingPortForTest.h"
+#include "mainwindow/FormMain.h"
 #include "net/FormRemoteControl.h"
 #include "net/QtControlServer.h"
+#include "net/RefusingPortForTest.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/PtyPairForTest.h"
 #include "platform/RegistryKey.h"
 #include "platform/ScriptedUiHost.h"
-#include "mainwindow/FormMain.h"
 
 namespace {
 

@@ -82,8 +82,9 @@ std::vector<InputCase> Cases() {
   };
   return {
       {"empty", {Bytes{}}},
-      {"short", {Bytes{0x61}, Bytes{0x61, 0x62}, Bytes{0x61, 0x62, 0x63}, Bytes(6, 0x61), Bytes{}, Bytes(258, 7),
-                 Bytes(259, 7)}},
+      {"short",
+       {Bytes{0x61}, Bytes{0x61, 0x62}, Bytes{0x61, 0x62, 0x63}, Bytes(6, 0x61), Bytes{}, Bytes(258, 7),
+        Bytes(259, 7)}},
       {"constant", {Bytes(224002, 0), Bytes(5000, 0xAA), Bytes(224002, 0)}},
       {"random", {RandomBytes(224002, 1, 256), RandomBytes(3000, 2, 256)}},
       {"small alphabet", {RandomBytes(100000, 3, 2), RandomBytes(100000, 4, 4)}},

@@ -19,8 +19,8 @@ class PackedBlockTest : public ::testing::Test {
 TEST_F(PackedBlockTest, KnownBlockPacksToKnownBytesAndBack) {
   // Two columns (one analog), three rows, sequence word 0x0102.
   const std::vector<uint16_t> raw = {0x0102, 100, 0x0001, 98, 0x0003, 101, 0x0003};
-  const std::vector<uint8_t> expected = {0x02, 0x01, 0x64, 0x81, 0x02, 0x00, 0x80, 0x00,
-                                         0x01, 0x02, 0x00, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> expected = {0x02, 0x01, 0x64, 0x81, 0x02, 0x00, 0x80,
+                                         0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00};
   std::vector<uint8_t> packed(expected.size());
   ASSERT_TRUE(PackSampleBlock(raw, packed, 2, 1, 3, gray));
   EXPECT_EQ(packed, expected);

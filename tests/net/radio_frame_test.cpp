@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "net/RemoteFramesForTest.h"
 #include "net/RadioFrame.h"
 #include "net/RadioLink.h"
 #include "net/RemoteControl.h"
+#include "net/RemoteFramesForTest.h"
 
 namespace {
 
@@ -75,9 +75,9 @@ TEST(RadioFrameBytes, EveryLengthUpToTheLimitEncodesAndChecksLongerOnesAreRefuse
 
 struct Damage {
   const char* what;
-  size_t at;         // byte of the 24-byte frame to change
-  uint8_t xorWith;   // how
-  bool fixXor;       // mend the check byte afterwards, so only the damage counts
+  size_t at;        // byte of the 24-byte frame to change
+  uint8_t xorWith;  // how
+  bool fixXor;      // mend the check byte afterwards, so only the damage counts
   RadioFrameFault fault;
 };
 
@@ -215,23 +215,22 @@ Bytes Repeat(const Bytes& bytes, int times) {
 
 INSTANTIATE_TEST_SUITE_P(
     Garbage, RadioFrameResync,
-    ::testing::Values(
-        GarbageCase{"OneByte", Bytes{0x00}},
-        GarbageCase{"ThreeBytes", Bytes{0x11, 0x22, 0x33}},
-        GarbageCase{"ATagCutShort", Bytes{'V', 'X'}},
-        GarbageCase{"AFalseTag", Bytes{'V', 'X', 'K', 0x01}},
-        GarbageCase{"AFalseTagWithTheRightLength", Bytes{'V', 'X', 'K', 0x0C, 0, 0, 0, 1, 2}},
-        GarbageCase{"TheStartOfAFrame",
-                    Bytes{'V', 'X', 'K', 0x0C, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C}},
-        GarbageCase{"ACorruptFrame", [] {
-                      Bytes f = EncodeRadioFrame(FrameBytes(RemoteCommand::QueryStatus));
-                      f[23] ^= 0x40;
-                      return f;
-                    }()},
-        GarbageCase{"AFrameOfAnotherLength", EncodeRadioFrame(Bytes(48, 'V'))},
-        GarbageCase{"NoiseOfSixtyBytes", Pattern(60)},
-        // More false starts than one poll tries: taken over several polls.
-        GarbageCase{"ManyFalseStarts", Repeat(Bytes{'V', 'X', 'K'}, 300)}),
+    ::testing::Values(GarbageCase{"OneByte", Bytes{0x00}}, GarbageCase{"ThreeBytes", Bytes{0x11, 0x22, 0x33}},
+                      GarbageCase{"ATagCutShort", Bytes{'V', 'X'}},
+                      GarbageCase{"AFalseTag", Bytes{'V', 'X', 'K', 0x01}},
+                      GarbageCase{"AFalseTagWithTheRightLength", Bytes{'V', 'X', 'K', 0x0C, 0, 0, 0, 1, 2}},
+                      GarbageCase{"TheStartOfAFrame",
+                                  Bytes{'V', 'X', 'K', 0x0C, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C}},
+                      GarbageCase{"ACorruptFrame",
+                                  [] {
+                                    Bytes f = EncodeRadioFrame(FrameBytes(RemoteCommand::QueryStatus));
+                                    f[23] ^= 0x40;
+                                    return f;
+                                  }()},
+                      GarbageCase{"AFrameOfAnotherLength", EncodeRadioFrame(Bytes(48, 'V'))},
+                      GarbageCase{"NoiseOfSixtyBytes", Pattern(60)},
+                      // More false starts than one poll tries: taken over several polls.
+                      GarbageCase{"ManyFalseStarts", Repeat(Bytes{'V', 'X', 'K'}, 300)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RadioFrameReading, APartialFrameThatStopsGrowingIsFlushedAfterMoreThanTenPolls) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "net/RemoteFramesForTest.h"
 #include "net/RemoteConsole.h"
+#include "net/RemoteFramesForTest.h"
 #include "records/ConfigCommands.h"
 
 namespace quelvar {
@@ -485,25 +485,24 @@ TEST_P(LeadingFrame, IsNotTakenForTheReplyToARoleCommand_MendedFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeadingFrame,
-    ::testing::Values(LeadingFrameCase{"Block", FrameBytes(RemoteCommand::PollState, 77, kRunRecording),
-                                       "受控方为录波器，SeqNo=77"},
-                      LeadingFrameCase{"StateChange", FrameBytes(RemoteCommand::StateChanged, kRunIdle),
-                                       "受控方已停止采集"},
-                      LeadingFrameCase{"Several",
-                                       Join({FrameBytes(RemoteCommand::StateChanged, kRunRecording),
-                                             FrameBytes(RemoteCommand::PollState, 0, kRunRecording),
-                                             FrameBytes(RemoteCommand::PollState, 1, kRunRecording)}),
-                                       "受控方为录波器，SeqNo=0"}),
+    ::testing::Values(
+        LeadingFrameCase{"Block", FrameBytes(RemoteCommand::PollState, 77, kRunRecording), "受控方为录波器，SeqNo=77"},
+        LeadingFrameCase{"StateChange", FrameBytes(RemoteCommand::StateChanged, kRunIdle), "受控方已停止采集"},
+        LeadingFrameCase{"Several",
+                         Join({FrameBytes(RemoteCommand::StateChanged, kRunRecording),
+                               FrameBytes(RemoteCommand::PollState, 0, kRunRecording),
+                               FrameBytes(RemoteCommand::PollState, 1, kRunRecording)}),
+                         "受控方为录波器，SeqNo=0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteConsoleTest, ABlockFrameIsNotTakenForTheReplyToAStart_MendedFault) {
   Connect();
   console.ToggleRecording();
   out.statuses.clear();
-  Feed(Join({FrameBytes(RemoteCommand::PollState, 8, kRunRecording),
-             FrameBytes(RemoteCommand::ToggleRecording, kRunIdle)}));
-  EXPECT_EQ(out.statuses, (std::vector<std::string>{"受控方为录波器，SeqNo=8", "对方记录示波器已停止!",
-                                                     "受控方已停止采集"}));
+  Feed(Join(
+      {FrameBytes(RemoteCommand::PollState, 8, kRunRecording), FrameBytes(RemoteCommand::ToggleRecording, kRunIdle)}));
+  EXPECT_EQ(out.statuses,
+            (std::vector<std::string>{"受控方为录波器，SeqNo=8", "对方记录示波器已停止!", "受控方已停止采集"}));
   EXPECT_EQ(console.PeerState(), kPeerStopped);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "net/RemoteFramesForTest.h"
 #include "net/RemoteControl.h"
+#include "net/RemoteFramesForTest.h"
 #include "records/ConfigCommands.h"
 
 namespace quelvar {
@@ -282,9 +282,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, RemoteControlIgnoredCode,
 // --- Bytes in any split ---
 
 TEST(RemoteControlSplits, EverySplitOfAStreamGivesTheSameReplies) {
-  const Bytes stream = Join({FrameBytes(RemoteCommand::PollState), FrameBytes(12, 1, 2),
-                             FrameBytes(RemoteCommand::SetAsClient, 9), TextBytes("127.0.0.1"),
-                             FrameBytes(RemoteCommand::ToggleRecording), FrameBytes(RemoteCommand::PollState)});
+  const Bytes stream =
+      Join({FrameBytes(RemoteCommand::PollState), FrameBytes(12, 1, 2), FrameBytes(RemoteCommand::SetAsClient, 9),
+            TextBytes("127.0.0.1"), FrameBytes(RemoteCommand::ToggleRecording), FrameBytes(RemoteCommand::PollState)});
   const auto run = [&stream](const std::vector<size_t>& cuts) {
     FakeHost host;
     RemoteControlInterpreter interpreter;
@@ -316,7 +316,8 @@ TEST(RemoteControlSplits, ARecordInSmallPiecesArrivesWhole) {
   interpreter.Attach();
   Bytes record(kConfigRecordSize);
   for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i % 251);
-  const Bytes stream = Join({FrameBytes(RemoteCommand::SendConfig, 40728), record, FrameBytes(RemoteCommand::PollState)});
+  const Bytes stream =
+      Join({FrameBytes(RemoteCommand::SendConfig, 40728), record, FrameBytes(RemoteCommand::PollState)});
   for (size_t from = 0; from < stream.size(); from += 997) {
     interpreter.Feed(stream.data() + from, std::min<size_t>(997, stream.size() - from), host);
   }
@@ -364,8 +365,7 @@ TEST(RemoteControlStatus, CarriesEveryValueAtItsPlace) {
   std::memcpy(&start, bytes.data() + 16, 8);
   EXPECT_EQ(start, 45123.5);
   EXPECT_EQ(i32(24), 321);
-  EXPECT_EQ(Bytes(bytes.begin() + 28, bytes.end()),
-            Join({TextBytes("ADCard"), Bytes(14, 0)}));
+  EXPECT_EQ(Bytes(bytes.begin() + 28, bytes.end()), Join({TextBytes("ADCard"), Bytes(14, 0)}));
 }
 
 TEST(RemoteControlStatus, WithoutACardNameTheNameIsEmpty) {

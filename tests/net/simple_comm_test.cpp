@@ -133,8 +133,7 @@ TEST_F(SimpleCommOverPty, AFrameIsWrittenWholeInItsThreeParts) {
   ASSERT_TRUE(port.Open(kRadioLineSettings));
   const RemoteCommandFrame request{RemoteCommand::PollState, 0, 0};
   EXPECT_EQ(WriteRadioFrame(port, &request, sizeof request), 24u);
-  const Bytes expected = EncodeRadioFrame(
-      std::span(reinterpret_cast<const uint8_t*>(&request), sizeof request));
+  const Bytes expected = EncodeRadioFrame(std::span(reinterpret_cast<const uint8_t*>(&request), sizeof request));
   EXPECT_EQ(pty.Receive(24), expected);
 }
 

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "net/RefusingPortForTest.h"
 #include "net/GrayCode.h"
 #include "net/LzssCodec.h"
 #include "net/QtStationServer.h"
 #include "net/QtViewerLink.h"
+#include "net/RefusingPortForTest.h"
 #include "net/StationStreamFakes.h"
 #include "net/ViewerReceive.h"
 

@@ -39,8 +39,8 @@ std::vector<Step> Steps() {
   std::vector<Step> steps;
   std::mt19937 random(3);
   for (uint16_t sequence = 0; sequence < 24; ++sequence) {
-    std::vector<uint16_t> block = test::RealisticSampleBlock(kShape.NumChn, kShape.Analog_Num, kShape.NumSamp,
-                                                              sequence, sequence, sequence * kShape.NumSamp);
+    std::vector<uint16_t> block = test::RealisticSampleBlock(kShape.NumChn, kShape.Analog_Num, kShape.NumSamp, sequence,
+                                                             sequence, sequence * kShape.NumSamp);
     if (sequence % 5 == 4) {
       for (size_t i = 1; i < block.size(); ++i) block[i] = static_cast<uint16_t>(random());  // does not shrink
     }
@@ -119,8 +119,8 @@ struct MixedStep {
 std::vector<uint16_t> MixedBlock(const MixedStep& step, uint16_t sequence) {
   // Neighbouring blocks look alike, so that a short one finds matches in
   // the window the one before left.
-  std::vector<uint16_t> block = test::RealisticSampleBlock(step.shape.NumChn, step.shape.Analog_Num,
-                                                           step.shape.NumSamp, sequence, sequence % 2, 0);
+  std::vector<uint16_t> block = test::RealisticSampleBlock(step.shape.NumChn, step.shape.Analog_Num, step.shape.NumSamp,
+                                                           sequence, sequence % 2, 0);
   if (step.noise) {
     std::mt19937 random(sequence);
     for (size_t i = 1; i < block.size(); ++i) block[i] = static_cast<uint16_t>(random());
@@ -158,7 +158,11 @@ TEST_F(StationCompressionWorkerTest, MixedBlocksGiveTheBytesOfOneCodecInOrder) {
         {kShort, kPacked, 0},
         {kShort, kPacked}}},
       {"incompressible",
-       {{kShape, kPlain, 1, true}, {kShort, kPlain}, {kShort, kPacked, 1, true}, {kShort, kPlain}, {kFull, kPlain, 1, true},
+       {{kShape, kPlain, 1, true},
+        {kShort, kPlain},
+        {kShort, kPacked, 1, true},
+        {kShort, kPlain},
+        {kFull, kPlain, 1, true},
         {kShort, kPacked}}},
   };
   // Compressed in place after the threads went idle.
@@ -180,7 +184,8 @@ TEST_F(StationCompressionWorkerTest, MixedBlocksGiveTheBytesOfOneCodecInOrder) {
     }
     const LzssWindow oneWindow = one->Window();
     const uint64_t afterR = RawBlockBytes(after.shape.NumChn, after.shape.NumSamp);
-    const auto expectedAfter = DecideStationBlock(after.settings, after.shape, afterBlock, afterR, 1, *one, gray, packed);
+    const auto expectedAfter =
+        DecideStationBlock(after.settings, after.shape, afterBlock, afterR, 1, *one, gray, packed);
     ASSERT_TRUE(expectedAfter.has_value());
 
     for (unsigned threads = 1; threads <= 3; ++threads) {
@@ -199,8 +204,8 @@ TEST_F(StationCompressionWorkerTest, MixedBlocksGiveTheBytesOfOneCodecInOrder) {
         EXPECT_TRUE(worker.Idle());
         // The station's own codec, used in place once the threads are idle,
         // holds the one codec's window and goes on as it did.
-        EXPECT_TRUE(std::equal(oneWindow.StringAt(0), oneWindow.StringAt(0) + kLzssWindowSize,
-                               shared->Window().StringAt(0)));
+        EXPECT_TRUE(
+            std::equal(oneWindow.StringAt(0), oneWindow.StringAt(0) + kLzssWindowSize, shared->Window().StringAt(0)));
         std::vector<uint16_t> ownPacked;
         const auto inPlace =
             DecideStationBlock(after.settings, after.shape, afterBlock, afterR, 1, *shared, gray, ownPacked);

@@ -39,8 +39,7 @@ class StationSendTest : public ::testing::Test {
  protected:
   StationSendTest() { InitGrayTables(gray); }
 
-  void Send(const StationStreamSettings& settings, const StationBlockShape& shape,
-            const std::vector<uint16_t>& block) {
+  void Send(const StationStreamSettings& settings, const StationBlockShape& shape, const std::vector<uint16_t>& block) {
     SendStationBlock(link, settings, shape, block, codec, gray, packed);
   }
 
@@ -98,8 +97,8 @@ TEST_F(StationSendTest, StartAndStopReachEveryViewerInConnectionOrder) {
   EXPECT_EQ(connections.sends[1].id, a);
   EXPECT_EQ(connections.sends[2].id, b);
   EXPECT_EQ(connections.StreamTo(a).size(), 1u + sizeof(ConfigRecord) + 1u);
-  EXPECT_EQ(connections.SendsTo(b), (std::vector<std::vector<uint8_t>>{Bytes({3}), test::BytesOfRecord(record),
-                                                                       Bytes({4})}));
+  EXPECT_EQ(connections.SendsTo(b),
+            (std::vector<std::vector<uint8_t>>{Bytes({3}), test::BytesOfRecord(record), Bytes({4})}));
 }
 
 TEST_F(StationSendTest, UncompressedBlockGoesRawToEveryViewerAndMarksItsRow) {
@@ -162,8 +161,8 @@ TEST_F(StationSendTest, PackedCompressionSendsTheCompressedPackedBlock) {
   const uint64_t n = expected.size();
   ASSERT_LT(n, expectedPacked.size());
   EXPECT_EQ(connections.SendsTo(connections.IdAt(0)),
-            (std::vector<std::vector<uint8_t>>{Bytes({5}), LengthWord(static_cast<uint32_t>(n)),
-                                               {expected.begin(), expected.end()}}));
+            (std::vector<std::vector<uint8_t>>{
+                Bytes({5}), LengthWord(static_cast<uint32_t>(n)), {expected.begin(), expected.end()}}));
   const uint64_t r = expectedPacked.size();
   EXPECT_EQ(window.ratioTexts, std::vector<std::string>{"压缩比：" + std::to_string((r - n) * 100 / r) + "%"});
 }

@@ -27,8 +27,8 @@ struct StationSession {
     const StationStreamSettings forms[] = {{0, 1}, {1, 0}, {1, 1}};
     for (int k = 0; k < 9; ++k) {
       const auto sequence = static_cast<uint16_t>(firstSequence + k);
-      std::vector<uint16_t> block = test::RealisticSampleBlock(shape.NumChn, shape.Analog_Num, shape.NumSamp,
-                                                               sequence, seed + static_cast<uint32_t>(k), k * shape.NumSamp);
+      std::vector<uint16_t> block = test::RealisticSampleBlock(shape.NumChn, shape.Analog_Num, shape.NumSamp, sequence,
+                                                               seed + static_cast<uint32_t>(k), k * shape.NumSamp);
       if (k == 4) {
         // Noise does not compress: this one goes raw although compression is on.
         std::mt19937 random(seed);

@@ -6,20 +6,19 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QTimer>
 #include <QTest>
-
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "mainwindow/FormMain.h"
 #include "net/FormServer.h"
 #include "net/QtStationServer.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "mainwindow/FormMain.h"
 
 namespace {
 
@@ -137,8 +136,8 @@ TEST_F(StationAndViewerOscilloscope, ViewerOscilloscopeShowsEveryRawBlockOfTheSt
   viewerState.wave.RepaintRequested = 0;
   for (int i = 0; i < 3; ++i) station->TimerOscilTimer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewerState.acq.LastSeqNo == 2; }, kWaitMs));
-  const size_t words = 1 + static_cast<size_t>(stationState.config.NumSamp) *
-                               static_cast<size_t>(stationState.config.NumChn);
+  const size_t words =
+      1 + static_cast<size_t>(stationState.config.NumSamp) * static_cast<size_t>(stationState.config.NumChn);
   EXPECT_TRUE(std::equal(stationState.acq.CurrentBlock(), stationState.acq.CurrentBlock() + words,
                          viewerState.acq.CurrentBlock()));
   EXPECT_EQ(viewerState.wave.RepaintRequested, 1);

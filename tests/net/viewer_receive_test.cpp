@@ -89,8 +89,9 @@ TEST_F(ViewerReceiveTest, ConfigurationPhaseLendsTheRecordPreparesAndReportsTheS
   EXPECT_EQ(host.applied, 1);
   EXPECT_EQ(host.prepared, 1);
   EXPECT_EQ(host.statuses, (std::vector<std::string>{kStarted, "开始从采集站10.0.0.7接受采样数据..."}));
-  EXPECT_EQ(host.runLog, std::vector<std::string>{"采集站配置:AD板总通道=3; 母线+线路=1;\r\n 模拟通道数=2; 开关量通道数=16;"
-                                                  "\r\n 通道采样率=2500.3 Hz;\r\n AD板采样最大值=4095 (代表采样精度)"});
+  EXPECT_EQ(host.runLog,
+            std::vector<std::string>{"采集站配置:AD板总通道=3; 母线+线路=1;\r\n 模拟通道数=2; 开关量通道数=16;"
+                                     "\r\n 通道采样率=2500.3 Hz;\r\n AD板采样最大值=4095 (代表采样精度)"});
   EXPECT_EQ(receiver.ViewerPhase(), 1);
   EXPECT_EQ(receiver.ViewerStep(), 1);
   EXPECT_EQ(receiver.ViewerReceived(), 0u);

@@ -13,8 +13,8 @@ namespace quelvar::platform {
 
 // Readable failure messages; found by argument-dependent lookup.
 void PrintTo(const CivilDateTime& t, std::ostream* os) {
-  *os << t.year << '-' << t.month << '-' << t.day << ' ' << t.hour << ':' << t.minute << ':'
-      << t.second << '.' << t.millisecond;
+  *os << t.year << '-' << t.month << '-' << t.day << ' ' << t.hour << ':' << t.minute << ':' << t.second << '.'
+      << t.millisecond;
 }
 
 namespace {
@@ -58,10 +58,10 @@ TEST(DayCount, EncodeExactValues) {
 
 TEST(DayCount, EncodeDecodeRoundTrip) {
   const CivilDateTime times[] = {
-      {2004, 6, 6, 12, 1, 30, 250},   {2024, 2, 29, 23, 59, 59, 999}, {1899, 12, 30, 23, 59, 59, 999},
-      {1899, 12, 29, 6, 0, 0, 0},     {1600, 2, 29, 7, 8, 9, 10},     {1800, 1, 1, 12, 34, 56, 789},
-      {1, 1, 1, 0, 0, 0, 1},          {9999, 12, 31, 23, 59, 59, 999}, {2000, 2, 29, 0, 0, 0, 0},
-      {2100, 3, 1, 1, 2, 3, 4},       {1970, 1, 1, 0, 0, 0, 0},
+      {2004, 6, 6, 12, 1, 30, 250}, {2024, 2, 29, 23, 59, 59, 999},  {1899, 12, 30, 23, 59, 59, 999},
+      {1899, 12, 29, 6, 0, 0, 0},   {1600, 2, 29, 7, 8, 9, 10},      {1800, 1, 1, 12, 34, 56, 789},
+      {1, 1, 1, 0, 0, 0, 1},        {9999, 12, 31, 23, 59, 59, 999}, {2000, 2, 29, 0, 0, 0, 0},
+      {2100, 3, 1, 1, 2, 3, 4},     {1970, 1, 1, 0, 0, 0, 0},
   };
   for (const CivilDateTime& t : times) {
     const double dayCount = EncodeDayCount(t);

@@ -23,9 +23,15 @@ TEST(DecoratedNames, StdcallDecorationIsStrippedOtherNamesStay) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"_Initial@16", "Initial"},   {"_StopIntr@0", "StopIntr"}, {"_inportb@4", "inportb"},
-      {"Initial", "Initial"},       {"_Initial", "_Initial"},    {"_Initial@", "_Initial@"},
-      {"_Initial@1x", "_Initial@1x"}, {"_@4", "_@4"},            {"", ""},
+      {"_Initial@16", "Initial"},
+      {"_StopIntr@0", "StopIntr"},
+      {"_inportb@4", "inportb"},
+      {"Initial", "Initial"},
+      {"_Initial", "_Initial"},
+      {"_Initial@", "_Initial@"},
+      {"_Initial@1x", "_Initial@1x"},
+      {"_@4", "_@4"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(UndecoratedSymbolName(c.in), c.out) << c.in;
 }

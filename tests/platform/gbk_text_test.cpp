@@ -14,9 +14,8 @@ const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 TEST(GbkText, ProgramTextsRoundTrip) {
   const char* texts[] = {
-      "记录示波器", "录波器",   "模拟通道数大于AD板总通道数!", "提示：", "《第 1/1 页》",
-      "△T",         "启动算法", "扭矩功率",                   "交流",   "直流",
-      "Channel 1: 12.5 V", "",
+      "记录示波器", "录波器", "模拟通道数大于AD板总通道数!", "提示：", "《第 1/1 页》", "△T", "启动算法", "扭矩功率",
+      "交流",       "直流",   "Channel 1: 12.5 V",           "",
   };
   for (const char* text : texts) {
     const std::string gbk = Utf8ToGbk(text);
@@ -33,7 +32,9 @@ TEST(GbkText, KnownBytes) {
   const Case cases[] = {
       {"录波器", "\xC2\xBC\xB2\xA8\xC6\xF7"},
       {"提示：", "\xCC\xE1\xCA\xBE\xA3\xBA"},
-      {"A录1", "A\xC2\xBC" "1"},
+      {"A录1",
+       "A\xC2\xBC"
+       "1"},
       {"AD板!", "AD\xB0\xE5!"},
   };
   for (const Case& c : cases) {
@@ -48,14 +49,16 @@ TEST(GbkText, UnencodableAndInvalidUtf8BecomeQuestionMarks) {
     std::string gbk;
   };
   const Case cases[] = {
-      {"a😀b", "a?b"},                 // outside GBK: one '?' per character
+      {"a😀b", "a?b"},  // outside GBK: one '?' per character
       {"한글", "??"},
-      {"x\xE8\xAE", "x??"},            // cut short at the end: one per byte
-      {"A\xE8" "A录", "A?A\xC2\xBC"},  // broken sequence, decoding goes on
+      {"x\xE8\xAE", "x??"},  // cut short at the end: one per byte
+      {"A\xE8"
+       "A录",
+       "A?A\xC2\xBC"},  // broken sequence, decoding goes on
       {"\xFF", "?"},
-      {"\xC0\xAF", "??"},              // overlong '/'
-      {"\xED\xA0\x80", "???"},         // surrogate
-      {"\x80录", "?\xC2\xBC"},         // stray continuation byte
+      {"\xC0\xAF", "??"},       // overlong '/'
+      {"\xED\xA0\x80", "???"},  // surrogate
+      {"\x80录", "?\xC2\xBC"},  // stray continuation byte
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
 }
@@ -67,8 +70,11 @@ TEST(GbkText, InvalidGbkBecomesReplacementCharacter) {
   };
   const Case cases[] = {
       {"\xFF\xC2\xBC", kReplacement + "录"},
-      {"\x81\x7F" "A", kReplacement + "\x7F" "A"},  // bad trail byte: only the lead is lost
-      {"AB\xC2", "AB" + kReplacement},              // lead byte cut off at the end
+      {"\x81\x7F"
+       "A",
+       kReplacement + "\x7F"
+                      "A"},             // bad trail byte: only the lead is lost
+      {"AB\xC2", "AB" + kReplacement},  // lead byte cut off at the end
       {"\xFF\xFF", kReplacement + kReplacement},
   };
   for (const Case& c : cases) EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8);
@@ -78,8 +84,8 @@ TEST(GbkText, InvalidGbkBecomesReplacementCharacter) {
 // at most and never half a character.
 TEST(GbkField, CutNeverSplitsACharacter) {
   const char* expected[] = {
-      "",           "A",          "AB",         "AB",           "AB记",         "AB记",         "AB记录",
-      "AB记录",     "AB记录示",   "AB记录示",   "AB记录示波",   "AB记录示波",   "AB记录示波器",
+      "",       "A",        "AB",       "AB",         "AB记",       "AB记",         "AB记录",
+      "AB记录", "AB记录示", "AB记录示", "AB记录示波", "AB记录示波", "AB记录示波器",
   };
   for (size_t width = 1; width <= 13; ++width) {
     std::vector<char> buffer(width + 4, '\xCC');
@@ -100,7 +106,7 @@ TEST(GbkText, CutToGbkBytesCountsTheGbkForm) {
     std::string kept;
   };
   const Case cases[] = {
-      {"压力通道一二", 15, "压力通道一二"},     // 12 GBK bytes, 18 UTF-8 bytes
+      {"压力通道一二", 15, "压力通道一二"},        // 12 GBK bytes, 18 UTF-8 bytes
       {"积分压力通道一二", 15, "积分压力通道一"},  // 16 bytes: the last character goes whole
       {"abcdefghijklmnopqrst", 15, "abcdefghijklmno"},
       {"A记录", 2, "A"},

@@ -80,7 +80,8 @@ TEST_P(RegistryAtomicSave, WriterKilledMidSaveLeavesAWholeFile) {
 
   FileRegistry reg(dir.Path());
   EXPECT_EQ(reg.ReadInt32(kKey, "Generation"), GetParam().generationAfter);
-  EXPECT_EQ(reg.ReadBinary(kKey, "Fill999", 64), RegistryBytes(64, static_cast<std::uint8_t>(GetParam().generationAfter)));
+  EXPECT_EQ(reg.ReadBinary(kKey, "Fill999", 64),
+            RegistryBytes(64, static_cast<std::uint8_t>(GetParam().generationAfter)));
   EXPECT_THAT(reg.TakeProblems(), IsEmpty());
   if (GetParam().generationAfter == 1) {
     EXPECT_EQ(ReadText(dir.TreeFile("QuelvarTorque")), before);
@@ -98,10 +99,14 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, RegistryAtomicSave,
                                            KillCase{AtomicWriteStep::Renamed, 2}),
                          [](const ::testing::TestParamInfo<KillCase>& info) {
                            switch (info.param.step) {
-                             case AtomicWriteStep::TempPartlyWritten: return std::string("TempPartlyWritten");
-                             case AtomicWriteStep::TempWritten: return std::string("TempWritten");
-                             case AtomicWriteStep::TempSynced: return std::string("TempSynced");
-                             case AtomicWriteStep::Renamed: return std::string("Renamed");
+                             case AtomicWriteStep::TempPartlyWritten:
+                               return std::string("TempPartlyWritten");
+                             case AtomicWriteStep::TempWritten:
+                               return std::string("TempWritten");
+                             case AtomicWriteStep::TempSynced:
+                               return std::string("TempSynced");
+                             case AtomicWriteStep::Renamed:
+                               return std::string("Renamed");
                            }
                            return std::string("Unknown");
                          });

@@ -22,8 +22,7 @@ const std::string kGood = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTor
 
 // After a damaged file: the tree is empty, the file is kept aside, the problem is
 // reported once, and the next save writes a good file.
-void ExpectRecovered(const TempDir& dir, FileRegistry& reg, const std::string& original,
-                     const std::string& detail) {
+void ExpectRecovered(const TempDir& dir, FileRegistry& reg, const std::string& original, const std::string& detail) {
   EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
   EXPECT_FALSE(reg.KeyExists("\\SOFTWARE\\QuelvarTorque"));
   const auto bad = dir.Software() / "QuelvarTorque.reg.bad";
@@ -61,7 +60,8 @@ TEST(RegistryDamagedFile, StartsEmptyAndKeepsTheFileAside) {
       {"bad dword", kGood + "\"N\"=dword:1234567\n", "line 5: bad dword"},
       {"non-hex dword", kGood + "\"N\"=dword:0000000g\n", "line 5: bad dword"},
       {"bad escape", kGood + "\"S\"=\"C:\\dir\"\n", "line 5: bad escape"},
-      {"section of another tree", kGood + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque1]\n", "line 5: section outside"},
+      {"section of another tree", kGood + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque1]\n",
+       "line 5: section outside"},
       {"section above the tree", kGood + "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", "line 5: section outside"},
       {"section nested too deep", kGood + tooDeep + "]\n", "line 5: bad key name"},
       {"value type we do not store", kGood + "\"E\"=hex(2):41,00\n", "line 5: unknown value type"},
@@ -117,7 +117,8 @@ TEST(RegistryDamagedFile, EarlierDamagedFilesAreNotOverwritten) {
   WriteText(dir.TreeFile(kTree), "third");
   FileRegistry reg(dir.Path());
   EXPECT_FALSE(reg.KeyExists("\\SOFTWARE\\QuelvarTorque"));
-  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("kept as " + (dir.Software() / "QuelvarTorque.reg.bad2").string())));
+  EXPECT_THAT(reg.TakeProblems(),
+              ElementsAre(HasSubstr("kept as " + (dir.Software() / "QuelvarTorque.reg.bad2").string())));
   EXPECT_EQ(ReadText(dir.Software() / "QuelvarTorque.reg.bad"), "first");
   EXPECT_EQ(ReadText(dir.Software() / "QuelvarTorque.reg.bad1"), "second");
   EXPECT_EQ(ReadText(dir.Software() / "QuelvarTorque.reg.bad2"), "third");

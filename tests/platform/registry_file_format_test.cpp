@@ -59,8 +59,9 @@ TEST(RegistryFileFormat, FileWithBomAndCrlfLoadsAndIsRewrittenPlain) {
   EXPECT_EQ(reg.ReadInt32("\\SOFTWARE\\QuelvarTorque", "A"), 1);
   EXPECT_THAT(reg.TakeProblems(), IsEmpty());
   ASSERT_TRUE(reg.WriteInt32("\\SOFTWARE\\QuelvarTorque", "B", 2));
-  EXPECT_EQ(ReadText(dir.TreeFile("QuelvarTorque")),
-            "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque]\n\"A\"=dword:00000001\n\"B\"=dword:00000002\n\n");
+  EXPECT_EQ(
+      ReadText(dir.TreeFile("QuelvarTorque")),
+      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque]\n\"A\"=dword:00000001\n\"B\"=dword:00000002\n\n");
 }
 
 // Whatever a damaged file holds, parsing either succeeds or names the line; the sanitizer
@@ -74,7 +75,9 @@ TEST(RegistryFileFormat, MangledFilesNeverCrashTheParser) {
   color.SetValue("B", RegistryValue(RegistryBytes{1, 2, 3, 0xff}));
   color.CreateChild("Sub", created).SetValue("E", RegistryValue(RegistryBytes{}));
   const std::string good = FormatRegFile("App", sample);
-  const std::string alphabet = "\\\"[]=:,\r\n\0\xff" "0aXhexdword"s;
+  const std::string alphabet =
+      "\\\"[]=:,\r\n\0\xff"
+      "0aXhexdword"s;
 
   std::mt19937 random(12345);  // fixed: the same inputs every run
   for (int round = 0; round < 3000; ++round) {
@@ -83,9 +86,15 @@ TEST(RegistryFileFormat, MangledFilesNeverCrashTheParser) {
     for (int e = 0; e < edits && !text.empty(); ++e) {
       const std::size_t at = random() % text.size();
       switch (random() % 3) {
-        case 0: text[at] = alphabet[random() % alphabet.size()]; break;
-        case 1: text.erase(at, 1 + random() % 8); break;
-        default: text.resize(at); break;
+        case 0:
+          text[at] = alphabet[random() % alphabet.size()];
+          break;
+        case 1:
+          text.erase(at, 1 + random() % 8);
+          break;
+        default:
+          text.resize(at);
+          break;
       }
     }
     RegistryNode root;

@@ -36,23 +36,30 @@ TEST(RegistryFileRoundTrip, EveryValueTypeComesBackFromTheFile) {
 
   {
     FileRegistry reg(dir.Path());
-    for (std::size_t i = 0; i < std::size(strings); ++i) ASSERT_TRUE(reg.WriteString(kKey, "s" + std::to_string(i), strings[i]));
-    for (std::size_t i = 0; i < std::size(dwords); ++i) ASSERT_TRUE(reg.WriteInt32(kKey, "d" + std::to_string(i), dwords[i]));
-    for (std::size_t i = 0; i < std::size(doubles); ++i) ASSERT_TRUE(reg.WriteDouble(kKey, "f" + std::to_string(i), doubles[i]));
-    for (std::size_t i = 0; i < std::size(binaries); ++i) ASSERT_TRUE(reg.WriteBinary(kKey, "b" + std::to_string(i), binaries[i]));
+    for (std::size_t i = 0; i < std::size(strings); ++i)
+      ASSERT_TRUE(reg.WriteString(kKey, "s" + std::to_string(i), strings[i]));
+    for (std::size_t i = 0; i < std::size(dwords); ++i)
+      ASSERT_TRUE(reg.WriteInt32(kKey, "d" + std::to_string(i), dwords[i]));
+    for (std::size_t i = 0; i < std::size(doubles); ++i)
+      ASSERT_TRUE(reg.WriteDouble(kKey, "f" + std::to_string(i), doubles[i]));
+    for (std::size_t i = 0; i < std::size(binaries); ++i)
+      ASSERT_TRUE(reg.WriteBinary(kKey, "b" + std::to_string(i), binaries[i]));
     ASSERT_TRUE(reg.WriteString(kKey, oddName, "odd"));
     ASSERT_TRUE(reg.WriteDouble(kKey, "nan", std::numeric_limits<double>::quiet_NaN()));
   }
 
   FileRegistry reg(dir.Path());
-  for (std::size_t i = 0; i < std::size(strings); ++i) EXPECT_EQ(reg.ReadString(kKey, "s" + std::to_string(i)), strings[i]) << i;
-  for (std::size_t i = 0; i < std::size(dwords); ++i) EXPECT_EQ(reg.ReadInt32(kKey, "d" + std::to_string(i)), dwords[i]) << i;
+  for (std::size_t i = 0; i < std::size(strings); ++i)
+    EXPECT_EQ(reg.ReadString(kKey, "s" + std::to_string(i)), strings[i]) << i;
+  for (std::size_t i = 0; i < std::size(dwords); ++i)
+    EXPECT_EQ(reg.ReadInt32(kKey, "d" + std::to_string(i)), dwords[i]) << i;
   for (std::size_t i = 0; i < std::size(doubles); ++i) {
     const auto read = reg.ReadDouble(kKey, "f" + std::to_string(i));
     ASSERT_TRUE(read) << i;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(doubles[i])) << i;
   }
-  for (std::size_t i = 0; i < std::size(binaries); ++i) EXPECT_EQ(reg.ReadBinary(kKey, "b" + std::to_string(i)), binaries[i]) << i;
+  for (std::size_t i = 0; i < std::size(binaries); ++i)
+    EXPECT_EQ(reg.ReadBinary(kKey, "b" + std::to_string(i)), binaries[i]) << i;
   EXPECT_EQ(reg.ReadString(kKey, oddName), "odd");
   EXPECT_TRUE(std::isnan(reg.ReadDouble(kKey, "nan").value_or(0)));
   EXPECT_THAT(reg.TakeProblems(), IsEmpty());
@@ -98,9 +105,11 @@ TEST(RegistryFileRoundTrip, FileAndNamesKeepTheCaseOfTheFirstWrite) {
     ASSERT_TRUE(reg.WriteInt32("\\SOFTWARE\\QUELVARTORQUE\\COLOR", "COLORNUM", 24));
   }
   const std::string text = ReadText(dir.TreeFile("QuelvarTorque"));
-  EXPECT_THAT(text, ::testing::HasSubstr("[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque\\Color]\n\"ColorNum\"=dword:00000018\n"));
+  EXPECT_THAT(text, ::testing::HasSubstr(
+                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque\\Color]\n\"ColorNum\"=dword:00000018\n"));
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Software())) files.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Software()))
+    files.push_back(entry.path().filename());
   EXPECT_THAT(files, ::testing::UnorderedElementsAre("QuelvarTorque.reg", "QuelvarTorque.reg.lock"));
 
   FileRegistry reg(dir.Path());

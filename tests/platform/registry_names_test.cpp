@@ -25,7 +25,7 @@ TEST(RegistryKeyPath, SplitsIntoNamesAndRejectsMalformedPaths) {
 
   const PathCase cases[] = {
       {"\\SOFTWARE\\QuelvarTorque\\Color", Names{"SOFTWARE", "QuelvarTorque", "Color"}},
-      {"SOFTWARE\\QuelvarTorque", Names{"SOFTWARE", "QuelvarTorque"}},   // leading backslash optional
+      {"SOFTWARE\\QuelvarTorque", Names{"SOFTWARE", "QuelvarTorque"}},      // leading backslash optional
       {"\\SOFTWARE\\QuelvarTorque\\", Names{"SOFTWARE", "QuelvarTorque"}},  // trailing one ignored
       {"\\Key with spaces/and slash", Names{"Key with spaces/and slash"}},
       {"", std::nullopt},

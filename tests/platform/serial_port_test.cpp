@@ -82,20 +82,20 @@ constexpr SerialLineSettings Line(uint32_t baud, uint8_t bits, SerialParity pari
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SerialSettingsText,
-    ::testing::Values(
-        SettingsCase{"19200,N,8,1", Line(19200, 8, SerialParity::None, SerialStopBits::One)},
-        SettingsCase{"9600,e,7,2", Line(9600, 7, SerialParity::Even, SerialStopBits::Two)},
-        SettingsCase{"COM3:19200,N,8,1", Line(19200, 8, SerialParity::None, SerialStopBits::One)},
-        SettingsCase{"com12: 4800 , O , 5 , 1.5", Line(4800, 5, SerialParity::Odd, SerialStopBits::OneAndHalf)},
-        SettingsCase{"115200,M,8,1", Line(115200, 8, SerialParity::Mark, SerialStopBits::One)},
-        SettingsCase{"300,s,6,1", Line(300, 6, SerialParity::Space, SerialStopBits::One)},
-        SettingsCase{"", std::nullopt}, SettingsCase{"19200,N,8", std::nullopt},
-        SettingsCase{"19200,N,8,1,X", std::nullopt}, SettingsCase{"19201,N,8,1", std::nullopt},
-        SettingsCase{"19200,Q,8,1", std::nullopt}, SettingsCase{"19200,N,9,1", std::nullopt},
-        SettingsCase{"19200,N,4,1", std::nullopt}, SettingsCase{"19200,N,8,3", std::nullopt},
-        SettingsCase{"-9600,N,8,1", std::nullopt}, SettingsCase{"CON:19200,N,8,1", std::nullopt},
-        SettingsCase{"COM:19200,N,8,1", std::nullopt}, SettingsCase{"COM3 19200,N,8,1", std::nullopt},
-        SettingsCase{"99999999999,N,8,1", std::nullopt}));
+    ::testing::Values(SettingsCase{"19200,N,8,1", Line(19200, 8, SerialParity::None, SerialStopBits::One)},
+                      SettingsCase{"9600,e,7,2", Line(9600, 7, SerialParity::Even, SerialStopBits::Two)},
+                      SettingsCase{"COM3:19200,N,8,1", Line(19200, 8, SerialParity::None, SerialStopBits::One)},
+                      SettingsCase{"com12: 4800 , O , 5 , 1.5",
+                                   Line(4800, 5, SerialParity::Odd, SerialStopBits::OneAndHalf)},
+                      SettingsCase{"115200,M,8,1", Line(115200, 8, SerialParity::Mark, SerialStopBits::One)},
+                      SettingsCase{"300,s,6,1", Line(300, 6, SerialParity::Space, SerialStopBits::One)},
+                      SettingsCase{"", std::nullopt}, SettingsCase{"19200,N,8", std::nullopt},
+                      SettingsCase{"19200,N,8,1,X", std::nullopt}, SettingsCase{"19201,N,8,1", std::nullopt},
+                      SettingsCase{"19200,Q,8,1", std::nullopt}, SettingsCase{"19200,N,9,1", std::nullopt},
+                      SettingsCase{"19200,N,4,1", std::nullopt}, SettingsCase{"19200,N,8,3", std::nullopt},
+                      SettingsCase{"-9600,N,8,1", std::nullopt}, SettingsCase{"CON:19200,N,8,1", std::nullopt},
+                      SettingsCase{"COM:19200,N,8,1", std::nullopt}, SettingsCase{"COM3 19200,N,8,1", std::nullopt},
+                      SettingsCase{"99999999999,N,8,1", std::nullopt}));
 
 // --- A port over a pseudo-terminal ---
 

@@ -7,7 +7,8 @@ namespace {
 using namespace quelvar::platform;
 
 TEST(SystemMemory, MemInfoGivesTotalAndAvailable) {
-  const auto m = ParseMemInfo("MemTotal:       16318480 kB\nMemFree:         1200000 kB\nMemAvailable:    9000000 kB\n");
+  const auto m =
+      ParseMemInfo("MemTotal:       16318480 kB\nMemFree:         1200000 kB\nMemAvailable:    9000000 kB\n");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->totalKB, 16318480u);
   EXPECT_EQ(m->availableKB, 9000000u);

@@ -39,9 +39,12 @@ TEST(ScriptedUiHost, UnscriptedPromptsGetTheCautiousAnswer) {
     MsgButtons buttons;
     MsgResult expected;
   } cases[] = {
-      {MsgButtons::Ok, MsgResult::Ok},          {MsgButtons::OkCancel, MsgResult::Cancel},
-      {MsgButtons::YesNo, MsgResult::No},       {MsgButtons::YesNoCancel, MsgResult::Cancel},
-      {MsgButtons::RetryCancel, MsgResult::Cancel}, {MsgButtons::AbortRetryIgnore, MsgResult::Abort},
+      {MsgButtons::Ok, MsgResult::Ok},
+      {MsgButtons::OkCancel, MsgResult::Cancel},
+      {MsgButtons::YesNo, MsgResult::No},
+      {MsgButtons::YesNoCancel, MsgResult::Cancel},
+      {MsgButtons::RetryCancel, MsgResult::Cancel},
+      {MsgButtons::AbortRetryIgnore, MsgResult::Abort},
   };
   ScriptedUiHost host;
   for (const auto& c : cases) EXPECT_EQ(host.MessageBox("t", "c", c.buttons), c.expected);
@@ -89,9 +92,9 @@ TEST(FileDialogText, DefaultExtensionOnlyWhenNameHasNone) {
     const char* ext;
     const char* out;
   } cases[] = {
-      {"F001", "DAT", "F001.DAT"},          {"F001.DAT", "DAT", "F001.DAT"},
-      {"page.vpc", "GRD", "page.vpc"},      {"/tmp/a.b/order", "GRD", "/tmp/a.b/order.GRD"},
-      {"order", "", "order"},               {"", "DAT", ""},
+      {"F001", "DAT", "F001.DAT"},     {"F001.DAT", "DAT", "F001.DAT"},
+      {"page.vpc", "GRD", "page.vpc"}, {"/tmp/a.b/order", "GRD", "/tmp/a.b/order.GRD"},
+      {"order", "", "order"},          {"", "DAT", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(WithDefaultExtension(c.name, c.ext), c.out) << c.name;
 }

@@ -28,8 +28,8 @@ std::vector<uint8_t> Bytes(const fs::path& p) {
 }
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& data) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                            static_cast<std::streamsize>(data.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 class ConfigCommands : public ::testing::Test {
@@ -136,7 +136,13 @@ TEST_F(ConfigCommands, BadFilesGetTheirMessageAndChangeNothing) {
     const char* message;
   } cases[] = {
       {"short", std::vector<uint8_t>(good.begin(), good.end() - 1), "文件大小不对!"},
-      {"long", [&] { auto v = good; v.push_back(0); return v; }(), "文件大小不对!"},
+      {"long",
+       [&] {
+         auto v = good;
+         v.push_back(0);
+         return v;
+       }(),
+       "文件大小不对!"},
       {"empty", {}, "文件大小不对!"},
       {"magic", upperMagic, "文件头标志错误!"},
       {"colours", withColorNum80, "配置信息非法!"},

@@ -219,11 +219,11 @@ long FirstDifference(const ConfigRecord& a, const ConfigRecord& b) {
 // Everything in the live configuration the record does not carry.
 auto Uncarried(const LiveConfig& c) {
   return std::tie(c.SimulateAD, c.SimulateRandom, c.SimulateInterval, c.SimulateType, c.SimulateFile, c.OnlineFilter,
-                  c.FilterCoe, c.OnlineResamp, c.ResampNum, c.ResampMode, c.AutoSendIOCtl, c.IOCtl_OutSize,
-                  c.Num_IOCtl, c.IOCtlData, c.ColorPalette, c.SavePath, c.GraphMetafile, c.SizeScreen, c.IsColor,
-                  c.WMFScaleNum, c.IDBGWhite, c.IDIncludeInst, c.WMFLineWidth, c.ColdJunctionTemp, c.GridOrder,
-                  c.WinTitle, c.StartNum, c.EndBlock, c.AutoPrint, c.ServerIP, c.AutoStart, c.AutoRestoreCfg,
-                  c.NetworkStatus, c.ConfirmTriggerNum, c.DANumChn);
+                  c.FilterCoe, c.OnlineResamp, c.ResampNum, c.ResampMode, c.AutoSendIOCtl, c.IOCtl_OutSize, c.Num_IOCtl,
+                  c.IOCtlData, c.ColorPalette, c.SavePath, c.GraphMetafile, c.SizeScreen, c.IsColor, c.WMFScaleNum,
+                  c.IDBGWhite, c.IDIncludeInst, c.WMFLineWidth, c.ColdJunctionTemp, c.GridOrder, c.WinTitle, c.StartNum,
+                  c.EndBlock, c.AutoPrint, c.ServerIP, c.AutoStart, c.AutoRestoreCfg, c.NetworkStatus,
+                  c.ConfirmTriggerNum, c.DANumChn);
 }
 
 void ExpectSameConfig(const LiveConfig& expected, const LiveConfig& actual) {
@@ -364,7 +364,8 @@ const RecordCase kAccepted[] = {
     {"AlgorithmNumZeroWithBadEntries", [](ConfigRecord& r) { r.Algorithm_Num = 0, r.Algorithms[0].UsedChn = 9; }},
     {"UnusedAlgorithmChannelsNine", [](ConfigRecord& r) { r.Algorithms[5].UsedChn = 9; }},
     {"UnusedChannelMultiFrequencyZero", [](ConfigRecord& r) { r.Channels[12].MultiFreq = 0; }},
-    {"AlgorithmListsFull", [](ConfigRecord& r) {
+    {"AlgorithmListsFull",
+     [](ConfigRecord& r) {
        r.Algorithms[0].UsedChn = 8, r.Algorithms[0].SetPointNum = 13;
        r.Algorithms[0].AssAnalogChnNum = 4, r.Algorithms[0].AssSWChnNum = 4;
      }},
@@ -555,7 +556,8 @@ TEST(ConfigRecordMended, ColorNumFourArrivesAsFiveSoTheCurveColourRuleNeverDivid
     EXPECT_EQ(receiver.ColorNum, arrived) << "sent " << sent;
     // The palette copy follows the sent count, not the raised one.
     for (int k = 0; k < kConfigPaletteWords; ++k) {
-      EXPECT_EQ(Word(receiver, k), k < sent * 2 ? Word(sender, k) : Word(before, k)) << "sent " << sent << " word " << k;
+      EXPECT_EQ(Word(receiver, k), k < sent * 2 ? Word(sender, k) : Word(before, k))
+          << "sent " << sent << " word " << k;
     }
   }
 }
@@ -566,14 +568,8 @@ TEST(ConfigRecordMended, CardNameThatWouldLeaveItsDirectoryKeepsTheReceiversName
     const char* arrived;
   };
   const Case cases[] = {
-      {"../x", "ADCard"},
-      {"a/b", "ADCard"},
-      {"a\\b", "ADCard"},
-      {"..", "ADCard"},
-      {"x..y", "ADCard"},
-      {"Card-2", "Card-2"},
-      {"v1.2", "v1.2"},
-      {"乗采集", "乗采集"},  // 乗 ends in the byte of '\' in GBK
+      {"../x", "ADCard"},   {"a/b", "ADCard"}, {"a\\b", "ADCard"},   {"..", "ADCard"}, {"x..y", "ADCard"},
+      {"Card-2", "Card-2"}, {"v1.2", "v1.2"},  {"乗采集", "乗采集"},  // 乗 ends in the byte of '\' in GBK
   };
   for (const Case& c : cases) {
     LiveConfig sender;

@@ -86,8 +86,8 @@ inline ConfigRecord ValidConfig() {
 
 // A record of `blocks` blocks whose sample words all differ from their
 // neighbours, so a misplaced block shows.
-inline RecordPackage MakePackage(int32_t preBlocks, int32_t blocks, int32_t numSamp, int32_t numChn,
-                                 double startTime, std::string comment = {}) {
+inline RecordPackage MakePackage(int32_t preBlocks, int32_t blocks, int32_t numSamp, int32_t numChn, double startTime,
+                                 std::string comment = {}) {
   RecordHeaderValues values;
   values.NumChn = numChn;
   values.NumSamp = numSamp;

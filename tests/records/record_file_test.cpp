@@ -76,13 +76,11 @@ TEST(RecordHeader, RefusesASampleCountDataBytesCannotHold) {
   };
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   const Case cases[] = {
-      {0, 300, 4, true},
-      {1, 1, kMax / 2, true},          // the largest that fits
-      {1, 1, kMax / 2 + 1, false},     // one word more
-      {200, 30000, 400, false},        // fits 64 bits, not 32
-      {kMax, kMax, kMax, false},       // beyond 64 bits
-      {-13, 300, 4, false},
-      {13, -300, -4, false},           // a positive product of negative factors
+      {0, 300, 4, true},           {1, 1, kMax / 2, true},  // the largest that fits
+      {1, 1, kMax / 2 + 1, false},                          // one word more
+      {200, 30000, 400, false},                             // fits 64 bits, not 32
+      {kMax, kMax, kMax, false},                            // beyond 64 bits
+      {-13, 300, 4, false},        {13, -300, -4, false},   // a positive product of negative factors
   };
   for (const Case& c : cases) {
     RecordHeaderValues v;
@@ -170,9 +168,9 @@ TEST(RecordRingCopy, RefusesPositionsAndSizesOutsideTheRing) {
     int32_t blocks, blockWords, first, last;
   };
   const Case cases[] = {
-      {40, 10, 4, 10, 3}, {40, 10, 4, 2, 10}, {40, 10, 4, -1, 3}, {40, 10, 4, 2, -1},
-      {39, 10, 4, 0, 1},  // the ring is shorter than its blocks
-      {40, 0, 4, 0, 0},   {40, 10, 0, 0, 0}, {40, 10, -4, 0, 0},
+      {40, 10, 4, 10, 3}, {40, 10, 4, 2, 10}, {40, 10, 4, -1, 3},
+      {40, 10, 4, 2, -1}, {39, 10, 4, 0, 1},  // the ring is shorter than its blocks
+      {40, 0, 4, 0, 0},   {40, 10, 0, 0, 0},  {40, 10, -4, 0, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint16_t> out{1, 2, 3};

@@ -104,8 +104,8 @@ TEST(RecordPruning, TakesTheFirstInNameOrderOnEqualStartTimes) {
 
 TEST(RecordPruning, IgnoresFilesNotNamedLikeRecordsAndKeepsAtLeastTwenty) {
   const std::vector<std::string> strangers = {
-      "F2024.DAT",           "F202400000000000.DAT", "f20240000000000.DAT", "F20240000000000.dat",
-      "G20240000000000.DAT", "F20240000000000.DAT.tmp-1-0",
+      "F2024.DAT",           "F202400000000000.DAT", "f20240000000000.DAT",
+      "F20240000000000.dat", "G20240000000000.DAT",  "F20240000000000.DAT.tmp-1-0",
   };
   struct Case {
     int records;

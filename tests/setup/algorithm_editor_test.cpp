@@ -48,7 +48,7 @@ TEST(AlgorithmEditorCount, IsTheEditsIntegerClampedElseTheLiveCount) {
     int32_t live;
     int32_t expected;
   };
-  const Case cases[] = {{"75", 3, 60}, {"abc", 7, 7}, {"", 7, 7},   {"-3", 7, 0},
+  const Case cases[] = {{"75", 3, 60},   {"abc", 7, 7}, {"", 7, 7},    {"-3", 7, 0},
                         {" 12 ", 7, 12}, {"60", 0, 60}, {"x", 99, 60}, {"2.5", 5, 5}};
   for (const Case& c : cases) EXPECT_EQ(WorkingCountFromText(c.text, c.live), c.expected) << c.text;
 }
@@ -63,7 +63,8 @@ TEST(AlgorithmEditorList, ShowsNumberNameAndTypeOfEachAlgorithm) {
   ASSERT_EQ(list.ColCount(), 3);
   ASSERT_EQ(list.RowCount(), 3);
   EXPECT_EQ(list.FixedCols(), 1);
-  const char* expected[3][3] = {{"算法序号", "算法名称", "算法类型"}, {"0", "交流甲", "交流信号过大"}, {"1", "接地", "定子接地"}};
+  const char* expected[3][3] = {
+      {"算法序号", "算法名称", "算法类型"}, {"0", "交流甲", "交流信号过大"}, {"1", "接地", "定子接地"}};
   for (int col = 0; col < 3; ++col) {
     for (int row = 0; row < 3; ++row) EXPECT_EQ(list.Cell(col, row), expected[col][row]) << col << "," << row;
   }
@@ -197,10 +198,9 @@ TEST(AlgorithmEditorDetail, LaysOutTheTypesRowsWithTheirTexts) {
 
 TEST(AlgorithmEditorDetail, ChannelRemarksCarryTheTypeTag) {
   LiveConfig live = FourChannels();
-  const std::pair<int32_t, const char*> tags[] = {{0, "[交] "},    {1, "[直] "},   {2, "[计] "},
-                                                  {3, "[原始] "},  {4, "[K-TC] "}, {5, "[K-TC_C] "},
-                                                  {6, "[J-TC] "},  {7, "[J-TC_C] "}, {8, "[Pt] "},
-                                                  {9, ""},         {13, ""}};
+  const std::pair<int32_t, const char*> tags[] = {{0, "[交] "},   {1, "[直] "},     {2, "[计] "},   {3, "[原始] "},
+                                                  {4, "[K-TC] "}, {5, "[K-TC_C] "}, {6, "[J-TC] "}, {7, "[J-TC_C] "},
+                                                  {8, "[Pt] "},   {9, ""},          {13, ""}};
   for (const auto& [code, tag] : tags) {
     live.AnalogChannelTable[2].ChnIDDC = code;
     EXPECT_EQ(InputChannelRemark(2, live), std::string(tag) + "Ch2") << code;
@@ -219,21 +219,11 @@ TEST(AlgorithmEditorRemark, TypingAChannelNumberNamesTheChannel) {
     std::optional<std::string> remark;
   };
   const Case cases[] = {
-      {2, "7", "非法通道值"},
-      {2, "x", "非法通道值"},
-      {2, "-1", "非法通道值"},
-      {2, "1", "[直] Ch1: *2.50V"},
-      {2, "2", "[KTC] Ch2: *3.50V"},
-      {2, "3", "Ch3: *4.50V"},
-      {10, "0", "[交] Ch0: *1.50A"},
-      {13, "4", "非法通道值"},
-      {15, "1", "Guard"},
-      {18, "2", "非法通道值"},
-      {15, "", "非法通道值"},
-      {4, "1", std::nullopt},
-      {6, "1", std::nullopt},
-      {9, "1", std::nullopt},
-      {14, "1", std::nullopt},
+      {2, "7", "非法通道值"},        {2, "x", "非法通道值"},        {2, "-1", "非法通道值"},
+      {2, "1", "[直] Ch1: *2.50V"},  {2, "2", "[KTC] Ch2: *3.50V"}, {2, "3", "Ch3: *4.50V"},
+      {10, "0", "[交] Ch0: *1.50A"}, {13, "4", "非法通道值"},       {15, "1", "Guard"},
+      {18, "2", "非法通道值"},       {15, "", "非法通道值"},        {4, "1", std::nullopt},
+      {6, "1", std::nullopt},        {9, "1", std::nullopt},        {14, "1", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(LiveDetailRemark(a, live, c.row, c.text), c.remark) << c.row << " " << c.text;
 }
@@ -444,7 +434,7 @@ TEST(AlgorithmEditorOk, WritesTheWorkingCopyAndTheTriggerSettings) {
     int32_t expectedUp, expectedRange, expectedConfirm;
   };
   const Case cases[] = {
-      {"5", "30", "4", 5, 30, 4},   {"abc", "", "abc", 0, 0, 1}, {"-3", "0", "0", 0, 0, 1},
+      {"5", "30", "4", 5, 30, 4},  {"abc", "", "abc", 0, 0, 1},  {"-3", "0", "0", 0, 0, 1},
       {"1", "-1", "11", 1, 0, 10}, {" 2 ", "7", "10", 2, 7, 10},
   };
   for (const Case& c : cases) {
@@ -524,7 +514,7 @@ TEST(AlgorithmEditorSummary, ListsEachAlgorithmWithItsChannelsSetPointsTimesAndA
 
 TEST(AlgorithmEditorLookup, EntriesCarryTheChannelTypeWord) {
   const std::pair<int32_t, const char*> cases[] = {
-      {0, "交]"},     {1, "直]"},       {2, "计数]"},   {3, "原始量]"}, {4, "K热偶]"}, {5, "补偿K热偶]"},
+      {0, "交]"},    {1, "直]"},        {2, "计数]"},   {3, "原始量]"}, {4, "K热偶]"},     {5, "补偿K热偶]"},
       {6, "J热偶]"}, {7, "补偿J热偶]"}, {8, "Pt电阻]"}, {9, "周期]"},   {13, "扭矩功率]"}, {20, "]"}};
   AnalogChannel c;
   c.ChnName = "Ua";

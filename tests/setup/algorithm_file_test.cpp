@@ -53,8 +53,7 @@ std::vector<AlgorithmConfig> Samples(int count) {
 
 // A file image built by hand: magic, count, then the records' bytes, cut or
 // padded to `recordBytes`.
-std::string Image(std::string_view magic, int32_t count, std::span<const AlgorithmConfig> records,
-                  size_t recordBytes) {
+std::string Image(std::string_view magic, int32_t count, std::span<const AlgorithmConfig> records, size_t recordBytes) {
   std::string bytes(magic);
   bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
   std::string body(reinterpret_cast<const char*>(records.data()), records.size_bytes());

@@ -23,7 +23,8 @@ TEST(AlgorithmPicker, EntriesAndNotesNameTheAlgorithm) {
   // the table names its last record rather than reading past it.
   c.AlgorithmTable[4].Type = 99;
   EXPECT_EQ(AlgorithmPickerEntry(c, 4).substr(AlgorithmPickerEntry(c, 4).find(",类型:")), ",类型:空算法");
-  EXPECT_EQ(AlgorithmChannelNote(c, 500), "注：算法 500 使用 " + std::to_string(c.AlgorithmTable[59].UsedChn) + " 通道");
+  EXPECT_EQ(AlgorithmChannelNote(c, 500),
+            "注：算法 500 使用 " + std::to_string(c.AlgorithmTable[59].UsedChn) + " 通道");
 }
 
 TEST(AlgorithmPicker, TheEditsNumberIsLimitedToTheConfiguredAlgorithms) {

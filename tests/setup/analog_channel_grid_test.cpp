@@ -64,8 +64,8 @@ TEST(AnalogChannelGrid, FillShowsAChannelPerColumn) {
   ASSERT_EQ(g.channels.RowCount(), 13);
   EXPECT_EQ(g.channels.Cell(0, 12), "频率加快倍数");
   EXPECT_EQ(g.channels.ColWidth(0), 90);
-  const char* column[] = {"2", "通道名2", "2", "kV", "1.23457", "1.234568", "周期", "-2.71828", "平均值", "2", "2002", "92",
-                          "4"};
+  const char* column[] = {"2",        "通道名2", "2", "kV",   "1.23457", "1.234568", "周期",
+                          "-2.71828", "平均值",  "2", "2002", "92",      "4"};
   for (int r = 0; r < 13; ++r) EXPECT_EQ(g.channels.Cell(3, r), column[r]) << r;
   EXPECT_EQ(g.groups.ColCount(), 9);
   EXPECT_EQ(g.groups.Cell(3, kGroupRowNumber), "2");
@@ -207,12 +207,11 @@ TEST(AnalogChannelGrid, TorquePowerSourcesAreValidChannels) {
     const char* b;
     float expectedA, expectedB;
   } cases[] = {
-      {8, 8, 2, "5.7", "2", 5.0f, 1.0f},   // B named the channel itself
-      {4, 4, 1, "9", "-3", 3.0f, 0.0f},
-      {4, 0, 1, "3", "1", 3.0f, 0.0f},     // first set-up, no live count yet
-      {4, 8, 1, "6", "7", 3.0f, 3.0f},     // the count was lowered from 8 to 4
-      {4, 4, 0, "0", "2", 0.0f, 2.0f},     // channel 0 naming itself
-      {1, 1, 0, "5", "0", 0.0f, 0.0f},     // a single channel: itself, never -1
+      {8, 8, 2, "5.7", "2", 5.0f, 1.0f},                                   // B named the channel itself
+      {4, 4, 1, "9", "-3", 3.0f, 0.0f},  {4, 0, 1, "3", "1", 3.0f, 0.0f},  // first set-up, no live count yet
+      {4, 8, 1, "6", "7", 3.0f, 3.0f},                                     // the count was lowered from 8 to 4
+      {4, 4, 0, "0", "2", 0.0f, 2.0f},                                     // channel 0 naming itself
+      {1, 1, 0, "5", "0", 0.0f, 0.0f},                                     // a single channel: itself, never -1
   };
   for (const auto& c : cases) {
     LiveConfig live = WithChannels(std::max<int>(c.channels, c.analogNum));
@@ -305,9 +304,9 @@ TEST(AnalogChannelGrid, DoubleClicksCycleTypeCompressionZeroAndHeight) {
     int col, row;
     bool changes;
     const char* after;
-  } cases[] = {{1, kChnRowType, true, "扭矩1"},  {2, kChnRowType, true, ""},   // the J type has no next
+  } cases[] = {{1, kChnRowType, true, "扭矩1"},      {2, kChnRowType, true, ""},  // the J type has no next
                {1, kChnRowCompress, true, "中点值"}, {1, kChnRowAxialZero, true, "2048"},
-               {1, kChnRowYWeight, true, "100"},   {1, kChnRowName, false, "通道名0"},
+               {1, kChnRowYWeight, true, "100"},     {1, kChnRowName, false, "通道名0"},
                {0, kChnRowType, false, "通道类型"}};
   for (const auto& c : cases) {
     EXPECT_EQ(platform::CycleCell(cols, c.col, c.row, rules), c.changes) << c.col << "," << c.row;
@@ -324,11 +323,19 @@ TEST(AnalogChannelGrid, PropertyLineDescribesTheSelectedChannel) {
   Grids g = Filled(live, 8, false);
   g.channels.SetCell(3, kChnRowPreAmp, "2");
   g.channels.SetCell(3, kChnRowCompress, "有效值");
-  const std::pair<const char*, const char*> types[] = {
-      {"交流", "交流"},         {"直流", "直流"},         {"计数", "(0~2047)计数"}, {"原始量", "(0~2047)原始量"},
-      {"K型热偶", "K型热电偶"}, {"补偿K型", "补偿K型热电偶"}, {"J型热偶", "J型热电偶"}, {"补偿J型", "补偿J型热电偶"},
-      {"Pt热电阻", "Pt热电阻"}, {"周期", "(0~2047)周期"}, {"扭矩1", "扭矩1"},       {"扭矩3", "扭矩3"},
-      {"?", "交流"}};
+  const std::pair<const char*, const char*> types[] = {{"交流", "交流"},
+                                                       {"直流", "直流"},
+                                                       {"计数", "(0~2047)计数"},
+                                                       {"原始量", "(0~2047)原始量"},
+                                                       {"K型热偶", "K型热电偶"},
+                                                       {"补偿K型", "补偿K型热电偶"},
+                                                       {"J型热偶", "J型热电偶"},
+                                                       {"补偿J型", "补偿J型热电偶"},
+                                                       {"Pt热电阻", "Pt热电阻"},
+                                                       {"周期", "(0~2047)周期"},
+                                                       {"扭矩1", "扭矩1"},
+                                                       {"扭矩3", "扭矩3"},
+                                                       {"?", "交流"}};
   for (const auto& [type, text] : types) {
     g.channels.SetCell(3, kChnRowType, type);
     int32_t selected = 2;
@@ -354,9 +361,7 @@ TEST(AnalogChannelGrid, PropertyLineDescribesTheSelectedChannel) {
   EXPECT_EQ(ChannelPropertyLine(g.channels, selected, live),
             "通道2: (0~9223372036854775807)计数通道; 压缩记录方式：区间有效值");
 
-  const struct {
-    int32_t selected, after;
-  } limits[] = {{-1, 0}, {8, 8}, {9, 7}, {50, 7}};
+  const struct { int32_t selected, after; } limits[] = {{-1, 0}, {8, 8}, {9, 7}, {50, 7}};
   for (const auto& c : limits) {
     int32_t s = c.selected;
     ChannelPropertyLine(g.channels, s, live);

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "setup/AnalogSpeedSettings.h"
 #include "common/DialogNumbers.h"
+#include "setup/AnalogSpeedSettings.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void ExpectSameValues(const WaveViewState& a, const WaveViewState& b) {
 TEST(AnalogSpeedSettings, TypedValuesAreReadWithTheirLimits) {
   // One edit typed at a time; what mark 1 keeps.
   const struct {
-    std::string AnalogSpeedEdits::* edit;
+    std::string AnalogSpeedEdits::*edit;
     const char* typed;
     int32_t periods, points, threshold;
     float scale;
@@ -103,14 +103,10 @@ TEST(AnalogSpeedSettings, UntouchedEditsKeepTheStoredValuesBitForBit) {
     int32_t threshold, periods, points;
     const char* shownScale;
   } cases[] = {
-      {1e-7f, 0, 1, 1, "1E-7"},
-      {4e-5f, -7, 0, -3, "0.00004"},
-      {0.004f, 100, 3, 7, "0.004"},
-      {123456.789f, 100000, INT32_MIN, INT32_MAX, "123456.79"},
-      {-2.5f, 3000, 2, 2, "-2.50"},
-      {0.0f, 2048, 1, 1, "0.00"},
-      {-0.0f, 4095, 1, 1, "0.00"},
-      {std::numeric_limits<float>::max(), 1, 1, 1, "3.4028234663852886E38"},
+      {1e-7f, 0, 1, 1, "1E-7"},     {4e-5f, -7, 0, -3, "0.00004"},
+      {0.004f, 100, 3, 7, "0.004"}, {123456.789f, 100000, INT32_MIN, INT32_MAX, "123456.79"},
+      {-2.5f, 3000, 2, 2, "-2.50"}, {0.0f, 2048, 1, 1, "0.00"},
+      {-0.0f, 4095, 1, 1, "0.00"},  {std::numeric_limits<float>::max(), 1, 1, 1, "3.4028234663852886E38"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shownScale);
@@ -135,7 +131,7 @@ TEST(AnalogSpeedSettings, UntouchedEditsKeepTheStoredValuesBitForBit) {
 // become 1 without a word.
 TEST(AnalogSpeedSettings, AnEditThatIsNoNumberIsRefusedByNameAndNothingIsStored) {
   const struct {
-    std::string AnalogSpeedEdits::* edit;
+    std::string AnalogSpeedEdits::*edit;
     const char* typed;
     std::string message;
   } cases[] = {
@@ -167,7 +163,7 @@ TEST(AnalogSpeedSettings, TheThresholdReadsAsAVoltage) {
     const char* typed;
     const char* shown;
   } cases[] = {{"3071", "等价电压2.5V"}, {"5000", "等价电压5.0V"}, {"abc", "等价电压0.0V"},
-               {"2048", "等价电压0.0V"}, {"-7", "等价电压-5.0V"}, {"0", "等价电压-5.0V"}};
+               {"2048", "等价电压0.0V"}, {"-7", "等价电压-5.0V"},  {"0", "等价电压-5.0V"}};
   for (const auto& c : cases) EXPECT_EQ(ThresholdVoltText(c.typed, kVZero, kADMax), c.shown) << c.typed;
   // Without a span between zero and full scale there is no voltage to show.
   EXPECT_EQ(ThresholdVoltText("3000", 2048.0f, 2048.0f), "等价电压0.0V");

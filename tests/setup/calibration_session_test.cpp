@@ -383,7 +383,7 @@ TEST_F(Calibration, RowMovesKeepTheOrderAPermutation) {
   MoveCalibrateRow(cal, 2, 90, 4);  // the target is clamped to the last row
   EXPECT_EQ(std::vector<int16_t>(cal.CalibrateGridOrder.begin(), cal.CalibrateGridOrder.begin() + 4),
             (std::vector<int16_t>{0, 1, 2, 3}));
-  MoveCalibrateRow(cal, 1, 3, 4);  // a heading row: nothing
+  MoveCalibrateRow(cal, 1, 3, 4);   // a heading row: nothing
   MoveCalibrateRow(cal, 40, 2, 4);  // beyond the channels: nothing
   EXPECT_EQ(std::vector<int16_t>(cal.CalibrateGridOrder.begin(), cal.CalibrateGridOrder.begin() + 4),
             (std::vector<int16_t>{0, 1, 2, 3}));
@@ -560,8 +560,8 @@ TEST_F(Calibration, StoringRefusesACoefficientThatIsNoNumberAndStoresNothing) {
 // Opening and storing without a change keeps every coefficient to the last
 // bit, however many digits it has beyond the 6 shown.
 TEST_F(Calibration, StoringUnchangedKeepsExtremeCoefficientsBitForBit) {
-  const float values[] = {1e-7f, 4e-5f, 0.004f, 123456.789f, -0.1234567891f, 0.0f, -0.0f, 3.40282347e38f,
-                          1.17549435e-38f, 1.00000012f};
+  const float values[] = {1e-7f, 4e-5f, 0.004f,         123456.789f,     -0.1234567891f,
+                          0.0f,  -0.0f, 3.40282347e38f, 1.17549435e-38f, 1.00000012f};
   LiveConfig& c = state.config;
   for (const float v : values) {
     for (int i = 0; i < 4; ++i) {

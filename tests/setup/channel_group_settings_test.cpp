@@ -104,8 +104,8 @@ TEST(ChannelGroupSettings, TheAcFrequencyStaysWithinItsBounds) {
   const struct {
     const char* text;
     float expected;
-  } cases[] = {{"0", kMinACFrq},     {"-60", kMinACFrq}, {"0.001", kMinACFrq},         {"50", 50.0f},
-               {"1e6", kMaxACFrq},   {"1e7", kMaxACFrq}, {"1e300", kMaxACFrq},         {"1e-300", kMinACFrq}};
+  } cases[] = {{"0", kMinACFrq},   {"-60", kMinACFrq}, {"0.001", kMinACFrq}, {"50", 50.0f},
+               {"1e6", kMaxACFrq}, {"1e7", kMaxACFrq}, {"1e300", kMaxACFrq}, {"1e-300", kMinACFrq}};
   DriverState driver;
   for (const auto& c : cases) {
     LiveConfig live = OneChannelPerLine(2);
@@ -120,7 +120,7 @@ TEST(ChannelGroupSettings, RowWordsCountBoundedMultipliers) {
   LiveConfig live = OneChannelPerLine(3);
   live.AnalogChannelTable[0].MultiFreq = INT32_MAX;  // counted as kMaxMultiFreq
   live.AnalogChannelTable[1].MultiFreq = INT32_MAX;
-  live.AnalogChannelTable[2].MultiFreq = 0;          // counted as 1
+  live.AnalogChannelTable[2].MultiFreq = 0;  // counted as 1
   const LiveConfig before = live;
   DriverState driver;
   const ChannelGroupRefusal r = ApplyChannelGroupFields(Fields("3", "16"), driver, live);
@@ -142,8 +142,7 @@ TEST(ChannelGroupSettings, PageCountStaysWithinThePageTables) {
   const struct {
     const char* text;
     std::optional<int32_t> pages;
-  } cases[] = {{"0", 1},        {"-5", 1},   {"3", 3},     {"292", 292},
-               {"293", 292},    {"2147483647", 292},      {"x", std::nullopt}};
+  } cases[] = {{"0", 1}, {"-5", 1}, {"3", 3}, {"292", 292}, {"293", 292}, {"2147483647", 292}, {"x", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(TotalPagesFromText(c.text), c.pages) << c.text;
   LiveConfig live = OneChannelPerLine(2);
   DriverState driver;
@@ -165,7 +164,6 @@ TEST(ChannelGroupSettings, UnchangedFrequencyAndTemperatureStayAsTheyWere) {
   EXPECT_EQ(live.ACFrq, kMinACFrq);
   EXPECT_FLOAT_EQ(live.EnvTemp, 20.13f);
 }
-
 
 // A refused OK used to leave the frequency, temperature, pages, groups and
 // switch count written; the opener then saved them.
@@ -209,11 +207,9 @@ TEST(ChannelGroupSettings, SwitchWordsAndMultipliersMakeTheRow) {
     int32_t fastChannelRate;  // multiplier of channel 0
     int32_t numVChn, numChn, swNum;
   } cases[] = {
-      {"8", "17", 1, 10, 10, 17},
-      {"8", "17", 4, 10, 13, 17},
-      {"0", "17", 1, 2, 2, 17},    // no lines: the switch words alone
-      {"0", "0", 1, 0, 0, 0},
-      {"8", "200", 1, 20, 20, 192},  // limited before the card's check
+      {"8", "17", 1, 10, 10, 17}, {"8", "17", 4, 10, 13, 17},
+      {"0", "17", 1, 2, 2, 17},                                  // no lines: the switch words alone
+      {"0", "0", 1, 0, 0, 0},     {"8", "200", 1, 20, 20, 192},  // limited before the card's check
       {"8", "-3", 1, 8, 8, 0},
   };
   for (const Case& c : cases) {
@@ -240,10 +236,14 @@ TEST(ChannelGroupSettings, SamplesPerCycleReadOutNeverDivides) {
     const char* text;
     int32_t expected;
   } cases[] = {
-      {10000.0f, "50", 200},        {10000.0f, "50.9", 200},   // whole hertz
-      {10000.0f, "abc", 200},       {10000.0f, "", 200},       // 50 Hz
-      {10000.0f, "0.5", 20000},     {10000.0f, "0", SamplesPerCycleOf(10000.0f, kMinACFrq)},  // below 1 Hz: as OK stores it
-      {10000.0f, "-7", SamplesPerCycleOf(10000.0f, kMinACFrq)},   {10.0f, "50", 1},          // at least 1
+      {10000.0f, "50", 200},
+      {10000.0f, "50.9", 200},  // whole hertz
+      {10000.0f, "abc", 200},
+      {10000.0f, "", 200},  // 50 Hz
+      {10000.0f, "0.5", 20000},
+      {10000.0f, "0", SamplesPerCycleOf(10000.0f, kMinACFrq)},  // below 1 Hz: as OK stores it
+      {10000.0f, "-7", SamplesPerCycleOf(10000.0f, kMinACFrq)},
+      {10.0f, "50", 1},  // at least 1
       {1.0e9f, "0", kMaxSamplesPerCycle},
   };
   for (const auto& c : cases) EXPECT_EQ(SampPerPeriodFromText(c.rate, c.text), c.expected) << c.text;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "setup/ConfADSettings.h"
 #include "records/record_file_support.h"
+#include "setup/ConfADSettings.h"
 
 namespace {
 
@@ -61,13 +61,13 @@ TEST(ConfADSettings, FieldExitsWriteBackTheirClampedValues) {
   EXPECT_EQ(SamplesPerChannelFromTexts("300", "4", 1024), 300);
   EXPECT_EQ(SamplesPerChannelFromTexts("600", "4", 1024), 600);
   EXPECT_EQ(SamplesPerChannelFromTexts("-5", "4", 1), 1);
-  EXPECT_EQ(SamplesPerChannelFromTexts("x", "4", 1024), 512);  // taken as 1 sample of 2 channels
+  EXPECT_EQ(SamplesPerChannelFromTexts("x", "4", 1024), 512);     // taken as 1 sample of 2 channels
   EXPECT_EQ(SamplesPerChannelFromTexts("300", "0", 1024), 1024);  // no channels counts as one, never a division by 0
   struct Case {
     const char* text;
     int32_t filterCoe, resampNum;
-  } cases[] = {{"x", 950, 2}, {"0", 1, 2}, {"-4", 1, 2}, {"1000", 999, 1000}, {"1001", 999, 1000},
-               {"500", 500, 500}, {"1", 1, 2}};
+  } cases[] = {{"x", 950, 2},       {"0", 1, 2},       {"-4", 1, 2}, {"1000", 999, 1000},
+               {"1001", 999, 1000}, {"500", 500, 500}, {"1", 1, 2}};
   for (const Case& c : cases) {
     EXPECT_EQ(FilterCoeFromText(c.text), c.filterCoe) << c.text;
     EXPECT_EQ(ResampNumFromText(c.text), c.resampNum) << c.text;
@@ -85,12 +85,12 @@ TEST(ConfADSettings, FrequencyLineFollowsTheDriverTheLentConfigurationAndTheResa
     float expected;
   } cases[] = {
       {"8000", false, false, false, 4, SharedRate, 2000.0f},
-      {"8000", false, false, true, 4, SharedRate, 500.0f},    // divided by the dialog's factor
-      {"8000", true, false, true, 4, SharedRate, 8000.0f},    // a lent configuration: the nominal rate
-      {"8000", false, false, true, 4, nullptr, 8000.0f},      // no rate entry: the nominal rate
-      {"8000", false, true, false, 4, SharedRate, 8000.0f},   // PID: asked for one channel
-      {"x", false, false, false, 4, SharedRate, 25.0f},       // no number: 100 Hz
-      {"8000", false, false, true, 0, SharedRate, 2000.0f},   // a factor below 1 does not divide
+      {"8000", false, false, true, 4, SharedRate, 500.0f},   // divided by the dialog's factor
+      {"8000", true, false, true, 4, SharedRate, 8000.0f},   // a lent configuration: the nominal rate
+      {"8000", false, false, true, 4, nullptr, 8000.0f},     // no rate entry: the nominal rate
+      {"8000", false, true, false, 4, SharedRate, 8000.0f},  // PID: asked for one channel
+      {"x", false, false, false, 4, SharedRate, 25.0f},      // no number: 100 Hz
+      {"8000", false, false, true, 0, SharedRate, 2000.0f},  // a factor below 1 does not divide
       {"8000", false, false, false, 4, NanRate, 1.0f},
       {"8000", false, false, false, 4, NegativeRate, 1.0f},
       {"-50", true, false, false, 4, SharedRate, 1.0f},
@@ -267,7 +267,11 @@ TEST(ConfADSettings, OkClampsOutOfRangeFields) {
        [](const LiveConfig& l) { return l.NumChn == 16; }},
       {"300 samples of 3 channels are 342", [](ConfADFields& f) { f.numChn = "3"; },
        [](const LiveConfig& l) { return l.NumSamp == 342; }},
-      {"samples at least 1", [](ConfADFields& f) { f.numSamp = "-9"; f.numChn = "16"; },
+      {"samples at least 1",
+       [](ConfADFields& f) {
+         f.numSamp = "-9";
+         f.numChn = "16";
+       },
        [](const LiveConfig& l) { return l.NumSamp == 64; }},
       {"gain without a number is 1", [](ConfADFields& f) { f.ampGain = "big"; },
        [](const LiveConfig& l) { return l.AmpGain == 1; }},
@@ -278,9 +282,16 @@ TEST(ConfADSettings, OkClampsOutOfRangeFields) {
       {"resolution without a number stays", [](ConfADFields& f) { f.adBit = "?"; },
        [](const LiveConfig& l) { return l.ADBit == 10 && l.VZero == 512.0f && l.ADMax == 1023.0f; }},
       {"filter and factor without numbers take their defaults",
-       [](ConfADFields& f) { f.filterCoe = ""; f.resampNum = "x"; },
+       [](ConfADFields& f) {
+         f.filterCoe = "";
+         f.resampNum = "x";
+       },
        [](const LiveConfig& l) { return l.FilterCoe == 950 && l.ResampNum == 2; }},
-      {"filter and factor clamped", [](ConfADFields& f) { f.filterCoe = "0"; f.resampNum = "5000"; },
+      {"filter and factor clamped",
+       [](ConfADFields& f) {
+         f.filterCoe = "0";
+         f.resampNum = "5000";
+       },
        [](const LiveConfig& l) { return l.FilterCoe == 1 && l.ResampNum == 1000; }},
       {"1 Hz is a nominal frequency", [](ConfADFields& f) { f.frqSamp = "1"; },
        [](const LiveConfig& l) { return l.FrqSamp == 1; }},
@@ -361,9 +372,9 @@ TEST(ConfADSettings, FastBlocksOnTheRealCardAskForConfirmation) {
     bool simulate;
     bool ask;
   } cases[] = {
-      {10000.0f, "100", false, true},   // 100 blocks per second
-      {10000.0f, "100", true, false},   // the virtual card paces itself
-      {5000.0f, "100", false, false},   // 50 per second is still fine
+      {10000.0f, "100", false, true},  // 100 blocks per second
+      {10000.0f, "100", true, false},  // the virtual card paces itself
+      {5000.0f, "100", false, false},  // 50 per second is still fine
       {10000.0f, "300", false, false},
   };
   for (const Case& c : cases) {

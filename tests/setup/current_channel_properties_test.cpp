@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "common/ChannelVocabularies.h"
-#include "setup/CurrentChannelProperties.h"
 #include "common/DialogNumbers.h"
+#include "setup/CurrentChannelProperties.h"
 
 namespace {
 
@@ -159,12 +159,9 @@ TEST_F(CurrentChannelProperties, OkKeepsUntouchedValuesBitForBit) {
     float coeA, coeB, preAmp;
     const char* shownA;  // the text A is shown with: short, and read back exactly
   } cases[] = {
-      {1e-7f, 4e-5f, 0.004f, "1E-7"},
-      {0.004f, 123456.789f, 1e-7f, "0.004"},
-      {123456.789f, -0.0f, -2.0f, "123456.79"},
-      {-3.3333333f, 0.0f, 0.0f, "-3.3333333"},
-      {0.1f, 16777217.0f, 3.4e38f, "0.1"},
-      {-0.0f, 1.0f, std::numeric_limits<float>::infinity(), "0"},
+      {1e-7f, 4e-5f, 0.004f, "1E-7"},           {0.004f, 123456.789f, 1e-7f, "0.004"},
+      {123456.789f, -0.0f, -2.0f, "123456.79"}, {-3.3333333f, 0.0f, 0.0f, "-3.3333333"},
+      {0.1f, 16777217.0f, 3.4e38f, "0.1"},      {-0.0f, 1.0f, std::numeric_limits<float>::infinity(), "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shownA);
@@ -172,19 +169,19 @@ TEST_F(CurrentChannelProperties, OkKeepsUntouchedValuesBitForBit) {
     stored.ChnCoeA = c.coeA;
     stored.ChnCoeB = c.coeB;
     stored.ChnPreAmp = c.preAmp;
-    stored.ChnIDDC = 999;        // no type the dialog knows
-    stored.ChnDigiPoint = 25;    // beyond the dialog's 0..20
-    stored.ChnPageNo = 9;        // beyond TotalPages
-    stored.ChnAxialZero = -5;    // outside 0..65535
-    stored.ChnYWeight = 1;       // below 5
+    stored.ChnIDDC = 999;      // no type the dialog knows
+    stored.ChnDigiPoint = 25;  // beyond the dialog's 0..20
+    stored.ChnPageNo = 9;      // beyond TotalPages
+    stored.ChnAxialZero = -5;  // outside 0..65535
+    stored.ChnYWeight = 1;     // below 5
     config.SwitchChannelTable[1].SWPageNo = -4;
     config.SwitchChannelTable[1].SWYWeight = 9000;
     const CurrentChannelList list{1, 1, {2, 8 + 1}};
     platform::CellGrid analog = CurrentAnalogCells(list, config);
     platform::CellGrid sw = CurrentSwitchCells(list, config);
     EXPECT_EQ(analog.Cell(1, kCurRowCoeA), c.shownA);
-    for (const auto& [row, value] : {std::pair{kCurRowCoeA, c.coeA}, std::pair{kCurRowCoeB, c.coeB},
-                                     std::pair{kCurRowPreAmp, c.preAmp}}) {
+    for (const auto& [row, value] :
+         {std::pair{kCurRowCoeA, c.coeA}, std::pair{kCurRowCoeB, c.coeB}, std::pair{kCurRowPreAmp, c.preAmp}}) {
       if (!std::isfinite(value)) continue;
       // Typing the shown text again gives the stored value.
       const std::optional<double> read = ParseDialogReal(analog.Cell(1, row));
@@ -221,8 +218,10 @@ TEST_F(CurrentChannelProperties, ACoefficientThatIsNoNumberIsRefusedByNameAndNot
     const char* text;
     const char* field;
   } cases[] = {
-      {2, kCurRowCoeA, "x", "通道5系数A"}, {2, kCurRowCoeB, "", "通道5系数B"},
-      {1, kCurRowCoeB, "1,5", "通道2系数B"}, {2, kCurRowCoeA, "1e39", "通道5系数A"},  // beyond a float
+      {2, kCurRowCoeA, "x", "通道5系数A"},
+      {2, kCurRowCoeB, "", "通道5系数B"},
+      {1, kCurRowCoeB, "1,5", "通道2系数B"},
+      {2, kCurRowCoeA, "1e39", "通道5系数A"},  // beyond a float
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

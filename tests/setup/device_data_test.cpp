@@ -38,9 +38,9 @@ struct BoundDriver {
 };
 
 TEST(DeviceDataCount, IsAWholeNumberHeldToTheCap) {
-  const std::pair<const char*, int32_t> cases[] = {{"12", 12},    {" 3 ", 3},     {"-4", 0},       {"abc", 0},
-                                                   {"", 0},       {"2.5", 0},     {"65536", 65536}, {"65537", 65536},
-                                                   {"2147483647", 65536}};
+  const std::pair<const char*, int32_t> cases[] = {{"12", 12},       {" 3 ", 3},       {"-4", 0},
+                                                   {"abc", 0},       {"", 0},          {"2.5", 0},
+                                                   {"65536", 65536}, {"65537", 65536}, {"2147483647", 65536}};
   for (const auto& [text, want] : cases) EXPECT_EQ(DeviceDataCount(text), want) << text;
 }
 
@@ -80,14 +80,10 @@ TEST(DeviceDataGrid, AnEditedCellSetsTheOtherTwo) {
     std::string hex, dec, chr;  // the cells afterwards (the edited one unchanged)
   } cases[] = {
       {2, "300", "FF", "300", "ÿ"},  // limited to 255
-      {2, "-5", "00", "-5", ""},
-      {2, "x", "00", "x", ""},
-      {1, "41", "41", "65", "A"},
-      {1, "1FF", "1FF", "255", "ÿ"},
-      {1, "zz", "zz", "0", ""},
-      {3, "A", "41", "65", "A"},
-      {3, "Ab", "41", "65", "Ab"},
-      {3, "é", "E9", "233", "é"},
+      {2, "-5", "00", "-5", ""},    {2, "x", "00", "x", ""},
+      {1, "41", "41", "65", "A"},   {1, "1FF", "1FF", "255", "ÿ"},
+      {1, "zz", "zz", "0", ""},     {3, "A", "41", "65", "A"},
+      {3, "Ab", "41", "65", "Ab"},  {3, "é", "E9", "233", "é"},
       {3, "中", "D6", "214", "中"},  // a wide character: its stored form's first byte
       {3, "", "00", "0", ""},
   };
@@ -110,9 +106,9 @@ TEST(DeviceDataGrid, HeaderAndPositionCellsAreNoBytes) {
 TEST(DeviceDataRead, EachByteFromItsHexCellOrElseItsDecimalCell) {
   platform::CellGrid g = GridOf(4);
   g.SetCell(1, 1, "1A");
-  g.SetCell(2, 1, "99");  // the hexadecimal cell wins
+  g.SetCell(2, 1, "99");   // the hexadecimal cell wins
   g.SetCell(2, 2, "200");  // empty hexadecimal cell: the decimal one
-  g.SetCell(2, 3, "-1");  // low 8 bits
+  g.SetCell(2, 3, "-1");   // low 8 bits
   g.SetCell(1, 4, "123");  // low 8 bits of 0x123
   int32_t outSize = -1;
   DeviceDataBuffers buffers;

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "mainwindow/FormMain.h"
 #include "platform/GbkText.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmFile.h"
 #include "setup/FormAlgorithm.h"
-#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "shell/RegistrySettings.h"
 
@@ -122,10 +121,14 @@ TEST_F(FormAlgorithmTest, ControlsCarryTheirNamesCaptionsAndHints) {
   TFormAlgorithm form(state, registry, ui);
   EXPECT_EQ(form.objectName(), "FormAlgorithm");
   EXPECT_EQ(S(form.windowTitle()), "录波启动算法设置");
-  const std::pair<QAbstractButton*, const char*> buttons[] = {
-      {form.CheckBox_Binary, "使能开关量启动"}, {form.CheckBox_Analog, "使能模拟量启动"},
-      {form.CheckBox_SameAlgorithm, "禁止重复启动"}, {form.ButtonOK, "确认"}, {form.ButtonCancel, "取消"},
-      {form.ButtonSummary, "总结"}, {form.ButtonSave, "存文件"}, {form.ButtonRead, "文件读"}};
+  const std::pair<QAbstractButton*, const char*> buttons[] = {{form.CheckBox_Binary, "使能开关量启动"},
+                                                              {form.CheckBox_Analog, "使能模拟量启动"},
+                                                              {form.CheckBox_SameAlgorithm, "禁止重复启动"},
+                                                              {form.ButtonOK, "确认"},
+                                                              {form.ButtonCancel, "取消"},
+                                                              {form.ButtonSummary, "总结"},
+                                                              {form.ButtonSave, "存文件"},
+                                                              {form.ButtonRead, "文件读"}};
   for (const auto& [button, caption] : buttons) EXPECT_EQ(S(button->text()), caption);
   for (const char* name : {"Edit_Algorithm_Num", "EditTriggerUpNum", "EditTriggerTimeRange", "EditTriggerNum"}) {
     EXPECT_NE(form.findChild<QLineEdit*>(name), nullptr) << name;
@@ -135,7 +138,8 @@ TEST_F(FormAlgorithmTest, ControlsCarryTheirNamesCaptionsAndHints) {
     EXPECT_NE(form.findChild<StringGrid*>(name), nullptr) << name;
   }
   EXPECT_NE(form.findChild<QLabel*>("Label_Algorithm_No"), nullptr);
-  for (const char* text : {"使用启动算法数目", "算法类型:", "触发次数上限", "限定时间(秒)内", "触发验证次数", "模拟通道查询"}) {
+  for (const char* text :
+       {"使用启动算法数目", "算法类型:", "触发次数上限", "限定时间(秒)内", "触发验证次数", "模拟通道查询"}) {
     bool found = false;
     for (const QLabel* l : form.findChildren<QLabel*>()) found = found || S(l->text()) == text;
     EXPECT_TRUE(found) << text;
@@ -294,9 +298,9 @@ TEST_F(FormAlgorithmTest, MenuItemOpensTheEditorFilledFromTheLiveSettings) {
     std::string upNum, timeRange, count, label;
   } seen;
   Answer([&seen](TFormAlgorithm& form) {
-    seen = {form.CheckBox_Binary->isChecked(), form.CheckBox_Analog->isChecked(),
+    seen = {form.CheckBox_Binary->isChecked(),        form.CheckBox_Analog->isChecked(),
             form.CheckBox_SameAlgorithm->isChecked(), S(form.EditTriggerUpNum->text()),
-            S(form.EditTriggerTimeRange->text()), S(form.Edit_Algorithm_Num->text()),
+            S(form.EditTriggerTimeRange->text()),     S(form.Edit_Algorithm_Num->text()),
             S(form.Label_Algorithm_No->text())};
     return platform::kModalCancel;
   });
@@ -356,8 +360,8 @@ TEST_F(FormAlgorithmTest, OkWritesTheEditsAndTheTriggerSettings) {
   auto main = MainWindow();
   Answer([](TFormAlgorithm& form) {
     form.Grid_AlgorithmClick(2);
-    TypeDetail(form, 5, "48");      // the second set point of type 15
-    TypeDetail(form, 7, "250");     // its pre-trigger time
+    TypeDetail(form, 5, "48");   // the second set point of type 15
+    TypeDetail(form, 7, "250");  // its pre-trigger time
     form.CheckBox_Analog->setChecked(false);
     form.EditTriggerUpNum->setText("-4");
     form.EditTriggerTimeRange->setText("15");
@@ -398,8 +402,8 @@ TEST_F(FormAlgorithmTest, ARefusedValueKeepsTheDialogOpenAndStoresNothing) {
   const LiveConfig before = state.config;
   bool stayed = false;
   Answer([&stayed](TFormAlgorithm& form) {
-    TypeDetail(form, 2, "1");       // a valid channel typed before the refused value
-    TypeDetail(form, 4, "abc");     // the set point of type 1
+    TypeDetail(form, 2, "1");    // a valid channel typed before the refused value
+    TypeDetail(form, 4, "abc");  // the set point of type 1
     stayed = PressOk(form) != platform::kModalOk;
     EXPECT_EQ(form.Work().WorkAlgorithmTable[0].Channel[0], 0);
     return platform::kModalCancel;
@@ -418,7 +422,7 @@ TEST_F(FormAlgorithmTest, MendedARefusedValueIsSaidOnceUntilTypedAgain) {
     TypeDetail(form, 4, "abc");
     EXPECT_FALSE(form.Grid_Algorithm_DetailExit());  // the focus left the grid for OK
     EXPECT_NE(PressOk(form), platform::kModalOk);
-    EXPECT_NE(PressOk(form), platform::kModalOk);   // pressed again, nothing typed
+    EXPECT_NE(PressOk(form), platform::kModalOk);  // pressed again, nothing typed
     TypeDetail(form, 4, "abcd");
     EXPECT_NE(PressOk(form), platform::kModalOk);
     return platform::kModalCancel;
@@ -537,7 +541,8 @@ TEST_F(FormAlgorithmTest, ReadingAFileFillsOnlyTheWorkingCopy) {
     fs::path path;
     const char* message;
   };
-  const Case refused[] = {{nine, "文件大小不对!"}, {bad, "文件头标志错误!"}, {eight, nullptr}, {dir / "none.alg", nullptr}};
+  const Case refused[] = {
+      {nine, "文件大小不对!"}, {bad, "文件头标志错误!"}, {eight, nullptr}, {dir / "none.alg", nullptr}};
   for (const Case& c : refused) {
     ui.prompts.clear();
     ui.fileAnswers.push_back(c.path.string());

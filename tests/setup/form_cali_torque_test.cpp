@@ -10,9 +10,9 @@
 #include <memory>
 #include <sstream>
 
+#include "mainwindow/FormMain.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/FormCaliTorque.h"
-#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

@@ -2,14 +2,13 @@
 
 #include <QPushButton>
 #include <QTimer>
-
 #include <memory>
 
 #include "common/ChannelVocabularies.h"
+#include "mainwindow/FormMain.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/FormCalibrate.h"
-#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "shell/WindowGeometry.h"
 #include "units/EngineeringUnits.h"
@@ -21,9 +20,7 @@ using Kind = platform::ScriptedUiHost::Kind;
 
 int stops = 0;
 int32_t CardInitial(uint32_t, uint32_t, uint32_t, uint32_t) { return 1; }
-int32_t CardStartSnapshot(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
-  return 1;
-}
+int32_t CardStartSnapshot(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 1; }
 int32_t CardStopIntr() {
   ++stops;
   return 1;

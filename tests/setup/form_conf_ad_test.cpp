@@ -10,15 +10,14 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
-
 #include <bit>
 #include <cstdint>
 #include <sstream>
 
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "setup/FormConfAD.h"
 #include "records/record_file_support.h"
+#include "setup/FormConfAD.h"
 
 namespace {
 
@@ -52,21 +51,25 @@ TEST_F(FormConfADTest, ControlsCarryTheirNamesAndCaptions) {
   ASSERT_EQ(form.PageControl1->count(), 2);
   EXPECT_EQ(form.PageControl1->tabText(0), QStringLiteral("基本配置"));
   EXPECT_EQ(form.PageControl1->tabText(1), QStringLiteral("高级配置"));
-  for (const char* name : {"Edit_ADCard", "Edit_IOBase", "Edit_PhysAddr", "Edit_IRQNum", "Edit_SampPerChn",
-                           "Edit_BegChn", "Edit_NumChn", "Edit_FrqSamp", "Edit_NumBuf", "Edit_ADBit", "Edit_AmpGain",
-                           "EditFilterCoe", "EditResampNum"}) {
+  for (const char* name :
+       {"Edit_ADCard", "Edit_IOBase", "Edit_PhysAddr", "Edit_IRQNum", "Edit_SampPerChn", "Edit_BegChn", "Edit_NumChn",
+        "Edit_FrqSamp", "Edit_NumBuf", "Edit_ADBit", "Edit_AmpGain", "EditFilterCoe", "EditResampNum"}) {
     EXPECT_NE(form.findChild<QLineEdit*>(name), nullptr) << name;
   }
   EXPECT_FALSE(form.Edit_ADCard->isEnabled());
   EXPECT_FALSE(form.Edit_NumChn->isEnabled());
   // Each edit's label, as the form layout pairs them.
-  const std::pair<QLineEdit*, const char*> labels[] = {
-      {form.Edit_ADCard, "AD板名称"},        {form.Edit_IOBase, "IO基地址(Hex)"},
-      {form.Edit_PhysAddr, "内存地址(Hex)"}, {form.Edit_IRQNum, "占用IRQ号"},
-      {form.Edit_SampPerChn, "每通道采样数(每块)"}, {form.Edit_BegChn, "起始通道号"},
-      {form.Edit_NumChn, "采样通道数"},      {form.Edit_FrqSamp, "名义采样频率(Hz)"},
-      {form.Edit_NumBuf, "中断缓冲区数"},    {form.Edit_ADBit, "AD芯片位数"},
-      {form.Edit_AmpGain, "程控放大倍数"}};
+  const std::pair<QLineEdit*, const char*> labels[] = {{form.Edit_ADCard, "AD板名称"},
+                                                       {form.Edit_IOBase, "IO基地址(Hex)"},
+                                                       {form.Edit_PhysAddr, "内存地址(Hex)"},
+                                                       {form.Edit_IRQNum, "占用IRQ号"},
+                                                       {form.Edit_SampPerChn, "每通道采样数(每块)"},
+                                                       {form.Edit_BegChn, "起始通道号"},
+                                                       {form.Edit_NumChn, "采样通道数"},
+                                                       {form.Edit_FrqSamp, "名义采样频率(Hz)"},
+                                                       {form.Edit_NumBuf, "中断缓冲区数"},
+                                                       {form.Edit_ADBit, "AD芯片位数"},
+                                                       {form.Edit_AmpGain, "程控放大倍数"}};
   for (const auto& [edit, label] : labels) {
     const auto* layout = qobject_cast<QFormLayout*>(edit->parentWidget()->layout());
     ASSERT_NE(layout, nullptr) << label;
@@ -74,11 +77,13 @@ TEST_F(FormConfADTest, ControlsCarryTheirNamesAndCaptions) {
     ASSERT_NE(caption, nullptr) << label;
     EXPECT_EQ(caption->text(), QString::fromUtf8(label));
   }
-  const std::pair<QAbstractButton*, const char*> buttons[] = {
-      {form.CheckBoxFilter, "使能模拟通道在线IIR滤波"}, {form.CheckBoxResamp, "使能在线重采样"},
-      {form.RadioButtonLastPoint, "保留最后1点"},       {form.RadioButtonAvgValue, "保留平均值"},
-      {form.CheckBoxSimulate, "使用虚拟AD板"},          {form.Button_OK, "确定"},
-      {form.Button_Cancel, "取消"}};
+  const std::pair<QAbstractButton*, const char*> buttons[] = {{form.CheckBoxFilter, "使能模拟通道在线IIR滤波"},
+                                                              {form.CheckBoxResamp, "使能在线重采样"},
+                                                              {form.RadioButtonLastPoint, "保留最后1点"},
+                                                              {form.RadioButtonAvgValue, "保留平均值"},
+                                                              {form.CheckBoxSimulate, "使用虚拟AD板"},
+                                                              {form.Button_OK, "确定"},
+                                                              {form.Button_Cancel, "取消"}};
   for (const auto& [button, caption] : buttons) EXPECT_EQ(button->text(), QString::fromUtf8(caption));
   for (const char* text : {"系数Coe*1000:", "IIR滤波公式:y(i)=y(i-1)*Coe+x(i)*(1-Coe)", "重采样压缩倍数："}) {
     bool found = false;
@@ -409,7 +414,7 @@ TEST_F(FormConfADTest, FastBlocksAskBeforeAnythingIsStored) {
   TFormConfAD form(state, registry, ui);
   form.FormActivate();
   const std::string before = CardSettings(state.config);
-  form.Edit_FrqSamp->setText("80000");  // 20000 Hz per channel
+  form.Edit_FrqSamp->setText("80000");   // 20000 Hz per channel
   form.Edit_SampPerChn->setText("100");  // 200 blocks per second
   form.setResult(0);
   ui.messageAnswers.push_back(platform::MsgResult::Cancel);

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/qt/StringGrid.h"
 #include "common/DialogNumbers.h"
-#include "setup/FormCurChnProp.h"
 #include "mainwindow/FormMain.h"
+#include "platform/qt/StringGrid.h"
+#include "setup/FormCurChnProp.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
-
 #include <memory>
 
 #include "platform/MemoryRegistry.h"
@@ -66,9 +65,11 @@ TEST_F(FormFBuffTest, ControlsCarryTheirNamesCaptionsAndHints) {
                            "EditEndBlock", "EditDispFrq", "EditFileName", "EditSafeSaveTime", "EditSafeSaveFileName"}) {
     EXPECT_NE(form.findChild<QLineEdit*>(name), nullptr) << name;
   }
-  for (QLineEdit* shownOnly : {form.EditNumChn, form.EditNumSamp, form.EditChnFrq}) EXPECT_FALSE(shownOnly->isEnabled());
-  for (const char* caption : {"总采样通道数", "每块每通道采样数", "每通道采样频率(Hz)", "内存缓冲区块数", "故障记录块数",
-                              "压缩记录块数", "压缩记录的压缩比例", "压缩记录方式", "保留的最大文件数", "启动次数统计"}) {
+  for (QLineEdit* shownOnly : {form.EditNumChn, form.EditNumSamp, form.EditChnFrq})
+    EXPECT_FALSE(shownOnly->isEnabled());
+  for (const char* caption :
+       {"总采样通道数", "每块每通道采样数", "每通道采样频率(Hz)", "内存缓冲区块数", "故障记录块数", "压缩记录块数",
+        "压缩记录的压缩比例", "压缩记录方式", "保留的最大文件数", "启动次数统计"}) {
     bool found = false;
     for (const QLabel* l : form.findChildren<QLabel*>()) found = found || l->text() == QString::fromUtf8(caption);
     EXPECT_TRUE(found) << caption;
@@ -85,19 +86,18 @@ TEST_F(FormFBuffTest, ControlsCarryTheirNamesCaptionsAndHints) {
   const struct {
     QAbstractButton* button;
     const char *name, *caption, *hint;
-  } buttons[] = {
-      {form.CheckBoxAutoStart, "CheckBoxAutoStart", "启动自动录波", "程序启动时自动开始录波"},
-      {form.CheckBoxAutoPrint, "CheckBoxAutoPrint", "故障自动打印波形", "发生故障时自动打印输出故障波形"},
-      {form.CheckBoxAutoRestore, "CheckBoxAutoRestore", "退出自动恢复原配置",
-       "程序退出时自动放弃临时参数、远程参数，恢复原配置"},
-      {form.CheckBoxContinuousSave, "CheckBoxContinuousSave", "连续记录到文件", ""},
-      {form.CheckBoxSafeSave, "CheckBoxSafeSave", "定时备份时间(分)", ""},
-      {form.ButtonOpen, "ButtonOpen", "选新文件名", "选择特定路径的文件名"},
-      {form.ButtonCurTime, "ButtonCurTime", "以当前时间", "以当前时间为文件名"},
-      {form.ButtonNewBakFile, "ButtonNewBakFile", "选新文件名", ""},
-      {form.ButtonDefaultBAKFile, "ButtonDefaultBAKFile", "使用缺省名称", ""},
-      {form.ButtonOK, "ButtonOK", "确定", ""},
-      {form.ButtonCancel, "ButtonCancel", "取消", ""}};
+  } buttons[] = {{form.CheckBoxAutoStart, "CheckBoxAutoStart", "启动自动录波", "程序启动时自动开始录波"},
+                 {form.CheckBoxAutoPrint, "CheckBoxAutoPrint", "故障自动打印波形", "发生故障时自动打印输出故障波形"},
+                 {form.CheckBoxAutoRestore, "CheckBoxAutoRestore", "退出自动恢复原配置",
+                  "程序退出时自动放弃临时参数、远程参数，恢复原配置"},
+                 {form.CheckBoxContinuousSave, "CheckBoxContinuousSave", "连续记录到文件", ""},
+                 {form.CheckBoxSafeSave, "CheckBoxSafeSave", "定时备份时间(分)", ""},
+                 {form.ButtonOpen, "ButtonOpen", "选新文件名", "选择特定路径的文件名"},
+                 {form.ButtonCurTime, "ButtonCurTime", "以当前时间", "以当前时间为文件名"},
+                 {form.ButtonNewBakFile, "ButtonNewBakFile", "选新文件名", ""},
+                 {form.ButtonDefaultBAKFile, "ButtonDefaultBAKFile", "使用缺省名称", ""},
+                 {form.ButtonOK, "ButtonOK", "确定", ""},
+                 {form.ButtonCancel, "ButtonCancel", "取消", ""}};
   for (const auto& b : buttons) {
     EXPECT_EQ(b.button->objectName(), b.name);
     EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption)) << b.name;
@@ -138,9 +138,9 @@ TEST_F(FormFBuffTest, CreationTakesTheStoredNamesButNeverSwitchesSavingOn) {
   EXPECT_EQ(form.EditSafeSaveTime->text(), "5");
   EXPECT_FALSE(form.CheckBoxContinuousSave->isChecked());
   EXPECT_FALSE(form.CheckBoxSafeSave->isChecked());
-  for (QWidget* w : std::initializer_list<QWidget*>{form.CheckBoxSafeSave, form.EditSafeSaveTime,
-                                                    form.EditSafeSaveFileName, form.LabelSafeSave,
-                                                    form.ButtonNewBakFile, form.ButtonDefaultBAKFile}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form.CheckBoxSafeSave, form.EditSafeSaveTime, form.EditSafeSaveFileName,
+                                       form.LabelSafeSave, form.ButtonNewBakFile, form.ButtonDefaultBAKFile}) {
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   }
   // The display refresh waits behind the end block.
@@ -221,9 +221,9 @@ TEST_F(FormFBuffTest, TickingContinuousSavingPreparesTheRingAndOpensTheBackupCon
   EXPECT_EQ(form.EditEndBlock->text(), "10");
   EXPECT_FALSE(form.EditEndBlock->isHidden());  // no longer snapshot mode
   EXPECT_EQ(form.StatusText(), " 连续记录文件大小:64KB, 等价采样时间：3.0s");
-  const std::initializer_list<QWidget*> backup = {form.CheckBoxSafeSave, form.EditSafeSaveTime,
+  const std::initializer_list<QWidget*> backup = {form.CheckBoxSafeSave,     form.EditSafeSaveTime,
                                                   form.EditSafeSaveFileName, form.LabelSafeSave,
-                                                  form.ButtonNewBakFile, form.ButtonDefaultBAKFile};
+                                                  form.ButtonNewBakFile,     form.ButtonDefaultBAKFile};
   for (QWidget* w : backup) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   form.CheckBoxSafeSave->setChecked(true);
 
@@ -337,7 +337,8 @@ TEST_F(FormFBuffTest, ContinuousSavingWithoutAnEndBlockIsSwitchedOffOnOk) {
   EXPECT_FALSE(form.CheckBoxContinuousSave->isChecked());
   EXPECT_FALSE(form.CheckBoxSafeSave->isChecked());
   EXPECT_FALSE(form.EditSafeSaveTime->isEnabled());
-  EXPECT_EQ(ui.PromptsOf(Kind::Message).back().text, "由于内存缓冲区块数＝1\n 或处理块上限=0\n而屏蔽自动连续存盘功能！");
+  EXPECT_EQ(ui.PromptsOf(Kind::Message).back().text,
+            "由于内存缓冲区块数＝1\n 或处理块上限=0\n而屏蔽自动连续存盘功能！");
 }
 
 TEST_F(FormFBuffTest, MendedARefusedOkStoresNothing) {

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/FormMain.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/FormIOCtl.h"
 #include "shell/DriverBinding.h"
-#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {
@@ -222,7 +221,8 @@ TEST_F(AutoSendAtStart, TheStoredDataGoOutWithoutThePanelShowing) {
   EXPECT_EQ(LogLines(log), (std::vector<std::string>{"0a 41"}));
   EXPECT_EQ(panel->StatusText(), "发送设备数据成功!");
   // The panel stays hidden, so the run log tells the outcome.
-  EXPECT_NE(main->RunLogText().find("自动发送设备专用数据：发送设备数据成功!"), std::string::npos) << main->RunLogText();
+  EXPECT_NE(main->RunLogText().find("自动发送设备专用数据：发送设备数据成功!"), std::string::npos)
+      << main->RunLogText();
   EXPECT_FALSE(panel->isVisible());
   EXPECT_TRUE(ui.PromptsOf(platform::ScriptedUiHost::Kind::Modal).empty());
 }

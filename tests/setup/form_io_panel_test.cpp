@@ -7,16 +7,15 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/RegistryKey.h"
 #include "setup/FormIOPanel.h"
 #include "shell/DriverBinding.h"
-#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {

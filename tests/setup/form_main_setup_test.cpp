@@ -5,17 +5,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "common/RecordFileHeader.h"
-#include "platform/RegistryKey.h"
-#include "setup/FormFBuff.h"
 #include "mainwindow/FormMain.h"
-#include "shell/MainWindowFixture.h"
+#include "platform/RegistryKey.h"
 #include "records/RecordFileCheck.h"
+#include "setup/FormFBuff.h"
+#include "shell/MainWindowFixture.h"
 
 namespace {
 
@@ -59,12 +58,23 @@ class FormMainSetup : public test::MainWindowFixture {
     ui.modalAnswers.push_back([&seen](platform::ModalDialog& d) {
       auto& form = dynamic_cast<TFormFBuff&>(d);
       const auto t = [](const QLineEdit* e) { return e->text().toStdString(); };
-      seen = {t(form.EditNumChn), t(form.EditNumSamp), t(form.EditChnFrq), t(form.EditMaxBlock),
-              t(form.EditFaultBlock), t(form.EditCompressFaultBlock), t(form.EditFileNum), t(form.EditStartNum),
-              t(form.EditEndBlock), t(form.EditDispFrq), t(form.Edit_CompressRatio),
-              form.ComboBox_CompressType->currentIndex(), form.CheckBoxAutoStart->isChecked(),
-              form.CheckBoxAutoRestore->isChecked(), form.CheckBoxAutoPrint->isChecked(),
-              form.Label_EndBlock->toolTip().toStdString(), form.StatusText()};
+      seen = {t(form.EditNumChn),
+              t(form.EditNumSamp),
+              t(form.EditChnFrq),
+              t(form.EditMaxBlock),
+              t(form.EditFaultBlock),
+              t(form.EditCompressFaultBlock),
+              t(form.EditFileNum),
+              t(form.EditStartNum),
+              t(form.EditEndBlock),
+              t(form.EditDispFrq),
+              t(form.Edit_CompressRatio),
+              form.ComboBox_CompressType->currentIndex(),
+              form.CheckBoxAutoStart->isChecked(),
+              form.CheckBoxAutoRestore->isChecked(),
+              form.CheckBoxAutoPrint->isChecked(),
+              form.Label_EndBlock->toolTip().toStdString(),
+              form.StatusText()};
       return platform::kModalCancel;
     });
   }

@@ -8,10 +8,10 @@
 #include <QPushButton>
 
 #include "common/BinaryLayouts.h"
+#include "common/DialogNumbers.h"
 #include "platform/GbkText.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "common/DialogNumbers.h"
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormSelAlgorithm.h"
 

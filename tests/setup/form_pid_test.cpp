@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "mainwindow/FormMain.h"
 #include "setup/FormPID.h"
 #include "setup/channel_tables_support.h"
-#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {
@@ -91,10 +91,19 @@ TEST_F(FormPIDTest, OkStoresTheFieldsAndCancelStoresNothing) {
 
 // The bits of the settings the dialog edits, so -0 and NaN compare too.
 std::vector<uint32_t> PidBits(const LiveConfig& c) {
-  return {static_cast<uint32_t>(c.PIDMode), c.IOBaseDA, c.DABit, static_cast<uint32_t>(c.DANumChn),
-          static_cast<uint32_t>(c.ADiChn), static_cast<uint32_t>(c.DAiChn), std::bit_cast<uint32_t>(c.SV),
-          std::bit_cast<uint32_t>(c.M), std::bit_cast<uint32_t>(c.Kp), std::bit_cast<uint32_t>(c.Ti),
-          std::bit_cast<uint32_t>(c.Td), static_cast<uint32_t>(c.DAEnable), static_cast<uint32_t>(c.PIDEnable)};
+  return {static_cast<uint32_t>(c.PIDMode),
+          c.IOBaseDA,
+          c.DABit,
+          static_cast<uint32_t>(c.DANumChn),
+          static_cast<uint32_t>(c.ADiChn),
+          static_cast<uint32_t>(c.DAiChn),
+          std::bit_cast<uint32_t>(c.SV),
+          std::bit_cast<uint32_t>(c.M),
+          std::bit_cast<uint32_t>(c.Kp),
+          std::bit_cast<uint32_t>(c.Ti),
+          std::bit_cast<uint32_t>(c.Td),
+          static_cast<uint32_t>(c.DAEnable),
+          static_cast<uint32_t>(c.PIDEnable)};
 }
 
 TEST_F(FormPIDTest, OkOverStoredValuesChangesNoBit) {

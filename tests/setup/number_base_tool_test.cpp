@@ -39,20 +39,36 @@ TEST(NumberBaseTool, EachButtonConvertsItsWidthAndLeavesTheOtherFields) {
       {B::ByteFrom, "", {"1FF", "k", "k", "k", "k", "k", "k", "k"}, "255", {"1FF", "k", "k", "k", "k", "k", "k", "k"}},
       {B::ShortFrom, "", {"FE", "FF", "k", "k", "k", "k", "k", "k"}, "-2", {"FE", "FF", "k", "k", "k", "k", "k", "k"}},
       {B::ShortFrom, "", {"x", "01", "k", "k", "k", "k", "k", "k"}, "256", {"x", "01", "k", "k", "k", "k", "k", "k"}},
-      {B::LongFrom, "", {"00", "00", "00", "80", "k", "k", "k", "k"}, "-2147483648",
+      {B::LongFrom,
+       "",
+       {"00", "00", "00", "80", "k", "k", "k", "k"},
+       "-2147483648",
        {"00", "00", "00", "80", "k", "k", "k", "k"}},
       // floating point
       {B::FloatTo, "1", kUntouched, "1", {"00", "00", "80", "3F", "k", "k", "k", "k"}},
       {B::FloatTo, "-2.5", kUntouched, "-2.5", {"00", "00", "20", "C0", "k", "k", "k", "k"}},
       {B::FloatTo, "1e300", kUntouched, "1e300", {"00", "00", "80", "7F", "k", "k", "k", "k"}},
-      {B::FloatFrom, "", {"00", "00", "80", "3F", "k", "k", "k", "k"}, "1", {"00", "00", "80", "3F", "k", "k", "k", "k"}},
-      {B::FloatFrom, "", {"00", "00", "20", "C0", "k", "k", "k", "k"}, "-2.5",
+      {B::FloatFrom,
+       "",
+       {"00", "00", "80", "3F", "k", "k", "k", "k"},
+       "1",
+       {"00", "00", "80", "3F", "k", "k", "k", "k"}},
+      {B::FloatFrom,
+       "",
+       {"00", "00", "20", "C0", "k", "k", "k", "k"},
+       "-2.5",
        {"00", "00", "20", "C0", "k", "k", "k", "k"}},
       {B::DoubleTo, "1", kUntouched, "1", {"00", "00", "00", "00", "00", "00", "F0", "3F"}},
       {B::DoubleTo, "0.1", kUntouched, "0.1", {"9A", "99", "99", "99", "99", "99", "B9", "3F"}},
-      {B::DoubleFrom, "", {"9A", "99", "99", "99", "99", "99", "B9", "3F"}, "0.1",
+      {B::DoubleFrom,
+       "",
+       {"9A", "99", "99", "99", "99", "99", "B9", "3F"},
+       "0.1",
        {"9A", "99", "99", "99", "99", "99", "B9", "3F"}},
-      {B::DoubleFrom, "", {"00", "00", "00", "00", "00", "00", "F0", "BF"}, "-1",
+      {B::DoubleFrom,
+       "",
+       {"00", "00", "00", "00", "00", "00", "F0", "BF"},
+       "-1",
        {"00", "00", "00", "00", "00", "00", "F0", "BF"}},
   };
   for (const Case& c : cases) {
@@ -64,7 +80,8 @@ TEST(NumberBaseTool, EachButtonConvertsItsWidthAndLeavesTheOtherFields) {
 }
 
 TEST(NumberBaseTool, BytesToAndBackGiveTheValueAgain) {
-  const std::pair<B, B> buttons[] = {{B::ShortTo, B::ShortFrom}, {B::LongTo, B::LongFrom}, {B::DoubleTo, B::DoubleFrom}};
+  const std::pair<B, B> buttons[] = {
+      {B::ShortTo, B::ShortFrom}, {B::LongTo, B::LongFrom}, {B::DoubleTo, B::DoubleFrom}};
   for (const auto& [to, from] : buttons) {
     for (const char* value : {"0", "-1", "12345", "-32768"}) {
       NumberBaseFields f{value, {}};

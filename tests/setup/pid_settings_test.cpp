@@ -116,10 +116,19 @@ TEST(PidSettings, OkReadsEachFieldWithItsFallbackAndClamp) {
 
 // The bits of the settings the dialog edits, so -0 and NaN compare too.
 std::vector<uint32_t> PidBits(const LiveConfig& c) {
-  return {static_cast<uint32_t>(c.PIDMode), c.IOBaseDA, c.DABit, static_cast<uint32_t>(c.DANumChn),
-          static_cast<uint32_t>(c.ADiChn), static_cast<uint32_t>(c.DAiChn), std::bit_cast<uint32_t>(c.SV),
-          std::bit_cast<uint32_t>(c.M), std::bit_cast<uint32_t>(c.Kp), std::bit_cast<uint32_t>(c.Ti),
-          std::bit_cast<uint32_t>(c.Td), static_cast<uint32_t>(c.DAEnable), static_cast<uint32_t>(c.PIDEnable)};
+  return {static_cast<uint32_t>(c.PIDMode),
+          c.IOBaseDA,
+          c.DABit,
+          static_cast<uint32_t>(c.DANumChn),
+          static_cast<uint32_t>(c.ADiChn),
+          static_cast<uint32_t>(c.DAiChn),
+          std::bit_cast<uint32_t>(c.SV),
+          std::bit_cast<uint32_t>(c.M),
+          std::bit_cast<uint32_t>(c.Kp),
+          std::bit_cast<uint32_t>(c.Ti),
+          std::bit_cast<uint32_t>(c.Td),
+          static_cast<uint32_t>(c.DAEnable),
+          static_cast<uint32_t>(c.PIDEnable)};
 }
 
 TEST(PidSettings, RealsAreShownSoTheyReadBackExactly) {
@@ -157,8 +166,15 @@ TEST(PidSettings, RealsAreShownSoTheyReadBackExactly) {
 }
 
 TEST(PidSettings, OkOverUntouchedFieldsKeepsEveryBit) {
-  const float values[] = {1e-7f, 4e-5f, 0.004f, 123456.789f, -2.5e-6f, 0.0f, -0.0f,
-                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+  const float values[] = {1e-7f,
+                          4e-5f,
+                          0.004f,
+                          123456.789f,
+                          -2.5e-6f,
+                          0.0f,
+                          -0.0f,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()};
   for (const float v : values) {
     SCOPED_TRACE(v);
     LiveConfig c;

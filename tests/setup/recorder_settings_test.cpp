@@ -49,10 +49,10 @@ TEST(RecorderSettings, OkClampsEachFieldWithTheValuesClampedBeforeIt) {
     const char *maxBlock, *fault, *compressed, *fileNum, *endBlock, *dispFrq;
     int32_t MaxBlock, FaultBlockNum, CompressFaultBlockNum, FileNum, EndBlock, QuelvarDispFrq;
   } cases[] = {
-      {"10", "2", "0", "400", "0", "1000", 15, 2, 0, 400, 0, 1000},      // a short ring is raised
-      {"1", "0", "0", "400", "0", "1000", 1, 1, 0, 400, 0, 1000},        // 1 is snapshot mode
-      {"15", "20", "0", "400", "0", "1000", 15, 5, 0, 400, 0, 1000},     // fault at most MaxBlock - 10
-      {"1", "7", "0", "400", "0", "1000", 1, 1, 0, 400, 0, 1000},        // -9 then 1
+      {"10", "2", "0", "400", "0", "1000", 15, 2, 0, 400, 0, 1000},   // a short ring is raised
+      {"1", "0", "0", "400", "0", "1000", 1, 1, 0, 400, 0, 1000},     // 1 is snapshot mode
+      {"15", "20", "0", "400", "0", "1000", 15, 5, 0, 400, 0, 1000},  // fault at most MaxBlock - 10
+      {"1", "7", "0", "400", "0", "1000", 1, 1, 0, 400, 0, 1000},     // -9 then 1
       {"200", "10", "20", "400", "0", "1000", 200, 10, 20, 400, 0, 1000},
       {"30", "10", "20", "400", "0", "1000", 30, 10, 15, 400, 0, 1000},  // MaxBlock - 5 - fault
       {"200", "-3", "-2", "5", "-7", "10", 200, 1, 0, 20, 0, 50},
@@ -60,8 +60,8 @@ TEST(RecorderSettings, OkClampsEachFieldWithTheValuesClampedBeforeIt) {
       // Not numbers: the settings in force, or the field's own default.
       {"x", "", "?", "many", "none", "-", 300, 10, 0, 400, 0, 1000},
       // At the 32-bit limits nothing overflows.
-      {"2147483647", "2147483647", "2147483647", "2147483647", "2147483647", "2147483647", INT32_MAX,
-       INT32_MAX - 10, 5, INT32_MAX, INT32_MAX, 15000},
+      {"2147483647", "2147483647", "2147483647", "2147483647", "2147483647", "2147483647", INT32_MAX, INT32_MAX - 10, 5,
+       INT32_MAX, INT32_MAX, 15000},
       {"-2147483648", "0", "0", "0", "0", "0", 15, 0, 0, 20, 0, 50},
   };
   const LiveConfig live = RecorderLive();
@@ -88,14 +88,10 @@ TEST(RecorderSettings, RatioOfOneOrBelowACycleForACRmsBecomesTheSamplesPerCycle)
     int compressType;
     int32_t ratioOut, typeOut;
   } cases[] = {
-      {"1", 2, 20, 2},    // 1 stands for one cycle, whatever the kind
-      {"10", 0, 20, 0},   // AC RMS needs a whole cycle
-      {"10", 3, 10, 3},
-      {"40", 0, 40, 0},
-      {"x", 4, 20, 4},
-      {"0", 1, 20, 1},    // below 1 counts as 1
-      {"-5", 1, 20, 1},
-      {"10", -1, 20, 0},  // no selection is kind 0
+      {"1", 2, 20, 2},   // 1 stands for one cycle, whatever the kind
+      {"10", 0, 20, 0},  // AC RMS needs a whole cycle
+      {"10", 3, 10, 3}, {"40", 0, 40, 0},  {"x", 4, 20, 4}, {"0", 1, 20, 1},  // below 1 counts as 1
+      {"-5", 1, 20, 1}, {"10", -1, 20, 0},                                    // no selection is kind 0
   };
   LiveConfig live = RecorderLive();
   live.SamplesPerCycle = 7;  // OK derives it afresh from the rates
@@ -188,18 +184,25 @@ TEST(RecorderSettings, MendedNegativeTimesInEditableFieldsAreRefusedNamingTheFie
 
 TEST(RecorderSettings, SettingsGoBetweenTheLiveConfigurationAndTheDialogFieldForField) {
   LiveConfig live;
-  int32_t LiveConfig::*const members[] = {
-      &LiveConfig::SamplesPerCycle, &LiveConfig::CompressType,   &LiveConfig::CompressRatio,
-      &LiveConfig::FileNum,         &LiveConfig::MaxBlock,       &LiveConfig::FaultBlockNum,
-      &LiveConfig::CompressFaultBlockNum, &LiveConfig::EndBlock, &LiveConfig::QuelvarDispFrq,
-      &LiveConfig::AutoStart,       &LiveConfig::AutoRestoreCfg, &LiveConfig::AutoPrint};
+  int32_t LiveConfig::*const members[] = {&LiveConfig::SamplesPerCycle,
+                                          &LiveConfig::CompressType,
+                                          &LiveConfig::CompressRatio,
+                                          &LiveConfig::FileNum,
+                                          &LiveConfig::MaxBlock,
+                                          &LiveConfig::FaultBlockNum,
+                                          &LiveConfig::CompressFaultBlockNum,
+                                          &LiveConfig::EndBlock,
+                                          &LiveConfig::QuelvarDispFrq,
+                                          &LiveConfig::AutoStart,
+                                          &LiveConfig::AutoRestoreCfg,
+                                          &LiveConfig::AutoPrint};
   for (int i = 0; i < 12; ++i) live.*members[i] = 11 + i;
   ContinuousSaveSettings saving;
   saving.ContinuousSaveFile = "a.DAT";
   const RecorderSettings s = RecorderSettingsOf(live, saving);
-  const int32_t got[] = {s.SamplesPerCycle, s.CompressType, s.CompressRatio, s.FileNum, s.MaxBlock,
-                         s.FaultBlockNum, s.CompressFaultBlockNum, s.EndBlock, s.QuelvarDispFrq,
-                         s.AutoStart, s.AutoRestoreCfg, s.AutoPrint};
+  const int32_t got[] = {s.SamplesPerCycle, s.CompressType,  s.CompressRatio,         s.FileNum,
+                         s.MaxBlock,        s.FaultBlockNum, s.CompressFaultBlockNum, s.EndBlock,
+                         s.QuelvarDispFrq,  s.AutoStart,     s.AutoRestoreCfg,        s.AutoPrint};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(got[i], 11 + i) << i;
   EXPECT_EQ(s.saving.ContinuousSaveFile, "a.DAT");
 
@@ -217,10 +220,11 @@ TEST(RecorderSettings, DurationTextPicksItsUnitByTheSize) {
     double ms;
     const char* text;
   } cases[] = {
-      {0.0, "0ms"},           {999.4, "999ms"},       {12.5, "13ms"},          {1000.0, "1.0s"},
-      {30000.0, "30.0s"},     {59940.0, "59.9s"},     {60000.0, "1分0秒"},     {125000.0, "2分5秒"},
-      {3599999.0, "59分59秒"}, {3600000.0, "1时0分"},   {5400000.0, "1时30分"}, {86399999.0, "23时59分"},
-      {86400000.0, "1天0时"},  {183600000.0, "2天3时"}, {1.0e12, "11574天1时"},
+      {0.0, "0ms"},           {999.4, "999ms"},        {12.5, "13ms"},
+      {1000.0, "1.0s"},       {30000.0, "30.0s"},      {59940.0, "59.9s"},
+      {60000.0, "1分0秒"},    {125000.0, "2分5秒"},    {3599999.0, "59分59秒"},
+      {3600000.0, "1时0分"},  {5400000.0, "1时30分"},  {86399999.0, "23时59分"},
+      {86400000.0, "1天0时"}, {183600000.0, "2天3时"}, {1.0e12, "11574天1时"},
   };
   for (const Case& c : cases) EXPECT_EQ(DurationText(c.ms), c.text) << c.ms;
   EXPECT_EQ(DurationText(std::numeric_limits<double>::infinity()), "INFms");
@@ -242,7 +246,7 @@ TEST(RecorderSettings, ReadoutsShowMemoryAndDurationsOfTheFields) {
   // compressed blocks what is left but one.
   f = FieldsOf("20", "50", "50");
   r = ComputeRecorderReadouts(f, live);
-  EXPECT_EQ(r.faultHint, "等价采样时间5.7s");                      // 19 blocks
+  EXPECT_EQ(r.faultHint, "等价采样时间5.7s");  // 19 blocks
   EXPECT_EQ(r.compressHint, "等价压缩时间0ms");
   EXPECT_EQ(r.status, "实时波形内存=48KB, 等价采样时间=6.0s, 手动记录时间=6.0s");
 
@@ -277,8 +281,8 @@ TEST(RecorderSettings, MendedReadoutsAreComputedIn64BitsAndNeverGoNegative) {
 }
 
 TEST(RecorderSettings, MendedReadoutsWithoutASamplingRateShowNoDurationsButTheSizes) {
-  for (const float rate : {0.0f, -1000.0f, std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::infinity()}) {
+  for (const float rate :
+       {0.0f, -1000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     LiveConfig live = RecorderLive();
     live.ChannelRate = rate;
     RecorderFields f = FieldsOf("100", "10", "2");
@@ -346,7 +350,7 @@ TEST(RecorderSettings, TickingContinuousSavingGivesARingAndAnEndBlock) {
   struct Case {
     const char *maxBlock, *endBlock;
     int32_t ring, end;
-  } cases[] = {{"1", "0", 10, 10},     {"x", "x", 10, 10},    {"200", "0", 200, 200},
+  } cases[] = {{"1", "0", 10, 10},     {"x", "x", 10, 10},   {"200", "0", 200, 200},
                {"200", "50", 200, 50}, {"-3", "-1", 10, 10}, {"0", "7", 10, 7}};
   for (const Case& c : cases) {
     const ContinuousSaveFieldValues v = ContinuousSaveFieldsFor(c.maxBlock, c.endBlock);

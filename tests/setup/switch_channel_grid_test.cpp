@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/ChannelVocabularies.h"
-#include "platform/GbkText.h"
 #include "common/DialogNumbers.h"
+#include "platform/GbkText.h"
 #include "setup/SwitchChannelGrid.h"
 #include "setup/channel_tables_support.h"
 
@@ -165,7 +165,7 @@ TEST(SwitchChannelGrid, StoringWithoutEditsChangesNothing) {
 // brought in out of range are still repaired on OK: to what the cell shows.
 TEST(SwitchChannelGrid, OkRepairsOutOfRangeCodesThatWereNotEdited) {
   LiveConfig live = WithSwitches();
-  live.SwitchChannelTable[3].SWStartID = 9;        // shown as "不启动"
+  live.SwitchChannelTable[3].SWStartID = 9;         // shown as "不启动"
   live.SwitchChannelTable[4].SWBCompressType = -2;  // shown as "外轮廓"
   live.SwitchChannelTable[5].SWYWeight = 3000;
   live.SwitchChannelTable[6].SWYWeight = 0;
@@ -206,8 +206,11 @@ TEST(SwitchChannelGrid, DoubleClicksCycleTheCodedCells) {
     int col, row;
     bool changes;
     const char* after;
-  } cases[] = {{2, 1, true, "高电平"}, {7, 1, true, "中点值"}, {8, 1, true, "50"},
-               {1, 1, false, "SW"},    {2, 0, false, "启动标志"}};
+  } cases[] = {{2, 1, true, "高电平"},
+               {7, 1, true, "中点值"},
+               {8, 1, true, "50"},
+               {1, 1, false, "SW"},
+               {2, 0, false, "启动标志"}};
   grid.SetCell(1, 1, "SW");
   for (const auto& c : cases) {
     EXPECT_EQ(platform::CycleCell(rows, c.col, c.row, rules), c.changes) << c.col << "," << c.row;

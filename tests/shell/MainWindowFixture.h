@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScreenSaver.h"
 #include "platform/ScriptedUiHost.h"
-#include "mainwindow/FormMain.h"
 
 namespace quelvar::test {
 
@@ -27,9 +27,8 @@ class MainWindowFixture : public ::testing::Test {
   std::filesystem::path dir;
 
   void SetUp() override {
-    dir = std::filesystem::path(testing::TempDir()) /
-          ("quelvar-window-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::path(testing::TempDir()) / ("quelvar-window-" + std::to_string(getpid()) + "-" +
+                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -2,11 +2,10 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <stdexcept>
 
-#include "platform/ScriptedUiHost.h"
 #include "mainwindow/QuelvarApplication.h"
+#include "platform/ScriptedUiHost.h"
 
 namespace {
 

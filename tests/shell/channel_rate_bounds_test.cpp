@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -14,10 +14,10 @@
 
 #include "common/ConfigBounds.h"
 #include "platform/ScriptedUiHost.h"
-#include "records/record_file_support.h"
 #include "records/ConfigCommands.h"
 #include "records/ConfigFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/record_file_support.h"
 
 namespace quelvar {
 namespace {
@@ -67,8 +67,8 @@ const BoundCase kCases[] = {
      },
      false},
     // Entries beyond Analog_Num travel as they are; the layout bounds them when used.
-    {"UnusedChannelMultiFreqNear2To31", [](ConfigRecord& r) { r.Channels[kMaxAnalogChannels - 1].MultiFreq = INT32_MAX; },
-     true},
+    {"UnusedChannelMultiFreqNear2To31",
+     [](ConfigRecord& r) { r.Channels[kMaxAnalogChannels - 1].MultiFreq = INT32_MAX; }, true},
     // The AC frequency.
     {"ACFrqAtLowerBound", [](ConfigRecord& r) { r.ACFrq = kMinACFrq; }, true},
     {"ACFrqJustBelowLowerBound", [](ConfigRecord& r) { r.ACFrq = std::nextafter(kMinACFrq, 0.0f); }, false},

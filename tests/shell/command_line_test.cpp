@@ -25,12 +25,18 @@ TEST(CommandLine, EachSwitchInEverySpelling) {
     int32_t StartupSwitches::*field;
     int32_t expected;
   } cases[] = {
-      {{"-F"}, &StartupSwitches::PresentationMode, 0}, {{"-f"}, &StartupSwitches::PresentationMode, 0},
-      {{"/F"}, &StartupSwitches::PresentationMode, 0}, {{"/f"}, &StartupSwitches::PresentationMode, 0},
-      {{"-f", "/r"}, &StartupSwitches::PresentationMode, 1}, {{"/p"}, &StartupSwitches::PidMode, 1},
-      {{"-P", "-a"}, &StartupSwitches::PidMode, 0},     {{"-s"}, &StartupSwitches::LoadSignalLib, 1},
-      {{"/C"}, &StartupSwitches::ResetConfig, 1},       {{"-l"}, &StartupSwitches::ConfigUnlocked, 0},
-      {{"-L", "-G"}, &StartupSwitches::ConfigUnlocked, 1}, {{"/1"}, &StartupSwitches::InstanceNumber, 1},
+      {{"-F"}, &StartupSwitches::PresentationMode, 0},
+      {{"-f"}, &StartupSwitches::PresentationMode, 0},
+      {{"/F"}, &StartupSwitches::PresentationMode, 0},
+      {{"/f"}, &StartupSwitches::PresentationMode, 0},
+      {{"-f", "/r"}, &StartupSwitches::PresentationMode, 1},
+      {{"/p"}, &StartupSwitches::PidMode, 1},
+      {{"-P", "-a"}, &StartupSwitches::PidMode, 0},
+      {{"-s"}, &StartupSwitches::LoadSignalLib, 1},
+      {{"/C"}, &StartupSwitches::ResetConfig, 1},
+      {{"-l"}, &StartupSwitches::ConfigUnlocked, 0},
+      {{"-L", "-G"}, &StartupSwitches::ConfigUnlocked, 1},
+      {{"/1"}, &StartupSwitches::InstanceNumber, 1},
       {{"-1", "-2"}, &StartupSwitches::InstanceNumber, 2},
   };
   for (const Case& c : cases) {

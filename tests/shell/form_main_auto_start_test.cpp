@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-
 #include <memory>
 #include <string>
 

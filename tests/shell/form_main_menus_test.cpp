@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
-
 #include <set>
 #include <string>
 #include <vector>
@@ -34,17 +33,16 @@ class FormMainMenus : public test::MainWindowFixture {};
 // Items whose commands exist: enabled.
 const std::set<std::string> kBuilt = {
     // the second waveform window
-    "menuSecondDisp", "menuMapInstToSecondDisp",
-    "menuSave", "menuSaveCurrent", "menuExit", "menuLoadConfig", "menuSaveConfig", "menuRestoreConfig",
-    "menuBusConfig", "menuADConfig", "menuQuelvarConfig", "menuChannelCalibration", "menuAlgorithm", "menuADPropString", "menuViewWave", "menuViewText",
-    "menuViewReport", "menuMonitor", "menuColor", "menuStartQuelvar", "menuTriggerFault", "menuStartOscil",
-    "menuPause", "menuViewOscilTool", "menuExpCondition", "menuSetSavePath", "menuScheduleSave", "menuAlone",
-    "menuServer", "menuClient", "menuRemoteControl", "menuEnableRemote", "menuControlledCom", "menuAbout",
+    "menuSecondDisp", "menuMapInstToSecondDisp", "menuSave", "menuSaveCurrent", "menuExit", "menuLoadConfig",
+    "menuSaveConfig", "menuRestoreConfig", "menuBusConfig", "menuADConfig", "menuQuelvarConfig",
+    "menuChannelCalibration", "menuAlgorithm", "menuADPropString", "menuViewWave", "menuViewText", "menuViewReport",
+    "menuMonitor", "menuColor", "menuStartQuelvar", "menuTriggerFault", "menuStartOscil", "menuPause",
+    "menuViewOscilTool", "menuExpCondition", "menuSetSavePath", "menuScheduleSave", "menuAlone", "menuServer",
+    "menuClient", "menuRemoteControl", "menuEnableRemote", "menuControlledCom", "menuAbout",
     // hardware set-up and the shown channels' properties
-    "menuPIDConfig", "menuCaliTorque", "menuCurChnProp",
-    "ToolButtonStartQuelvar", "ToolButtonStartOscil", "ToolButtonTriggerFault", "ToolButtonPause",
-    "ToolButtonTorqueZero", "ToolButtonMonitor", "ToolButtonSaveCurrent", "menuXZoom1", "menuXZoom2",
-    "menuXZoom4", "menuXZoom8", "menuXZoom16", "menuXZoomAny",
+    "menuPIDConfig", "menuCaliTorque", "menuCurChnProp", "ToolButtonStartQuelvar", "ToolButtonStartOscil",
+    "ToolButtonTriggerFault", "ToolButtonPause", "ToolButtonTorqueZero", "ToolButtonMonitor", "ToolButtonSaveCurrent",
+    "menuXZoom1", "menuXZoom2", "menuXZoom4", "menuXZoom8", "menuXZoom16", "menuXZoomAny",
     // the device data and port I/O panels
     "menuIOCtl", "menuIOPanel",
     // the composite value panel
@@ -62,9 +60,9 @@ const std::set<std::string> kBuilt = {
     // submenus of the view menu (their items are judged one by one)
     "menuViewPhase", "menuViewScope",
     // history review: opening a record, skew correction, trigger-point search, playback
-    "menuFault", "menuSelectFault", "ToolButtonSelectFault", "menuSynchron", "menuSearchAlgorithm",
-    "menuPlayForward", "menuPlayBack", "ToolButtonPlayForward", "ToolButtonPlayBack", "menuSpeedPlay",
-    "menuSlowPlay", "menuPlayInterval", "menuPlayInc",
+    "menuFault", "menuSelectFault", "ToolButtonSelectFault", "menuSynchron", "menuSearchAlgorithm", "menuPlayForward",
+    "menuPlayBack", "ToolButtonPlayForward", "ToolButtonPlayBack", "menuSpeedPlay", "menuSlowPlay", "menuPlayInterval",
+    "menuPlayInc",
     // the text grid: its modes, first column, row order and order file, and its start
     "menuGridEng", "menuGridDirectValue", "menuGridHex", "menuGridExpand", "menuGridCompress", "menuGridDefOrder",
     "menuGridLoadOrder", "menuGridSaveOrder", "menuGridXAsPicX", "menuGridXAsMark1", "menuGridXAsMark2",
@@ -72,8 +70,7 @@ const std::set<std::string> kBuilt = {
     "menuPhaseSingle", "menuPhaseMultiple", "menuScopeChannel", "menuScopeLine", "menuScope4", "menuScope8",
     "menuScope16", "menuScopeAll", "menuScopeOverall", "menuScopePage", "menuScopeVPage", "ToolButtonVPage",
     "menuVPage1", "menuVPage2", "menuVPage3", "menuVPage4", "menuVPage5", "menuViewAnalog", "menuViewSwitch",
-    "menuScope1P", "menuScope4P", "menuScope8P", "menuScope16P", "menuScopeAllP", "menuScopePageP",
-    "menuScopeVPageP",
+    "menuScope1P", "menuScope4P", "menuScope8P", "menuScope16P", "menuScopeAllP", "menuScopePageP", "menuScopeVPageP",
     // the labels' menus of value kinds, their time origin and level lines,
     // and the background menu's way to them
     "menuMarkInst1", "menuMarkHexAD1", "menuMarkAvg1", "menuMarkEffective1", "menuMarkPhase1", "menuMark1PerFrq1",
@@ -81,9 +78,9 @@ const std::set<std::string> kBuilt = {
     "menuMarkIncN1", "menuMarkHarmonicsN1", "menuMarkAlgorithmList1", "menuMarkAlgorithmValue1", "menuViewV",
     "menuMarkTimeOrig1", "menuMarkInst2", "menuMarkHexAD2", "menuMarkAvg2", "menuMarkEffective2", "menuMarkPhase2",
     "menuMark1PerFrq2", "menuMark2PerFrq2", "menuMark4PerFrq2", "menuMarkAnalSpeed2", "menuMarkRangeSum2",
-    "menuMarkRangeAvg2", "menuMarkRatio2", "menuMarkRatioR2", "menuMarkPeriod2", "menuMarkIncN2",
-    "menuMarkHarmonicsN2", "menuMarkAlgorithmList2", "menuMarkAlgorithmValue2", "menuMarkTimeOrig2",
-    "menuChangeYellowMark", "menuChangeRedMark",
+    "menuMarkRangeAvg2", "menuMarkRatio2", "menuMarkRatioR2", "menuMarkPeriod2", "menuMarkIncN2", "menuMarkHarmonicsN2",
+    "menuMarkAlgorithmList2", "menuMarkAlgorithmValue2", "menuMarkTimeOrig2", "menuChangeYellowMark",
+    "menuChangeRedMark",
     // the text table on the clipboard and in a file, the run log on the clipboard
     "menuCopyText", "menuCopyReport", "menuSaveAsText",
     // the picture copy and the small launchers
@@ -101,8 +98,7 @@ const std::set<std::string> kWaiting = {
     "menuHarmonicAccurate", "menuHarmonicFourier",
     // the analysis windows' commands, enabled once each window is handed
     // over (the window tests in tests/analysis/)
-    "menuMatlabEngine", "menuMatlabLib",
-    "menuDigiFilter", "menuDigiIntegrate", "menuRawFFT", "menuViewSpectrum",
+    "menuMatlabEngine", "menuMatlabLib", "menuDigiFilter", "menuDigiIntegrate", "menuRawFFT", "menuViewSpectrum",
     // the help contents (a WinHelp file, which nothing here opens)
     "menuContent",
     // hidden and do nothing
@@ -155,9 +151,8 @@ TEST_F(FormMainMenus, TheMarksItemsLiveInTheLabelsMenusNotInTheMenuBar) {
 TEST_F(FormMainMenus, TheScopesAreOneRadioGroupThatKeepsTheStoredScope) {
   registry.WriteInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "IDScope", 4);
   auto form = NewMainWindow();
-  QAction* const scopes[] = {form->menuScopeChannel, form->menuScopeLine, form->menuScope4,
-                             form->menuScope8,       form->menuScope16,   form->menuScopeAll,
-                             form->menuScopeOverall, form->menuScopePage};
+  QAction* const scopes[] = {form->menuScopeChannel, form->menuScopeLine, form->menuScope4,       form->menuScope8,
+                             form->menuScope16,      form->menuScopeAll,  form->menuScopeOverall, form->menuScopePage};
   QActionGroup* group = form->menuScope16->actionGroup();
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
@@ -174,8 +169,7 @@ TEST_F(FormMainMenus, TheStoredUniversalPagesAreTheDropDownOfTheirToolButton) {
   auto form = NewMainWindow();
   ASSERT_EQ(form->ToolButtonVPage->menu(), form->PopupMenuVPage);
   EXPECT_EQ(form->ToolButtonVPage->toolTip().toStdString(), "万能页");
-  QAction* const pages[] = {form->menuVPage1, form->menuVPage2, form->menuVPage3, form->menuVPage4,
-                            form->menuVPage5};
+  QAction* const pages[] = {form->menuVPage1, form->menuVPage2, form->menuVPage3, form->menuVPage4, form->menuVPage5};
   const QList<QAction*> dropDown = form->PopupMenuVPage->actions();
   ASSERT_EQ(dropDown.size(), 5);
   for (int k = 0; k < 5; ++k) {

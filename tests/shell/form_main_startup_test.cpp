@@ -10,19 +10,18 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-
 #include <climits>
 #include <filesystem>
 
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "platform/qt/StringGrid.h"
+#include "records/ConfigFile.h"
 #include "setup/FormBin.h"
 #include "setup/FormGroup.h"
 #include "setup/channel_tables_support.h"
-#include "records/ConfigFile.h"
-#include "mainwindow/FormAbout.h"
-#include "mainwindow/FormMain.h"
 
 namespace {
 
@@ -268,8 +267,7 @@ TEST_F(FormMainStartup, ChannelGroupLauncherWarnsWhenAnalogChannelsExceedTheWord
 TEST_F(FormMainStartup, UsableDriverShowsItsMenusAndLimits) {
   const fs::path dir = fs::path(testing::TempDir()) / ("quelvar-driver-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  fs::copy_file(fs::path(QUELVAR_DRIVER_DIR) / "ADCard.DLL", dir / "ADCard.DLL",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(QUELVAR_DRIVER_DIR) / "ADCard.DLL", dir / "ADCard.DLL", fs::copy_options::overwrite_existing);
   char old[PATH_MAX];
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
   ASSERT_EQ(chdir(dir.c_str()), 0);

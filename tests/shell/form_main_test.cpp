@@ -7,16 +7,15 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
-
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "mainwindow/FormMain.h"
 #include "platform/FileRegistry.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/ConfigFile.h"
-#include "mainwindow/FormMain.h"
 #include "view/PaintBox.h"
 
 namespace {

@@ -8,17 +8,16 @@
 #include <QDialog>
 #include <QTimer>
 #include <QWindow>
-
 #include <functional>
 #include <memory>
 
 #include "MainWindowFixture.h"
 #include "auxwin/FormTool.h"
+#include "mainwindow/FormAbout.h"
+#include "mainwindow/QuelvarApplication.h"
 #include "net/FormRemoteControl.h"
 #include "net/FormServer.h"
 #include "platform/qt/TerminationSignals.h"
-#include "mainwindow/FormAbout.h"
-#include "mainwindow/QuelvarApplication.h"
 
 namespace {
 
@@ -34,9 +33,12 @@ enum class Way { TerminationSignal, ExitCommand, CloseBox };
 
 const char* NameOf(Way way) {
   switch (way) {
-    case Way::TerminationSignal: return "SIGTERM";
-    case Way::ExitCommand: return "退出(&X)";
-    case Way::CloseBox: return "close box";
+    case Way::TerminationSignal:
+      return "SIGTERM";
+    case Way::ExitCommand:
+      return "退出(&X)";
+    case Way::CloseBox:
+      return "close box";
   }
   return "?";
 }
@@ -81,7 +83,8 @@ class ProgramEnd : public test::MainWindowFixture {
       QMetaObject::invokeMethod(
           &guard,
           [&guard] {
-            QMetaObject::invokeMethod(&guard, [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &guard, [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
           },
           Qt::QueuedConnection);
     });
@@ -95,8 +98,12 @@ TEST_F(ProgramEnd, EveryWayOfClosingTheMainWindowEndsTheLoopWhileOtherWindowsAre
   for (Way way : {Way::TerminationSignal, Way::ExitCommand, Way::CloseBox}) {
     const int code = RunAndEnd([way](TFormMain& formMain, platform::TerminationSignalWatcher& termination) {
       switch (way) {
-        case Way::TerminationSignal: emit termination.terminationRequested(SIGTERM); break;
-        case Way::ExitCommand: formMain.menuExitClick(); break;
+        case Way::TerminationSignal:
+          emit termination.terminationRequested(SIGTERM);
+          break;
+        case Way::ExitCommand:
+          formMain.menuExitClick();
+          break;
         case Way::CloseBox:
           formMain.show();
           formMain.windowHandle()->close();  // as the window system delivers it

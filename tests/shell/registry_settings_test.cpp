@@ -176,7 +176,12 @@ TEST(RegistrySettings, RateMultipliersAndTheAcFrequencyAreBroughtIntoTheirBounds
     int32_t expected;
   };
   const MultiCase multipliers[] = {
-      {INT32_MIN, 1}, {0, 1}, {1, 1}, {4, 4}, {kMaxMultiFreq, kMaxMultiFreq}, {kMaxMultiFreq + 1, kMaxMultiFreq},
+      {INT32_MIN, 1},
+      {0, 1},
+      {1, 1},
+      {4, 4},
+      {kMaxMultiFreq, kMaxMultiFreq},
+      {kMaxMultiFreq + 1, kMaxMultiFreq},
       {INT32_MAX, kMaxMultiFreq},
   };
   for (const MultiCase& m : multipliers) {
@@ -242,10 +247,8 @@ TEST(RegistrySettings, AdResolutionIsReadOnlyForTheBuiltInCardName) {
     int driverUsable;
     int32_t expectedBits;
   } cases[] = {
-      {0, "ADCard", 0, 16},
-      {1, "ADCard1", 0, 16},  // instances keep their resolution too
-      {2, "ADCard2", 0, 16},
-      {0, "PCI9111", 0, 12},  // follows VZero
+      {0, "ADCard", 0, 16},  {1, "ADCard1", 0, 16},  // instances keep their resolution too
+      {2, "ADCard2", 0, 16}, {0, "PCI9111", 0, 12},  // follows VZero
       {0, "ADCard", 1, 12},
   };
   for (const Case& c : cases) {
@@ -287,7 +290,7 @@ TEST(RegistrySettings, AlgorithmsAreReadWithinTheirCapacities) {
   EXPECT_EQ(t[1].Type, 0);
   EXPECT_EQ(t[1].UsedChn, 8);
   EXPECT_EQ(t[1].SetPointNum, 13);
-  EXPECT_EQ(t[2].CompressRecordTime, 600000);  // the type's default
+  EXPECT_EQ(t[2].CompressRecordTime, 600000);        // the type's default
   EXPECT_EQ(AlgorithmName(t[2]), "低频率保护启动");  // 15 bytes, never half a character
   EXPECT_EQ(t[2].AssAnalogChn[0], 3);
   EXPECT_EQ(t[2].AssAnalogChn[1], 7);
@@ -445,7 +448,7 @@ TEST(RegistrySettings, DeletingTheTreeRemovesEveryKeyBelowIt) {
   EXPECT_FALSE(reg.KeyExists(kApp));
   EXPECT_FALSE(reg.KeyExists(kGroup));
   EXPECT_EQ(reg.ReadInt32("\\SOFTWARE\\QuelvarTorque1\\Quelvar", "StartNum"), 5);  // other instance untouched
-  EXPECT_TRUE(DeleteRegistryTree(reg, kApp));  // nothing left to delete is fine
+  EXPECT_TRUE(DeleteRegistryTree(reg, kApp));                                      // nothing left to delete is fine
 }
 
 }  // namespace

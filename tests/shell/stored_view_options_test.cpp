@@ -51,9 +51,9 @@ TEST(StoredViewOptions, OtherStoredValuesCountAsUnchecked) {
 }
 
 TEST(StoredViewOptions, ScopesBeyondTheNamedOnesAreThePages) {
-  const std::pair<int32_t, ChannelScope> cases[] = {
-      {0, ChannelScope::Channel}, {4, ChannelScope::Sixteen}, {6, ChannelScope::Overall},
-      {7, ChannelScope::Page},    {9, ChannelScope::Page},    {-1, ChannelScope::Page}};
+  const std::pair<int32_t, ChannelScope> cases[] = {{0, ChannelScope::Channel}, {4, ChannelScope::Sixteen},
+                                                    {6, ChannelScope::Overall}, {7, ChannelScope::Page},
+                                                    {9, ChannelScope::Page},    {-1, ChannelScope::Page}};
   for (const auto& [stored, scope] : cases) {
     MainViewSettings v;
     v.IDScope = stored;

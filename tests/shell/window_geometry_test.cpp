@@ -36,9 +36,9 @@ TEST(WindowGeometry, AWindowWithoutAPlaceIsCentredOverTheAreaNeverAboveIt) {
     WindowGeometry in;
     WindowGeometry out;
   } cases[] = {
-      {{0, 0, 392, 272}, {260, 300, 392, 272}},      // centred: frame 400 x 300
-      {{0, 0, 392, 972}, {160, 300, 392, 972}},      // taller than the area: top at the area's top
-      {{-9, -9, 1192, 100}, {346, -100, 1192, 100}}, // wider: centred, over both sides
+      {{0, 0, 392, 272}, {260, 300, 392, 272}},       // centred: frame 400 x 300
+      {{0, 0, 392, 972}, {160, 300, 392, 972}},       // taller than the area: top at the area's top
+      {{-9, -9, 1192, 100}, {346, -100, 1192, 100}},  // wider: centred, over both sides
   };
   for (const auto& c : cases) {
     const WindowGeometry g = CentredOverArea(c.in, area, frame);
@@ -56,10 +56,10 @@ TEST(WindowGeometry, OneMonitorPullsTheWindowOntoTheScreen) {
     WindowGeometry out;
   } cases[] = {
       {{0, -40, 300, 200}, 1, {0, 0, 300, 200}},
-      {{0, -40, 300, 200}, 2, {0, -40, 300, 200}},           // several monitors: as stored
-      {{0, 100, 2000, 200}, 1, {0, 0, 1024, 200}},           // wider than the screen
-      {{700, 900, 300, 200}, 1, {568, 724, 300, 200}},       // moved back inside
-      {{-5, 0, 300, 900}, 1, {0, 0, 300, 768}},              // taller than the screen
+      {{0, -40, 300, 200}, 2, {0, -40, 300, 200}},      // several monitors: as stored
+      {{0, 100, 2000, 200}, 1, {0, 0, 1024, 200}},      // wider than the screen
+      {{700, 900, 300, 200}, 1, {568, 724, 300, 200}},  // moved back inside
+      {{-5, 0, 300, 900}, 1, {0, 0, 300, 768}},         // taller than the screen
       {{0, 0, 1024, 768}, 1, {0, 0, 1024, 768}},
   };
   for (const Case& c : cases) {
@@ -106,22 +106,46 @@ TEST(WindowPlace, OpensWithItsTitleBarOnAScreen) {
       {"first start: the designed place", {0, 0, 800, 600}, &kOneScreen, kUnknownFrame, {0, 0, 800, 600}},
       {"first start under a top panel", {0, 0, 800, 600}, &kOneScreenWithPanel, kUnknownFrame, {30, 0, 800, 600}},
       {"off every screen, one monitor", {-500, 3000, 800, 600}, &kOneScreen, kUnknownFrame, {0, 480, 800, 600}},
-      {"one monitor, frame known: its outer height fits", {500, 0, 800, 600}, &kOneScreen, kOpenboxFrame,
+      {"one monitor, frame known: its outer height fits",
+       {500, 0, 800, 600},
+       &kOneScreen,
+       kOpenboxFrame,
        {399, 0, 800, 600}},
-      {"off every screen, two monitors: the nearer one", {2000, 5000, 800, 600}, &kTwoScreens, kUnknownFrame,
+      {"off every screen, two monitors: the nearer one",
+       {2000, 5000, 800, 600},
+       &kTwoScreens,
+       kUnknownFrame,
        {168, 1504, 800, 600}},
-      {"across both monitors, title bar on the first", {500, 1000, 800, 600}, &kTwoScreens, kUnknownFrame,
+      {"across both monitors, title bar on the first",
+       {500, 1000, 800, 600},
+       &kTwoScreens,
+       kUnknownFrame,
        {500, 1000, 800, 600}},
       {"above the top edge, two monitors", {-10, 100, 800, 600}, &kTwoScreens, kUnknownFrame, {0, 100, 800, 600}},
-      {"title bar below the smaller monitor's bottom", {760, 1400, 400, 300}, &kTwoScreens, kUnknownFrame,
+      {"title bar below the smaller monitor's bottom",
+       {760, 1400, 400, 300},
+       &kTwoScreens,
+       kUnknownFrame,
        {468, 1400, 400, 300}},
-      {"too little of the title bar to grab", {100, 2254, 400, 300}, &kTwoScreens, kUnknownFrame,
+      {"too little of the title bar to grab",
+       {100, 2254, 400, 300},
+       &kTwoScreens,
+       kUnknownFrame,
        {100, 1904, 400, 300}},
-      {"on a monitor at negative positions", {100, -900, 400, 300}, &kScreenOnTheLeft, kUnknownFrame,
+      {"on a monitor at negative positions",
+       {100, -900, 400, 300},
+       &kScreenOnTheLeft,
+       kUnknownFrame,
        {100, -900, 400, 300}},
-      {"larger than any monitor and above them", {-300, 0, 3000, 2000}, &kTwoScreens, kUnknownFrame,
+      {"larger than any monitor and above them",
+       {-300, 0, 3000, 2000},
+       &kTwoScreens,
+       kUnknownFrame,
        {0, 0, 3000, 2000}},
-      {"extreme stored values", {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX}, &kTwoScreens, kOpenboxFrame,
+      {"extreme stored values",
+       {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX},
+       &kTwoScreens,
+       kOpenboxFrame,
        {0, 1280, INT32_MAX - 2, INT32_MAX - 25}},
   };
   for (const Case& c : cases) {
@@ -181,9 +205,9 @@ TEST(WindowPlace, SavedPlacesComeBackExactly) {
     WindowGeometry shown;
     const std::vector<DesktopScreen>* screens;
   } cases[] = {
-      {{0, 0, 800, 600}, &kOneScreen},         {{200, 300, 800, 600}, &kOneScreen},
+      {{0, 0, 800, 600}, &kOneScreen},           {{200, 300, 800, 600}, &kOneScreen},
       {{30, 0, 640, 480}, &kOneScreenWithPanel}, {{100, 1500, 700, 500}, &kTwoScreens},
-      {{500, 1000, 800, 600}, &kTwoScreens},  {{100, -900, 400, 300}, &kScreenOnTheLeft},
+      {{500, 1000, 800, 600}, &kTwoScreens},     {{100, -900, 400, 300}, &kScreenOnTheLeft},
   };
   for (const Case& c : cases) {
     for (const FrameMargins& margins : {kUnknownFrame, kOpenboxFrame}) {

@@ -5,13 +5,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-
 #include <memory>
 #include <string>
 
 #include "MainWindowFixture.h"
-#include "platform/MemoryRegistry.h"
 #include "mainwindow/FormAbout.h"
+#include "platform/MemoryRegistry.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 

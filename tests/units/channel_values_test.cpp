@@ -91,8 +91,7 @@ TEST(ValueAtBufferPoint, MultiRateChannelHasItsSubSamplesInItsExtraSlots) {
     int64_t point;
     int32_t expected;
   } cases[] = {
-      {8, 2 * 256 + 1},  {9, 2 * 256 + extra}, {11, 2 * 256 + extra + 2},
-      {0, 1},            {31, 7 * 256 + extra + 2},
+      {8, 2 * 256 + 1}, {9, 2 * 256 + extra}, {11, 2 * 256 + extra + 2}, {0, 1}, {31, 7 * 256 + extra + 2},
       {32, 1},  // beyond the data: wraps round the ring instead of reading past it
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ValueAtBufferPoint(source, c.point, 1), c.expected) << c.point;
@@ -127,8 +126,11 @@ TEST(TorquePower, MultipliesItsFactorChannelsClampedIntoTheChannelsInUse) {
   struct Case {
     float a, b;
     int32_t ca, cb;
-  } cases[] = {{1.7f, 2.0f, 1, 2},   {-3.0f, 2.0f, 0, 2},  {1.0f, 500.0f, 1, 5},
-               {-0.9f, 5.99f, 0, 5}, {std::numeric_limits<float>::quiet_NaN(), 1e30f, 0, 5}};
+  } cases[] = {{1.7f, 2.0f, 1, 2},
+               {-3.0f, 2.0f, 0, 2},
+               {1.0f, 500.0f, 1, 5},
+               {-0.9f, 5.99f, 0, 5},
+               {std::numeric_limits<float>::quiet_NaN(), 1e30f, 0, 5}};
   for (const Case& c : cases) {
     Data d = TorquePowerData(c.a, c.b);
     ChannelValueSource source = d.Source();
@@ -169,7 +171,8 @@ TEST(TorquePower, FactorsAtAnotherRateAreReadAtTheSameInstantNotBeyondTheData) {
 // Channel 0 is a J thermocouple reading 0 V, so its value is the cold
 // junction; channel 2 is the room-temperature channel, raw code / 100 degC.
 Data ColdJunctionData(int32_t channels, float envTemp) {
-  Data d({1, 1, 1, 1}, 2, 2, 0, [](int32_t row, int32_t word) { return uint16_t(word == 0 ? 2048 : 2500 + row * 100); });
+  Data d({1, 1, 1, 1}, 2, 2, 0,
+         [](int32_t row, int32_t word) { return uint16_t(word == 0 ? 2048 : 2500 + row * 100); });
   d.config.Analog_Num = channels;
   d.config.VZero = 2048.0f;
   d.config.ADMax = 4096.0f;
@@ -193,8 +196,12 @@ TEST(ColdJunction, KeepsItsValueWhileNoChannelInUseIsNamed) {
   struct Case {
     int32_t channels;
     float envTemp;
-  } cases[] = {{2, -102.0f}, {4, -99.9f}, {4, 20.0f}, {4, -std::numeric_limits<float>::infinity()},
-               {4, std::numeric_limits<float>::quiet_NaN()}, {4, -1e30f}};
+  } cases[] = {{2, -102.0f},
+               {4, -99.9f},
+               {4, 20.0f},
+               {4, -std::numeric_limits<float>::infinity()},
+               {4, std::numeric_limits<float>::quiet_NaN()},
+               {4, -1e30f}};
   for (const Case& c : cases) {
     Data d = ColdJunctionData(c.channels, c.envTemp);
     ChannelValueSource source = d.Source();

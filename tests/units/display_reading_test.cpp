@@ -48,9 +48,17 @@ TEST(DisplayRow, WrapsOnceIntoTheRingAndNeverLeavesIt) {
     int32_t rows;
     int32_t expected;
   } cases[] = {
-      {0, 10, 0},   {9, 10, 9},   {10, 10, 0}, {19, 10, 9}, {-1, 10, 9}, {-10, 10, 0},
+      {0, 10, 0},
+      {9, 10, 9},
+      {10, 10, 0},
+      {19, 10, 9},
+      {-1, 10, 9},
+      {-10, 10, 0},
       // More than one turn away only comes from a damaged descriptor: still a row.
-      {25, 10, 5}, {-25, 10, 5}, {3, 0, -1}, {3, -4, -1},
+      {25, 10, 5},
+      {-25, 10, 5},
+      {3, 0, -1},
+      {3, -4, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(WrapDisplayRow(c.row, c.rows), c.expected) << c.row << " of " << c.rows;
 }
@@ -72,12 +80,12 @@ TEST(MultiRateReading, EachPointShowsTheSubSampleOfItsChannelsRate) {
     int64_t point;
     int32_t row;  // in the ring: display row + 5 (first block 1), wrapped at 10
     int32_t word;
-  } cases[] = {
-      {1, 0, 5, 1},  {1, 1, 5, 5},  {1, 3, 5, 7}, {1, 4, 6, 1}, {1, 22, 0, 6},
-      {2, 0, 5, 2},  {2, 1, 5, 2},  {2, 2, 5, 8}, {2, 3, 5, 8}, {2, 4, 6, 2},
-      {0, 3, 5, 0},  {0, 4, 6, 0},  {0, 39, 4, 0},
-      {3, 7, 6, 3},  // the first switch word is read at the base rate
-  };
+  } cases[] =
+      {
+          {1, 0, 5, 1}, {1, 1, 5, 5}, {1, 3, 5, 7},  {1, 4, 6, 1}, {1, 22, 0, 6},
+          {2, 0, 5, 2}, {2, 1, 5, 2}, {2, 2, 5, 8},  {2, 3, 5, 8}, {2, 4, 6, 2},
+          {0, 3, 5, 0}, {0, 4, 6, 0}, {0, 39, 4, 0}, {3, 7, 6, 3},  // the first switch word is read at the base rate
+      };
   for (const Case& c : cases) {
     const SampleWord at = LocatePoint(m.display, m.layout, m.numSamp, c.channel, c.point);
     EXPECT_EQ(at.row, c.row) << "channel " << c.channel << " point " << c.point;

@@ -37,8 +37,8 @@ TEST(SensorTables, HoldTheirAnchorsAndIncreaseStrictly) {
 
 TEST(SensorTables, AgreeWithTheStandardCurves) {
   // Standard K emf (mV) every 100 degC; the table rounds to about 0.05 mV.
-  const std::pair<int, double> k[] = {{-50, -1.889}, {100, 4.096},  {200, 8.138},  {300, 12.209}, {400, 16.397},
-                                      {500, 20.644}, {600, 24.905}, {700, 29.129}, {800, 33.275}, {900, 37.326},
+  const std::pair<int, double> k[] = {{-50, -1.889},  {100, 4.096},   {200, 8.138},   {300, 12.209}, {400, 16.397},
+                                      {500, 20.644},  {600, 24.905},  {700, 29.129},  {800, 33.275}, {900, 37.326},
                                       {1000, 41.276}, {1100, 45.119}, {1200, 48.838}, {1300, 52.410}};
   for (auto [degC, mv] : k) EXPECT_NEAR(KTypeEmfTable[degC / 10 + 5], mv, 0.06) << degC;
   // The platinum curve of 100 ohms at 0 degC (A, B, C of the standard).
@@ -73,9 +73,8 @@ struct Point {
 
 TEST(KType, EmfToTemperatureFollowsTheTableAndClampsToItsEnds) {
   const Point cases[] = {
-      {0.0, 0.0},       {0.0008, 20.0},    {0.001, 25.0},      {-0.00186, -50.0}, {-0.00168, -45.0},
-      {0.04127, 1000.0}, {0.054807, 1370.0}, {0.0546365, 1365.0}, {0.060, 1370.0},  {-0.005, -50.0},
-      {kInf, 1370.0},   {-kInf, -50.0},
+      {0.0, 0.0},         {0.0008, 20.0},      {0.001, 25.0},   {-0.00186, -50.0}, {-0.00168, -45.0}, {0.04127, 1000.0},
+      {0.054807, 1370.0}, {0.0546365, 1365.0}, {0.060, 1370.0}, {-0.005, -50.0},   {kInf, 1370.0},    {-kInf, -50.0},
   };
   for (const Point& p : cases) EXPECT_NEAR(KTypeVoltsToTemp(p.in), p.out, 1e-9) << p.in;
   EXPECT_TRUE(std::isnan(KTypeVoltsToTemp(kNaN)));
@@ -83,12 +82,20 @@ TEST(KType, EmfToTemperatureFollowsTheTableAndClampsToItsEnds) {
 
 TEST(KType, TemperatureToEmfUsesTheTruncatedSegment) {
   const Point cases[] = {
-      {0.0, 0.0},       {20.0, 0.0008},       {25.0, 0.001},    {1000.0, 0.04127},
-      {-50.0, -0.00186}, {1370.0, 0.054807},   {1365.0, 0.0546365},
-      {1400.0, 0.054807}, {-80.0, -0.00186},    {kInf, 0.054807},
+      {0.0, 0.0},
+      {20.0, 0.0008},
+      {25.0, 0.001},
+      {1000.0, 0.04127},
+      {-50.0, -0.00186},
+      {1370.0, 0.054807},
+      {1365.0, 0.0546365},
+      {1400.0, 0.054807},
+      {-80.0, -0.00186},
+      {kInf, 0.054807},
       // Truncation toward zero: -45 lies on the -40..-30 segment, extended;
       // -5 on the 0..10 segment.
-      {-45.0, -0.00168}, {-5.0, -0.0002},
+      {-45.0, -0.00168},
+      {-5.0, -0.0002},
   };
   for (const Point& p : cases) EXPECT_NEAR(KTypeTempToVolts(p.in), p.out, 1e-12) << p.in;
   EXPECT_TRUE(std::isnan(KTypeTempToVolts(kNaN)));
@@ -104,7 +111,7 @@ TEST(JType, IsAStraightLineWithoutClamping) {
 
 TEST(Platinum, ResistanceToTemperatureFollowsTheTableAndClampsToItsEnds) {
   const Point cases[] = {
-      {100.0, 0.0},   {138.51, 100.0}, {100.195, 0.5},  {56.20, -110.0}, {50.0, -110.0},
+      {100.0, 0.0},    {138.51, 100.0}, {100.195, 0.5},  {56.20, -110.0}, {50.0, -110.0},
       {193.71, 249.0}, {200.0, 249.0},  {175.63, 199.5}, {kInf, 249.0},
   };
   for (const Point& p : cases) EXPECT_NEAR(PtOhmsToTemp(p.in), p.out, 1e-9) << p.in;
@@ -113,8 +120,14 @@ TEST(Platinum, ResistanceToTemperatureFollowsTheTableAndClampsToItsEnds) {
 
 TEST(Platinum, TemperatureToResistanceUsesTheTruncatedSegment) {
   const Point cases[] = {
-      {0.0, 100.0},   {100.0, 138.51}, {0.5, 100.195},  {-110.0, 56.20}, {-150.0, 56.20},
-      {249.0, 193.71}, {248.5, 193.53}, {300.0, 193.71},
+      {0.0, 100.0},
+      {100.0, 138.51},
+      {0.5, 100.195},
+      {-110.0, 56.20},
+      {-150.0, 56.20},
+      {249.0, 193.71},
+      {248.5, 193.53},
+      {300.0, 193.71},
       // -0.5 degC lies on the 0..1 segment, extended.
       {-0.5, 99.805},
   };
@@ -135,13 +148,18 @@ TEST(TorqueCurve, StartsAsTheIdentityExtendedPastItsEnds) {
 TEST(TorqueCurve, EachSensorUsesItsOwnPairOfTables) {
   TorqueTables tables;
   for (int i = 0; i < kTorqueCurvePoints; ++i) {
-    tables.TorqueVTableT2[i] = i * 0.5;       // 0 .. 10 V
-    tables.TorqueTableT2[i] = i * i * 1.0;    // a curve, not a line
+    tables.TorqueVTableT2[i] = i * 0.5;     // 0 .. 10 V
+    tables.TorqueTableT2[i] = i * i * 1.0;  // a curve, not a line
     tables.TorqueTableT3[i] = -2.0 * (i - 10);
   }
-  const Point sensor2[] = {{0.0, 0.0}, {0.25, 0.5}, {1.0, 4.0}, {9.75, 380.5}, {10.0, 400.0},
+  const Point sensor2[] = {{0.0, 0.0},
+                           {0.25, 0.5},
+                           {1.0, 4.0},
+                           {9.75, 380.5},
+                           {10.0, 400.0},
                            // Beyond the ends the end segments continue.
-                           {-0.5, -1.0}, {10.5, 439.0}};
+                           {-0.5, -1.0},
+                           {10.5, 439.0}};
   for (const Point& p : sensor2) EXPECT_NEAR(TorqueCurve2(tables, p.in), p.out, 1e-9) << p.in;
   EXPECT_DOUBLE_EQ(TorqueCurve3(tables, 2.0), -4.0);
   EXPECT_DOUBLE_EQ(TorqueCurve1(tables, 2.0), 2.0);

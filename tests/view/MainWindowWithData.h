@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
-
 #include <memory>
 
 #include "mainwindow/FormMain.h"

@@ -20,9 +20,11 @@ TEST(ColorDialogRules, TypedColourIsHexOrTheBadTextGreen) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"00FF00FF", 0x00FF00FF}, {"ff", 0xFF}, {"DEADBEEF", 0xDEADBEEF}, {"0", 0},
-      {"", kBadColorTextValue},   {"xyz", kBadColorTextValue},   {"0x12", kBadColorTextValue},
-      {"12g", kBadColorTextValue}, {"-1", kBadColorTextValue},   {" 12", kBadColorTextValue},
+      {"00FF00FF", 0x00FF00FF},          {"ff", 0xFF},
+      {"DEADBEEF", 0xDEADBEEF},          {"0", 0},
+      {"", kBadColorTextValue},          {"xyz", kBadColorTextValue},
+      {"0x12", kBadColorTextValue},      {"12g", kBadColorTextValue},
+      {"-1", kBadColorTextValue},        {" 12", kBadColorTextValue},
       {"100000000", kBadColorTextValue},  // more than 32 bits
   };
   for (const Case& c : cases) EXPECT_EQ(ParseColorText(c.text), c.value) << '"' << c.text << '"';
@@ -34,8 +36,8 @@ TEST(ColorDialogRules, TypedSlotCountIsClampedAndBadTextKeepsTheCountInForce) {
     int32_t inForce, count;
   };
   const Case cases[] = {
-      {"40", 20, 40}, {"100", 20, 72}, {"3", 20, 16}, {"-5", 20, 16},
-      {"abc", 20, 20}, {"", 24, 24},   {"99999999999", 30, 30}, {"4x", 5, 16},
+      {"40", 20, 40},  {"100", 20, 72}, {"3", 20, 16},           {"-5", 20, 16},
+      {"abc", 20, 20}, {"", 24, 24},    {"99999999999", 30, 30}, {"4x", 5, 16},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseColorNumText(c.text, c.inForce), c.count) << '"' << c.text << "\" in force " << c.inForce;

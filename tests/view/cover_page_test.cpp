@@ -1,11 +1,10 @@
 // The cover page: its lines cut from the GBK file, its pages, and when it is
 // left out.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "platform/GbkText.h"
 #include "platform/RecordingPrintTarget.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "view/DisplayLayout.h"
 #include "units/DisplayReading.h"
+#include "view/DisplayLayout.h"
 
 namespace {
 
@@ -134,8 +134,7 @@ TEST_F(PageTablesTest, UniversalPageKeepsEveryChosenChannelWithinTheCard) {
     EXPECT_EQ(pages.PageFirst[page], 6);
     EXPECT_EQ(pages.PageChannels[page], static_cast<int32_t>(c.entries.size())) << c.vpAnalog;
     EXPECT_EQ(pages.PageSwitches[page], c.switches) << c.vpAnalog;
-    EXPECT_EQ(std::vector<int32_t>(pages.Entries.begin() + 6, pages.Entries.begin() + 6 + c.entries.size()),
-              c.entries)
+    EXPECT_EQ(std::vector<int32_t>(pages.Entries.begin() + 6, pages.Entries.begin() + 6 + c.entries.size()), c.entries)
         << c.vpAnalog;
     EXPECT_EQ(universal.VP[0], c.vp[0]) << "VP keeps its values";
   }
@@ -268,12 +267,8 @@ TEST(DisplayOrder, RepairsToAPermutationKeepingUniqueEntries) {
   struct Case {
     std::vector<int16_t> order, expected;
   } cases[] = {
-      {{0, 0, 0}, {0, 2, 1}},
-      {{5, 1, 1}, {2, 1, 0}},
-      {{-3, 1, 2}, {0, 1, 2}},
-      {{2, 0, 1}, {2, 0, 1}},
-      {{1, 1, 1, 1}, {1, 0, 3, 2}},
-      {{7}, {0}},
+      {{0, 0, 0}, {0, 2, 1}}, {{5, 1, 1}, {2, 1, 0}},       {{-3, 1, 2}, {0, 1, 2}},
+      {{2, 0, 1}, {2, 0, 1}}, {{1, 1, 1, 1}, {1, 0, 3, 2}}, {{7}, {0}},
   };
   for (Case& c : cases) {
     NormalizeDisplayOrder(c.order, static_cast<int32_t>(c.order.size()));
@@ -318,10 +313,9 @@ TEST(PointsPerScreen, FollowTheDataLengthWithinTenAndTheData) {
     bool arbitrary;
     int32_t expectedWidth, expectedX;
   } cases[] = {
-      {4, 77, 1000, false, 250, 750},  {1, 77, 1000, false, 1000, 0},  {16, 77, 100, false, 10, 90},
-      {1, 77, 5, false, 10, -5},       {32, 300, 1000, true, 300, 700}, {32, 2000, 1000, true, 1000, 0},
-      {32, 3, 1000, true, 10, 990},
-      {0, 77, 1000, false, 1000, 0},  // a damaged zoom of 0 divides by 1, not by 0
+      {4, 77, 1000, false, 250, 750}, {1, 77, 1000, false, 1000, 0},   {16, 77, 100, false, 10, 90},
+      {1, 77, 5, false, 10, -5},      {32, 300, 1000, true, 300, 700}, {32, 2000, 1000, true, 1000, 0},
+      {32, 3, 1000, true, 10, 990},   {0, 77, 1000, false, 1000, 0},  // a damaged zoom of 0 divides by 1, not by 0
   };
   for (const Case& c : cases) {
     WaveViewState view;

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <memory>
 
 #include "platform/MemoryRegistry.h"
@@ -41,14 +40,19 @@ class FormGraphTypeTest : public ::testing::Test {
 TEST_F(FormGraphTypeTest, ControlsCarryTheProgramsNamesAndCaptions) {
   EXPECT_EQ(form->objectName(), "FormGraphType");
   EXPECT_EQ(form->windowTitle(), QStringLiteral("图形格式选项"));
-  const std::pair<QAbstractButton*, const char*> buttons[] = {
-      {form->RadioButtonMetafile, "位元图(MetaFile)"}, {form->RadioButtonBitmap, "当前位图(Bitmap)"},
-      {form->RadioButtonScreen, "屏幕图形大小"},       {form->RadioButtonPrinterPage, "打印机纸张"},
-      {form->RadioButtonUserSize, "自定义大小"},       {form->RadioButtonColor, "彩色"},
-      {form->RadioButtonMonochrome, "单色"},           {form->CheckBoxBG, "白色背景"},
-      {form->CheckBoxIncludeInst, "画瞬时标线"},        {form->ButtonOK, "确定(&O)"},
-      {form->ButtonCancel, "取消(&C)"},                {form->ButtonPreview, "预览(&P)"},
-      {form->ButtonWMFFont, "设置位元图字体"}};
+  const std::pair<QAbstractButton*, const char*> buttons[] = {{form->RadioButtonMetafile, "位元图(MetaFile)"},
+                                                              {form->RadioButtonBitmap, "当前位图(Bitmap)"},
+                                                              {form->RadioButtonScreen, "屏幕图形大小"},
+                                                              {form->RadioButtonPrinterPage, "打印机纸张"},
+                                                              {form->RadioButtonUserSize, "自定义大小"},
+                                                              {form->RadioButtonColor, "彩色"},
+                                                              {form->RadioButtonMonochrome, "单色"},
+                                                              {form->CheckBoxBG, "白色背景"},
+                                                              {form->CheckBoxIncludeInst, "画瞬时标线"},
+                                                              {form->ButtonOK, "确定(&O)"},
+                                                              {form->ButtonCancel, "取消(&C)"},
+                                                              {form->ButtonPreview, "预览(&P)"},
+                                                              {form->ButtonWMFFont, "设置位元图字体"}};
   for (const auto& [button, caption] : buttons) EXPECT_EQ(button->text(), QString::fromUtf8(caption));
   EXPECT_EQ(form->GroupBox2->title(), QStringLiteral("图形大小"));
   EXPECT_EQ(form->GroupBox3->title(), QStringLiteral("颜色选项"));

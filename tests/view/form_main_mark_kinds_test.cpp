@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -19,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "mainwindow/FormMain.h"
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormSelAlgorithm.h"
-#include "mainwindow/FormMain.h"
 #include "shell/MainWindowFixture.h"
 #include "view/MarkValues.h"
 
@@ -77,15 +76,50 @@ class FormMainMarkKinds : public test::MainWindowFixture {
 // After the start-up every parameter item shows its stored value.
 TEST_F(FormMainMarkKinds, TheLabelsMenusHoldTheKindsInTheirOrder) {
   auto form = Started();
-  const std::vector<std::string> first = {
-      "瞬时值", "十六进制AD值", "周波平均值", "交流有效值", "相位角度", "一周波频率", "二周波频率", "四周波频率",
-      "模拟量转速", "标线间累加值", "标线间平均值", "-", "?n周波增量(n=1)", "?n次谐波量(n=2)", "算法触发情况",
-      "算法m计算值(m=0)", "?精确算法校验", "?Fourier算法校验", "-", "标签透明", "显示横标线", "当前时刻为时标零点"};
-  const std::vector<std::string> second = {
-      "瞬时值", "十六进制AD值", "周波平均值", "交流有效值", "相位角度", "一周波频率", "二周波频率", "四周波频率",
-      "模拟量转速", "标线间累加值", "标线间平均值", "?-", "?前n点变化率(n=10)", "?相对变化率(n=10)",
-      "?前n点周期(n=10)", "-", "?n周波增量(n=2)", "?n次谐波量(n=2)", "算法触发情况", "算法m计算值(m=0)", "-",
-      "当前时刻为时标零点"};
+  const std::vector<std::string> first = {"瞬时值",
+                                          "十六进制AD值",
+                                          "周波平均值",
+                                          "交流有效值",
+                                          "相位角度",
+                                          "一周波频率",
+                                          "二周波频率",
+                                          "四周波频率",
+                                          "模拟量转速",
+                                          "标线间累加值",
+                                          "标线间平均值",
+                                          "-",
+                                          "?n周波增量(n=1)",
+                                          "?n次谐波量(n=2)",
+                                          "算法触发情况",
+                                          "算法m计算值(m=0)",
+                                          "?精确算法校验",
+                                          "?Fourier算法校验",
+                                          "-",
+                                          "标签透明",
+                                          "显示横标线",
+                                          "当前时刻为时标零点"};
+  const std::vector<std::string> second = {"瞬时值",
+                                           "十六进制AD值",
+                                           "周波平均值",
+                                           "交流有效值",
+                                           "相位角度",
+                                           "一周波频率",
+                                           "二周波频率",
+                                           "四周波频率",
+                                           "模拟量转速",
+                                           "标线间累加值",
+                                           "标线间平均值",
+                                           "?-",
+                                           "?前n点变化率(n=10)",
+                                           "?相对变化率(n=10)",
+                                           "?前n点周期(n=10)",
+                                           "-",
+                                           "?n周波增量(n=2)",
+                                           "?n次谐波量(n=2)",
+                                           "算法触发情况",
+                                           "算法m计算值(m=0)",
+                                           "-",
+                                           "当前时刻为时标零点"};
   EXPECT_EQ(Items(form->PopupMenuMark1), first);
   EXPECT_EQ(Items(form->PopupMenuMark2), second);
   EXPECT_TRUE(form->menuMarkInst1->isChecked());
@@ -243,14 +277,10 @@ TEST_F(FormMainMarkKinds, TheAnalogSpeedDialogStoresNothingUnlessChangedAndConfi
     float scale;
     int32_t threshold, periods;
   } cases[] = {
-      {Close::Ok, false, 0.004f, 0, 1},
-      {Close::Ok, false, 1e-7f, -7, 0},
-      {Close::Ok, false, 4e-5f, 100000, -3},
-      {Close::Ok, false, 123456.789f, 2048, 2},
-      {Close::Ok, false, -0.0f, 4095, 5},
-      {Close::Escape, true, 0.004f, 0, 1},
-      {Close::TitleBar, true, 0.004f, 0, 1},
-      {Close::ScriptCancel, true, 123456.789f, 3000, 4},
+      {Close::Ok, false, 0.004f, 0, 1},      {Close::Ok, false, 1e-7f, -7, 0},
+      {Close::Ok, false, 4e-5f, 100000, -3}, {Close::Ok, false, 123456.789f, 2048, 2},
+      {Close::Ok, false, -0.0f, 4095, 5},    {Close::Escape, true, 0.004f, 0, 1},
+      {Close::TitleBar, true, 0.004f, 0, 1}, {Close::ScriptCancel, true, 123456.789f, 3000, 4},
   };
   auto form = Started();
   state.config.VZero = 2048.0f;
@@ -272,10 +302,18 @@ TEST_F(FormMainMarkKinds, TheAnalogSpeedDialogStoresNothingUnlessChangedAndConfi
         d.EditUnits->setText("rpm");
       }
       switch (c.how) {
-        case Close::Ok: d.ButtonOK->click(); break;
-        case Close::Escape: d.reject(); break;
-        case Close::TitleBar: d.close(); break;
-        case Close::ScriptCancel: d.hide(); return platform::kModalCancel;
+        case Close::Ok:
+          d.ButtonOK->click();
+          break;
+        case Close::Escape:
+          d.reject();
+          break;
+        case Close::TitleBar:
+          d.close();
+          break;
+        case Close::ScriptCancel:
+          d.hide();
+          return platform::kModalCancel;
       }
       EXPECT_FALSE(d.isVisible());
       return d.result() == platform::kModalOk ? platform::kModalOk : platform::kModalCancel;

@@ -9,12 +9,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
-
 #include <memory>
 #include <string>
 
-#include "platform/Canvas.h"
 #include "mainwindow/FormMain.h"
+#include "platform/Canvas.h"
 #include "shell/MainWindowFixture.h"
 #include "view/MarkGeometry.h"
 #include "view/PaintBox.h"
@@ -201,8 +200,8 @@ TEST_F(FormMainMarks, LabelsStandBesideTheirMarksInTheirOwnFont) {
   }
   const int x1 = PointToPixel(plot, v.DisplayWidth, 10);
   const int x2 = PointToPixel(plot, v.DisplayWidth, v.DisplayWidth);
-  EXPECT_EQ(form->Label_Mark1->x(), MarkLabelLeft(form->Image1->x(), form->Image1->width(), x1,
-                                                  form->Label_Mark1->width()));
+  EXPECT_EQ(form->Label_Mark1->x(),
+            MarkLabelLeft(form->Image1->x(), form->Image1->width(), x1, form->Label_Mark1->width()));
   EXPECT_EQ(form->Label_Mark2->x(), x2 - form->Label_Mark2->width() - 8);
   // A drag puts the moved mark's label below its level.
   Mouse(form->Image1, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(x1, plot.T + 40));

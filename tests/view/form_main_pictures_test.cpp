@@ -12,17 +12,16 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QTimer>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/qt/QtVectorPicture.h"
-#include "platform/RecordingPrintTarget.h"
 #include "mainwindow/FormMain.h"
-#include "view/MainWindowWithData.h"
+#include "platform/RecordingPrintTarget.h"
+#include "platform/qt/QtVectorPicture.h"
 #include "view/FormGraphType.h"
+#include "view/MainWindowWithData.h"
 #include "view/PaintBox.h"
 #include "view/Palette.h"
 

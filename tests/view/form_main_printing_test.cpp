@@ -9,12 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <QPrinter>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>

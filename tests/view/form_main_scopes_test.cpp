@@ -8,13 +8,12 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
-
 #include <memory>
 #include <string>
 
 #include "auxwin/FormPage.h"
-#include "setup/FormSelAlgorithm.h"
 #include "mainwindow/FormMain.h"
+#include "setup/FormSelAlgorithm.h"
 #include "shell/MainWindowFixture.h"
 #include "view/WaveRows.h"
 
@@ -73,8 +72,8 @@ class FormMainScopes : public test::MainWindowFixture {
     return checked;
   }
   // A page dialog answer that sets the page's lists and closes with OK.
-  void AnswerPageDialog(const std::string& analogCount, const std::string& switchCount,
-                        std::vector<const char*> analog, std::vector<const char*> switches) {
+  void AnswerPageDialog(const std::string& analogCount, const std::string& switchCount, std::vector<const char*> analog,
+                        std::vector<const char*> switches) {
     ui.modalAnswers.push_back([=](platform::ModalDialog& dialog) {
       auto& page = dynamic_cast<TFormPage&>(dialog);
       page.FormActivate();
@@ -128,9 +127,8 @@ TEST_F(FormMainScopes, EachSelectionSetsItsMarksTheScrollRangeAndTheRowsDrawn) {
     EXPECT_EQ(form->menuViewAnalog->isChecked(), !s.viewSwitch) << s.what;
     EXPECT_EQ(form->menuViewSwitch->isChecked(), s.viewSwitch) << s.what;
     const int scope = static_cast<int>(s.scope);
-    QAction* const items[] = {form->menuScopeChannel, form->menuScopeLine, form->menuScope4,
-                              form->menuScope8,       form->menuScope16,   form->menuScopeAll,
-                              form->menuScopeOverall, form->menuScopePage};
+    QAction* const items[] = {form->menuScopeChannel, form->menuScopeLine, form->menuScope4,       form->menuScope8,
+                              form->menuScope16,      form->menuScopeAll,  form->menuScopeOverall, form->menuScopePage};
     EXPECT_EQ(CheckedScopeItem(), items[scope]) << s.what;
     EXPECT_EQ(form->VScrollBar_Channel->maximum(), s.scrollMax) << s.what;
     EXPECT_EQ(RowsDrawn(), s.rows) << s.what;
@@ -166,12 +164,10 @@ TEST_F(FormMainScopes, AClickedScopeItemKeepsItsMarkOnlyWhenItsCommandTakesIt) {
 }
 
 TEST_F(FormMainScopes, ThePopUpTwinsRunTheMainCommands) {
-  const std::pair<QAction*, ChannelScope> twins[] = {{form->menuScope4P, ChannelScope::Four},
-                                                     {form->menuScope8P, ChannelScope::Eight},
-                                                     {form->menuScope16P, ChannelScope::Sixteen},
-                                                     {form->menuScopeAllP, ChannelScope::All},
-                                                     {form->menuScopePageP, ChannelScope::Page},
-                                                     {form->menuScope1P, ChannelScope::Channel}};
+  const std::pair<QAction*, ChannelScope> twins[] = {
+      {form->menuScope4P, ChannelScope::Four},     {form->menuScope8P, ChannelScope::Eight},
+      {form->menuScope16P, ChannelScope::Sixteen}, {form->menuScopeAllP, ChannelScope::All},
+      {form->menuScopePageP, ChannelScope::Page},  {form->menuScope1P, ChannelScope::Channel}};
   for (const auto& [twin, scope] : twins) {
     twin->trigger();
     EXPECT_EQ(state.wave.Options.Scope, scope) << twin->objectName().toStdString();

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,7 +37,9 @@ class FormMainTextExport : public test::MainWindowWithData {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  static size_t Rows(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
+  static size_t Rows(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  }
 };
 
 TEST_F(FormMainTextExport, CopyTextPutsTheTableOfTheShownPointsOnTheClipboard) {
@@ -89,8 +90,7 @@ TEST_F(FormMainTextExport, CopyTextRefusesATableTooLargeForTheClipboard) {
   state.display.DispRows = 10'000'000;
   state.wave.XPosition = 0;
   state.wave.DisplayWidth = 10'000'000;
-  const TextTableSource source{{state.config, state.torque, state.display, state.layout}, state.wave,
-                               state.oscilTool};
+  const TextTableSource source{{state.config, state.torque, state.display, state.layout}, state.wave, state.oscilTool};
   ASSERT_GT(TextTableSizeBound(source, {}), kTextTableClipboardLimit);
   form->menuCopyTextClick();
   EXPECT_EQ(form->PostedStatusText(), "提示：数据太多，不能拷贝于剪贴板！");

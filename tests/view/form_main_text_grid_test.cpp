@@ -10,13 +10,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-
 #include <filesystem>
 #include <string>
 
-#include "platform/qt/StringGrid.h"
-#include "mainwindow/FormMain.h"
 #include "MainWindowWithData.h"
+#include "mainwindow/FormMain.h"
+#include "platform/qt/StringGrid.h"
 #include "view/DisplayOrderFile.h"
 #include "view/TextGrid.h"
 

@@ -1,5 +1,6 @@
 // The main window's interface timer, status texts, repaint dispatch, data
 // area, the live-display switch and the X width commands.
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,16 +14,14 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
-#include <QtTest/qtestspontaneevent.h>
-
 #include <climits>
 #include <filesystem>
 
-#include "platform/Canvas.h"
 #include "mainwindow/FormMain.h"
+#include "platform/Canvas.h"
 #include "shell/MainWindowFixture.h"
-#include "view/Palette.h"
 #include "view/PaintBox.h"
+#include "view/Palette.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,18 +61,34 @@ std::vector<std::string> ItemNames(const QMenu& menu) {
 
 TEST_F(FormMainXNavigation, TheXZoomPopUpAndTheXToolButtonsOfferTheNavigation) {
   auto form = Started();
-  const std::vector<std::string> order = {
-      "menuXZoom1",      "menuXZoom2",       "menuXZoom4",       "menuXZoom8",      "menuXZoom16",
-      "menuXZoomAny",    "menuXZoomMark",    "menuXScaleExpand", "menuXScaleCompress", "-",
-      "menuGridXAsPicX", "menuGridXAsMark1", "menuGridXAsMark2", "-",              "menuMapInstToSecondDisp",
-      "-",               "menuPreviousConf", "menuNextConf"};
+  const std::vector<std::string> order = {"menuXZoom1",
+                                          "menuXZoom2",
+                                          "menuXZoom4",
+                                          "menuXZoom8",
+                                          "menuXZoom16",
+                                          "menuXZoomAny",
+                                          "menuXZoomMark",
+                                          "menuXScaleExpand",
+                                          "menuXScaleCompress",
+                                          "-",
+                                          "menuGridXAsPicX",
+                                          "menuGridXAsMark1",
+                                          "menuGridXAsMark2",
+                                          "-",
+                                          "menuMapInstToSecondDisp",
+                                          "-",
+                                          "menuPreviousConf",
+                                          "menuNextConf"};
   EXPECT_EQ(ItemNames(*form->PopupMenuXZoom), order);
-  const std::pair<QAction*, const char*> captions[] = {
-      {form->menuXZoomMark, "显示两标线之间"},     {form->menuXScaleExpand, "放大1倍"},
-      {form->menuXScaleCompress, "压缩1倍"},       {form->menuGridXAsPicX, "置文字显示起点为图形起点"},
-      {form->menuGridXAsMark1, "置文字显示起点为黄标线"}, {form->menuGridXAsMark2, "置文字显示起点为红标线"},
-      {form->menuMapInstToSecondDisp, "映射两标线间到第二波形窗口"},
-      {form->menuPreviousConf, "上一画面"},        {form->menuNextConf, "下一画面"}};
+  const std::pair<QAction*, const char*> captions[] = {{form->menuXZoomMark, "显示两标线之间"},
+                                                       {form->menuXScaleExpand, "放大1倍"},
+                                                       {form->menuXScaleCompress, "压缩1倍"},
+                                                       {form->menuGridXAsPicX, "置文字显示起点为图形起点"},
+                                                       {form->menuGridXAsMark1, "置文字显示起点为黄标线"},
+                                                       {form->menuGridXAsMark2, "置文字显示起点为红标线"},
+                                                       {form->menuMapInstToSecondDisp, "映射两标线间到第二波形窗口"},
+                                                       {form->menuPreviousConf, "上一画面"},
+                                                       {form->menuNextConf, "下一画面"}};
   for (const auto& [item, caption] : captions) EXPECT_EQ(item->text().toStdString(), caption);
   for (QAction* built : {form->menuXZoomMark, form->menuXScaleExpand, form->menuXScaleCompress, form->menuPreviousConf,
                          form->menuNextConf, form->ToolButtonXCompress, form->ToolButtonXExpand, form->menuGridXAsPicX,
@@ -134,15 +149,23 @@ TEST_F(FormMainXNavigation, CompressAndExpandStepThroughThePresetsAndTheAnyCount
     if (c.startPreset != 0) form.XZoomPresetClick(c.startPreset);
     own.wave.RepaintRequested = 0;
     switch (c.press) {
-      case Press::CompressButton: form.ToolButtonXCompress->trigger(); break;
-      case Press::CompressItem: form.menuXScaleCompress->trigger(); break;
-      case Press::ExpandButton: form.ToolButtonXExpand->trigger(); break;
-      case Press::ExpandItem: form.menuXScaleExpand->trigger(); break;
+      case Press::CompressButton:
+        form.ToolButtonXCompress->trigger();
+        break;
+      case Press::CompressItem:
+        form.menuXScaleCompress->trigger();
+        break;
+      case Press::ExpandButton:
+        form.ToolButtonXExpand->trigger();
+        break;
+      case Press::ExpandItem:
+        form.menuXScaleExpand->trigger();
+        break;
     }
     EXPECT_EQ(own.wave.DisplayWidth, c.width);
     EXPECT_EQ(own.wave.XZoom, c.xZoom);
-    for (QAction* item : {form.menuXZoom1, form.menuXZoom2, form.menuXZoom4, form.menuXZoom8, form.menuXZoom16,
-                          form.menuXZoomAny}) {
+    for (QAction* item :
+         {form.menuXZoom1, form.menuXZoom2, form.menuXZoom4, form.menuXZoom8, form.menuXZoom16, form.menuXZoomAny}) {
       EXPECT_EQ(item->isChecked(), item->objectName() == c.checked) << item->objectName().toStdString();
     }
     EXPECT_EQ(form.menuXZoomAny->text().toStdString(), c.anyCaption);
@@ -214,8 +237,8 @@ TEST_F(FormMainXNavigation, AHandedOverWindowIsShownWithinTheDataAndKeepsTheZoom
     int32_t first, count;
     std::pair<int32_t, int32_t> shown;
   };
-  for (const Case& c : {Case{1000, 400, {1000, 400}}, Case{2990, 50, {2950, 50}}, Case{10, 1, {10, 2}},
-                        Case{-5, 5000, {0, 3000}}}) {
+  for (const Case& c :
+       {Case{1000, 400, {1000, 400}}, Case{2990, 50, {2950, 50}}, Case{10, 1, {10, 2}}, Case{-5, 5000, {0, 3000}}}) {
     form->SetXWindow(c.first, c.count);
     EXPECT_EQ(Window(), c.shown) << c.first << "+" << c.count;
     EXPECT_EQ(form->HScrollBar_XPosition->value(), c.shown.first);
@@ -275,9 +298,8 @@ TEST_F(FormMainXNavigation, AbsoluteTimeHoldsTheTimeAlignedAxisUntilItIsSwitched
     bool timeAligned, absolute;
   };
   const Click clicks[] = {
-      {form->menuXAxialTime, false, false},   {form->menuAbsoluteTime, true, true},
-      {form->menuXAxialTime, true, true},     {form->menuAbsoluteTime, true, false},
-      {form->menuXAxialTime, false, false},
+      {form->menuXAxialTime, false, false},  {form->menuAbsoluteTime, true, true}, {form->menuXAxialTime, true, true},
+      {form->menuAbsoluteTime, true, false}, {form->menuXAxialTime, false, false},
   };
   for (const Click& c : clicks) {
     state.wave.RepaintRequested = 0;

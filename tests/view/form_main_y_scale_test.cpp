@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QScrollBar>
-
 #include <memory>
 #include <string>
 
@@ -76,9 +75,15 @@ TEST_F(FormMainYScale, PresetsAndStepsSetTheGainTheOffsetRangeAndTheBar) {
     own.display.DataSourceMode = c.source;
     own.wave.RepaintRequested = 0;
     switch (c.step) {
-      case Step::Preset: GainItem(form, c.preset)->trigger(); break;
-      case Step::Expand: form.ToolButtonYExpand->trigger(); break;
-      case Step::Compress: form.ToolButtonYCompress->trigger(); break;
+      case Step::Preset:
+        GainItem(form, c.preset)->trigger();
+        break;
+      case Step::Expand:
+        form.ToolButtonYExpand->trigger();
+        break;
+      case Step::Compress:
+        form.ToolButtonYCompress->trigger();
+        break;
     }
     EXPECT_EQ(own.wave.YZoom, c.gain);
     EXPECT_EQ(form.VScrollBar_YOffset->minimum(), -c.half);
@@ -320,8 +325,15 @@ TEST_F(FormMainYScale, TheGraduationCountIsAtLeastThreeAndNamedInTheCaption) {
 TEST_F(FormMainYScale, TheOscilloscopeHidesTheRecorderViewItemsAndTheRecorderShowsThem) {
   auto form = Started();
   state.config.SimulateAD = 1;
-  const char* const items[] = {"menuViewAnalog", "menuViewSwitch", "menuViewTrace", "menuViewTraceP",
-                               "menuViewScope", "ToolButtonYCompress", "ToolButtonYExpand", "N1", "N13",
+  const char* const items[] = {"menuViewAnalog",
+                               "menuViewSwitch",
+                               "menuViewTrace",
+                               "menuViewTraceP",
+                               "menuViewScope",
+                               "ToolButtonYCompress",
+                               "ToolButtonYExpand",
+                               "N1",
+                               "N13",
                                "menuSpaceTrace"};
   form->menuStartOscilClick();
   ASSERT_EQ(state.RunState, kRunOscilloscope) << form->PostedStatusText();

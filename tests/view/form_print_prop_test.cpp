@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-
 #include <memory>
 #include <vector>
 
@@ -90,13 +89,14 @@ TEST_F(FormPrintPropTest, ComponentsCarryTheirNamesAndCaptions) {
   EXPECT_EQ(items[3]->text(), QStringLiteral("下一页"));
   EXPECT_EQ(items[4]->text(), QStringLiteral("首页"));
   EXPECT_EQ(items[5]->text(), QStringLiteral("末页"));
-  for (const char* name : {"GroupBoxWave", "EditLineSpace", "EditScaleNum", "EditLineWidth", "EditWavePage",
-                           "EditPerPoint", "EditPerTime", "LabelPageWidth", "LabelActualPages", "LabelNumSamp",
-                           "LabelPrinterName", "ButtonPrinterProperty", "ButtonSelectFont", "ButtonWMFFont",
-                           "EditPageSpaceUp", "EditPageSpaceBottom", "EditPageSpaceLeft", "EditPageSpaceRight",
-                           "EditPageHeader", "CheckBoxDate", "EditPageFooter", "CheckBoxPageNo", "LabelTextFile",
-                           "ButtonCreateTextFile", "LabelProgFile", "LabelDataFile", "ButtonSelectProgram",
-                           "ButtonSelectDataFile", "ButtonSelectTextFile"}) {
+  for (const char* name : {"GroupBoxWave",        "EditLineSpace",      "EditScaleNum",        "EditLineWidth",
+                           "EditWavePage",        "EditPerPoint",       "EditPerTime",         "LabelPageWidth",
+                           "LabelActualPages",    "LabelNumSamp",       "LabelPrinterName",    "ButtonPrinterProperty",
+                           "ButtonSelectFont",    "ButtonWMFFont",      "EditPageSpaceUp",     "EditPageSpaceBottom",
+                           "EditPageSpaceLeft",   "EditPageSpaceRight", "EditPageHeader",      "CheckBoxDate",
+                           "EditPageFooter",      "CheckBoxPageNo",     "LabelTextFile",       "ButtonCreateTextFile",
+                           "LabelProgFile",       "LabelDataFile",      "ButtonSelectProgram", "ButtonSelectDataFile",
+                           "ButtonSelectTextFile"}) {
     EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
   }
 }
@@ -194,7 +194,7 @@ TEST_F(FormPrintPropTest, PageCountFollowsEveryKeystrokeInTheTimeAndLengthEdits)
   } strokes[] = {
       {form->EditPerTime, '1', "注：需打印608页"},  // 1 ms: 10 points per cm
       {form->EditPerTime, '0', "注：需打印61页"},
-      {form->EditPerTime, '0', "注：需打印6页"},    // 100 ms
+      {form->EditPerTime, '0', "注：需打印6页"},  // 100 ms
   };
   for (const auto& s : strokes) {
     QTest::keyClick(s.edit, s.key);

@@ -30,8 +30,8 @@ TEST(GridRowOrder, TypedTextGivesABoundedPosition) {
     const char* text;
     int32_t position;
   };
-  const Case cases[] = {{"3", 3},  {" 7 ", 7}, {"+4", 4}, {"19", 9}, {"-5", 0},
-                        {"x", 0},  {"3a", 0},    {"", 0},   {"99999999999", 0}};
+  const Case cases[] = {{"3", 3}, {" 7 ", 7}, {"+4", 4}, {"19", 9},         {"-5", 0},
+                        {"x", 0}, {"3a", 0},  {"", 0},   {"99999999999", 0}};
   for (const Case& c : cases) EXPECT_EQ(TypedGridPosition(c.text, 10), c.position) << c.text;
 }
 

@@ -43,11 +43,11 @@ TEST(MarkGeometry, PixelToPointRaisesToTheLeftEdgeAndStaysOnTheScreen) {
     int x;
     int32_t point;
   } const cases[] = {
-      {-20, 1},   // left of the plot: column L
-      {0, 1},     // in the scale area
-      {4, 1},     // the left edge
-      {8, 1},     // 4 x 100 / 500 = 0
-      {9, 2},     // 5 x 100 / 500 = 1
+      {-20, 1},    // left of the plot: column L
+      {0, 1},      // in the scale area
+      {4, 1},      // the left edge
+      {8, 1},      // 4 x 100 / 500 = 0
+      {9, 2},      // 5 x 100 / 500 = 1
       {503, 100},  // the last column
       {700, 100},  // right of the last point
   };
@@ -122,11 +122,9 @@ TEST(MarkGeometry, LabelGoesRightOfItsMarkWhenItFitsElseLeft) {
   struct Case {
     int imageLeft, imageWidth, x, w, left;
   } const cases[] = {
-      {0, 500, 100, 40, 108},
-      {0, 500, 451, 40, 459},  // 451 + 40 + 8 = 499 fits
-      {0, 500, 452, 40, 404},  // 500 does not: x - w - 8
-      {6, 500, 100, 40, 114},
-      {6, 500, 452, 40, 410},
+      {0, 500, 100, 40, 108}, {0, 500, 451, 40, 459},  // 451 + 40 + 8 = 499 fits
+      {0, 500, 452, 40, 404},                          // 500 does not: x - w - 8
+      {6, 500, 100, 40, 114}, {6, 500, 452, 40, 410},
   };
   for (const Case& c : cases) EXPECT_EQ(MarkLabelLeft(c.imageLeft, c.imageWidth, c.x, c.w), c.left) << "x " << c.x;
 }

@@ -15,9 +15,9 @@ TEST(MarkKindRules, EachMarkOffersItsKinds) {
   const struct {
     int32_t kind;
     bool mark1, mark2;
-  } cases[] = {{0, true, true},   {7, true, true},    {8, false, false}, {11, false, false}, {12, true, true},
-               {14, true, true},  {15, false, true},  {16, false, true}, {17, false, true},  {18, true, true},
-               {19, true, true},  {21, true, true},   {22, false, false}, {-1, false, false}};
+  } cases[] = {{0, true, true},  {7, true, true},   {8, false, false},  {11, false, false}, {12, true, true},
+               {14, true, true}, {15, false, true}, {16, false, true},  {17, false, true},  {18, true, true},
+               {19, true, true}, {21, true, true},  {22, false, false}, {-1, false, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(MarkOffersKind(1, c.kind), c.mark1) << c.kind;
     EXPECT_EQ(MarkOffersKind(2, c.kind), c.mark2) << c.kind;
@@ -29,9 +29,9 @@ TEST(MarkKindRules, TheStartUpBringsBackWhatEachMarksRestoreKnows) {
   const struct {
     int mark;
     int32_t stored, restored;
-  } cases[] = {{1, 0, 0},   {1, 7, 7},   {1, 12, 12}, {1, 14, 14}, {1, 15, 0},  {1, 17, 0},  {1, 18, 18},
-               {1, 19, 0},  {1, 21, 21}, {1, 9, 0},   {1, 40, 0},  {2, 15, 15}, {2, 16, 16}, {2, 17, 17},
-               {2, 19, 0},  {2, 20, 20}, {2, -5, 0},  {2, 22, 0}};
+  } cases[] = {{1, 0, 0},   {1, 7, 7},   {1, 12, 12}, {1, 14, 14}, {1, 15, 0}, {1, 17, 0},
+               {1, 18, 18}, {1, 19, 0},  {1, 21, 21}, {1, 9, 0},   {1, 40, 0}, {2, 15, 15},
+               {2, 16, 16}, {2, 17, 17}, {2, 19, 0},  {2, 20, 20}, {2, -5, 0}, {2, 22, 0}};
   for (const auto& c : cases) EXPECT_EQ(RestoredMarkKind(c.mark, c.stored), c.restored) << c.mark << "/" << c.stored;
 }
 
@@ -40,8 +40,15 @@ TEST(MarkKindRules, AnswersAreWholeNumbersRaisedToTheLeast) {
     std::optional<std::string> answer;
     int32_t current, minimum, value;
   } cases[] = {
-      {"abc", 3, 0, 3}, {"-3", 3, 0, 0}, {"0", 4, 1, 1}, {"1", 10, 2, 2}, {" 7 ", 2, 0, 7},
-      {std::nullopt, 5, 2, 5}, {"", 6, 0, 6}, {"2.5", 6, 0, 6}, {"99999999999", 6, 0, 6},
+      {"abc", 3, 0, 3},
+      {"-3", 3, 0, 0},
+      {"0", 4, 1, 1},
+      {"1", 10, 2, 2},
+      {" 7 ", 2, 0, 7},
+      {std::nullopt, 5, 2, 5},
+      {"", 6, 0, 6},
+      {"2.5", 6, 0, 6},
+      {"99999999999", 6, 0, 6},
       // A stored value below the least is raised even without an answer.
       {std::nullopt, -4, 0, 0},
   };

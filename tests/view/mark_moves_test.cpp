@@ -55,9 +55,7 @@ class MarkMoves : public ::testing::Test {
     const double offset = view.PageLayout.EntryOffset[static_cast<size_t>(d)];
     return static_cast<int>(centre + plot.H * offset + plot.T);
   }
-  bool Press(MarkButton button, int x, int y) {
-    return PressWaveform(view, display, plot, kTextHeight, button, x, y);
-  }
+  bool Press(MarkButton button, int x, int y) { return PressWaveform(view, display, plot, kTextHeight, button, x, y); }
 
   static constexpr int32_t kTextHeight = 12;  // picks within 6 rows of a trace
   MarkPlot plot;
@@ -73,10 +71,7 @@ TEST_F(MarkMoves, APressExactlyBetweenTheMarksPicksMark1) {
     int8_t nearerX, nearerY;
   } const cases[] = {
       {50, 175, 0, 0},  // midway in both directions: mark 1
-      {51, 176, 1, 1},
-      {49, 174, 0, 0},
-      {95, 10, 1, 0},
-      {5, 400, 0, 1},
+      {51, 176, 1, 1}, {49, 174, 0, 0}, {95, 10, 1, 0}, {5, 400, 0, 1},
   };
   for (const Case& c : cases) {
     PickNearerMarks(view, c.p, c.y);

@@ -22,10 +22,17 @@ TEST(MapMarkPoint, BufferPointCountsFromTheOldestBlockAndWrapsRoundTheData) {
     int64_t windowIndex;
     int64_t bufferPoint;
   } cases[] = {
-      {0, 0, 0}, {0, 23, 23}, {2, 0, 16}, {2, 7, 23}, {2, 8, 0}, {2, 13, 5},
+      {0, 0, 0},
+      {0, 23, 23},
+      {2, 0, 16},
+      {2, 7, 23},
+      {2, 8, 0},
+      {2, 13, 5},
       // Indices more than one turn away (an inconsistent view) still name
       // a point of the data.
-      {2, 24 * 5 + 8, 0}, {0, -1, 23}, {7, 0, 8},
+      {2, 24 * 5 + 8, 0},
+      {0, -1, 23},
+      {7, 0, 8},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MapMarkPoint(Ring(c.firstBlock), 4, 2, c.windowIndex).BufferPoint, c.bufferPoint)

@@ -151,11 +151,9 @@ TEST_F(MarkReadout, OscilloscopeGivesOneVoltageATraceWhenBothShowAtDifferentGain
     int32_t analogNum, useChn1, useChn2, yZoom1, yZoom2;
     std::string text;
   } const cases[] = {
-      {2, 1, 1, 1, 2, " AD电压差=5.000,2.500V"},
-      {2, 1, 1, 2, 2, " AD电压差=2.5000V"},  // same gain: one value
+      {2, 1, 1, 1, 2, " AD电压差=5.000,2.500V"}, {2, 1, 1, 2, 2, " AD电压差=2.5000V"},  // same gain: one value
       {1, 1, 1, 1, 2, " AD电压差=5.0000V"},  // one analog channel: trace 1's gain
-      {2, 1, 0, 1, 2, " AD电压差=5.0000V"},
-      {2, 0, 1, 1, 2, " AD电压差=2.5000V"},  // trace 2 alone: its gain
+      {2, 1, 0, 1, 2, " AD电压差=5.0000V"},      {2, 0, 1, 1, 2, " AD电压差=2.5000V"},  // trace 2 alone: its gain
   };
   for (const Case& c : cases) {
     oscil.UseChn1 = c.useChn1;

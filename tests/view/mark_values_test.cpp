@@ -271,7 +271,7 @@ TEST(ChannelValueAtMark, MultiRateSineHasItsFrequencyAndRms) {
     if (word == 0) return 2048;
     return SineCode(2 * row + (word == 2 ? 1 : 0), 40);
   });
-  for (int64_t b : {3, 120})  {
+  for (int64_t b : {3, 120}) {
     EXPECT_EQ(d.Value(b, 1, kMarkFrequency2), "50.00 Hz") << "point " << b;
     EXPECT_NEAR(NumberOf(d.Value(b, 1, kMarkRms), "V"), kSineRms, kCodeRoundingVolts) << "point " << b;
   }
@@ -309,9 +309,8 @@ TEST(ChannelValueAtMark, NoScaleNoRateNoCyclesNeverDivideByZero) {
 
 TEST(ChannelValueAtMark, ColdJunctionTakesTheRoomChannelAtTheMark) {
   // Channel 1 (raw code) is the room temperature: its code is its row.
-  MarkData d({1, 1}, 200, 0, [](int32_t row, int32_t word) -> uint16_t {
-    return word == 1 ? static_cast<uint16_t>(row) : 2048;
-  });
+  MarkData d({1, 1}, 200, 0,
+             [](int32_t row, int32_t word) -> uint16_t { return word == 1 ? static_cast<uint16_t>(row) : 2048; });
   d.config.AnalogChannelTable[1].ChnIDDC = kChannelRawCode;
   d.config.EnvTemp = -101.0f;
   d.Value(77, 0, kMarkMean);

@@ -162,10 +162,10 @@ TEST(OscilloscopeAutoRange, GainIsTheLargestPresetTheRangeRatioReaches) {
     uint16_t min, max;
     int32_t gain, step;
   } cases[] = {
-      {2028, 2068, 100, 7},   // a = 102.375
-      {2048, 2048, 1, 1},     // constant: a = 1
-      {0, 4095, 1, 1},        // full scale: a = 1
-      {1048, 3048, 2, 2},     // a = 2.0475
+      {2028, 2068, 100, 7},    // a = 102.375
+      {2048, 2048, 1, 1},      // constant: a = 1
+      {0, 4095, 1, 1},         // full scale: a = 1
+      {1048, 3048, 2, 2},      // a = 2.0475
       {2000, 2001, 2000, 11},  // a = 4095
       {2000, 2003, 1000, 10},  // a = 1365
   };
@@ -237,11 +237,11 @@ TEST(OscilloscopeTraceY, OffsetGainInversionAndClamps) {
     int y;
   } cases[] = {
       {2048, 2048, 1, 0, false, 150},
-      {2048 + 1024, 2048, 1, 0, false, 75},   // a quarter of the span up: H/2 x 0.5
+      {2048 + 1024, 2048, 1, 0, false, 75},  // a quarter of the span up: H/2 x 0.5
       {2048 + 1024, 2048, 1, 0, true, 225},
-      {2048, 2048, 1, 1000, false, 210},      // off = 300 x 1000 / 5000
-      {2048, 2048, 2000, 1000, false, 299},   // off = 300 x 1000 / 2: clamped to H - 1
-      {2048, 2048, 1, -2500, false, 1},       // 150 - 150 = 0: clamped to 1
+      {2048, 2048, 1, 1000, false, 210},     // off = 300 x 1000 / 5000
+      {2048, 2048, 2000, 1000, false, 299},  // off = 300 x 1000 / 2: clamped to H - 1
+      {2048, 2048, 1, -2500, false, 1},      // 150 - 150 = 0: clamped to 1
       {4096, 2048, 1000, 0, false, 1},
   };
   for (const Case& c : cases) {
@@ -283,22 +283,17 @@ TEST_F(OscilloscopeRenderer, SwitchTraceStandsOneDivisionFromTheCentre) {
 
 TEST_F(OscilloscopeRenderer, TwoTracesAreLabelledInUnitsOfEachTracesDivision) {
   Paint();
-  EXPECT_EQ(TextsAt(0), (std::vector<Text>{{0, 143, " 0 U"},
-                                           {0, 83, "+2 U"},
-                                           {0, 23, "+4 U"},
-                                           {0, 203, "-2 U"},
-                                           {0, 263, "-4 U"}}));
+  EXPECT_EQ(TextsAt(0), (std::vector<Text>{
+                            {0, 143, " 0 U"}, {0, 83, "+2 U"}, {0, 23, "+4 U"}, {0, 203, "-2 U"}, {0, 263, "-4 U"}}));
 }
 
 TEST_F(OscilloscopeRenderer, OneAnalogTraceIsLabelledInItsUnitsFromItsOffset) {
   settings.UseChn2 = 0;
   settings.YOffset1 = 1000;  // 2 V
   Paint();
-  EXPECT_EQ(TextsAt(0), (std::vector<Text>{{0, 143, "2.000V"},
-                                           {0, 83, "4.000V"},
-                                           {0, 23, "6.000V"},
-                                           {0, 203, "0.000V"},
-                                           {0, 263, "-2.000V"}}));
+  EXPECT_EQ(TextsAt(0),
+            (std::vector<Text>{
+                {0, 143, "2.000V"}, {0, 83, "4.000V"}, {0, 23, "6.000V"}, {0, 203, "0.000V"}, {0, 263, "-2.000V"}}));
   // Both traces off: trace 2's channel is labelled.
   settings.UseChn1 = 0;
   settings.ChnAD2 = 2;
@@ -324,8 +319,9 @@ TEST_F(OscilloscopeRenderer, FiveDivisionLinesWithTheirGridStrokes) {
   };
   view.Options.NoGridLines = true;
   Paint();
-  EXPECT_EQ(horizontal(), (std::vector<std::pair<int, int>>{
-                              {152, kLeft + 27}, {212, kLeft + 18}, {272, kLeft + 18}, {92, kLeft + 18}, {32, kLeft + 18}}));
+  EXPECT_EQ(horizontal(),
+            (std::vector<std::pair<int, int>>{
+                {152, kLeft + 27}, {212, kLeft + 18}, {272, kLeft + 18}, {92, kLeft + 18}, {32, kLeft + 18}}));
   view.Options.NoGridLines = false;
   Paint();
   for (const auto& [y, end] : horizontal()) EXPECT_EQ(end, kLeft + kN) << y;
@@ -379,12 +375,15 @@ TEST_F(OscilloscopeRenderer, PointAxisLabelsEveryTwoHundredPoints) {
   EXPECT_EQ(labels, (std::vector<std::string>{"0us", "200ms", "400ms", "600ms", "800ms"}));
   int majors = 0, longMinors = 0, shortMinors = 0;
   for (const auto& [x, end] : Ticks()) {
-    if (end == kTop + kH) ++majors;
-    else if (end == kTop + kTextH) ++longMinors;
-    else if (end == kTop + kTextH / 2) ++shortMinors;
+    if (end == kTop + kH)
+      ++majors;
+    else if (end == kTop + kTextH)
+      ++longMinors;
+    else if (end == kTop + kTextH / 2)
+      ++shortMinors;
   }
   EXPECT_EQ(majors, 5);
-  EXPECT_EQ(longMinors, 5);   // 100, 300, ... 900
+  EXPECT_EQ(longMinors, 5);    // 100, 300, ... 900
   EXPECT_EQ(shortMinors, 40);  // the other multiples of 20
 }
 
@@ -598,17 +597,10 @@ TEST(OscilloscopeAxisLabels, UnitsChangeAtTheirBorders) {
     const char* point;
   };
   const Case cases[] = {
-      {0.0, "0us", "0us"},
-      {0.5, "500us", "500us"},
-      {1.0, "1ms", "1000us"},
-      {9.5, "9.5ms", "9500us"},
-      {10.0, "10ms", "10ms"},
-      {-12.5, "-12.5ms", "-12.5ms"},
-      {999.5, "999.5ms", "999.5ms"},
-      {1000.0, "1s", "1000ms"},
-      {9999.5, "9.9995s", "9999.5ms"},
-      {10000.0, "10s", "10s"},
-      {12345.0, "12.345s", "12.345s"},
+      {0.0, "0us", "0us"},           {0.5, "500us", "500us"},         {1.0, "1ms", "1000us"},
+      {9.5, "9.5ms", "9500us"},      {10.0, "10ms", "10ms"},          {-12.5, "-12.5ms", "-12.5ms"},
+      {999.5, "999.5ms", "999.5ms"}, {1000.0, "1s", "1000ms"},        {9999.5, "9.9995s", "9999.5ms"},
+      {10000.0, "10s", "10s"},       {12345.0, "12.345s", "12.345s"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MsTimeLabel(c.ms), c.time) << c.ms;

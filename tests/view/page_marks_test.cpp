@@ -59,11 +59,11 @@ TEST_F(PageMarksTest, LinesAtTheEndsOfThePageAndNoneOutside) {
     std::vector<int> columns;
   };
   const Case cases[] = {
-      {101, {3, 4, 5}},        // m = 1: the left offset
-      {200, {998, 999, 1000}}, // m = 100: 99 x 995 / 99 + 4, the right end
-      {150, {495, 496, 497}},  // m = 50: 49 x 995 / 99 + 4
-      {100, {}},               // m = 0: before the page
-      {201, {}},               // m = 101: after it
+      {101, {3, 4, 5}},         // m = 1: the left offset
+      {200, {998, 999, 1000}},  // m = 100: 99 x 995 / 99 + 4, the right end
+      {150, {495, 496, 497}},   // m = 50: 49 x 995 / 99 + 4
+      {100, {}},                // m = 0: before the page
+      {201, {}},                // m = 101: after it
   };
   for (const Case& c : cases) {
     canvas.Clear();
@@ -98,9 +98,9 @@ TEST_F(PageMarksTest, APageOfOnePointDividesByOne) {
 }
 
 struct LabelCase {
-  int32_t row;        // label top on screen
+  int32_t row;  // label top on screen
   bool fixedScale;
-  int32_t point;      // m = point (page from 0, range from 0)
+  int32_t point;  // m = point (page from 0, range from 0)
   int expectedY0;
   int expectedX;
 };

@@ -1,9 +1,10 @@
+#include "view/Palette.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "platform/Canvas.h"
-#include "view/Palette.h"
 
 namespace {
 
@@ -13,11 +14,10 @@ constexpr uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return platform::Color
 
 // The built-in scheme by name, black background then white background.
 TEST(Palette, DefaultTableHoldsTheNamedColoursOfBothSchemes) {
-  const uint32_t green = Rgb(0, 128, 0), purple = Rgb(128, 0, 128), yellow = Rgb(255, 255, 0),
-                 red = Rgb(255, 0, 0), white = Rgb(255, 255, 255), blue = Rgb(0, 0, 255), lime = Rgb(0, 255, 0),
-                 black = Rgb(0, 0, 0), teal = Rgb(0, 128, 128), aqua = Rgb(0, 255, 255),
-                 fuchsia = Rgb(255, 0, 255), olive = Rgb(128, 128, 0), navy = Rgb(0, 0, 128),
-                 maroon = Rgb(128, 0, 0);
+  const uint32_t green = Rgb(0, 128, 0), purple = Rgb(128, 0, 128), yellow = Rgb(255, 255, 0), red = Rgb(255, 0, 0),
+                 white = Rgb(255, 255, 255), blue = Rgb(0, 0, 255), lime = Rgb(0, 255, 0), black = Rgb(0, 0, 0),
+                 teal = Rgb(0, 128, 128), aqua = Rgb(0, 255, 255), fuchsia = Rgb(255, 0, 255), olive = Rgb(128, 128, 0),
+                 navy = Rgb(0, 0, 128), maroon = Rgb(128, 0, 0);
   const std::array<std::array<uint32_t, 16>, 2> expected = {{
       {green, yellow, red, yellow, white, lime, red, green, yellow, blue, aqua, fuchsia, olive, navy, maroon, purple},
       {purple, red, red, green, blue, black, red, green, teal, lime, aqua, fuchsia, olive, navy, maroon, purple},
@@ -50,10 +50,21 @@ TEST(Palette, ChannelKeysCycleOverTheCurveSlotsInUse) {
     int slot;
   };
   const Case cases[] = {
-      {16, 0, 4},  {16, 11, 15}, {16, 12, 4},  {16, 13, 5}, {16, 24, 4},
-      {20, 15, 19}, {20, 16, 4}, {72, 67, 71}, {72, 68, 4},
+      {16, 0, 4},
+      {16, 11, 15},
+      {16, 12, 4},
+      {16, 13, 5},
+      {16, 24, 4},
+      {20, 15, 19},
+      {20, 16, 4},
+      {72, 67, 71},
+      {72, 68, 4},
       // Counts outside 16..72 are taken clamped; negative keys wrap.
-      {0, 5, 9},   {3, 12, 4},  {100, 70, 6}, {16, -1, 15}, {16, -12, 4},
+      {0, 5, 9},
+      {3, 12, 4},
+      {100, 70, 6},
+      {16, -1, 15},
+      {16, -12, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChannelColorSlot(c.colorNum, c.key), c.slot) << "count " << c.colorNum << " key " << c.key;

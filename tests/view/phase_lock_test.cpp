@@ -61,12 +61,9 @@ TEST_F(PhaseLock, EachModeFindsItsFirstPointOnASine) {
     uint16_t level;
     int32_t point;
   } cases[] = {
-      {PhaseLockMode::UpperVertex, 0, 25},
-      {PhaseLockMode::LowerVertex, 0, 75},
-      {PhaseLockMode::Rising, 2548, 9},
-      {PhaseLockMode::Falling, 2548, 42},
-      {PhaseLockMode::Rising, 4000, 0},   // the level above the maximum
-      {PhaseLockMode::Falling, 100, 0},   // below the minimum
+      {PhaseLockMode::UpperVertex, 0, 25}, {PhaseLockMode::LowerVertex, 0, 75}, {PhaseLockMode::Rising, 2548, 9},
+      {PhaseLockMode::Falling, 2548, 42},  {PhaseLockMode::Rising, 4000, 0},  // the level above the maximum
+      {PhaseLockMode::Falling, 100, 0},                                       // below the minimum
       {PhaseLockMode::None, 0, 0},
   };
   for (const Case& c : cases) {
@@ -75,8 +72,8 @@ TEST_F(PhaseLock, EachModeFindsItsFirstPointOnASine) {
 }
 
 TEST_F(PhaseLock, AFlatSignalNeverMatches) {
-  for (const PhaseLockMode mode : {PhaseLockMode::UpperVertex, PhaseLockMode::LowerVertex, PhaseLockMode::Rising,
-                                   PhaseLockMode::Falling}) {
+  for (const PhaseLockMode mode :
+       {PhaseLockMode::UpperVertex, PhaseLockMode::LowerVertex, PhaseLockMode::Rising, PhaseLockMode::Falling}) {
     EXPECT_EQ(PhaseLockPoint(lock, 1, mode, 2048, 100), 0) << static_cast<int>(mode);
   }
 }
@@ -151,11 +148,8 @@ TEST_F(PhaseLock, OnlyTheScreenOfARunningUnpausedOscilloscopeIsLocked) {
     int32_t useChn2;
     int32_t xPosition;
   } cases[] = {
-      {true, false, 0, 1, 25},
-      {true, true, 0, 1, 300},
-      {false, false, 0, 1, 300},
-      {true, false, 1, 1, 300},
-      {true, false, 0, 0, 0},  // trace 2 off: trace 1's flat channel, no match
+      {true, false, 0, 1, 25},  {true, true, 0, 1, 300}, {false, false, 0, 1, 300},
+      {true, false, 1, 1, 300}, {true, false, 0, 0, 0},  // trace 2 off: trace 1's flat channel, no match
   };
   for (const Case& c : cases) {
     view.XPosition = 300;

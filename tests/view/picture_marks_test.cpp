@@ -162,9 +162,8 @@ TEST(PictureMarksShown, OnlyWhenIncludedAndShownOnTheScreen) {
     int32_t measTime;
     bool shown;
   };
-  const Case cases[] = {{1, 0, true, 0, true},  {1, 1, true, 0, true},   {1, 1, false, 1, false},
-                        {0, 1, true, 1, false}, {1, 2, false, 1, true},  {1, 2, true, 0, false},
-                        {0, 2, true, 1, false}};
+  const Case cases[] = {{1, 0, true, 0, true},  {1, 1, true, 0, true},  {1, 1, false, 1, false}, {0, 1, true, 1, false},
+                        {1, 2, false, 1, true}, {1, 2, true, 0, false}, {0, 2, true, 1, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(PictureShowsMarks(c.include, c.source, c.trace, c.measTime), c.shown)
         << c.include << " " << c.source << " " << c.trace << " " << c.measTime;

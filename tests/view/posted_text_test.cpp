@@ -1,11 +1,11 @@
 // The status bar's message panel: a refusal or error stays readable while
 // the running display posts its readout at every redraw.
-#include "view/PostedText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "view/PostedText.h"
 
 namespace quelvar {
 namespace {

@@ -1,9 +1,9 @@
-#include "view/PrintLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "view/PrintLayout.h"
 
 namespace quelvar {
 namespace {
@@ -25,8 +25,8 @@ TEST(PrintLayout, PointsPerTimeUnitAreRoundedAndAtLeastOne) {
   struct Case {
     double ms, rate;
     int32_t points;
-  } cases[] = {{200, 10000, 2000}, {0.25, 10000, 3}, {0.04, 10000, 1}, {0, 10000, 1}, {-50, 10000, 1},
-               {1e12, 1e12, 1 << 30}};
+  } cases[] = {{200, 10000, 2000}, {0.25, 10000, 3}, {0.04, 10000, 1},
+               {0, 10000, 1},      {-50, 10000, 1},  {1e12, 1e12, 1 << 30}};
   for (const Case& c : cases) EXPECT_EQ(PerSampTimePointsFor(c.ms, c.rate), c.points) << c.ms << " " << c.rate;
 }
 
@@ -44,7 +44,10 @@ TEST(PrintLayout, FixedScalePagesOverlapByATenthAndCoverTheRange) {
     int32_t pagePoints, pages;
   } cases[] = {
       {1000, 400, 3},  // pages from +0, +360, +720
-      {1000, 1000, 1}, {1001, 1000, 2}, {0, 400, 1}, {-5, 400, 1},
+      {1000, 1000, 1},
+      {1001, 1000, 2},
+      {0, 400, 1},
+      {-5, 400, 1},
       {1000, 1, 1112},  // one-point pages do not step: the upper bound ends the count
       {5, 0, 6},        // a page of no points counts as one point
       {int64_t{1} << 40, 1, std::numeric_limits<int32_t>::max()},

@@ -1,5 +1,3 @@
-#include "view/PrintSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,6 +5,7 @@
 
 #include "platform/MemoryRegistry.h"
 #include "view/PrintLayout.h"
+#include "view/PrintSettings.h"
 
 namespace quelvar {
 namespace {
@@ -155,10 +154,10 @@ TEST(PrintSettingsRead, WithoutAPrinterTheMarginsAreNotCutToAnUnmeasuredPage) {
 
 TEST(PrintSettingsStore, MissingOrUnreadableValuesTakeTheirDefaults) {
   platform::MemoryRegistry registry;
-  registry.WriteString(kKey, "LineWidth", "7");                                 // other type
-  registry.WriteInt32(kKey, "PerPointCM", 3);                                   // not a double
+  registry.WriteString(kKey, "LineWidth", "7");  // other type
+  registry.WriteInt32(kKey, "PerPointCM", 3);    // not a double
   registry.WriteDouble(kKey, "PerSampTime", std::numeric_limits<double>::quiet_NaN());
-  registry.WriteDouble(kKey, "PageSpaceUpCM", 1e300);                           // beyond a float
+  registry.WriteDouble(kKey, "PageSpaceUpCM", 1e300);  // beyond a float
   LiveConfig config;
   PrintState print;
   config.IDIncludeDate = config.IDIncludePageNo = 0;
@@ -315,20 +314,20 @@ TEST(PrintPageModel, FollowsTheEditsWithoutChangingTheSettings) {
     int32_t pages;
   } cases[] = {
       {"scale outside the plot", [](PageModelInput& in) { in.ScaleOut = true; }, "页波形宽度=18.07cm", 36169, 3},
-      {"margins limited", [](PageModelInput& in) { in.PageSpaceLeft = in.PageSpaceRight = "50"; },
-       "页波形宽度=0.15cm", 305, 365},  // 4800 - 2 x 2380 - 4 = 36 pixels
+      {"margins limited", [](PageModelInput& in) { in.PageSpaceLeft = in.PageSpaceRight = "50"; }, "页波形宽度=0.15cm",
+       305, 365},  // 4800 - 2 x 2380 - 4 = 36 pixels
       {"margins not numbers keep the settings", [](PageModelInput& in) { in.PageSpaceLeft = "?"; },
        "页波形宽度=18.30cm", 36644, 3},
       {"negative time", [](PageModelInput& in) { in.PerTime = "-100"; }, "页波形宽度=18.30cm", 18322, 6},
       {"time not a number", [](PageModelInput& in) { in.PerTime = "x"; }, "页波形宽度=18.30cm", 183, 608},
       {"zero centimetres", [](PageModelInput& in) { in.PerPoint = "0"; }, "页波形宽度=18.30cm", 36644, 3},
       {"two centimetres", [](PageModelInput& in) { in.PerPoint = "2"; }, "页波形宽度=18.30cm", 18322, 6},
-      {"page count layout", [](PageModelInput& in) { in.FixedScale = false, in.WavePage = "4"; },
-       "页波形宽度=18.30cm", 36644, 4},
+      {"page count layout", [](PageModelInput& in) { in.FixedScale = false, in.WavePage = "4"; }, "页波形宽度=18.30cm",
+       36644, 4},
       {"page count not a number", [](PageModelInput& in) { in.FixedScale = false, in.WavePage = "x"; },
        "页波形宽度=18.30cm", 36644, 2},
-      {"page count zero", [](PageModelInput& in) { in.FixedScale = false, in.WavePage = "0"; },
-       "页波形宽度=18.30cm", 36644, 1},
+      {"page count zero", [](PageModelInput& in) { in.FixedScale = false, in.WavePage = "0"; }, "页波形宽度=18.30cm",
+       36644, 1},
       {"nothing shown", [](PageModelInput& in) { in.DisplayWidth = 0; }, "页波形宽度=18.30cm", 36644, 1},
   };
   for (const Case& c : cases) {
@@ -354,7 +353,7 @@ TEST(PrintPageModel, PreviewPageIsHeldWithinThePages) {
   struct Case {
     int32_t page, count, clamped;
     const char* hint;
-  } cases[] = {{0, 3, 0, "右键选择页数(1/3页)"}, {2, 3, 2, "右键选择页数(3/3页)"}, {3, 3, 2, "右键选择页数(3/3页)"},
+  } cases[] = {{0, 3, 0, "右键选择页数(1/3页)"}, {2, 3, 2, "右键选择页数(3/3页)"},  {3, 3, 2, "右键选择页数(3/3页)"},
                {9, 3, 2, "右键选择页数(3/3页)"}, {-1, 3, 0, "右键选择页数(1/3页)"}, {5, 1, 0, "右键选择页数(1/1页)"}};
   for (const Case& c : cases) {
     PrintState print;

@@ -101,7 +101,8 @@ TEST(TextTableOfView, ModesChangeTheAnalogCellsOnly) {
   d.display.DispTriggerPoint = 1;
   d.Show(1, 1);
   for (const Case& c : cases) {
-    EXPECT_EQ(d.Text(c.mode), std::string("时间\t通道名：\tC0\tC1\tS0\tS1\r\n(ms)\t点\\单位：") + c.units + "\r\n" + c.row);
+    EXPECT_EQ(d.Text(c.mode),
+              std::string("时间\t通道名：\tC0\tC1\tS0\tS1\r\n(ms)\t点\\单位：") + c.units + "\r\n" + c.row);
   }
   // A 16-bit card's volts carry 5 decimals, as in the grid.
   d.config.ADBit = 16;
@@ -168,8 +169,8 @@ TEST(TextTableOfView, MendedTimesFollowTheFastestRateWithMultiRateChannels) {
   // C0's second sample of a row is its extra word; C1 repeats its one sample.
   const int32_t extra = d.layout.ExtraSlotFirst[0];
   EXPECT_EQ(DataRows(TextTableText(source, {GridMode::Hex, false})),
-            (std::vector<std::string>{"0.00\t1\t0\t1", "0.50\t2\t" + std::to_string(extra) + "\t1",
-                                      "1.00\t3\t100\t101", "1.50\t4\t" + std::to_string(100 + extra) + "\t101"}));
+            (std::vector<std::string>{"0.00\t1\t0\t1", "0.50\t2\t" + std::to_string(extra) + "\t1", "1.00\t3\t100\t101",
+                                      "1.50\t4\t" + std::to_string(100 + extra) + "\t101"}));
 }
 
 // With EnvTemp naming a room-temperature channel each row's thermocouple
@@ -198,7 +199,7 @@ TEST(TextTableOfView, ThermocoupleColumnsUseTheRowsOwnColdJunction) {
 TEST(TextTableOfView, TorquePowerIsTheProductOfItsClampedFactors) {
   TableData d;
   d.config.AnalogChannelTable[1].ChnIDDC = kChannelTorquePower;
-  d.config.AnalogChannelTable[1].ChnCoeA = -3.0f;  // channel 0
+  d.config.AnalogChannelTable[1].ChnCoeA = -3.0f;   // channel 0
   d.config.AnalogChannelTable[1].ChnCoeB = 500.0f;  // the last channel: itself, so refused
   d.Show(2, 1);
   EXPECT_EQ(DataRows(d.Text())[0], "2.00\t3\t2.5000\t0.0000\t高电平\t低电平");
@@ -227,10 +228,10 @@ TEST(TextTableOfView, RowsOutsideTheDataAndAbsentDataGiveNoRows) {
 // a display index whose channel is out of range) give no column.
 TEST(TextTableOfView, DrawnEntriesThatNameNoChannelGiveNoColumn) {
   TableData d;
-  d.view.DrawnChannels[1] = 9;   // beyond the two switch inputs
+  d.view.DrawnChannels[1] = 9;  // beyond the two switch inputs
   d.view.DrawnChannels[2] = -1;
   d.config.AnalogDisplayOrder[1] = 70;
-  d.view.DrawnChannels[3] = 1;   // display index 1: channel 70
+  d.view.DrawnChannels[3] = 1;  // display index 1: channel 70
   d.Show(0, 1);
   EXPECT_EQ(d.Text().substr(0, d.Text().find("\r\n")), "时间\t通道名：\tC0");
 }
@@ -324,8 +325,8 @@ TEST(TextTableOfOscilloscope, ASwitchTraceReadsHighOrLowInEveryMode) {
   // Beside an analog trace, in the traces' order.
   d.oscil.UseChn2 = 1;
   d.oscil.ChnAD2 = 0;
-  EXPECT_EQ(DataRows(d.Text(GridMode::Hex, true)), (std::vector<std::string>{"2.00\t3\t高电平\t3072",
-                                                                               "3.00\t4\t低电平\t3584"}));
+  EXPECT_EQ(DataRows(d.Text(GridMode::Hex, true)),
+            (std::vector<std::string>{"2.00\t3\t高电平\t3072", "3.00\t4\t低电平\t3584"}));
 }
 
 // The size bound lets the clipboard copy refuse a table before building it:
@@ -339,7 +340,7 @@ TEST(TextTableSizeBound, IsNeverBelowTheTableAndReadsNoData) {
   };
   // Codes giving the widest texts: huge values in scientific notation,
   // tiny ones with many decimals, negative ones.
-  const Case cases[] = {{0, 4, 1.0f},       {65535, 0, 1.0e30f}, {1, 18, -1.0e-7f},
+  const Case cases[] = {{0, 4, 1.0f},        {65535, 0, 1.0e30f}, {1, 18, -1.0e-7f},
                         {4095, 18, -3.0e6f}, {2047, 7, -1.0e38f}, {65535, 2, 1.0f}};
   for (const Case& c : cases) {
     const uint16_t code = c.code;
@@ -399,17 +400,16 @@ TEST(TextTableOfView, ComesInPiecesOfTwelveRowsWithProgressEveryFewThousandRows)
   EXPECT_EQ(std::count(pieces[1].begin(), pieces[1].end(), '\n'), 12);
   EXPECT_EQ(std::count(pieces[0].begin(), pieces[0].end(), '\n'), 13);  // the header's break too
   EXPECT_EQ(std::count(pieces.back().begin(), pieces.back().end(), '\n'), 4);
-  EXPECT_EQ(progress, (std::vector<std::pair<int64_t, int64_t>>{
-                          {0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}}));
+  EXPECT_EQ(progress,
+            (std::vector<std::pair<int64_t, int64_t>>{{0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}}));
 }
 
 class TextTableFile : public ::testing::Test {
  protected:
   std::filesystem::path dir;
   void SetUp() override {
-    dir = std::filesystem::path(testing::TempDir()) /
-          ("quelvar-text-table-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::path(testing::TempDir()) / ("quelvar-text-table-" + std::to_string(getpid()) + "-" +
+                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
@@ -417,9 +417,7 @@ class TextTableFile : public ::testing::Test {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  size_t Entries() const {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
-  }
+  size_t Entries() const { return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {})); }
 };
 
 TEST_F(TextTableFile, HoldsTheCommentCrCrLfAndTheTableInGbk) {

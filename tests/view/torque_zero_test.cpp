@@ -105,8 +105,7 @@ TEST(TorqueZero, WarnsAndChangesNothingWithoutAcquiredDataOrTorqueChannels) {
 TEST(TorqueZero, NoRowsInABlockIsNoDataNotADivisionByZero) {
   BlockRun run;
   run.config.NumSamp = 0;
-  EXPECT_EQ(ZeroTorqueChannels(run.config, run.torque, run.layout, 1, run.block),
-            TorqueZeroOutcome::NoAcquisitionData);
+  EXPECT_EQ(ZeroTorqueChannels(run.config, run.torque, run.layout, 1, run.block), TorqueZeroOutcome::NoAcquisitionData);
   EXPECT_EQ(run.config.AnalogChannelTable[1].ChnCoeA, 9.0f);
 }
 

@@ -72,10 +72,10 @@ TEST_F(GatheredColumns, ThreadsGatherExactlyWhatOneThreadGathers) {
     int n;
   };
   const Screen screens[] = {
-      {0, kRows, 1920},        // the whole ring, across its end
-      {-5000, 30000, 1000},    // starting before the first point
-      {2500, 25000, 777},      // running past the last point
-      {100, 20000, 7},         // few columns of many rows each
+      {0, kRows, 1920},      // the whole ring, across its end
+      {-5000, 30000, 1000},  // starting before the first point
+      {2500, 25000, 777},    // running past the last point
+      {100, 20000, 7},       // few columns of many rows each
   };
   for (const Screen& screen : screens) {
     for (const int32_t dc : {1, 0}) {
@@ -88,8 +88,8 @@ TEST_F(GatheredColumns, ThreadsGatherExactlyWhatOneThreadGathers) {
       ASSERT_TRUE(single.Holds(data, view, screen.n, 0, false));
       ASSERT_TRUE(single.Holds(data, view, screen.n, kAnalog, true));
       for (const int threads : {0, 2, 3, 4, 8, 64}) {
-        SCOPED_TRACE(testing::Message() << "x " << screen.xPosition << " N " << screen.n << " dc " << dc
-                                        << " threads " << threads);
+        SCOPED_TRACE(testing::Message() << "x " << screen.xPosition << " N " << screen.n << " dc " << dc << " threads "
+                                        << threads);
         TraceColumns split;
         split.Gather(data, view, screen.n, threads);
         EXPECT_TRUE(split.Holds(data, view, screen.n, kAnalog - 1, false));

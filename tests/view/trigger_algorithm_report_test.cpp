@@ -43,26 +43,26 @@ class TriggerReportTest : public ::testing::Test {
 
 TEST_F(TriggerReportTest, EveryLineOfAValidAlgorithm) {
   EXPECT_EQ(TriggerAlgorithmReport(config, layout, record), (std::vector<std::string>{
-                                                                 "",
-                                                                 "  模拟量启动录波记录波形！",
-                                                                 "",
-                                                                 "启动算法编号：1",
-                                                                 "启动算法编号：1",
-                                                                 "算法名称：过压",
-                                                                 "算法类型：峰值超过",
-                                                                 "",
-                                                                 "算法依据通道数：1",
-                                                                 "  DC-AC: 通道号: 2: Ua",
-                                                                 "",
-                                                                 "算法使用启动阈值数：1",
-                                                                 "  峰值: 12.50",
-                                                                 "",
-                                                                 "触发前记录时间要求：120 ms",
-                                                                 "   触发前记录时间实际=250 ms",
-                                                                 "触发后记录时间要求：5200 ms",
-                                                                 "   触发后记录时间实际=750 ms",
-                                                                 "触发后压缩记录时间要求：0 ms",
-                                                             }));
+                                                                "",
+                                                                "  模拟量启动录波记录波形！",
+                                                                "",
+                                                                "启动算法编号：1",
+                                                                "启动算法编号：1",
+                                                                "算法名称：过压",
+                                                                "算法类型：峰值超过",
+                                                                "",
+                                                                "算法依据通道数：1",
+                                                                "  DC-AC: 通道号: 2: Ua",
+                                                                "",
+                                                                "算法使用启动阈值数：1",
+                                                                "  峰值: 12.50",
+                                                                "",
+                                                                "触发前记录时间要求：120 ms",
+                                                                "   触发前记录时间实际=250 ms",
+                                                                "触发后记录时间要求：5200 ms",
+                                                                "   触发后记录时间实际=750 ms",
+                                                                "触发后压缩记录时间要求：0 ms",
+                                                            }));
 }
 
 TEST_F(TriggerReportTest, CompressedTimeOnlyWithCompressedBlocks) {

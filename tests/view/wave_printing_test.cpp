@@ -2,7 +2,6 @@
 // texts and marks, the cover and the trigger report in the same job, the
 // preview of one page, text jobs, and the view left as it was.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -268,8 +267,8 @@ TEST_F(WavePrintingTest, CoverAndTriggerReportArePagesOfTheSameJob) {
 }
 
 TEST_F(WavePrintingTest, OneJobHoldsTheCoverThenTheReportThenTheWaveforms) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("quelvar-cover-" + std::to_string(::getpid()) + ".txt");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("quelvar-cover-" + std::to_string(::getpid()) + ".txt");
   {
     std::ofstream out(file, std::ios::binary);
     out << "Cover line 1\nCover line 2\n";

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -76,7 +76,6 @@ class WaveTraces : public ::testing::Test {
   AnalogChannel channel;
   RecordingCanvas canvas{200, 400};
 };
-
 
 // y of a code in the fixture's row (centre 150.5, height 200) for a fraction
 // f of full scale, centre volts R, gain g and zoom z, truncated toward zero.
@@ -164,8 +163,8 @@ TEST_F(WaveTraces, PointsAreReadFromTheRingStartingAtTheOldestBlock) {
   view.DisplayWidth = 4;  // points 3 .. 6: rows 8, 9, 0, 1
   row.N = 30;
   DrawChannel(0);
-  const std::vector<Point> expected{{4, RowY(0.8, 0, 1, 1)}, {14, RowY(0.9, 0, 1, 1)}, {24, RowY(0.0, 0, 1, 1)},
-                                    {34, RowY(0.1, 0, 1, 1)}};
+  const std::vector<Point> expected{
+      {4, RowY(0.8, 0, 1, 1)}, {14, RowY(0.9, 0, 1, 1)}, {24, RowY(0.0, 0, 1, 1)}, {34, RowY(0.1, 0, 1, 1)}};
   EXPECT_EQ(Vertices(), expected);
 }
 
@@ -238,8 +237,8 @@ TEST_F(WaveTraces, PreAmpZeroNegativeOrNotFiniteIsDrawnAsGainOne) {
     DrawChannel();
     const std::vector<std::string> reference = canvas.Log();
     ASSERT_FALSE(reference.empty());
-    for (const float gain : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity()}) {
+    for (const float gain :
+         {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
       channel.ChnPreAmp = gain;
       DrawChannel();
       EXPECT_EQ(canvas.Log(), reference) << "type " << type << " gain " << gain;
@@ -404,8 +403,10 @@ TEST_F(WaveTraces, ReducedColumnsDrawWhatEverySampleWouldDraw) {
         }
         const auto draw = [&](const TraceColumns* columns) {
           canvas.Clear();
-          if (isSwitch) DrawSwitchTrace(canvas, data, row, view, trace.number, columns);
-          else DrawAnalogTrace(canvas, data, row, view, channel, trace.number, columns);
+          if (isSwitch)
+            DrawSwitchTrace(canvas, data, row, view, trace.number, columns);
+          else
+            DrawAnalogTrace(canvas, data, row, view, channel, trace.number, columns);
           return canvas.Log();
         };
         EXPECT_EQ(draw(nullptr), reference.Log()) << "trace alone";
@@ -558,8 +559,10 @@ TEST_F(WaveTraces, FewerPointsThanTheWidthDrawOnlyThePointsThatExist) {
     layout.ExtraSlotFirst[0] = 1;
     for (int32_t p = 0; p < 6; ++p) {
       const uint16_t word = static_cast<uint16_t>(2048 + 100 * p);
-      if (p % maxMultiFreq == 0) At(p / maxMultiFreq, 0) = word;
-      else At(p / maxMultiFreq, 1) = word;
+      if (p % maxMultiFreq == 0)
+        At(p / maxMultiFreq, 0) = word;
+      else
+        At(p / maxMultiFreq, 1) = word;
     }
     view.IDDC = 1;
     view.DisplayWidth = 10;

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QImage>
-
 #include <vector>
 
 #include "common/AppState.h"

@@ -109,8 +109,10 @@ TEST(PointAxisSpacing, RoundsDownToTheSeries) {
   struct Case {
     int32_t width, scaleCount;
     int64_t expected;
-  } cases[] = {{1000, 5, 200}, {12, 5, 2}, {4, 5, 1}, {20, 5, 4},      {25, 5, 5},        {999, 5, 100},
-               {3000, 6, 500}, {9999, 1, 5000}, {100000000, 1, 1000000}, {10, 0, 10}, {100, -3, 100}};
+  } cases[] = {{1000, 5, 200}, {12, 5, 2},      {4, 5, 1},
+               {20, 5, 4},     {25, 5, 5},      {999, 5, 100},
+               {3000, 6, 500}, {9999, 1, 5000}, {100000000, 1, 1000000},
+               {10, 0, 10},    {100, -3, 100}};
   for (const Case& c : cases) {
     EXPECT_EQ(PointAxisSpacing(c.width, c.scaleCount), c.expected) << c.width << "/" << c.scaleCount;
   }
@@ -153,7 +155,7 @@ TEST_F(XAxis, PointAxisLabelUnitFollowsTheTime) {
   struct Case {
     float rate;
     std::string label;
-  } cases[] = {{1000.0f, "2000us"}, {200.0f, "10ms"},     {0.5f, "4000ms"},     {0.4f, "5s"},
+  } cases[] = {{1000.0f, "2000us"}, {200.0f, "10ms"},       {0.5f, "4000ms"},     {0.4f, "5s"},
                {0.016f, "2.0833m"}, {0.000125f, "4.4444h"}, {0.00001f, "2.3148d"}};
   view.DisplayWidth = 12;
   input.N = 110;
@@ -271,7 +273,9 @@ TEST_F(XAxis, TimeAlignedFirstTickTextAndTime) {
     int32_t xPosition, origin;
     std::string firstTick;
     double seconds;
-  } cases[] = {{1000, 0, "420ms", 0.42}, {4050, 0, "1s500ms", 1.5}, {0, 4050, "-1s500ms", -1.5},
+  } cases[] = {{1000, 0, "420ms", 0.42},
+               {4050, 0, "1s500ms", 1.5},
+               {0, 4050, "-1s500ms", -1.5},
                {200000, 0, "1m14s100ms", 74.1}};
   for (const Case& c : cases) {
     canvas.Clear();
@@ -327,7 +331,7 @@ TEST_F(XAxis, HourStepHasTwelveTicks) {
 TEST_F(XAxis, AbsoluteTimeLabelsTheFirstTickWithTheCalendarAndDrawsNoOrigin) {
   input.TimeAligned = true;
   input.AbsoluteTime = true;
-  input.BlockTime = 45000.5;  // 2023-03-15 12:00:00
+  input.BlockTime = 45000.5;       // 2023-03-15 12:00:00
   layout.MaxChannelRate = 111.0f;  // 1000 points span 9 s: one-second step
   DrawTimeAlignedAxis(canvas, input, view);
   const auto labels = Labels();
@@ -432,8 +436,8 @@ TEST_F(XAxis, CompressedBoundaryFollowsTheGridMode) {
     // time after the first label), then the compressed 500 .. 1495 ms in 400 ms steps.
     std::vector<std::string> texts;
     for (const Label& l : Labels()) texts.push_back(l.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"0ms", "400ms", "20ms", "40ms", "60ms", "80ms", "100ms", "800ms",
-                                               "1.2s"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"0ms", "400ms", "20ms", "40ms", "60ms", "80ms", "100ms", "800ms", "1.2s"}));
   }
 }
 

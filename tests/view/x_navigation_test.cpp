@@ -50,10 +50,10 @@ struct WindowCase {
 
 TEST(XNavigation, AGivenWindowIsHeldWithinTheDataAndAtLeastTwoPointsWide) {
   const WindowCase cases[] = {
-      {{100, 50}, 1000, {100, 50}},  {{0, 1000}, 1000, {0, 1000}},  {{950, 50}, 1000, {950, 50}},
-      {{990, 50}, 1000, {950, 50}},  {{-20, 50}, 1000, {0, 50}},    {{10, 1}, 1000, {10, 2}},
-      {{10, 0}, 1000, {10, 2}},      {{10, -7}, 1000, {10, 2}},     {{0, 5000}, 1000, {0, 1000}},
-      {{999, 1}, 1000, {998, 2}},    {{5, 3}, 0, {0, 2}},           {{INT32_MAX, INT32_MAX}, 30, {0, 30}},
+      {{100, 50}, 1000, {100, 50}}, {{0, 1000}, 1000, {0, 1000}}, {{950, 50}, 1000, {950, 50}},
+      {{990, 50}, 1000, {950, 50}}, {{-20, 50}, 1000, {0, 50}},   {{10, 1}, 1000, {10, 2}},
+      {{10, 0}, 1000, {10, 2}},     {{10, -7}, 1000, {10, 2}},    {{0, 5000}, 1000, {0, 1000}},
+      {{999, 1}, 1000, {998, 2}},   {{5, 3}, 0, {0, 2}},          {{INT32_MAX, INT32_MAX}, 30, {0, 30}},
   };
   for (const WindowCase& c : cases) {
     EXPECT_EQ(BoundXWindowToData(c.asked, c.dispPoints), c.shown)
@@ -231,8 +231,7 @@ TEST(XNavigation, AbsoluteTimeKeepsTheTimeAlignedAxisOn) {
       {{false, true}, {true, true}, {false, false}},
   };
   for (const TimeAxisCase& c : cases) {
-    EXPECT_EQ(AfterTimeAlignedClick(c.before), c.afterTimeAligned)
-        << c.before.timeAligned << c.before.absoluteTime;
+    EXPECT_EQ(AfterTimeAlignedClick(c.before), c.afterTimeAligned) << c.before.timeAligned << c.before.absoluteTime;
     EXPECT_EQ(AfterAbsoluteTimeClick(c.before), c.afterAbsolute) << c.before.timeAligned << c.before.absoluteTime;
   }
 }

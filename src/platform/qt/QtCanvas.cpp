@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintEngine>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,6 @@
 #include "platform/qt/QtDriverNotifier.h"
 
 #include <QMetaObject>
-
 #include <utility>
 
 namespace quelvar::platform {

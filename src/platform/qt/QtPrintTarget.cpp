@@ -3,7 +3,6 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
-
 #include <algorithm>
 
 #include "platform/RecordingCanvas.h"

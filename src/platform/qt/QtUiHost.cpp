@@ -1,4 +1,3 @@
-#include "platform/qt/QtText.h"
 #include "platform/qt/QtUiHost.h"
 
 #include <QClipboard>
@@ -8,17 +7,17 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QMimeData>
 #include <QProcess>
-
 #include <algorithm>
 #include <exception>
 #include <memory>
 
 #include "platform/FileDialogText.h"
 #include "platform/qt/QtPicture.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
 
 namespace quelvar::platform {
@@ -99,8 +98,7 @@ QPrinter& QtUiHost::Printer() {
   return *printer_;
 }
 
-MsgResult QtUiHost::MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                               MsgIcon icon) {
+MsgResult QtUiHost::MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon) {
   QMessageBox box(ToQt(icon), Q(caption), Q(text), ToQt(buttons), parent_);
   return FromQt(box.exec(), buttons);
 }
@@ -167,9 +165,7 @@ bool QtUiHost::PrinterSetup() {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void QtUiHost::SetClipboardText(const std::string& text) {
-  QGuiApplication::clipboard()->setText(Q(text));
-}
+void QtUiHost::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(Q(text)); }
 
 void QtUiHost::SetClipboardPicture(const Picture& picture) {
   // Whatever goes wrong (no clipboard, no memory for the bitmap), the copy

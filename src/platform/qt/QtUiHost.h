@@ -37,8 +37,7 @@ class QtUiHost : public UiHost {
   // most kClipboardBitmapSide pixels on their longer side.
   void SetClipboardPicture(const Picture& picture) override;
   static constexpr int kClipboardBitmapSide = 4096;
-  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                    bool wait) override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait) override;
 
  private:
   std::optional<std::string> FileDialog(const FileDialogRequest& request, bool save);

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QSvgGenerator>
-
 #include <algorithm>
 #include <cmath>
 

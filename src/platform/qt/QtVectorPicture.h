@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPicture>
-
 #include <memory>
 
 #include "platform/Canvas.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTableView>
-
 #include <string>
 
 #include "platform/CellGrid.h"

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPicture>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>

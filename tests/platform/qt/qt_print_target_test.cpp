@@ -1,15 +1,13 @@
-#include "platform/qt/QtPrintTarget.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtPrintTarget.h"
 
 namespace quelvar::platform {
 namespace {

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-
 #include <memory>
 
 #include "platform/qt/QtCanvas.h"
