@@ -173,6 +173,10 @@ class FormMatEngTest : public test::MainWindowWithData {
     panel->ButtonStart->click();
     ASSERT_TRUE(RunEventsUntil([&] { return !panel->StartPending(); }));
   }
+  // A send's and an analysis's calls run on a worker, too.
+  void WaitForCalls() {
+    ASSERT_TRUE(RunEventsUntil([&] { return !panel->CallsPending(); }));
+  }
   std::vector<QPushButton*> Analyses() const {
     return {panel->ButtonPSD,      panel->ButtonCPSD,     panel->ButtonPBurg, panel->ButtonCohere,
             panel->ButtonTransfer, panel->ButtonAutoCorr, panel->ButtonCorr};
@@ -263,6 +267,7 @@ TEST_F(FormMatEngTest, StartAndCloseSwitchCaptionAndButtons) {
   for (QPushButton* b : Analyses()) EXPECT_TRUE(b->isEnabled());
   EXPECT_EQ(Status(), "MATLAB已启动,请先送AD结果给MATLAB.");
   panel->ButtonSend->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "变量名有:采样值AD(iPoint,iChn),采样时间Fs,ChnName(),ChnUint()");
   EXPECT_FALSE(panel->ButtonPBurg->isEnabled());
   EXPECT_TRUE(panel->ButtonCorr->isEnabled());
@@ -437,6 +442,7 @@ TEST_F(FormMatEngTest, FailedAnalysesRestoreTheCursorAndKeepNoResult) {
   panel->CheckBoxDirectDisp->click();
   resultWindow->Result.Valid = 1;
   panel->ButtonTransferClick();
+  WaitForCalls();
   EXPECT_EQ(Status(), "错误: 计算传递函数失败!");
   EXPECT_EQ(resultWindow->Result.Valid, 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -531,6 +537,7 @@ TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
   if (HasFatalFailure()) return;
   panel->CheckBoxDirectDisp->click();
   panel->ButtonPSD->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "功率谱图形已显示!");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   const AnalysisResult& r = resultWindow->Result;
@@ -546,6 +553,7 @@ TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
   // The transfer function arrives as magnitudes.
   panel->EditChn2->setText("1");
   panel->ButtonTransfer->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "传递函数图形已显示!");
   EXPECT_EQ(r.Kind, kAnalysisTransfer);
   for (double v : r.Y) EXPECT_GE(v, 0.0);
@@ -555,6 +563,7 @@ TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
   const std::vector<double> kept = r.Y;
   panel->CheckBoxDirectDisp->click();
   panel->ButtonPSD->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "CMD:pwelch(AD(:,1),[],[],256,Fs);");
   EXPECT_EQ(r.Valid, 1);
   EXPECT_EQ(r.Kind, kAnalysisTransfer);
@@ -571,6 +580,7 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   panel->CheckBoxDirectDisp->click();
   resultWindow->Result.Valid = 1;
   panel->ButtonPSD->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "送AD值到MATLAB失败!");
   EXPECT_EQ(panel->Session.EngineDataSent, 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -579,6 +589,7 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   StartAndWait();
   ASSERT_EQ(panel->Session.EngineStarted, 1);
   panel->ButtonAutoCorr->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "自相关函数图形已显示!");
   EXPECT_EQ(resultWindow->Result.Kind, kAnalysisAutoCorrelation);
   EXPECT_EQ(resultWindow->Result.Title, "转速的自相关函数");
