@@ -220,6 +220,9 @@ class EngineCallSequence {
   void RunCalls();
   // Applies the step's answers; the next outcome.
   EngineOutcome Resume(EngineSession& session, const EnginePanelHooks& hooks);
+  // Gives the sequence up without applying its answers (its calls have
+  // returned): only the hourglass is restored.
+  void Drop(const EnginePanelHooks& hooks) { End(hooks, EngineOutcome::kRefused); }
   // RunCalls and Resume on this thread until the outcome is not kPending.
   EngineOutcome Drive(EngineSession& session, const EnginePanelHooks& hooks, EngineOutcome outcome);
 

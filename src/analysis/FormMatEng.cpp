@@ -183,6 +183,7 @@ TFormMatEng::~TFormMatEng() {
   // is whole; the answer it posted is dropped with the panel. Pending calls
   // cannot be given up: their worker is waited for.
   caller_.Finish();
+  if (callsBusy_) sequence_.Drop(Hooks());
   starter_.Abandon();
   FormDestroy();
 }

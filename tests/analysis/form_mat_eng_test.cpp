@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/FormAnalysisResult.h"
@@ -375,6 +378,122 @@ TEST_F(FormMatEngBlockingStartTest, ThePanelsEndCancelsAPendingStartAndJoinsItsW
   EXPECT_EQ(library.cancels, 1);
   EXPECT_EQ(library.closes, 1);
   QApplication::processEvents();
+}
+
+// A library whose commands block until the test releases them; the power
+// density's variables are there once a command has run.
+struct BlockingCommand {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int32_t entered = 0, returned = 0;
+  bool released = false;
+  bool Blocked() {
+    const std::lock_guard lock(mutex);
+    return entered > returned;
+  }
+  void Release() {
+    const std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+BlockingCommand* blockingCommand = nullptr;
+int32_t BlockingCmd(const char*) {
+  std::unique_lock lock(blockingCommand->mutex);
+  ++blockingCommand->entered;
+  blockingCommand->changed.wait(lock, [] { return blockingCommand->released; });
+  ++blockingCommand->returned;
+  return 1;
+}
+int32_t BlockingSize(const char* name) {
+  const std::lock_guard lock(blockingCommand->mutex);
+  return blockingCommand->returned > 0 && std::string(name) == "Pxx" ? 3 : 0;
+}
+int32_t BlockingDouble(double* destination, const char* name) {
+  const std::vector<double> values =
+      std::string(name) == "Pxx" ? std::vector<double>{1.0, 2.0, 3.0} : std::vector<double>{0.0, 5.0, 10.0};
+  std::copy(values.begin(), values.end(), destination);
+  return 1;
+}
+
+// The panel over a library whose commands block. The panel goes before the
+// library: its end joins a worker that may still wait on it.
+class FormMatEngBlockingCommandTest : public FormMatEngTest {
+ protected:
+  BlockingCommand library;
+  void BuildBlocking() {
+    blockingCommand = &library;
+    Build();
+    UseStub();
+    panel->Session.Entries.SendCmd = BlockingCmd;
+    panel->Session.Entries.GetMatlabVarSize = BlockingSize;
+    panel->Session.Entries.GetMatlabDoubleVar = BlockingDouble;
+    StartAndWait();
+    panel->CheckBoxDirectDisp->click();
+    stubCloses = 0;
+  }
+  void TearDown() override {
+    if (form) form->SetMatEngPanel(nullptr);
+    panel.reset();
+    FormMatEngTest::TearDown();
+    blockingCommand = nullptr;
+  }
+};
+
+TEST_F(FormMatEngBlockingCommandTest, ABlockedAnalysisKeepsTheWindowsWorkingAndItsAnswerIsAppliedAsBefore) {
+  BuildBlocking();
+  panel->ButtonPSD->click();
+  // The send's answer comes back through the event loop, then the command
+  // blocks on its worker.
+  ASSERT_TRUE(RunEventsUntil([&] { return library.Blocked(); }));
+  EXPECT_TRUE(panel->CallsPending());
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  EXPECT_TRUE(RunEventsUntil([&] { return fired; }));
+  EXPECT_TRUE(library.Blocked());
+  // It shows that it waits, and nothing starts a second command or closes
+  // the engine under it.
+  EXPECT_EQ(Status(), "CMD:pwelch(AD(:,1),[],[],256,Fs);");
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_FALSE(panel->ButtonStart->isEnabled());
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
+  for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled());
+  panel->ButtonCorrClick();
+  panel->ButtonSendClick();
+  panel->ButtonStartClick();
+  EXPECT_EQ(stubCloses, 0);
+  EXPECT_EQ(panel->Session.EngineStarted, 1);
+
+  library.Release();
+  ASSERT_TRUE(RunEventsUntil([&] { return !panel->CallsPending(); }));
+  EXPECT_EQ(library.entered, 1);
+  EXPECT_EQ(Status(), "功率谱图形已显示!");
+  const AnalysisResult& r = resultWindow->Result;
+  EXPECT_EQ(r.Valid, 1);
+  EXPECT_EQ(r.Kind, kAnalysisPowerDensity);
+  EXPECT_EQ(r.Y, (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(r.X, (std::vector<double>{0.0, 5.0, 10.0}));
+  EXPECT_TRUE(form->menuViewSpectrum->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(panel->ButtonStart->isEnabled());
+  EXPECT_TRUE(panel->ButtonSend->isEnabled());
+  // As after every send, the hidden Burg button is off.
+  for (QPushButton* b : Analyses()) EXPECT_EQ(b->isEnabled(), b != panel->ButtonPBurg) << b->objectName().toStdString();
+}
+
+TEST_F(FormMatEngBlockingCommandTest, ThePanelsEndJoinsAPendingCommandsWorker) {
+  BuildBlocking();
+  panel->ButtonPSD->click();
+  ASSERT_TRUE(RunEventsUntil([&] { return library.Blocked(); }));
+  // The library cannot give a command up: the end waits for its answer.
+  std::thread releaser([&] { library.Release(); });
+  form->SetMatEngPanel(nullptr);
+  panel.reset();
+  releaser.join();
+  EXPECT_EQ(library.returned, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FormMatEngTest, EditRulesForPointsOrderAndChannels) {
