@@ -43,23 +43,6 @@ void Say(const EnginePanelHooks& hooks, const std::string& text) {
   if (hooks.Status) hooks.Status(text);
 }
 
-// The hourglass for the lifetime of the guard, whatever path leaves.
-class BusyGuard {
- public:
-  BusyGuard(const EnginePanelHooks& hooks, bool shown) : hooks_(hooks), shown_(shown && hooks.Busy) {
-    if (shown_) hooks_.Busy(true);
-  }
-  ~BusyGuard() {
-    if (shown_) hooks_.Busy(false);
-  }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
-
- private:
-  const EnginePanelHooks& hooks_;
-  bool shown_;
-};
-
 void SendCommand(const EngineEntries& entries, const std::string& command) {
   if (entries.SendCmd != nullptr) entries.SendCmd(command.c_str());
 }
@@ -254,65 +237,91 @@ void EngineStarter::Abandon() {
   if (worker_.joinable()) worker_.join();
 }
 
-bool SendDisplayData(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks) {
+// What a send's calls need, copied on the window's thread: the display
+// ring may be replaced while the worker sends.
+struct EngineCallSequence::SendCopy {
+  bool origAD = false;
+  std::vector<uint16_t> data;
+  int32_t triggerBlock = 0, triggerPoint = 0, numSamp = 0, rows = 0, firstBlock = 0, numChn = 0, analog = 0;
+  std::vector<float> coeA, coeB;
+  std::unique_ptr<EngineTextSlots> names, units;
+  std::vector<int32_t> multiFreq, extraFirst, extraLast;
+  int32_t xPosition = 0, width = 0;
+  float rate = 0.0f, vZero = 0.0f, adMax = 0.0f;
+};
+
+EngineOutcome EngineCallSequence::PrepareSend(EngineSession& session, const AppState& state, bool origAD,
+                                              const EnginePanelHooks& hooks) {
   if (session.EngineStarted == 0) {
     Say(hooks, "错误!未启动MATLAB!");
-    return false;
+    return End(hooks, EngineOutcome::kRefused);
   }
   session.EngineDataSent = 0;
   if (state.display.DispValid == 0) {
     Say(hooks, "错误!无AD数据!");
-    return false;
+    return End(hooks, EngineOutcome::kNotSent);
   }
   const LiveConfig& c = state.config;
   const int32_t analog = AnalogChannels(c);
   if (analog == 0) {
     Say(hooks, kPanelNoAnalogText);
-    return false;
+    return End(hooks, EngineOutcome::kNotSent);
   }
   Say(hooks, "提示: 正进行AD数据预处理...");
-  // The temporary arrays live until the end of this call, whatever the result.
-  std::vector<float> coeA, coeB;
+  // The temporary arrays live until the sequence's next send or its end.
+  auto copy = std::make_shared<SendCopy>();
   std::vector<std::string> names, units;
   for (int32_t i = 0; i < analog; ++i) {
     const AnalogChannel& a = c.AnalogChannelTable[static_cast<size_t>(i)];
-    coeA.push_back(a.ChnCoeA);
-    coeB.push_back(a.ChnCoeB);
+    copy->coeA.push_back(a.ChnCoeA);
+    copy->coeB.push_back(a.ChnCoeB);
     names.push_back(a.ChnName);
     units.push_back(a.ChnUnits);
   }
-  EngineTextSlots nameSlots(names), unitSlots(units);
+  copy->names = std::make_unique<EngineTextSlots>(names);
+  copy->units = std::make_unique<EngineTextSlots>(units);
   const DisplayDescriptor& d = state.display;
   const SampleLayout& l = state.layout;
-  const EngineEntries& e = session.Entries;
-  int32_t sent = 0;
-  if (origAD) {
-    if (e.SendOrigADToMatlab != nullptr) {
-      sent = e.SendOrigADToMatlab(d.DispData, d.DispTriggerBlock, d.DispTriggerPoint, c.NumSamp, d.DispRows,
-                                  d.DispFirstBlock, c.NumChn, analog, nameSlots.Pointers(), unitSlots.Pointers(),
-                                  l.MultiFreqTable.data(), l.ExtraSlotFirst.data(), l.ExtraSlotLast.data(),
-                                  state.wave.XPosition, state.wave.DisplayWidth, c.ChannelRate);
-    }
-  } else if (e.SendADToMatlab != nullptr) {
-    sent = e.SendADToMatlab(d.DispData, d.DispTriggerBlock, d.DispTriggerPoint, c.NumSamp, d.DispRows, d.DispFirstBlock,
-                            c.NumChn, analog, nameSlots.Pointers(), unitSlots.Pointers(), coeA.data(), coeB.data(),
-                            l.MultiFreqTable.data(), l.ExtraSlotFirst.data(), l.ExtraSlotLast.data(),
-                            state.wave.XPosition, state.wave.DisplayWidth, c.ChannelRate, c.VZero, c.ADMax);
+  // The whole ring: the library reads the shown range of it.
+  if (d.DispData != nullptr && d.DispRows > 0 && c.NumChn > 0) {
+    const size_t words = static_cast<size_t>(d.DispRows) * static_cast<size_t>(c.NumChn);
+    copy->data.assign(d.DispData, d.DispData + words);
   }
-  if (sent == 0) {
-    Say(hooks, "送AD值到MATLAB失败!");
-    return false;
-  }
-  Say(hooks, "变量名有:采样值AD(iPoint,iChn),采样时间Fs,ChnName(),ChnUint()");
-  session.EngineDataSent = 1;
-  if (hooks.Sent) hooks.Sent();
-  return true;
+  copy->origAD = origAD;
+  copy->triggerBlock = d.DispTriggerBlock;
+  copy->triggerPoint = d.DispTriggerPoint;
+  copy->numSamp = c.NumSamp;
+  copy->rows = d.DispRows;
+  copy->firstBlock = d.DispFirstBlock;
+  copy->numChn = c.NumChn;
+  copy->analog = analog;
+  copy->multiFreq.assign(l.MultiFreqTable.begin(), l.MultiFreqTable.end());
+  copy->extraFirst.assign(l.ExtraSlotFirst.begin(), l.ExtraSlotFirst.end());
+  copy->extraLast.assign(l.ExtraSlotLast.begin(), l.ExtraSlotLast.end());
+  copy->xPosition = state.wave.XPosition;
+  copy->width = state.wave.DisplayWidth;
+  copy->rate = c.ChannelRate;
+  copy->vZero = c.VZero;
+  copy->adMax = c.ADMax;
+  send_ = std::move(copy);
+  entries_ = session.Entries;
+  sent_ = 0;
+  step_ = Step::kSend;
+  return EngineOutcome::kPending;
 }
 
-EngineOutcome RunEngineAnalysis(EngineSession& session, const AppState& state, const EngineAnalysisRequest& request,
-                                const EnginePanelHooks& hooks) {
-  const EngineAnalysis analysis = request.Analysis;
-  const EngineAnalysisRow& row = EngineAnalysisRowOf(analysis);
+EngineOutcome EngineCallSequence::BeginSend(EngineSession& session, const AppState& state, bool origAD,
+                                            const EnginePanelHooks& hooks) {
+  *this = EngineCallSequence();
+  return PrepareSend(session, state, origAD, hooks);
+}
+
+EngineOutcome EngineCallSequence::BeginAnalysis(EngineSession& session, const AppState& state,
+                                                const EngineAnalysisRequest& request, const EnginePanelHooks& hooks) {
+  *this = EngineCallSequence();
+  analysis_ = true;
+  kind_ = request.Analysis;
+  const EngineAnalysisRow& row = EngineAnalysisRowOf(kind_);
   if (session.EngineStarted == 0) {
     Say(hooks, "未启动Matlab.");
     return EngineOutcome::kRefused;
@@ -333,51 +342,135 @@ EngineOutcome RunEngineAnalysis(EngineSession& session, const AppState& state, c
     Say(hooks, kPanelSwitchChannelText);
     return EngineOutcome::kRefused;
   }
-  const int32_t c1 = first.channel;
-  const int32_t c2 = second.channel;
-  const int32_t multiplier = state.layout.MultiFreqTable[static_cast<size_t>(c1)];
-  if (pair && multiplier != state.layout.MultiFreqTable[static_cast<size_t>(c2)]) {
+  c1_ = first.channel;
+  c2_ = second.channel;
+  multiplier_ = state.layout.MultiFreqTable[static_cast<size_t>(c1_)];
+  if (pair && multiplier_ != state.layout.MultiFreqTable[static_cast<size_t>(c2_)]) {
     Say(hooks, kPanelRatesDifferText);
     return EngineOutcome::kRefused;
   }
-
-  const BusyGuard busy(hooks, analysis != EngineAnalysis::kBurg);
-  if (!SendDisplayData(session, state, request.OrigAD, hooks)) return EngineOutcome::kNotSent;
-
   // The edits' texts are read as numbers: nothing typed reaches the command.
-  const int32_t nfft = RoundFftPoints(request.FftText, kPanelFftMinPoints);
-  const int32_t order = ParseBurgOrder(request.OrderText);
-  const std::string a = c.AnalogChannelTable[static_cast<size_t>(c1)].ChnName;
-  const std::string b = pair ? c.AnalogChannelTable[static_cast<size_t>(c2)].ChnName : std::string();
-  Say(hooks, "提示:正在计算 " + a + (pair ? " 与 " + b : std::string()) + row.Progress);
+  nfft_ = RoundFftPoints(request.FftText, kPanelFftMinPoints);
+  order_ = ParseBurgOrder(request.OrderText);
+  a_ = c.AnalogChannelTable[static_cast<size_t>(c1_)].ChnName;
+  b_ = pair ? c.AnalogChannelTable[static_cast<size_t>(c2_)].ChnName : std::string();
 
-  bool olderForm = false;
-  for (;;) {
-    const std::string command = EngineAnalysisCommand(analysis, c1, c2, nfft, multiplier, order, olderForm);
-    Say(hooks, "CMD:" + command);
-    if (session.DirectDisplay == 0) {
-      SendCommand(session.Entries, command);
-      if (row.Plot[0] != '\0') SendCommand(session.Entries, row.Plot);
-      return EngineOutcome::kDrawn;
-    }
-    SendCommand(session.Entries, row.Prefix + command);
+  busy_ = kind_ != EngineAnalysis::kBurg && hooks.Busy;
+  if (busy_) hooks.Busy(true);
+  return PrepareSend(session, state, request.OrigAD, hooks);
+}
+
+EngineOutcome EngineCallSequence::PrepareCommand(EngineSession& session, const EnginePanelHooks& hooks) {
+  const EngineAnalysisRow& row = EngineAnalysisRowOf(kind_);
+  const std::string command = EngineAnalysisCommand(kind_, c1_, c2_, nfft_, multiplier_, order_, olderForm_);
+  Say(hooks, "CMD:" + command);
+  commands_.clear();
+  fetch_ = session.DirectDisplay != 0;
+  if (!fetch_) {
+    commands_.push_back(command);
+    if (row.Plot[0] != '\0') commands_.push_back(row.Plot);
+  } else {
+    commands_.push_back(row.Prefix + command);
     if (hooks.ClearResult) hooks.ClearResult();
-    int32_t count = session.Entries.GetMatlabVarSize != nullptr ? session.Entries.GetMatlabVarSize(row.Result) : 0;
-    std::vector<double> y, x;
-    if (count > 0 && FetchEngineVariable(session.Entries, y, row.Result, row.Complex, count, row.Axis, x) == 0) {
-      count = 0;
-    }
-    if (count > 0 && hooks.HandOver && hooks.HandOver(row.Kind, x, y, a, b)) {
-      Say(hooks, row.Success);
-      return EngineOutcome::kShown;
-    }
-    if (analysis == EngineAnalysis::kPowerDensity && !olderForm) {
-      olderForm = true;
-      continue;
-    }
-    Say(hooks, row.Failure);
-    return EngineOutcome::kFailed;
   }
+  entries_ = session.Entries;
+  count_ = 0;
+  x_.clear();
+  y_.clear();
+  step_ = Step::kCommand;
+  return EngineOutcome::kPending;
+}
+
+void EngineCallSequence::RunCalls() {
+  if (step_ == Step::kSend) {
+    const SendCopy& s = *send_;
+    const EngineEntries& e = entries_;
+    sent_ = 0;
+    if (s.origAD) {
+      if (e.SendOrigADToMatlab != nullptr) {
+        sent_ = e.SendOrigADToMatlab(s.data.data(), s.triggerBlock, s.triggerPoint, s.numSamp, s.rows, s.firstBlock,
+                                     s.numChn, s.analog, s.names->Pointers(), s.units->Pointers(), s.multiFreq.data(),
+                                     s.extraFirst.data(), s.extraLast.data(), s.xPosition, s.width, s.rate);
+      }
+    } else if (e.SendADToMatlab != nullptr) {
+      sent_ = e.SendADToMatlab(s.data.data(), s.triggerBlock, s.triggerPoint, s.numSamp, s.rows, s.firstBlock, s.numChn,
+                               s.analog, s.names->Pointers(), s.units->Pointers(), s.coeA.data(), s.coeB.data(),
+                               s.multiFreq.data(), s.extraFirst.data(), s.extraLast.data(), s.xPosition, s.width,
+                               s.rate, s.vZero, s.adMax);
+    }
+    return;
+  }
+  if (step_ != Step::kCommand) return;
+  for (const std::string& command : commands_) SendCommand(entries_, command);
+  if (!fetch_) return;
+  const EngineAnalysisRow& row = EngineAnalysisRowOf(kind_);
+  count_ = entries_.GetMatlabVarSize != nullptr ? entries_.GetMatlabVarSize(row.Result) : 0;
+  if (count_ > 0 && FetchEngineVariable(entries_, y_, row.Result, row.Complex, count_, row.Axis, x_) == 0) count_ = 0;
+}
+
+EngineOutcome EngineCallSequence::End(const EnginePanelHooks& hooks, EngineOutcome outcome) {
+  step_ = Step::kNone;
+  send_.reset();
+  if (busy_ && hooks.Busy) hooks.Busy(false);
+  busy_ = false;
+  return outcome;
+}
+
+EngineOutcome EngineCallSequence::Resume(EngineSession& session, const EnginePanelHooks& hooks) {
+  if (step_ == Step::kSend) {
+    send_.reset();
+    if (sent_ == 0) {
+      Say(hooks, "送AD值到MATLAB失败!");
+      return End(hooks, EngineOutcome::kNotSent);
+    }
+    Say(hooks, "变量名有:采样值AD(iPoint,iChn),采样时间Fs,ChnName(),ChnUint()");
+    session.EngineDataSent = 1;
+    if (hooks.Sent) hooks.Sent();
+    if (!analysis_) return End(hooks, EngineOutcome::kSent);
+    const EngineAnalysisRow& row = EngineAnalysisRowOf(kind_);
+    Say(hooks, "提示:正在计算 " + a_ + (row.Channels == 2 ? " 与 " + b_ : std::string()) + row.Progress);
+    return PrepareCommand(session, hooks);
+  }
+  if (step_ != Step::kCommand) return End(hooks, EngineOutcome::kRefused);
+  if (!fetch_) return End(hooks, EngineOutcome::kDrawn);
+  const EngineAnalysisRow& row = EngineAnalysisRowOf(kind_);
+  if (count_ > 0 && hooks.HandOver && hooks.HandOver(row.Kind, x_, y_, a_, b_)) {
+    Say(hooks, row.Success);
+    return End(hooks, EngineOutcome::kShown);
+  }
+  if (kind_ == EngineAnalysis::kPowerDensity && !olderForm_) {
+    olderForm_ = true;
+    return PrepareCommand(session, hooks);
+  }
+  Say(hooks, row.Failure);
+  return End(hooks, EngineOutcome::kFailed);
+}
+
+EngineOutcome EngineCallSequence::Drive(EngineSession& session, const EnginePanelHooks& hooks, EngineOutcome outcome) {
+  while (outcome == EngineOutcome::kPending) {
+    RunCalls();
+    outcome = Resume(session, hooks);
+  }
+  return outcome;
+}
+
+void EngineCallWorker::Begin(std::function<void()> calls, std::function<void()> finished) {
+  if (Pending()) return;
+  worker_ = std::thread([calls = std::move(calls), finished = std::move(finished)] {
+    if (calls) calls();
+    if (finished) finished();
+  });
+}
+
+bool SendDisplayData(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks) {
+  EngineCallSequence sequence;
+  return sequence.Drive(session, hooks, sequence.BeginSend(session, state, origAD, hooks)) == EngineOutcome::kSent;
+}
+
+EngineOutcome RunEngineAnalysis(EngineSession& session, const AppState& state, const EngineAnalysisRequest& request,
+                                const EnginePanelHooks& hooks) {
+  EngineCallSequence sequence;
+  return sequence.Drive(session, hooks, sequence.BeginAnalysis(session, state, request, hooks));
 }
 
 }  // namespace quelvar

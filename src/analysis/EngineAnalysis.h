@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -186,9 +187,6 @@ class EngineStarter {
   EngineStartResult result_;
 };
 
-// Sends the shown range (raw codes with `origAD`); the new EngineDataSent.
-bool SendDisplayData(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks);
-
 struct EngineAnalysisRequest {
   EngineAnalysis Analysis = EngineAnalysis::kPowerDensity;
   std::string Chn1Text;
@@ -200,10 +198,84 @@ struct EngineAnalysisRequest {
 enum class EngineOutcome {
   kRefused,  // nothing sent
   kNotSent,  // the send failed or found no data
+  kSent,     // a send alone succeeded
   kDrawn,    // the engine draws it (no result fetched)
   kShown,    // handed to the result window
   kFailed,   // no result variable, or a failed fetch
+  kPending,  // library calls wait: RunCalls, then Resume
 };
+
+// A send, or an analysis, cut at its library calls so that they can run on
+// another thread: Begin and Resume run on the window's thread, talk to the
+// hooks and read the state; RunCalls makes the calls of the current step
+// with copies taken before (the display ring, the tables, the texts), so the
+// window may go on changing the state meanwhile. Every step that shows the
+// hourglass restores it before an outcome other than kPending.
+class EngineCallSequence {
+ public:
+  EngineOutcome BeginSend(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks);
+  EngineOutcome BeginAnalysis(EngineSession& session, const AppState& state, const EngineAnalysisRequest& request,
+                              const EnginePanelHooks& hooks);
+  // The library calls of the current step; any thread, one at a time.
+  void RunCalls();
+  // Applies the step's answers; the next outcome.
+  EngineOutcome Resume(EngineSession& session, const EnginePanelHooks& hooks);
+  // Gives the sequence up without applying its answers (its calls have
+  // returned): only the hourglass is restored.
+  void Drop(const EnginePanelHooks& hooks) { End(hooks, EngineOutcome::kRefused); }
+  // RunCalls and Resume on this thread until the outcome is not kPending.
+  EngineOutcome Drive(EngineSession& session, const EnginePanelHooks& hooks, EngineOutcome outcome);
+
+ private:
+  enum class Step { kNone, kSend, kCommand };
+  EngineOutcome PrepareSend(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks);
+  EngineOutcome PrepareCommand(EngineSession& session, const EnginePanelHooks& hooks);
+  EngineOutcome End(const EnginePanelHooks& hooks, EngineOutcome outcome);
+
+  Step step_ = Step::kNone;
+  EngineEntries entries_;
+  bool analysis_ = false;  // false: the send alone
+  bool busy_ = false;      // the hourglass is shown
+  // The send's copies and answer.
+  struct SendCopy;
+  std::shared_ptr<SendCopy> send_;
+  int32_t sent_ = 0;
+  // The analysis.
+  EngineAnalysis kind_ = EngineAnalysis::kPowerDensity;
+  int32_t c1_ = 0, c2_ = 0, nfft_ = 0, order_ = 0, multiplier_ = 0;
+  std::string a_, b_;
+  bool olderForm_ = false;
+  // The command step's texts and answers.
+  std::vector<std::string> commands_;
+  bool fetch_ = false;
+  int32_t count_ = 0;
+  std::vector<double> x_, y_;
+};
+
+// Runs a sequence's calls on a worker thread; `finished` is called on the
+// worker when they are done, the window then calls Finish on its own thread.
+// The library has no way to give a command up: the end waits for it.
+class EngineCallWorker {
+ public:
+  EngineCallWorker() = default;
+  ~EngineCallWorker() { Finish(); }
+  EngineCallWorker(const EngineCallWorker&) = delete;
+  EngineCallWorker& operator=(const EngineCallWorker&) = delete;
+
+  bool Pending() const { return worker_.joinable(); }
+  // Nothing when calls are pending.
+  void Begin(std::function<void()> calls, std::function<void()> finished);
+  void Finish() {
+    if (worker_.joinable()) worker_.join();
+  }
+
+ private:
+  std::thread worker_;
+};
+
+// The sequences on this thread.
+// Sends the shown range (raw codes with `origAD`); the new EngineDataSent.
+bool SendDisplayData(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks);
 EngineOutcome RunEngineAnalysis(EngineSession& session, const AppState& state, const EngineAnalysisRequest& request,
                                 const EnginePanelHooks& hooks);
 

@@ -180,7 +180,10 @@ TFormMatEng::TFormMatEng(AppState& state, platform::RegistryStore& registry, Mai
 
 TFormMatEng::~TFormMatEng() {
   // A start still running is given up and its worker joined while the panel
-  // is whole; the answer it posted is dropped with the panel.
+  // is whole; the answer it posted is dropped with the panel. Pending calls
+  // cannot be given up: their worker is waited for.
+  caller_.Finish();
+  if (callsBusy_) sequence_.Drop(Hooks());
   starter_.Abandon();
   FormDestroy();
 }
@@ -211,6 +214,8 @@ void TFormMatEng::FormActivate() {
   ShowStatus(state_.display.DispValid != 0 ? "提示:处理的数据点数=" + points : "警告:没有AD数据可供处理!");
   // While the engine starts, the status keeps saying so.
   if (StartPending()) ShowStatus(ButtonStart->isEnabled() ? kEngineStartingText : kEngineCancellingText);
+  // While the engine calculates, the status keeps its last step.
+  if (CallsPending()) ShowStatus(pendingStatus_);
 }
 
 void TFormMatEng::FormHide() {
@@ -220,6 +225,8 @@ void TFormMatEng::FormHide() {
 }
 
 void TFormMatEng::ButtonStartClick() {
+  // The library must not be closed under a command.
+  if (CallsPending()) return;
   if (StartPending()) {
     // "取消启动": the button waits for the worker's answer.
     starter_.Cancel();
@@ -256,7 +263,55 @@ void TFormMatEng::ShowEngineState(bool started) {
   SetAnalysisButtons(started);
 }
 
-void TFormMatEng::ButtonSendClick() { SendDisplayData(Session, state_, CheckBoxOrigAD->isChecked(), Hooks()); }
+void TFormMatEng::ButtonSendClick() {
+  if (CallsPending() || StartPending()) return;
+  analysing_ = false;
+  Launch(sequence_.BeginSend(Session, state_, CheckBoxOrigAD->isChecked(), Hooks()));
+}
+
+// The library's calls may take long (or hang until its time-out): they run
+// on a worker, their answers are applied back on this thread.
+void TFormMatEng::Launch(EngineOutcome outcome) {
+  if (outcome != EngineOutcome::kPending) {
+    SetCallsPending(false);
+    if (analysing_ && outcome == EngineOutcome::kShown && analysis_ != EngineAnalysis::kBurg) {
+      main_.SetSpectrumViewAvailable(true);
+    }
+    return;
+  }
+  SetCallsPending(true);
+  pendingStatus_ = lastStatus_;
+  caller_.Begin([this] { sequence_.RunCalls(); },
+                [this] {
+                  QMetaObject::invokeMethod(
+                      this, [this] { CallsFinished(); }, Qt::QueuedConnection);
+                });
+}
+
+void TFormMatEng::CallsFinished() {
+  if (!caller_.Pending()) return;
+  caller_.Finish();
+  Launch(sequence_.Resume(Session, Hooks()));
+}
+
+void TFormMatEng::SetCallsPending(bool pending) {
+  if (pending == callsBusy_) {
+    // Already so between two steps.
+    ApplyAnalysisButtons();
+    return;
+  }
+  callsBusy_ = pending;
+  if (pending) {
+    startWasEnabled_ = ButtonStart->isEnabled();
+    sendWasEnabled_ = ButtonSend->isEnabled();
+    ButtonStart->setEnabled(false);
+    ButtonSend->setEnabled(false);
+  } else {
+    ButtonStart->setEnabled(startWasEnabled_);
+    ButtonSend->setEnabled(sendWasEnabled_);
+  }
+  ApplyAnalysisButtons();
+}
 
 void TFormMatEng::ChannelChange(int32_t edit, QLineEdit* editBox, EditUpDown* upDown, const char* statusPrefix) {
   const int32_t analog = std::clamp(state_.config.Analog_Num, 0, kMaxAnalogChannels);
@@ -303,6 +358,7 @@ void TFormMatEng::ButtonDispSpectClick() {
 }
 
 void TFormMatEng::Analyse(EngineAnalysis analysis) {
+  if (CallsPending() || StartPending()) return;
   EngineAnalysisRequest request;
   request.Analysis = analysis;
   request.Chn1Text = EditChn1->text().toStdString();
@@ -310,23 +366,30 @@ void TFormMatEng::Analyse(EngineAnalysis analysis) {
   request.FftText = EditFFT->text().toStdString();
   request.OrderText = EditOrder->text().toStdString();
   request.OrigAD = CheckBoxOrigAD->isChecked();
-  const EngineOutcome outcome = RunEngineAnalysis(Session, state_, request, Hooks());
-  if (outcome == EngineOutcome::kShown && analysis != EngineAnalysis::kBurg) main_.SetSpectrumViewAvailable(true);
+  analysis_ = analysis;
+  analysing_ = true;
+  Launch(sequence_.BeginAnalysis(Session, state_, request, Hooks()));
 }
 
 void TFormMatEng::SetAnalysisButtons(bool enabled) {
-  for (QPushButton* b :
-       {ButtonPSD, ButtonCPSD, ButtonPBurg, ButtonCohere, ButtonTransfer, ButtonAutoCorr, ButtonCorr}) {
-    b->setEnabled(enabled);
-  }
+  std::fill(std::begin(analysisWanted_), std::end(analysisWanted_), enabled);
+  ApplyAnalysisButtons();
+}
+
+void TFormMatEng::ApplyAnalysisButtons() {
+  QPushButton* const buttons[kEngineAnalyses] = {ButtonPSD,      ButtonCPSD,     ButtonPBurg, ButtonCohere,
+                                                 ButtonTransfer, ButtonAutoCorr, ButtonCorr};
+  for (int32_t i = 0; i < kEngineAnalyses; ++i) buttons[i]->setEnabled(analysisWanted_[i] && !callsBusy_);
 }
 
 void TFormMatEng::DataSent() {
   SetAnalysisButtons(true);
-  ButtonPBurg->setEnabled(false);
+  analysisWanted_[static_cast<int32_t>(EngineAnalysis::kBurg)] = false;
+  ApplyAnalysisButtons();
 }
 
 void TFormMatEng::ShowStatus(const std::string& text) {
+  lastStatus_ = text;
   StatusBar1->showMessage(Q(text));
   // Each step's text shows while the engine works on the next.
   StatusBar1->repaint();

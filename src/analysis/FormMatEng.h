@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "analysis/EngineAnalysis.h"
 #include "common/AppState.h"
@@ -40,8 +41,8 @@ class EditUpDown : public QWidget {
 // shown range to it and runs the seven analyses (EngineAnalysis); the engine
 // draws the result itself, or with "独立图形" the result goes to the
 // analysis-result window. The start runs on a worker thread (the windows go
-// on working, and "取消启动" gives it up); every other call blocks the GUI
-// thread until the engine library answers or its time-out ends.
+// on working, and "取消启动" gives it up); so do a send's and an analysis's
+// library calls, while the buttons that would start more calls are off.
 class TFormMatEng : public QWidget {
  public:
   TFormMatEng(AppState& state, platform::RegistryStore& registry, MainWindowPort& main, QWidget* parent = nullptr);
@@ -79,6 +80,8 @@ class TFormMatEng : public QWidget {
 
   // A start runs on its worker thread.
   bool StartPending() const { return starter_.Pending(); }
+  // A send or an analysis waits for the library's calls on their worker.
+  bool CallsPending() const { return callsBusy_; }
 
   // The analysis-result window, made after this panel.
   void SetResultWindow(TFormSpectrum* window) { resultWindow_ = window; }
@@ -112,6 +115,10 @@ class TFormMatEng : public QWidget {
  private:
   void Analyse(EngineAnalysis analysis);
   void StartFinished();
+  void Launch(EngineOutcome outcome);
+  void CallsFinished();
+  void SetCallsPending(bool pending);
+  void ApplyAnalysisButtons();
   void ShowEngineState(bool started);
   void ChannelChange(int32_t edit, QLineEdit* editBox, EditUpDown* upDown, const char* statusPrefix);
   void SetAnalysisButtons(bool enabled);
@@ -125,6 +132,15 @@ class TFormMatEng : public QWidget {
   TFormSpectrum* resultWindow_ = nullptr;
   bool destroyed_ = false;
   EngineStarter starter_;
+  EngineCallSequence sequence_;
+  EngineAnalysis analysis_ = EngineAnalysis::kPowerDensity;
+  bool analysing_ = false;  // the pending calls are an analysis's
+  bool callsBusy_ = false;
+  // What the analysis buttons should be; while calls are pending all are off.
+  bool analysisWanted_[kEngineAnalyses] = {};
+  bool startWasEnabled_ = true, sendWasEnabled_ = false;
+  std::string lastStatus_, pendingStatus_;
+  EngineCallWorker caller_;  // last: joined first, while the panel is whole
 };
 
 }  // namespace quelvar

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/FormAnalysisResult.h"
@@ -173,6 +176,10 @@ class FormMatEngTest : public test::MainWindowWithData {
     panel->ButtonStart->click();
     ASSERT_TRUE(RunEventsUntil([&] { return !panel->StartPending(); }));
   }
+  // A send's and an analysis's calls run on a worker, too.
+  void WaitForCalls() {
+    ASSERT_TRUE(RunEventsUntil([&] { return !panel->CallsPending(); }));
+  }
   std::vector<QPushButton*> Analyses() const {
     return {panel->ButtonPSD,      panel->ButtonCPSD,     panel->ButtonPBurg, panel->ButtonCohere,
             panel->ButtonTransfer, panel->ButtonAutoCorr, panel->ButtonCorr};
@@ -263,6 +270,7 @@ TEST_F(FormMatEngTest, StartAndCloseSwitchCaptionAndButtons) {
   for (QPushButton* b : Analyses()) EXPECT_TRUE(b->isEnabled());
   EXPECT_EQ(Status(), "MATLAB已启动,请先送AD结果给MATLAB.");
   panel->ButtonSend->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "变量名有:采样值AD(iPoint,iChn),采样时间Fs,ChnName(),ChnUint()");
   EXPECT_FALSE(panel->ButtonPBurg->isEnabled());
   EXPECT_TRUE(panel->ButtonCorr->isEnabled());
@@ -372,6 +380,122 @@ TEST_F(FormMatEngBlockingStartTest, ThePanelsEndCancelsAPendingStartAndJoinsItsW
   QApplication::processEvents();
 }
 
+// A library whose commands block until the test releases them; the power
+// density's variables are there once a command has run.
+struct BlockingCommand {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int32_t entered = 0, returned = 0;
+  bool released = false;
+  bool Blocked() {
+    const std::lock_guard lock(mutex);
+    return entered > returned;
+  }
+  void Release() {
+    const std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+BlockingCommand* blockingCommand = nullptr;
+int32_t BlockingCmd(const char*) {
+  std::unique_lock lock(blockingCommand->mutex);
+  ++blockingCommand->entered;
+  blockingCommand->changed.wait(lock, [] { return blockingCommand->released; });
+  ++blockingCommand->returned;
+  return 1;
+}
+int32_t BlockingSize(const char* name) {
+  const std::lock_guard lock(blockingCommand->mutex);
+  return blockingCommand->returned > 0 && std::string(name) == "Pxx" ? 3 : 0;
+}
+int32_t BlockingDouble(double* destination, const char* name) {
+  const std::vector<double> values =
+      std::string(name) == "Pxx" ? std::vector<double>{1.0, 2.0, 3.0} : std::vector<double>{0.0, 5.0, 10.0};
+  std::copy(values.begin(), values.end(), destination);
+  return 1;
+}
+
+// The panel over a library whose commands block. The panel goes before the
+// library: its end joins a worker that may still wait on it.
+class FormMatEngBlockingCommandTest : public FormMatEngTest {
+ protected:
+  BlockingCommand library;
+  void BuildBlocking() {
+    blockingCommand = &library;
+    Build();
+    UseStub();
+    panel->Session.Entries.SendCmd = BlockingCmd;
+    panel->Session.Entries.GetMatlabVarSize = BlockingSize;
+    panel->Session.Entries.GetMatlabDoubleVar = BlockingDouble;
+    StartAndWait();
+    panel->CheckBoxDirectDisp->click();
+    stubCloses = 0;
+  }
+  void TearDown() override {
+    if (form) form->SetMatEngPanel(nullptr);
+    panel.reset();
+    FormMatEngTest::TearDown();
+    blockingCommand = nullptr;
+  }
+};
+
+TEST_F(FormMatEngBlockingCommandTest, ABlockedAnalysisKeepsTheWindowsWorkingAndItsAnswerIsAppliedAsBefore) {
+  BuildBlocking();
+  panel->ButtonPSD->click();
+  // The send's answer comes back through the event loop, then the command
+  // blocks on its worker.
+  ASSERT_TRUE(RunEventsUntil([&] { return library.Blocked(); }));
+  EXPECT_TRUE(panel->CallsPending());
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  EXPECT_TRUE(RunEventsUntil([&] { return fired; }));
+  EXPECT_TRUE(library.Blocked());
+  // It shows that it waits, and nothing starts a second command or closes
+  // the engine under it.
+  EXPECT_EQ(Status(), "CMD:pwelch(AD(:,1),[],[],256,Fs);");
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_FALSE(panel->ButtonStart->isEnabled());
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
+  for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled());
+  panel->ButtonCorrClick();
+  panel->ButtonSendClick();
+  panel->ButtonStartClick();
+  EXPECT_EQ(stubCloses, 0);
+  EXPECT_EQ(panel->Session.EngineStarted, 1);
+
+  library.Release();
+  ASSERT_TRUE(RunEventsUntil([&] { return !panel->CallsPending(); }));
+  EXPECT_EQ(library.entered, 1);
+  EXPECT_EQ(Status(), "功率谱图形已显示!");
+  const AnalysisResult& r = resultWindow->Result;
+  EXPECT_EQ(r.Valid, 1);
+  EXPECT_EQ(r.Kind, kAnalysisPowerDensity);
+  EXPECT_EQ(r.Y, (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(r.X, (std::vector<double>{0.0, 5.0, 10.0}));
+  EXPECT_TRUE(form->menuViewSpectrum->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(panel->ButtonStart->isEnabled());
+  EXPECT_TRUE(panel->ButtonSend->isEnabled());
+  // As after every send, the hidden Burg button is off.
+  for (QPushButton* b : Analyses()) EXPECT_EQ(b->isEnabled(), b != panel->ButtonPBurg) << b->objectName().toStdString();
+}
+
+TEST_F(FormMatEngBlockingCommandTest, ThePanelsEndJoinsAPendingCommandsWorker) {
+  BuildBlocking();
+  panel->ButtonPSD->click();
+  ASSERT_TRUE(RunEventsUntil([&] { return library.Blocked(); }));
+  // The library cannot give a command up: the end waits for its answer.
+  std::thread releaser([&] { library.Release(); });
+  form->SetMatEngPanel(nullptr);
+  panel.reset();
+  releaser.join();
+  EXPECT_EQ(library.returned, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(FormMatEngTest, EditRulesForPointsOrderAndChannels) {
   Build();
   const std::pair<const char*, const char*> fft[] = {{"1000", "512"}, {"70000", "65536"}, {"40", "32"},
@@ -437,6 +561,7 @@ TEST_F(FormMatEngTest, FailedAnalysesRestoreTheCursorAndKeepNoResult) {
   panel->CheckBoxDirectDisp->click();
   resultWindow->Result.Valid = 1;
   panel->ButtonTransferClick();
+  WaitForCalls();
   EXPECT_EQ(Status(), "错误: 计算传递函数失败!");
   EXPECT_EQ(resultWindow->Result.Valid, 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -531,6 +656,7 @@ TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
   if (HasFatalFailure()) return;
   panel->CheckBoxDirectDisp->click();
   panel->ButtonPSD->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "功率谱图形已显示!");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   const AnalysisResult& r = resultWindow->Result;
@@ -546,6 +672,7 @@ TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
   // The transfer function arrives as magnitudes.
   panel->EditChn2->setText("1");
   panel->ButtonTransfer->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "传递函数图形已显示!");
   EXPECT_EQ(r.Kind, kAnalysisTransfer);
   for (double v : r.Y) EXPECT_GE(v, 0.0);
@@ -555,6 +682,7 @@ TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
   const std::vector<double> kept = r.Y;
   panel->CheckBoxDirectDisp->click();
   panel->ButtonPSD->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "CMD:pwelch(AD(:,1),[],[],256,Fs);");
   EXPECT_EQ(r.Valid, 1);
   EXPECT_EQ(r.Kind, kAnalysisTransfer);
@@ -571,6 +699,7 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   panel->CheckBoxDirectDisp->click();
   resultWindow->Result.Valid = 1;
   panel->ButtonPSD->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "送AD值到MATLAB失败!");
   EXPECT_EQ(panel->Session.EngineDataSent, 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -579,6 +708,7 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   StartAndWait();
   ASSERT_EQ(panel->Session.EngineStarted, 1);
   panel->ButtonAutoCorr->click();
+  WaitForCalls();
   EXPECT_EQ(Status(), "自相关函数图形已显示!");
   EXPECT_EQ(resultWindow->Result.Kind, kAnalysisAutoCorrelation);
   EXPECT_EQ(resultWindow->Result.Title, "转速的自相关函数");
