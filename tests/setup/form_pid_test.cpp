@@ -14,6 +14,7 @@
 #include "mainwindow/FormMain.h"
 #include "setup/FormPID.h"
 #include "setup/channel_tables_support.h"
+#include "setup/pid_bits.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {
@@ -89,22 +90,7 @@ TEST_F(FormPIDTest, OkStoresTheFieldsAndCancelStoresNothing) {
   EXPECT_EQ(state.config.PIDEnable, 1);
 }
 
-// The bits of the settings the dialog edits, so -0 and NaN compare too.
-std::vector<uint32_t> PidBits(const LiveConfig& c) {
-  return {static_cast<uint32_t>(c.PIDMode),
-          c.IOBaseDA,
-          c.DABit,
-          static_cast<uint32_t>(c.DANumChn),
-          static_cast<uint32_t>(c.ADiChn),
-          static_cast<uint32_t>(c.DAiChn),
-          std::bit_cast<uint32_t>(c.SV),
-          std::bit_cast<uint32_t>(c.M),
-          std::bit_cast<uint32_t>(c.Kp),
-          std::bit_cast<uint32_t>(c.Ti),
-          std::bit_cast<uint32_t>(c.Td),
-          static_cast<uint32_t>(c.DAEnable),
-          static_cast<uint32_t>(c.PIDEnable)};
-}
+using test::PidBits;
 
 TEST_F(FormPIDTest, OkOverStoredValuesChangesNoBit) {
   struct Case {

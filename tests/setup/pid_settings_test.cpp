@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "setup/PidSettings.h"
+#include "setup/pid_bits.h"
 
 namespace {
 
@@ -114,22 +115,7 @@ TEST(PidSettings, OkReadsEachFieldWithItsFallbackAndClamp) {
   }
 }
 
-// The bits of the settings the dialog edits, so -0 and NaN compare too.
-std::vector<uint32_t> PidBits(const LiveConfig& c) {
-  return {static_cast<uint32_t>(c.PIDMode),
-          c.IOBaseDA,
-          c.DABit,
-          static_cast<uint32_t>(c.DANumChn),
-          static_cast<uint32_t>(c.ADiChn),
-          static_cast<uint32_t>(c.DAiChn),
-          std::bit_cast<uint32_t>(c.SV),
-          std::bit_cast<uint32_t>(c.M),
-          std::bit_cast<uint32_t>(c.Kp),
-          std::bit_cast<uint32_t>(c.Ti),
-          std::bit_cast<uint32_t>(c.Td),
-          static_cast<uint32_t>(c.DAEnable),
-          static_cast<uint32_t>(c.PIDEnable)};
-}
+using test::PidBits;
 
 TEST(PidSettings, RealsAreShownSoTheyReadBackExactly) {
   struct Case {
