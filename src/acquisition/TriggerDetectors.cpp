@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <vector>
+#include <span>
 
 #include "common/NumberFormat.h"
 
@@ -173,13 +173,25 @@ bool DetectSwitchTriggers(AppState& state) {
 
 namespace {
 
-// Where one threshold algorithm reads its samples: the word of each of a
-// row's display points, and the test.
+// Display points of a row whose words a probe keeps at hand; later ones (a
+// rate multiplier this high is rare) are worked out when read.
+constexpr int32_t kCachedPointWords = 16;
+
+// Where one threshold algorithm reads its samples, and its test. Held on the
+// stack: the per-block path allocates nothing.
 struct ThresholdProbe {
   int32_t k = 0;
   bool above = true;  // type 1: above the code; type 2: below it
   uint16_t code = 0;
-  std::vector<int32_t> wordOfPoint;  // by the point's place in its row
+  int32_t channel = 0, multi = 1, extraFirst = 0;
+  std::array<int32_t, kCachedPointWords> cachedWords{};  // by the point's place in its row
+
+  // The word of the point at place j (0 .. maxMulti - 1) of a row.
+  int32_t WordOf(int32_t j, int32_t maxMulti) const {
+    if (j < kCachedPointWords) return cachedWords[static_cast<size_t>(j)];
+    const auto u = static_cast<int32_t>(int64_t{j} * multi / maxMulti % multi);
+    return u == 0 ? channel : extraFirst + u - 1;
+  }
 };
 
 }  // namespace
@@ -200,26 +212,28 @@ bool DetectThresholdTriggers(AppState& state) {
   const int64_t rowWords = layout.NumChn;
   const int64_t confirmNeeded = c.ConfirmTriggerNum;
 
-  std::vector<ThresholdProbe> probes;
+  std::array<ThresholdProbe, kMaxAlgorithms> probeTable;
+  size_t probeCount = 0;
   for (int32_t k = 0; k < algorithms; ++k) {
     const AlgorithmConfig& a = c.AlgorithmTable[k];
     if (a.Type != 1 && a.Type != 2) continue;
     const int32_t ch = a.Channel[0];
     if (ch < 0 || ch >= layout.Analog_Num) continue;  // a channel that is not there is never tested
-    ThresholdProbe probe;
+    ThresholdProbe& probe = probeTable[probeCount++];
     probe.k = k;
     probe.above = a.Type == 1;
     probe.code = state.triggers.ThresholdCode[k];
-    const int32_t d = std::max(layout.MultiFreqTable[ch], 1);
-    probe.wordOfPoint.resize(static_cast<size_t>(maxMulti));
-    for (int32_t j = 0; j < maxMulti; ++j) {
-      const int32_t u = static_cast<int32_t>(int64_t{j} * d / maxMulti % d);
-      probe.wordOfPoint[static_cast<size_t>(j)] = u == 0 ? ch : layout.ExtraSlotFirst[ch] + u - 1;
+    probe.channel = ch;
+    probe.multi = std::max(layout.MultiFreqTable[ch], 1);
+    probe.extraFirst = layout.ExtraSlotFirst[ch];
+    for (int32_t j = 0; j < std::min(maxMulti, kCachedPointWords); ++j) {
+      const auto u = static_cast<int32_t>(int64_t{j} * probe.multi / maxMulti % probe.multi);
+      probe.cachedWords[static_cast<size_t>(j)] = u == 0 ? ch : probe.extraFirst + u - 1;
     }
-    probes.push_back(probe);
   }
+  const std::span<const ThresholdProbe> probes(probeTable.data(), probeCount);
   const auto sample = [&](const ThresholdProbe& probe, int64_t p) {
-    return block[(p / maxMulti) * rowWords + probe.wordOfPoint[static_cast<size_t>(p % maxMulti)]];
+    return block[(p / maxMulti) * rowWords + probe.WordOf(static_cast<int32_t>(p % maxMulti), maxMulti)];
   };
   const auto hit = [&](const ThresholdProbe& probe, int64_t p) {
     const uint16_t x = sample(probe, p);
@@ -230,7 +244,7 @@ bool DetectThresholdTriggers(AppState& state) {
   // at an earlier point.
   int64_t firePoint = points;
   const ThresholdProbe* fireProbe = nullptr;
-  std::vector<int64_t> runs(probes.size());
+  std::array<int64_t, kMaxAlgorithms> runs{};
   for (size_t i = 0; i < probes.size(); ++i) {
     const ThresholdProbe& probe = probes[i];
     int64_t run = state.triggers.AlgorithmConfirmState[probe.k].HitCount;

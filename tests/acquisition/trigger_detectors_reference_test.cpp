@@ -123,7 +123,10 @@ bool RandomRun(std::mt19937& rng, AppState& s) {
   c.Analog_Num = pick(1, 4);
   c.Total_Line = c.Analog_Num;
   for (auto& line : c.LineTable) line.APhaseNum = 1;
-  for (int ch = 0; ch < c.Analog_Num; ++ch) c.AnalogChannelTable[ch].MultiFreq = pick(0, 3) == 0 ? pick(2, 4) : 1;
+  // Now and then a multiplier past the points whose words a probe caches.
+  for (int ch = 0; ch < c.Analog_Num; ++ch) {
+    c.AnalogChannelTable[ch].MultiFreq = pick(0, 3) == 0 ? (pick(0, 3) == 0 ? 20 : pick(2, 4)) : 1;
+  }
   c.SW_Num = pick(0, 40);
   for (int in = 0; in < c.SW_Num; ++in) {
     c.SwitchChannelTable[in].SWStartID = pick(0, 6);
