@@ -49,6 +49,8 @@ std::vector<uint16_t> RealisticBlock() {
 
 // What the station does per block with packing on, by today's compressor
 // and by its first form (kept as the tests' reference) on the same block.
+// At 40 kHz a block lasts 25 ms: one thread keeps up with twice that rate
+// below 12.5 ms a block (40 blocks/s is real time).
 void BM_PackAndCompressBlock(benchmark::State& state) {
   GrayTables gray;
   InitGrayTables(gray);
@@ -64,6 +66,7 @@ void BM_PackAndCompressBlock(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRawBytes));
   state.counters["compressed %"] = 100.0 * static_cast<double>(compressed) / kRawBytes;
+  state.counters["blocks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PackAndCompressBlock)->Unit(benchmark::kMillisecond);
 
@@ -82,6 +85,7 @@ void BM_PackAndCompressBlockByTheFirstCompressor(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRawBytes));
   state.counters["compressed %"] = 100.0 * static_cast<double>(compressed) / kRawBytes;
+  state.counters["blocks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PackAndCompressBlockByTheFirstCompressor)->Unit(benchmark::kMillisecond);
 

@@ -23,8 +23,13 @@ namespace quelvar {
 // string at p + 1 is the one at p shifted by a byte, so the neighbours that
 // p found, moved on by one, are usually next to the place of p + 1 (when
 // the window changed in between only where the compressor writes, at
-// p + kLzssLookAhead). A search starts from there and climbs only as far as
-// it must; anything else falls back to the descent from the root.
+// p + kLzssLookAhead). The tree also keeps its strings in a sorted ring, and
+// a new string's place is the gap between two neighbours in it: the search
+// walks the ring inward from those moved-on neighbours, which are mostly a
+// few strings apart, hangs the new node under the deeper of the two, and
+// only when the walk runs long climbs the tree from where it got to; anything
+// else falls back to the descent from the root. The tree's branches are
+// taken at random, so a walk of a few dozen steps still beats a climb.
 class MatchTree {
  public:
   explicit MatchTree(const LzssWindow& window) : window_(window) {}
@@ -47,14 +52,18 @@ class MatchTree {
 
  private:
   // Sixteen bits a link, so that the nodes and the window stay in the
-  // first-level cache together.
+  // first-level cache together. A node's link up also tells which side of
+  // its parent it hangs on, so that a climb reads one node a step and the
+  // node operations need not look at the parent's children to find it.
   using Link = uint16_t;
+  static constexpr int32_t kSmaller = 0;
+  static constexpr int32_t kLarger = 1;
+  static constexpr Link kLargerSide = 0x8000;
+  static constexpr Link kParentBits = 0x1FFF;
   struct Node {
-    Link parent = 0;
-    Link smaller = 0;
-    Link larger = 0;
+    Link up = 0;                  // parent | kLargerSide when on its larger side; 0: not in the tree
+    std::array<Link, 2> child{};  // [kSmaller], [kLarger]
   };
-  static Node Leaf(int32_t parent) { return Node{static_cast<Link>(parent), 0, 0}; }
   static constexpr int32_t kNoNode = 0;
   static constexpr int32_t kRoot = kLzssWindowSize;
 
@@ -82,26 +91,61 @@ class MatchTree {
   // and above the new string, with their equal lengths (kNoNode and 0: none).
   int32_t DescendFrom(int32_t start, int32_t newPosition, int32_t lower, int32_t lowerLength, int32_t upper,
                       int32_t upperLength, int32_t& matchPosition);
+  // Finds the new string's place by walking the sorted ring inward from
+  // `below` (below it, equal in belowLength bytes) and `above` (above it;
+  // kNoNode: none known, then from below alone). False when the walk ran
+  // long: below and above are then the nearest it reached.
+  bool AddByWalking(int32_t newPosition, int32_t& below, int32_t& belowLength, int32_t& above, int32_t& aboveLength,
+                    int32_t& matchPosition, int32_t& length);
+  // Hangs newPosition as a leaf between its sorted neighbours lower and upper
+  // (either kNoNode: none): under whichever of them is the deeper, whose
+  // child on that side is free. Returns the match as a descent would give it.
+  int32_t HangBetween(int32_t newPosition, int32_t lower, int32_t lowerLength, int32_t upper, int32_t upperLength,
+                      int32_t& matchPosition);
   // newPosition's string equals test's: it takes test's place.
   int32_t TakeFullMatch(int32_t test, int32_t newPosition, int32_t& matchPosition);
-  bool InTree(int32_t node) const { return node != kNoNode && At(node).parent != kNoNode; }
+  bool InTree(int32_t node) const { return node != kNoNode && At(node).up != 0; }
 
+  // Takes position out of the tree's shape; the sorted order is left alone.
+  void Unhang(int32_t position);
   // oldNode has at most one child, newNode (or none): it takes oldNode's place.
   void ContractMatchNode(int32_t oldNode, int32_t newNode);
   // newNode, not in the tree, takes oldNode's place with its children.
   void ReplaceMatchNode(int32_t oldNode, int32_t newNode);
   // The largest node below node's smaller child.
   int32_t FindPredecessorNode(int32_t node) const;
-  // Links never run through "no node": node 0 keeps parent 0 and so is never
+  // Links never run through "no node": node 0 keeps link 0 and so is never
   // taken for a member of the tree.
-  void SetParent(int32_t node, int32_t parent) {
-    if (node != kNoNode) nodes_[static_cast<size_t>(node)].parent = static_cast<Link>(parent);
+  void SetUp(int32_t node, Link up) {
+    if (node != kNoNode) At(node).up = up;
+  }
+  static int32_t ParentOf(Link up) { return up & kParentBits; }
+  static int32_t SideOf(Link up) { return (up & kLargerSide) != 0 ? kLarger : kSmaller; }
+  static Link UpLink(int32_t parent, int32_t side) {
+    return static_cast<Link>(parent | (side == kLarger ? kLargerSide : 0));
+  }
+  // The sorted order of the strings in the tree as a ring through node 0.
+  struct Order {
+    Link previous = 0;
+    Link next = 0;
+  };
+  void LinkAfter(int32_t node, int32_t newNode) {
+    const Link next = order_[static_cast<size_t>(node)].next;
+    order_[static_cast<size_t>(newNode)] = Order{static_cast<Link>(node), next};
+    order_[static_cast<size_t>(node)].next = static_cast<Link>(newNode);
+    order_[next].previous = static_cast<Link>(newNode);
+  }
+  void Unlink(int32_t node) {
+    const Order o = order_[static_cast<size_t>(node)];
+    order_[o.previous].next = o.next;
+    order_[o.next].previous = o.previous;
   }
   Node& At(int32_t node) { return nodes_[static_cast<size_t>(node)]; }
   const Node& At(int32_t node) const { return nodes_[static_cast<size_t>(node)]; }
 
   const LzssWindow& window_;
   std::array<Node, kLzssWindowSize + 1> nodes_{};
+  std::array<Order, kLzssWindowSize> order_{};
   Neighbours last_;
 };
 

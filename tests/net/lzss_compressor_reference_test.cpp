@@ -71,6 +71,15 @@ Bytes RepeatRich(size_t size, uint32_t seed) {
   return bytes;
 }
 
+// Bytes that climb: each string a little above the last, so the tree grows
+// long one-sided chains and the search from the previous string's place
+// climbs far before it turns.
+Bytes Staircase(size_t size) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i / 7) + (i % 7 == 3 ? 1 : 0));
+  return bytes;
+}
+
 struct InputCase {
   std::string name;
   std::vector<Bytes> calls;  // compressed one after the other by one codec
@@ -96,6 +105,12 @@ std::vector<InputCase> Cases() {
        {PackedBytes(RealisticSampleBlock(4, 3, 50, 1, 8), 4, 3, 50),
         PackedBytes(RealisticSampleBlock(4, 3, 50, 2, 9), 4, 3, 50)}},
       {"larger than the biggest block", {RepeatRich(1 << 20, 10)}},
+      // Lengths about one turn of the window and one look-ahead, where the
+      // window wraps and the tree is refilled from the previous call's bytes.
+      {"window edges",
+       {RepeatRich(4095, 11), RepeatRich(4096, 12), RepeatRich(4097, 13), RepeatRich(4096 + 258, 14),
+        RepeatRich(4096 + 259, 15), RandomBytes(4353, 16, 3), Bytes(257, 0), RepeatRich(8191, 17)}},
+      {"staircase", {Staircase(70000), Staircase(4097)}},
   };
 }
 
