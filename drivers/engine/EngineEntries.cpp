@@ -1,7 +1,7 @@
 // The engine library's entry points, bound by name by the engine analysis
 // panel. One engine per process; every entry holds the lock for its whole
-// exchange, so calls from any thread come one after another. The one
-// exception is CancelEngineStart: it must reach a start that holds the lock.
+// exchange, so calls from any thread come one after another. The two
+// exceptions are the cancels: they must reach a call that holds the lock.
 
 #include <cstdint>
 #include <cstring>
@@ -69,6 +69,7 @@ HALDREVON_CHECK_TYPE(InitialEngine, EngineInitialFn);
 HALDREVON_EXPORT void CloseEngine(void) {
   std::lock_guard guard(Lock());
   Engine().ForgetCancel();
+  Engine().ForgetCommandCancel();
   Engine().Close();
 }
 HALDREVON_CHECK_TYPE(CloseEngine, EngineCloseFn);
@@ -135,3 +136,6 @@ HALDREVON_CHECK_TYPE(EngineLastError, EngineLastErrorFn);
 
 HALDREVON_EXPORT void CancelEngineStart(void) { Engine().CancelStart(); }
 HALDREVON_CHECK_TYPE(CancelEngineStart, EngineCancelStartFn);
+
+HALDREVON_EXPORT void CancelEngineCommand(void) { Engine().CancelCommand(); }
+HALDREVON_CHECK_TYPE(CancelEngineCommand, EngineCancelCommandFn);

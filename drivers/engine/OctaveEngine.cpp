@@ -304,32 +304,43 @@ Forker& TheForker() {
 
 // The forker is made first, so it ends after the engine: the engine's close
 // at unload still finds its child alive and ends it gracefully.
-OctaveEngine::OctaveEngine() : cancelFd_((TheForker(), eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
+OctaveEngine::OctaveEngine()
+    : cancelFd_((TheForker(), eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))),
+      commandCancelFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 OctaveEngine::~OctaveEngine() {
   Close();
   if (cancelFd_ >= 0) close(cancelFd_);
+  if (commandCancelFd_ >= 0) close(commandCancelFd_);
 }
 
-void OctaveEngine::CancelStart() {
-  // Only a write to the event counter: safe beside a start that holds the
-  // entries' lock, and it stays signalled until a start uses it.
-  if (cancelFd_ < 0) return;
+// Only a write to the event counter: safe beside a request that holds the
+// entries' lock, and it stays signalled until a request uses it.
+void OctaveEngine::Signal(int fd) {
+  if (fd < 0) return;
   const uint64_t one = 1;
-  while (write(cancelFd_, &one, sizeof one) < 0 && errno == EINTR) {
+  while (write(fd, &one, sizeof one) < 0 && errno == EINTR) {
   }
 }
 
-bool OctaveEngine::TakeCancel() {
-  if (cancelFd_ < 0) return false;
+bool OctaveEngine::Take(int fd) {
+  if (fd < 0) return false;
   uint64_t count = 0;
   ssize_t n;
-  while ((n = read(cancelFd_, &count, sizeof count)) < 0 && errno == EINTR) {
+  while ((n = read(fd, &count, sizeof count)) < 0 && errno == EINTR) {
   }
   return n == static_cast<ssize_t>(sizeof count) && count > 0;
 }
 
+void OctaveEngine::CancelStart() { Signal(cancelFd_); }
+
+bool OctaveEngine::TakeCancel() { return Take(cancelFd_); }
+
 void OctaveEngine::ForgetCancel() { TakeCancel(); }
+
+void OctaveEngine::CancelCommand() { Signal(commandCancelFd_); }
+
+void OctaveEngine::ForgetCommandCancel() { Take(commandCancelFd_); }
 
 void OctaveEngine::Fail(const std::string& why) {
   std::fprintf(stderr, "Haldrevon: %s\n", why.c_str());
@@ -360,6 +371,8 @@ bool OctaveEngine::Running() {
 
 bool OctaveEngine::Start() {
   lastError_.clear();
+  // A command's cancel was meant for the engine it ran in, not for this one.
+  ForgetCommandCancel();
   if (TakeCancel()) {
     Fail("the start was cancelled");
     return false;
@@ -568,9 +581,10 @@ bool OctaveEngine::ReadReply(int64_t sequence, double timeoutSeconds, Reply& rep
       Abandon("the engine did not answer in time");
       return false;
     }
-    // A start also listens for its cancel.
-    pollfd p[2] = {{fd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
-    const nfds_t watched = starting_ && cancelFd_ >= 0 ? 2 : 1;
+    // A start listens for its cancel, every other request for a command's.
+    const int cancel = starting_ ? cancelFd_ : commandCancelFd_;
+    pollfd p[2] = {{fd_, POLLIN, 0}, {cancel, POLLIN, 0}};
+    const nfds_t watched = cancel >= 0 ? 2 : 1;
     const int r = poll(p, watched, static_cast<int>(std::min(left, 3600.0) * 1000) + 1);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
@@ -578,7 +592,15 @@ bool OctaveEngine::ReadReply(int64_t sequence, double timeoutSeconds, Reply& rep
       return false;
     }
     if (watched == 2 && (p[1].revents & POLLIN) != 0) {
-      Abandon("the start was cancelled");
+      if (starting_) {
+        // Start forgets the signal once it has returned.
+        Abandon("the start was cancelled");
+      } else {
+        // Used up here. What the engine does with the abandoned request is
+        // unknown: it is ended, not asked to go on.
+        ForgetCommandCancel();
+        Abandon("the command was cancelled");
+      }
       return false;
     }
     if (r == 0) continue;

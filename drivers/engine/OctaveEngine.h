@@ -15,8 +15,9 @@ namespace haldrevon {
 // "@@HALDREVON@@ <sequence> <ok> <value>". Anything else Octave prints goes to
 // our standard error. Bulk data travel as native doubles in files in a
 // private directory. Every exchange has a time-out; a time-out or an engine
-// that went away kills the child, and later calls fail at once. A start
-// can be cancelled from another thread (CancelStart).
+// that went away kills the child, and later calls fail at once. A start, and
+// any other request, can be cancelled from another thread (CancelStart,
+// CancelCommand).
 class OctaveEngine {
  public:
   OctaveEngine();
@@ -32,6 +33,12 @@ class OctaveEngine {
   void CancelStart();
   // Drops a cancel that no start has used up.
   void ForgetCancel();
+  // Thread-safe, without the caller's lock: the send, command or query in
+  // progress gives up at once and the engine is killed, since its state is
+  // then unknown; with none in progress, the next one does. Start forgets it.
+  void CancelCommand();
+  // Drops a command's cancel that no request has used up.
+  void ForgetCommandCancel();
   // The reason of the latest failure; empty before any and after a start
   // that succeeded.
   const std::string& LastError() const { return lastError_; }
@@ -61,6 +68,8 @@ class OctaveEngine {
   };
   bool StartChild();
   bool TakeCancel();
+  static void Signal(int fd);
+  static bool Take(int fd);
   void Fail(const std::string& why);
   bool Request(const std::string& call, double timeoutSeconds, Reply& reply);
   bool ReadReply(int64_t sequence, double timeoutSeconds, Reply& reply);
@@ -77,6 +86,8 @@ class OctaveEngine {
   int64_t capacity_ = 0;  // the count the last VariableSize reported
   // Signalled by CancelStart; read while a start waits for its answer.
   int cancelFd_ = -1;
+  // Signalled by CancelCommand; read while any other request waits.
+  int commandCancelFd_ = -1;
   bool starting_ = false;
   std::string lastError_;
 };

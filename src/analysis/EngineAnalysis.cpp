@@ -62,6 +62,7 @@ EngineEntries BindEngineEntries(const platform::DynamicLibrary& module) {
   e.GetMatlabComplexVar = module.Entry<EngineGetComplexVarFn>("GetMatlabComplexVar");
   e.EngineLastError = module.Entry<EngineLastErrorFn>("EngineLastError");
   e.CancelEngineStart = module.Entry<EngineCancelStartFn>("CancelEngineStart");
+  e.CancelEngineCommand = module.Entry<EngineCancelCommandFn>("CancelEngineCommand");
   return e;
 }
 
@@ -173,6 +174,11 @@ void CloseEngineSession(EngineSession& session, const EnginePanelHooks& hooks) {
   session.EngineStarted = 0;
   session.EngineDataSent = 0;
   Say(hooks, kEngineStartPrompt);
+}
+
+void CloseCancelledEngine(EngineSession& session, const EnginePanelHooks& hooks) {
+  CloseEngineSession(session, EnginePanelHooks{});
+  Say(hooks, kEngineCommandCancelledText);
 }
 
 bool StartOrCloseEngine(EngineSession& session, const EnginePanelHooks& hooks) {
@@ -454,12 +460,23 @@ EngineOutcome EngineCallSequence::Drive(EngineSession& session, const EnginePane
   return outcome;
 }
 
-void EngineCallWorker::Begin(std::function<void()> calls, std::function<void()> finished) {
+void EngineCallWorker::Begin(EngineCancelCommandFn cancel, std::function<void()> calls,
+                             std::function<void()> finished) {
   if (Pending()) return;
+  cancelEntry_ = cancel;
+  cancelled_ = false;
   worker_ = std::thread([calls = std::move(calls), finished = std::move(finished)] {
     if (calls) calls();
     if (finished) finished();
   });
+}
+
+void EngineCallWorker::Cancel() {
+  if (!CanCancel()) return;
+  cancelled_ = true;
+  // The calls may have returned already: the cancel then waits in the
+  // library for the next call, and the close that follows a cancel drops it.
+  cancelEntry_();
 }
 
 bool SendDisplayData(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks) {

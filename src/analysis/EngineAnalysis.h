@@ -35,9 +35,11 @@ struct EngineEntries {
   EngineGetVarSizeFn GetMatlabVarSize = nullptr;
   EngineGetDoubleVarFn GetMatlabDoubleVar = nullptr;
   EngineGetComplexVarFn GetMatlabComplexVar = nullptr;
-  // Optional: the reason of a failure, and the cancel of a start.
+  // Optional: the reason of a failure, the cancel of a start and that of a
+  // pending send, command or fetch.
   EngineLastErrorFn EngineLastError = nullptr;
   EngineCancelStartFn CancelEngineStart = nullptr;
+  EngineCancelCommandFn CancelEngineCommand = nullptr;
 };
 EngineEntries BindEngineEntries(const platform::DynamicLibrary& module);
 
@@ -132,6 +134,10 @@ inline constexpr const char* kEngineStartedText = "MATLAB已启动,请先送AD�
 inline constexpr const char* kEngineStartingText = "正在启动MATLAB...";
 inline constexpr const char* kEngineCancellingText = "正在取消启动MATLAB...";
 inline constexpr const char* kEngineStartFailedText = "启动MATLAB失败";
+// Before a step's text while its library calls are pending.
+inline constexpr const char* kEngineWaitingPrefix = "等待MATLAB: ";
+inline constexpr const char* kEngineCancellingCommandText = "正在取消计算...";
+inline constexpr const char* kEngineCommandCancelledText = "计算已取消,MATLAB已关闭,请重新启动MATLAB.";
 
 // What a start came to.
 struct EngineStartResult {
@@ -151,6 +157,12 @@ bool ApplyEngineStart(EngineSession& session, const EngineStartResult& result, c
 
 // CloseEngine; EngineStarted and EngineDataSent = 0; the start prompt.
 void CloseEngineSession(EngineSession& session, const EnginePanelHooks& hooks);
+
+// After a send's or an analysis's calls were given up ("取消计算"): the
+// engine's state is unknown, so it is closed as by "关闭MATLAB" (a library
+// that gave a call up has closed it already; the close also drops a cancel
+// that reached the library after its last call), and the status says so.
+void CloseCancelledEngine(EngineSession& session, const EnginePanelHooks& hooks);
 
 // Starts the engine on this thread, or closes it when started; the new
 // EngineStarted.
@@ -254,23 +266,40 @@ class EngineCallSequence {
 
 // Runs a sequence's calls on a worker thread; `finished` is called on the
 // worker when they are done, the window then calls Finish on its own thread.
-// The library has no way to give a command up: the end waits for it.
+// With the library's "CancelEngineCommand" the calls can be given up.
+// Everything but the calls themselves runs on the window's thread.
 class EngineCallWorker {
  public:
   EngineCallWorker() = default;
-  ~EngineCallWorker() { Finish(); }
+  ~EngineCallWorker() { Abandon(); }
   EngineCallWorker(const EngineCallWorker&) = delete;
   EngineCallWorker& operator=(const EngineCallWorker&) = delete;
 
   bool Pending() const { return worker_.joinable(); }
-  // Nothing when calls are pending.
-  void Begin(std::function<void()> calls, std::function<void()> finished);
+  // Nothing when calls are pending. `cancel` is the library's cancel entry,
+  // or empty.
+  void Begin(EngineCancelCommandFn cancel, std::function<void()> calls, std::function<void()> finished);
+  // Pending calls that Cancel can still give up.
+  bool CanCancel() const { return Pending() && cancelEntry_ != nullptr && !cancelled_; }
+  // Asks the library to give up the call under way (the calls after it fail
+  // at once, the engine being closed); their answers are then worthless.
+  // Nothing without the entry.
+  void Cancel();
+  // Cancel reached the library since Begin.
+  bool Cancelled() const { return cancelled_; }
   void Finish() {
     if (worker_.joinable()) worker_.join();
+  }
+  // Cancel, then join: for the window's end.
+  void Abandon() {
+    Cancel();
+    Finish();
   }
 
  private:
   std::thread worker_;
+  EngineCancelCommandFn cancelEntry_ = nullptr;
+  bool cancelled_ = false;
 };
 
 // The sequences on this thread.

@@ -45,7 +45,7 @@ typedef int32_t (*EngineGetDoubleVarFn)(double* destination, const char* name);
 // Copies the magnitude of each element; nonzero on success.
 typedef int32_t (*EngineGetComplexVarFn)(double* destination, const char* name);
 
-// Two optional entries beyond the eight; a library without them still works.
+// Three optional entries beyond the eight; a library without them still works.
 //
 // "EngineLastError": the reason of the library's latest failure (its own
 // words, also written to standard error); "" before any and after a start
@@ -57,5 +57,12 @@ typedef const char* (*EngineLastErrorFn)(void);
 // that finds no start running makes the next "InitialEngine" give up instead;
 // "CloseEngine" forgets it.
 typedef void (*EngineCancelStartFn)(void);
+
+// "CancelEngineCommand": callable from any thread while a send, a command or
+// a getter runs on another; that call gives up at once and fails, and the
+// engine is closed (its state after an abandoned command is unknown). A
+// cancel that finds no such call running makes the next one give up
+// instead; "CloseEngine" and "InitialEngine" forget it.
+typedef void (*EngineCancelCommandFn)(void);
 
 }  // extern "C"

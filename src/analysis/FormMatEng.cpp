@@ -179,10 +179,10 @@ TFormMatEng::TFormMatEng(AppState& state, platform::RegistryStore& registry, Mai
 }
 
 TFormMatEng::~TFormMatEng() {
-  // A start still running is given up and its worker joined while the panel
-  // is whole; the answer it posted is dropped with the panel. Pending calls
-  // cannot be given up: their worker is waited for.
-  caller_.Finish();
+  // A start still running, and pending calls, are given up and their
+  // workers joined while the panel is whole; the answers they posted are
+  // dropped with the panel. Calls the library cannot give up are waited for.
+  caller_.Abandon();
   if (callsBusy_) sequence_.Drop(Hooks());
   starter_.Abandon();
   FormDestroy();
@@ -215,7 +215,7 @@ void TFormMatEng::FormActivate() {
   // While the engine starts, the status keeps saying so.
   if (StartPending()) ShowStatus(ButtonStart->isEnabled() ? kEngineStartingText : kEngineCancellingText);
   // While the engine calculates, the status keeps its last step.
-  if (CallsPending()) ShowStatus(pendingStatus_);
+  if (CallsPending()) ShowPendingStatus();
 }
 
 void TFormMatEng::FormHide() {
@@ -225,8 +225,16 @@ void TFormMatEng::FormHide() {
 }
 
 void TFormMatEng::ButtonStartClick() {
-  // The library must not be closed under a command.
-  if (CallsPending()) return;
+  if (CallsPending()) {
+    // "取消计算": the button waits for the worker's answer. Without the
+    // library's cancel it is off: the library must not be closed under a
+    // command.
+    if (!caller_.CanCancel()) return;
+    caller_.Cancel();
+    ButtonStart->setEnabled(false);
+    ShowPendingStatus();
+    return;
+  }
   if (StartPending()) {
     // "取消启动": the button waits for the worker's answer.
     starter_.Cancel();
@@ -281,17 +289,32 @@ void TFormMatEng::Launch(EngineOutcome outcome) {
   }
   SetCallsPending(true);
   pendingStatus_ = lastStatus_;
-  caller_.Begin([this] { sequence_.RunCalls(); },
-                [this] {
-                  QMetaObject::invokeMethod(
-                      this, [this] { CallsFinished(); }, Qt::QueuedConnection);
-                });
+  caller_.Begin(
+      Session.Entries.CancelEngineCommand, [this] { sequence_.RunCalls(); },
+      [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { CallsFinished(); }, Qt::QueuedConnection);
+      });
+  ShowPendingStatus();
 }
 
 void TFormMatEng::CallsFinished() {
   if (!caller_.Pending()) return;
   caller_.Finish();
+  if (caller_.Cancelled()) {
+    CallsCancelled();
+    return;
+  }
+  ShowStatus(pendingStatus_);
   Launch(sequence_.Resume(Session, Hooks()));
+}
+
+// The answers of given-up calls are dropped; the engine ends closed.
+void TFormMatEng::CallsCancelled() {
+  sequence_.Drop(Hooks());
+  SetCallsPending(false);
+  CloseCancelledEngine(Session, Hooks());
+  ShowEngineState(false);
 }
 
 void TFormMatEng::SetCallsPending(bool pending) {
@@ -303,14 +326,23 @@ void TFormMatEng::SetCallsPending(bool pending) {
   callsBusy_ = pending;
   if (pending) {
     startWasEnabled_ = ButtonStart->isEnabled();
+    startWasText_ = ButtonStart->text();
     sendWasEnabled_ = ButtonSend->isEnabled();
-    ButtonStart->setEnabled(false);
+    // The start button becomes "取消计算" when the library can give calls up.
+    const bool cancellable = Session.Entries.CancelEngineCommand != nullptr;
+    if (cancellable) ButtonStart->setText(QStringLiteral("取消计算"));
+    ButtonStart->setEnabled(cancellable && startWasEnabled_);
     ButtonSend->setEnabled(false);
   } else {
+    ButtonStart->setText(startWasText_);
     ButtonStart->setEnabled(startWasEnabled_);
     ButtonSend->setEnabled(sendWasEnabled_);
   }
   ApplyAnalysisButtons();
+}
+
+void TFormMatEng::ShowPendingStatus() {
+  ShowStatus(caller_.Cancelled() ? std::string(kEngineCancellingCommandText) : kEngineWaitingPrefix + pendingStatus_);
 }
 
 void TFormMatEng::ChannelChange(int32_t edit, QLineEdit* editBox, EditUpDown* upDown, const char* statusPrefix) {

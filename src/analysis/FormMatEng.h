@@ -42,7 +42,8 @@ class EditUpDown : public QWidget {
 // draws the result itself, or with "独立图形" the result goes to the
 // analysis-result window. The start runs on a worker thread (the windows go
 // on working, and "取消启动" gives it up); so do a send's and an analysis's
-// library calls, while the buttons that would start more calls are off.
+// library calls, while the buttons that would start more calls are off and,
+// when the library can give calls up, "取消计算" does so and closes the engine.
 class TFormMatEng : public QWidget {
  public:
   TFormMatEng(AppState& state, platform::RegistryStore& registry, MainWindowPort& main, QWidget* parent = nullptr);
@@ -117,7 +118,9 @@ class TFormMatEng : public QWidget {
   void StartFinished();
   void Launch(EngineOutcome outcome);
   void CallsFinished();
+  void CallsCancelled();
   void SetCallsPending(bool pending);
+  void ShowPendingStatus();
   void ApplyAnalysisButtons();
   void ShowEngineState(bool started);
   void ChannelChange(int32_t edit, QLineEdit* editBox, EditUpDown* upDown, const char* statusPrefix);
@@ -139,8 +142,10 @@ class TFormMatEng : public QWidget {
   // What the analysis buttons should be; while calls are pending all are off.
   bool analysisWanted_[kEngineAnalyses] = {};
   bool startWasEnabled_ = true, sendWasEnabled_ = false;
-  std::string lastStatus_, pendingStatus_;
-  EngineCallWorker caller_;  // last: joined first, while the panel is whole
+  QString startWasText_;
+  std::string lastStatus_;
+  std::string pendingStatus_;  // the pending step's own text
+  EngineCallWorker caller_;    // last: joined first, while the panel is whole
 };
 
 }  // namespace quelvar

@@ -497,6 +497,136 @@ TEST_F(EngineStarterTest, TheStartersEndCancelsAndJoinsAPendingStart) {
   EXPECT_EQ(library.finished, 1);
 }
 
+// ---- a send's or an analysis's calls on a worker thread ----
+
+// A command that blocks until the library's cancel, or the test, releases
+// it; released by the test it runs as the stub's.
+struct BlockingCommand {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false, released = false;
+  int32_t cancels = 0, finished = 0;
+  void WaitUntilEntered() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return entered; });
+  }
+  void Release() {
+    const std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+BlockingCommand* blockingCommand = nullptr;
+
+int32_t BlockingCmd(const char* command) {
+  {
+    std::unique_lock lock(blockingCommand->mutex);
+    blockingCommand->entered = true;
+    blockingCommand->changed.notify_all();
+    blockingCommand->changed.wait(lock, [] { return blockingCommand->released; });
+    if (blockingCommand->cancels > 0) return 0;
+  }
+  return StubCmd(command);
+}
+void BlockingCancelCommand() {
+  const std::lock_guard lock(blockingCommand->mutex);
+  ++blockingCommand->cancels;
+  blockingCommand->released = true;
+  blockingCommand->changed.notify_all();
+}
+
+class EngineCallWorkerTest : public EngineSequenceTest {
+ protected:
+  BlockingCommand library;
+  EngineCallSequence sequence;
+  void SetUp() override {
+    EngineSequenceTest::SetUp();
+    blockingCommand = &library;
+    session.Entries.SendCmd = BlockingCmd;
+    session.Entries.CancelEngineCommand = BlockingCancelCommand;
+    engine.results["[Pxx,f]=pwelch(AD(:,1),[],[],256,Fs);"] = {{"Pxx", {1.0, 2.0}}, {"f", {0.0, 5.0}}};
+  }
+  void TearDown() override {
+    EngineSequenceTest::TearDown();
+    blockingCommand = nullptr;
+  }
+  // A power density whose send is made: its command waits to be run.
+  void BeginCommand() {
+    EngineAnalysisRequest r;
+    r.Analysis = A::kPowerDensity;
+    r.Chn1Text = "0";
+    r.FftText = "256";
+    ASSERT_EQ(sequence.BeginAnalysis(session, state, r, hooks), EngineOutcome::kPending);
+    sequence.RunCalls();
+    ASSERT_EQ(sequence.Resume(session, hooks), EngineOutcome::kPending);
+  }
+  void BeginOnWorker(EngineCallWorker& worker) {
+    worker.Begin(
+        session.Entries.CancelEngineCommand, [this] { sequence.RunCalls(); },
+        [this] {
+          const std::lock_guard lock(library.mutex);
+          ++library.finished;
+        });
+    library.WaitUntilEntered();
+  }
+};
+
+TEST_F(EngineCallWorkerTest, ACancelGivesTheBlockedCommandUpOnceAndTheEngineEndsClosed) {
+  BeginCommand();
+  EngineCallWorker worker;
+  BeginOnWorker(worker);
+  EXPECT_TRUE(worker.CanCancel());
+  worker.Cancel();
+  EXPECT_FALSE(worker.CanCancel());
+  worker.Cancel();
+  worker.Finish();
+  EXPECT_TRUE(worker.Cancelled());
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_EQ(library.finished, 1);
+  // The window drops the answers and closes the engine.
+  sequence.Drop(hooks);
+  CloseCancelledEngine(session, hooks);
+  EXPECT_EQ(engine.calls.back(), "close");
+  EXPECT_TRUE(handed.empty());
+  EXPECT_EQ(session.EngineStarted, 0);
+  EXPECT_EQ(session.EngineDataSent, 0);
+  EXPECT_EQ(statuses.back(), "计算已取消,MATLAB已关闭,请重新启动MATLAB.");
+  // The next calls start uncancelled.
+  worker.Begin(
+      session.Entries.CancelEngineCommand, [] {}, nullptr);
+  EXPECT_FALSE(worker.Cancelled());
+  worker.Finish();
+}
+
+TEST_F(EngineCallWorkerTest, WithoutTheEntryNothingIsCancelledAndTheAnswerIsApplied) {
+  session.Entries.CancelEngineCommand = nullptr;
+  BeginCommand();
+  EngineCallWorker worker;
+  BeginOnWorker(worker);
+  EXPECT_FALSE(worker.CanCancel());
+  worker.Cancel();
+  EXPECT_FALSE(worker.Cancelled());
+  library.Release();
+  worker.Finish();
+  EXPECT_EQ(library.cancels, 0);
+  EXPECT_EQ(sequence.Resume(session, hooks), EngineOutcome::kShown);
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].y, (std::vector<double>{1.0, 2.0}));
+  EXPECT_EQ(session.EngineStarted, 1);
+}
+
+TEST_F(EngineCallWorkerTest, TheWorkersEndCancelsAndJoinsPendingCalls) {
+  BeginCommand();
+  {
+    EngineCallWorker worker;
+    BeginOnWorker(worker);
+  }
+  // The worker has ended: nothing of it runs any more.
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_EQ(library.finished, 1);
+  sequence.Drop(hooks);
+}
+
 // ---- the analyses ----
 
 struct FetchCase {

@@ -380,12 +380,13 @@ TEST_F(FormMatEngBlockingStartTest, ThePanelsEndCancelsAPendingStartAndJoinsItsW
   QApplication::processEvents();
 }
 
-// A library whose commands block until the test releases them; the power
-// density's variables are there once a command has run.
+// A library whose commands block until the test, or the library's cancel,
+// releases them; the power density's variables are there once a command has
+// returned, cancelled or not.
 struct BlockingCommand {
   std::mutex mutex;
   std::condition_variable changed;
-  int32_t entered = 0, returned = 0;
+  int32_t entered = 0, returned = 0, cancels = 0;
   bool released = false;
   bool Blocked() {
     const std::lock_guard lock(mutex);
@@ -403,7 +404,13 @@ int32_t BlockingCmd(const char*) {
   ++blockingCommand->entered;
   blockingCommand->changed.wait(lock, [] { return blockingCommand->released; });
   ++blockingCommand->returned;
-  return 1;
+  return blockingCommand->cancels > 0 ? 0 : 1;
+}
+void BlockingCancelCommand() {
+  const std::lock_guard lock(blockingCommand->mutex);
+  ++blockingCommand->cancels;
+  blockingCommand->released = true;
+  blockingCommand->changed.notify_all();
 }
 int32_t BlockingSize(const char* name) {
   const std::lock_guard lock(blockingCommand->mutex);
@@ -421,10 +428,12 @@ int32_t BlockingDouble(double* destination, const char* name) {
 class FormMatEngBlockingCommandTest : public FormMatEngTest {
  protected:
   BlockingCommand library;
-  void BuildBlocking() {
+  // `cancellable`: the library has "CancelEngineCommand".
+  void BuildBlocking(bool cancellable = false) {
     blockingCommand = &library;
     Build();
     UseStub();
+    if (cancellable) panel->Session.Entries.CancelEngineCommand = BlockingCancelCommand;
     panel->Session.Entries.SendCmd = BlockingCmd;
     panel->Session.Entries.GetMatlabVarSize = BlockingSize;
     panel->Session.Entries.GetMatlabDoubleVar = BlockingDouble;
@@ -452,10 +461,11 @@ TEST_F(FormMatEngBlockingCommandTest, ABlockedAnalysisKeepsTheWindowsWorkingAndI
   EXPECT_TRUE(RunEventsUntil([&] { return fired; }));
   EXPECT_TRUE(library.Blocked());
   // It shows that it waits, and nothing starts a second command or closes
-  // the engine under it.
-  EXPECT_EQ(Status(), "CMD:pwelch(AD(:,1),[],[],256,Fs);");
+  // the engine under it: without the library's cancel the start button is off.
+  EXPECT_EQ(Status(), "等待MATLAB: CMD:pwelch(AD(:,1),[],[],256,Fs);");
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "关闭MATLAB");
   EXPECT_FALSE(panel->ButtonStart->isEnabled());
   EXPECT_FALSE(panel->ButtonSend->isEnabled());
   for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled());
@@ -482,11 +492,68 @@ TEST_F(FormMatEngBlockingCommandTest, ABlockedAnalysisKeepsTheWindowsWorkingAndI
   for (QPushButton* b : Analyses()) EXPECT_EQ(b->isEnabled(), b != panel->ButtonPBurg) << b->objectName().toStdString();
 }
 
+TEST_F(FormMatEngBlockingCommandTest, ACancelGivesTheBlockedAnalysisUpAndLeavesTheEngineClosed) {
+  BuildBlocking(true);
+  panel->show();
+  panel->ButtonPSD->click();
+  ASSERT_TRUE(RunEventsUntil([&] { return library.Blocked(); }));
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "取消计算");
+  EXPECT_TRUE(panel->ButtonStart->isEnabled());
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
+  for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled());
+  panel->FormActivate();
+  EXPECT_EQ(Status(), "等待MATLAB: CMD:pwelch(AD(:,1),[],[],256,Fs);");
+
+  panel->ButtonStart->click();  // "取消计算"
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_FALSE(panel->ButtonStart->isEnabled());
+  EXPECT_EQ(Status(), "正在取消计算...");
+  panel->ButtonStartClick();
+  panel->FormActivate();
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_EQ(Status(), "正在取消计算...");
+  ASSERT_TRUE(RunEventsUntil([&] { return !panel->CallsPending(); }));
+  // As after "关闭MATLAB", and the status says why. The answers that came
+  // after the cancel are dropped: the result would be there to fetch.
+  EXPECT_EQ(stubCloses, 1);
+  EXPECT_EQ(panel->Session.EngineStarted, 0);
+  EXPECT_EQ(panel->Session.EngineDataSent, 0);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
+  EXPECT_TRUE(panel->ButtonStart->isEnabled());
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
+  for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled());
+  EXPECT_EQ(Status(), "计算已取消,MATLAB已关闭,请重新启动MATLAB.");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(resultWindow->Result.Valid, 0);
+
+  // Started again, the panel works as before.
+  StartAndWait();
+  ASSERT_EQ(panel->Session.EngineStarted, 1);
+  panel->ButtonPSD->click();
+  WaitForCalls();
+  EXPECT_EQ(Status(), "功率谱图形已显示!");
+  EXPECT_EQ(resultWindow->Result.Valid, 1);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "关闭MATLAB");
+  EXPECT_EQ(library.cancels, 1);
+}
+
+TEST_F(FormMatEngBlockingCommandTest, ThePanelsEndCancelsAPendingCommandAndJoinsItsWorker) {
+  BuildBlocking(true);
+  panel->ButtonPSD->click();
+  ASSERT_TRUE(RunEventsUntil([&] { return library.Blocked(); }));
+  form->SetMatEngPanel(nullptr);
+  panel.reset();
+  EXPECT_EQ(library.cancels, 1);
+  EXPECT_EQ(library.returned, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(FormMatEngBlockingCommandTest, ThePanelsEndJoinsAPendingCommandsWorker) {
   BuildBlocking();
   panel->ButtonPSD->click();
   ASSERT_TRUE(RunEventsUntil([&] { return library.Blocked(); }));
-  // The library cannot give a command up: the end waits for its answer.
+  // A library without the cancel: the end waits for the command's answer.
   std::thread releaser([&] { library.Release(); });
   form->SetMatEngPanel(nullptr);
   panel.reset();

@@ -59,6 +59,18 @@ std::vector<pid_t> Children() {
   return out;
 }
 
+// This process's open file descriptors.
+size_t OpenFds() {
+  size_t n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (const dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.') ++n;
+    }
+    closedir(d);
+  }
+  return n;
+}
+
 size_t EntriesIn(const std::string& dir) {
   size_t n = 0;
   if (DIR* d = opendir(dir.c_str())) {
@@ -189,8 +201,10 @@ class EngineLibraryTest : public ::testing::Test {
     }
     lastError_ = lib_.Entry<EngineLastErrorFn>("EngineLastError");
     cancelStart_ = lib_.Entry<EngineCancelStartFn>("CancelEngineStart");
+    cancelCommand_ = lib_.Entry<EngineCancelCommandFn>("CancelEngineCommand");
     ASSERT_NE(lastError_, nullptr);
     ASSERT_NE(cancelStart_, nullptr);
+    ASSERT_NE(cancelCommand_, nullptr);
   }
   std::string LastError() const { return lastError_(); }
 
@@ -247,6 +261,7 @@ class EngineLibraryTest : public ::testing::Test {
   EngineGetComplexVarFn getComplex_ = nullptr;
   EngineLastErrorFn lastError_ = nullptr;
   EngineCancelStartFn cancelStart_ = nullptr;
+  EngineCancelCommandFn cancelCommand_ = nullptr;
 };
 
 // --- Starting and closing ---------------------------------------------------
@@ -370,6 +385,105 @@ TEST_F(EngineLibraryTest, ACancelWithoutAStartGivesTheNextOneUpUnlessACloseForge
   cancelStart_();
   close_();
   ASSERT_EQ(initial_(), 1);
+  EXPECT_EQ(Children().size(), 1u);
+}
+
+// --- Cancelling a command ----------------------------------------------------
+
+// A command that does not end: Octave busy in it, or an "Octave" that
+// answers the start and then hangs, deaf even to exit. Either says through
+// a FIFO that the command has reached it.
+struct StuckCommand {
+  const char* name;
+  bool hung;  // the fake, else octave-cli
+};
+
+void PrintTo(const StuckCommand& c, std::ostream* os) { *os << c.name; }
+
+class CancelledCommandTest : public EngineLibraryTest, public ::testing::WithParamInterface<StuckCommand> {
+ protected:
+  void SetUp() override {
+    EngineLibraryTest::SetUp();
+    if (HasFatalFailure()) return;
+    char pattern[] = "/tmp/engine-stuck-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fifo_ = dir_ + "/up";
+    ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+    if (!GetParam().hung) return;
+    const std::string script = dir_ + "/octave-cli";
+    std::ofstream(script) << "#!/bin/sh\nread boot\nread start\nseq=$(echo \"$start\" | tr -dc 0-9)\n"
+                             "printf '\\n@@HALDREVON@@ %s 1 0\\n' \"$seq\"\nread request\necho up > '"
+                          << fifo_ << "'\nexec cat > /dev/null\n";
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    hungEnv_.emplace("HALDREVON_OCTAVE", script);
+  }
+  void TearDown() override {
+    hungEnv_.reset();
+    EngineLibraryTest::TearDown();
+    if (!dir_.empty()) RemoveTree(dir_);
+  }
+  // Returns once the command has reached the engine.
+  void WaitUntilTheCommandRuns() {
+    std::ifstream up(fifo_);
+    std::string line;
+    std::getline(up, line);
+    ASSERT_EQ(line, "up");
+  }
+  std::string dir_, fifo_;
+  std::optional<ScopedEnv> hungEnv_;
+};
+
+TEST_P(CancelledCommandTest, ACancelFromAnotherThreadEndsTheCommandAtOnceAndClosesTheEngine) {
+  lastError_();  // the engine object, with its event counters, exists before the count
+  const size_t fds = OpenFds();
+  ASSERT_EQ(initial_(), 1);
+  const std::string stuck = "f = fopen('" + fifo_ + "', 'w'); fputs(f, \"up\\n\"); fclose(f); pause(600);";
+  int32_t answer = -1;
+  std::thread command([&] { answer = sendCmd_(stuck.c_str()); });
+  WaitUntilTheCommandRuns();
+  cancelCommand_();
+  command.join();
+  EXPECT_EQ(answer, 0);
+  // Not the time-out: the cancel ended it, and the engine with it.
+  EXPECT_EQ(LastError(), "the command was cancelled");
+  EXPECT_TRUE(Children().empty());  // killed and reaped: no zombie
+  EXPECT_EQ(EntriesIn(tmp_), 0u);
+  EXPECT_EQ(OpenFds(), fds);
+  EXPECT_EQ(varSize_("AD"), 0);
+  EXPECT_EQ(sendCmd_("x = 1;"), 0);
+
+  // The cancel was used up: a new engine works.
+  hungEnv_.reset();
+  ASSERT_EQ(initial_(), 1);
+  EXPECT_EQ(sendCmd_("x = [1 2];"), 1);
+  EXPECT_EQ(Fetch("x"), (std::vector<double>{1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CancelledCommandTest,
+                         ::testing::Values(StuckCommand{"BusyOctave", false}, StuckCommand{"HungOctave", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineLibraryTest, ACommandCancelWithoutACommandGivesTheNextOneUpUnlessACloseOrAStartForgetsIt) {
+  ASSERT_EQ(initial_(), 1);
+  cancelCommand_();
+  EXPECT_EQ(sendCmd_("x = 1;"), 0);
+  EXPECT_EQ(LastError(), "the command was cancelled");
+  EXPECT_TRUE(Children().empty());
+  // Used up by that command.
+  ASSERT_EQ(initial_(), 1);
+  EXPECT_EQ(sendCmd_("x = 1;"), 1);
+  cancelCommand_();
+  close_();
+  ASSERT_EQ(initial_(), 1);
+  EXPECT_EQ(sendCmd_("x = 1;"), 1);
+  cancelCommand_();
+  ASSERT_EQ(initial_(), 1);  // the running engine, and the cancel forgotten
+  EXPECT_EQ(varSize_("x"), 1);
+  // The two cancels are apart: a start's does not end a command.
+  cancelStart_();
+  EXPECT_EQ(sendCmd_("x = 2;"), 1);
+  EXPECT_EQ(Fetch("x"), (std::vector<double>{2}));
   EXPECT_EQ(Children().size(), 1u);
 }
 
