@@ -688,7 +688,7 @@ QUELVAR_FFT_CLONES void LastPassAndUnscrambleOf(int radix, float* re, float* im,
 QUELVAR_FFT_CLONES void Radix8Laid(int span, int n, float* re, float* im, bool conjugate) {
   const int length = 8 * span;
 #if defined(__x86_64__)
-  if (span >= 8 && span < 512 && HasAvx2()) {
+  if (span >= 8 && (span < 512 || span >= 1024) && HasAvx2()) {
     if (conjugate) {
       Radix8WideAvx2<true>(span, n, length, re, im);
     } else {
@@ -867,8 +867,17 @@ int FFT842(float* real, float* imag, int n, int inverse) {
   // the last pass (the radix-8 of span 1, or the radix-4 or radix-2) along
   // the unscramble.
   const int separate = remainder == 0 ? passes - 1 : passes;
-  for (int p = 1; p <= separate; ++p) {
-    Radix8Laid(1 << (m - 3 * p), n, real, imag, forward && p == 1);
+  Radix8Laid(1 << (m - 3), n, real, imag, forward);
+  // After the first pass the eighths of the arrays are transformed apart:
+  // from 2^13 points on (more than the first-level cache holds) each eighth
+  // is taken through all its passes while it stays in that cache. The same
+  // butterflies, only in another order.
+  const int eighth = n / 8;
+  const int part = n >= (1 << 13) ? eighth : n;
+  for (int start = 0; start < n; start += part) {
+    for (int p = 2; p <= separate; ++p) {
+      Radix8Laid(1 << (m - 3 * p), part, real + start, imag + start, false);
+    }
   }
   LastPassAndUnscrambleOf(remainder == 0 ? 8 : 2 * remainder, real, imag, n, m, factorRe, factorIm);
   return 0;
