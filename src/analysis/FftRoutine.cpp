@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 // The passes also built for AVX2, picked at load time where the processor
 // has it; the baseline build runs everywhere else. Same operations, no
@@ -228,7 +230,9 @@ bool EvenlySpread(int span, int n, const float* const (&p)[8]) {
 // The butterflies of consecutive j (as many as V has lanes) starting at pr
 // and pi, the eight points of each one stride after another; twiddles c, s
 // (j = 0 in lane 0 when first).
-template <typename V, typename I>
+// kConjugate: the imaginary parts are negated as they are loaded (the
+// forward transform's first conjugation, riding along the first pass).
+template <typename V, typename I, bool kConjugate = false>
 [[gnu::always_inline]] inline void Butterflies(float* pr, float* pi, int stride, bool first, const V (&c)[8],
                                                const V (&s)[8]) {
   V r[8];
@@ -237,6 +241,9 @@ template <typename V, typename I>
   for (int t = 0; t < 8; ++t) {
     r[t] = Load<V>(pr + t * stride);
     i[t] = Load<V>(pi + t * stride);
+    if constexpr (kConjugate) {
+      i[t] = i[t] * -1.0F;
+    }
   }
   Butterfly8(r, i);
   if (first) {
@@ -256,17 +263,48 @@ template <typename V, typename I>
   }
 }
 
+// The seven twiddles of every j of one radix-8 length (span = length / 8
+// values of j), row by row: cos of output o at [(o - 1) * span + j], sin at
+// [(o + 6) * span + j]. Made once per length by the same cos/sin and the
+// same recurrence as always (so the very same floats), then only read: the
+// transforms on several threads share them.
+const float* TwiddleTable(int length) {
+  constexpr int kLengths = 16;
+  static std::once_flag made[kLengths];
+  static std::vector<float> tables[kLengths];
+  int e = 0;
+  while ((1 << e) < length) {
+    ++e;
+  }
+  std::call_once(made[e], [length, e] {
+    const int span = length / 8;
+    std::vector<float> c1(static_cast<size_t>(span));
+    std::vector<float> s1(static_cast<size_t>(span));
+    FftAngleCosSin(0, span, kTwoPi / static_cast<float>(length), c1.data(), s1.data());
+    std::vector<float>& table = tables[e];
+    table.resize(static_cast<size_t>(14 * span));
+    for (int j = 0; j < span; ++j) {
+      float c[8];
+      float s[8];
+      Twiddles(c1[static_cast<size_t>(j)], s1[static_cast<size_t>(j)], c, s);
+      for (int o = 1; o < 8; ++o) {
+        table[static_cast<size_t>((o - 1) * span + j)] = c[o];
+        table[static_cast<size_t>((o + 6) * span + j)] = s[o];
+      }
+    }
+  });
+  return tables[e].data();
+}
+
 // Span of 4 or more (8 or more for eight lanes): consecutive j side by side,
 // which sit side by side in every sub-array. The twiddles of a block of j
-// are made first, then that block is taken through every group.
-template <typename V, typename I>
+// are loaded first, then that block is taken through every group.
+template <typename V, typename I, bool kConjugate = false>
 [[gnu::always_inline]] inline void Radix8Wide(int span, int n, int length, float* re, float* im) {
   constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
   constexpr int kBlock = 16;
   const int block = span < kBlock ? span : kBlock;
-  const float scale = kTwoPi / static_cast<float>(length);
-  alignas(32) float c1[kBlock];
-  alignas(32) float s1[kBlock];
+  const float* const table = TwiddleTable(length);
   V c[kBlock / kLanes][8];
   V s[kBlock / kLanes][8];
   // Sub-arrays 4 KiB (a power of two) or more from each other share cache
@@ -277,9 +315,12 @@ template <typename V, typename I>
   alignas(32) float bufR[8][kBlock];
   alignas(32) float bufI[8][kBlock];
   for (int jb = 0; jb < span; jb += block) {
-    FftAngleCosSin(jb, block, scale, c1, s1);
     for (int q = 0; q < block / kLanes; ++q) {
-      Twiddles(Load<V>(c1 + kLanes * q), Load<V>(s1 + kLanes * q), c[q], s[q]);
+#pragma GCC unroll 7
+      for (int o = 1; o < 8; ++o) {
+        c[q][o] = Load<V>(table + (o - 1) * span + jb + kLanes * q);
+        s[q][o] = Load<V>(table + (o + 6) * span + jb + kLanes * q);
+      }
     }
     for (int k0 = jb; k0 < n; k0 += length) {
       if (distant) {
@@ -291,7 +332,8 @@ template <typename V, typename I>
           }
         }
         for (int q = 0; q < kBlock / kLanes; ++q) {
-          Butterflies<V, I>(&bufR[0][kLanes * q], &bufI[0][kLanes * q], kBlock, jb == 0 && q == 0, c[q], s[q]);
+          Butterflies<V, I, kConjugate>(&bufR[0][kLanes * q], &bufI[0][kLanes * q], kBlock, jb == 0 && q == 0, c[q],
+                                        s[q]);
         }
         for (int t = 0; t < 8; ++t) {
 #pragma GCC unroll 4
@@ -302,7 +344,8 @@ template <typename V, typename I>
         }
       } else {
         for (int q = 0; q < block / kLanes; ++q) {
-          Butterflies<V, I>(re + k0 + kLanes * q, im + k0 + kLanes * q, span, jb == 0 && q == 0, c[q], s[q]);
+          Butterflies<V, I, kConjugate>(re + k0 + kLanes * q, im + k0 + kLanes * q, span, jb == 0 && q == 0, c[q],
+                                        s[q]);
         }
       }
     }
@@ -316,8 +359,9 @@ template <typename V, typename I>
 typedef float V8 __attribute__((vector_size(32)));
 typedef int I8 __attribute__((vector_size(32)));
 
+template <bool kConjugate>
 __attribute__((target("avx2"))) void Radix8WideAvx2(int span, int n, int length, float* re, float* im) {
-  Radix8Wide<V8, I8>(span, n, length, re, im);
+  Radix8Wide<V8, I8, kConjugate>(span, n, length, re, im);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
@@ -326,19 +370,16 @@ bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 // Span 2: each group is 16 consecutive values, j alternating; two groups
 // side by side give the lanes (j 0, j 1, j 0, j 1).
 [[gnu::always_inline]] inline void Radix8Pairs(int n, int length, float* re, float* im) {
-  const float scale = kTwoPi / static_cast<float>(length);
-  float c1[4];
-  float s1[4];
-  FftAngleCosSin(0, 4, scale, c1, s1);
-  float cj[8];
-  float sj[8];
-  Twiddles(c1[1], s1[1], cj, sj);
+  // Twiddles of j = 1 (j = 0 is not turned).
+  const float* const table = TwiddleTable(length);
   V4 c[8];
   V4 s[8];
 #pragma GCC unroll 7
   for (int o = 1; o < 8; ++o) {
-    c[o] = V4{cj[o], cj[o], cj[o], cj[o]};
-    s[o] = V4{sj[o], sj[o], sj[o], sj[o]};
+    const float cj = table[(o - 1) * 2 + 1];
+    const float sj = table[(o + 6) * 2 + 1];
+    c[o] = V4{cj, cj, cj, cj};
+    s[o] = V4{sj, sj, sj, sj};
   }
   for (int k0 = 0; k0 < n; k0 += 32) {
     V4 r[8];
@@ -536,6 +577,139 @@ QUELVAR_FFT_CLONES void Unscramble(float* x, int n, int m, float factor) {
   }
 }
 
+// The last pass's butterflies (radix 8, 4 or 2, on groups of that many
+// consecutive values, none turned) on an 8 x 8 block already transposed:
+// column x of the rows as lo[x] (rows 0..3) and hi[x] (rows 4..7), so the
+// values of a group sit in consecutive columns, lane by lane.
+template <int kRadix>
+[[gnu::always_inline]] inline void LastButterflies(V4 (&r)[8], V4 (&i)[8]) {
+  if constexpr (kRadix == 8) {
+    Butterfly8(r, i);
+  } else if constexpr (kRadix == 4) {
+#pragma GCC unroll 2
+    for (int g = 0; g < 8; g += 4) {
+      Butterfly4(r[g], r[g + 1], r[g + 2], r[g + 3], i[g], i[g + 1], i[g + 2], i[g + 3]);
+    }
+  } else {
+#pragma GCC unroll 4
+    for (int g = 0; g < 8; g += 2) {
+      const V4 r0 = r[g];
+      const V4 r1 = r[g + 1];
+      r[g] = r0 + r1;
+      r[g + 1] = r0 - r1;
+      const V4 i0 = i[g];
+      const V4 i1 = i[g + 1];
+      i[g] = i0 + i1;
+      i[g + 1] = i0 - i1;
+    }
+  }
+}
+
+// One 8 x 8 block of both arrays at a (rows stride apart), loaded with its
+// rows in bit-reversed order, transposed and taken through the last pass:
+// row y of the result belongs in row rev y of the other block.
+template <int kRadix>
+[[gnu::always_inline]] inline void LoadLastPassBlock(const float* aRe, const float* aIm, int stride, V4 (&rLo)[8],
+                                                     V4 (&rHi)[8], V4 (&iLo)[8], V4 (&iHi)[8]) {
+  constexpr int kReverse3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+#pragma GCC unroll 8
+  for (int y = 0; y < 8; ++y) {
+    rLo[y] = Load(aRe + kReverse3[y] * stride);
+    rHi[y] = Load(aRe + kReverse3[y] * stride + 4);
+    iLo[y] = Load(aIm + kReverse3[y] * stride);
+    iHi[y] = Load(aIm + kReverse3[y] * stride + 4);
+  }
+  Transpose8(rLo, rHi);
+  Transpose8(iLo, iHi);
+  LastButterflies<kRadix>(rLo, iLo);
+  LastButterflies<kRadix>(rHi, iHi);
+}
+
+template <int kRadix>
+[[gnu::always_inline]] inline void StoreBlock(float* bRe, float* bIm, int stride, const V4 (&rLo)[8],
+                                              const V4 (&rHi)[8], const V4 (&iLo)[8], const V4 (&iHi)[8],
+                                              float factorRe, float factorIm) {
+  constexpr int kReverse3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+#pragma GCC unroll 8
+  for (int y = 0; y < 8; ++y) {
+    Store(bRe + kReverse3[y] * stride, rLo[y] * factorRe);
+    Store(bRe + kReverse3[y] * stride + 4, rHi[y] * factorRe);
+    Store(bIm + kReverse3[y] * stride, iLo[y] * factorIm);
+    Store(bIm + kReverse3[y] * stride + 4, iHi[y] * factorIm);
+  }
+}
+
+// The last pass (groups of kRadix consecutive values) done on the way
+// through the bit-reversal unscramble of both arrays, as Unscramble does it
+// (from 64 values on): the values are in registers there anyway, so the
+// pass costs no trip of its own through memory. Then the scaling.
+template <int kRadix>
+[[gnu::always_inline]] inline void LastPassAndUnscramble(float* re, float* im, int n, int m, float factorRe,
+                                                         float factorIm) {
+  const int stride = n / 8;
+  const int mids = n / 64;
+  for (int mid = 0; mid < mids; ++mid) {
+    const int other = static_cast<int>(ReverseBits(static_cast<unsigned>(mid), m - 6));
+    if (other < mid) {
+      continue;
+    }
+    V4 arLo[8];
+    V4 arHi[8];
+    V4 aiLo[8];
+    V4 aiHi[8];
+    LoadLastPassBlock<kRadix>(re + 8 * mid, im + 8 * mid, stride, arLo, arHi, aiLo, aiHi);
+    if (other != mid) {
+      V4 brLo[8];
+      V4 brHi[8];
+      V4 biLo[8];
+      V4 biHi[8];
+      LoadLastPassBlock<kRadix>(re + 8 * other, im + 8 * other, stride, brLo, brHi, biLo, biHi);
+      StoreBlock<kRadix>(re + 8 * mid, im + 8 * mid, stride, brLo, brHi, biLo, biHi, factorRe, factorIm);
+    }
+    StoreBlock<kRadix>(re + 8 * other, im + 8 * other, stride, arLo, arHi, aiLo, aiHi, factorRe, factorIm);
+  }
+}
+
+// From 64 values on (m >= 6).
+QUELVAR_FFT_CLONES void LastPassAndUnscrambleOf(int radix, float* re, float* im, int n, int m, float factorRe,
+                                                float factorIm) {
+  if (radix == 8) {
+    LastPassAndUnscramble<8>(re, im, n, m, factorRe, factorIm);
+  } else if (radix == 4) {
+    LastPassAndUnscramble<4>(re, im, n, m, factorRe, factorIm);
+  } else {
+    LastPassAndUnscramble<2>(re, im, n, m, factorRe, factorIm);
+  }
+}
+
+// A radix-8 pass on the sub-arrays as FFT842 lays them out (length 8 x span,
+// n a multiple of 32). conjugate (only for span 4 or more): the imaginary
+// parts negated first.
+QUELVAR_FFT_CLONES void Radix8Laid(int span, int n, float* re, float* im, bool conjugate) {
+  const int length = 8 * span;
+#if defined(__x86_64__)
+  if (span >= 8 && (span < 512 || span >= 1024) && HasAvx2()) {
+    if (conjugate) {
+      Radix8WideAvx2<true>(span, n, length, re, im);
+    } else {
+      Radix8WideAvx2<false>(span, n, length, re, im);
+    }
+    return;
+  }
+#endif
+  if (span >= 4) {
+    if (conjugate) {
+      Radix8Wide<V4, I4, true>(span, n, length, re, im);
+    } else {
+      Radix8Wide<V4, I4>(span, n, length, re, im);
+    }
+  } else if (span == 2) {
+    Radix8Pairs(n, length, re, im);
+  } else {
+    Radix8Singles(n, re, im);
+  }
+}
+
 // Every value times factor (a negation or the inverse's 1/n, both exact).
 void MultiplyAll(float* x, int n, float factor) {
   int k = 0;
@@ -581,18 +755,8 @@ QUELVAR_FFT_CLONES void Radix8Pass(int span, int n, int length, float* cr0, floa
   float* const cr[8] = {cr0, cr1, cr2, cr3, cr4, cr5, cr6, cr7};
   float* const ci[8] = {ci0, ci1, ci2, ci3, ci4, ci5, ci6, ci7};
   const bool vectors = length == 8 * span && EvenlySpread(span, n, cr) && EvenlySpread(span, n, ci);
-#if defined(__x86_64__)
-  if (vectors && span >= 8 && span < 512 && HasAvx2()) {
-    Radix8WideAvx2(span, n, length, cr0, ci0);
-    return;
-  }
-#endif
-  if (vectors && span >= 4) {
-    Radix8Wide<V4, I4>(span, n, length, cr0, ci0);
-  } else if (vectors && span == 2 && n % 32 == 0) {
-    Radix8Pairs(n, length, cr0, ci0);
-  } else if (vectors && span == 1 && n % 32 == 0) {
-    Radix8Singles(n, cr0, ci0);
+  if (vectors && (span >= 4 || n % 32 == 0)) {
+    Radix8Laid(span, n, cr0, ci0, false);
   } else {
     Radix8Plain(span, n, length, cr, ci);
   }
@@ -671,35 +835,51 @@ int FFT842(float* real, float* imag, int n, int inverse) {
     return 0;
   }
   // The passes turn with e^(+j...); conjugating before and after gives the
-  // forward transform.
-  if (inverse != 1) {
-    MultiplyAll(imag, n, -1.0F);
-  }
+  // forward transform. The unscramble's scaling does the second conjugation
+  // (or the inverse's 1/n; n is a power of two, so times 1/n is exactly
+  // divided by n).
+  const bool forward = inverse != 1;
+  const float factorRe = forward ? 1.0F : 1.0F / static_cast<float>(n);
+  const float factorIm = forward ? -1.0F : 1.0F / static_cast<float>(n);
   const int passes = m / 3;
-  for (int p = 1; p <= passes; ++p) {
-    const int span = 1 << (m - 3 * p);
-    const int length = 8 * span;
-    Radix8Pass(span, n, length, real, real + span, real + 2 * span, real + 3 * span, real + 4 * span, real + 5 * span,
-               real + 6 * span, real + 7 * span, imag, imag + span, imag + 2 * span, imag + 3 * span, imag + 4 * span,
-               imag + 5 * span, imag + 6 * span, imag + 7 * span);
-  }
   const int remainder = m - 3 * passes;
-  if (remainder == 1) {
-    Radix2Pass(n, real, real + 1, imag, imag + 1);
-  } else if (remainder == 2) {
-    Radix4Pass(n, real, real + 1, real + 2, real + 3, imag, imag + 1, imag + 2, imag + 3);
+  if (m < 6) {
+    if (forward) {
+      MultiplyAll(imag, n, -1.0F);
+    }
+    for (int p = 1; p <= passes; ++p) {
+      const int span = 1 << (m - 3 * p);
+      const int length = 8 * span;
+      Radix8Pass(span, n, length, real, real + span, real + 2 * span, real + 3 * span, real + 4 * span, real + 5 * span,
+                 real + 6 * span, real + 7 * span, imag, imag + span, imag + 2 * span, imag + 3 * span, imag + 4 * span,
+                 imag + 5 * span, imag + 6 * span, imag + 7 * span);
+    }
+    if (remainder == 1) {
+      Radix2Pass(n, real, real + 1, imag, imag + 1);
+    } else if (remainder == 2) {
+      Radix4Pass(n, real, real + 1, real + 2, real + 3, imag, imag + 1, imag + 2, imag + 3);
+    }
+    Unscramble(real, n, m, factorRe);
+    Unscramble(imag, n, m, factorIm);
+    return 0;
   }
-  // The bit-reversal unscramble; the last scaling rides along (times 1/n
-  // for the inverse, the forward's second conjugation otherwise).
-  if (inverse == 1) {
-    // n is a power of two: times 1/n is exactly divided by n.
-    const float factor = 1.0F / static_cast<float>(n);
-    Unscramble(real, n, m, factor);
-    Unscramble(imag, n, m, factor);
-  } else {
-    Unscramble(real, n, m, 1.0F);
-    Unscramble(imag, n, m, -1.0F);
+  // The first conjugation rides along the first pass (span 8 or more here);
+  // the last pass (the radix-8 of span 1, or the radix-4 or radix-2) along
+  // the unscramble.
+  const int separate = remainder == 0 ? passes - 1 : passes;
+  Radix8Laid(1 << (m - 3), n, real, imag, forward);
+  // After the first pass the eighths of the arrays are transformed apart:
+  // from 2^13 points on (more than the first-level cache holds) each eighth
+  // is taken through all its passes while it stays in that cache. The same
+  // butterflies, only in another order.
+  const int eighth = n / 8;
+  const int part = n >= (1 << 13) ? eighth : n;
+  for (int start = 0; start < n; start += part) {
+    for (int p = 2; p <= separate; ++p) {
+      Radix8Laid(1 << (m - 3 * p), part, real + start, imag + start, false);
+    }
   }
+  LastPassAndUnscrambleOf(remainder == 0 ? 8 : 2 * remainder, real, imag, n, m, factorRe, factorIm);
   return 0;
 }
 

@@ -200,6 +200,37 @@ TEST(FftRoutine, AgreesWithThePlainRoutineAtEveryLengthBothWays) {
   }
 }
 
+// Bit for bit the plain routine's floats, not merely close: the curves were
+// always computed with them, so every faster form must keep each rounding.
+// Several inputs per length, among them one spanning many magnitudes, where
+// a changed order of operations shows at once.
+TEST(FftRoutine, GivesThePlainRoutinesFloatsBitForBitAtEveryLengthBothWays) {
+  for (int m = 1; m <= 15; ++m) {
+    const int n = 1 << m;
+    std::vector<Signal> inputs = {RandomSignal(n, 900U + static_cast<uint32_t>(m)),
+                                  RandomSignal(n, 1900U + static_cast<uint32_t>(m))};
+    Signal wide = RandomSignal(n, 2900U + static_cast<uint32_t>(m));
+    for (int i = 0; i < n; ++i) {
+      const float magnitude = std::ldexp(1.0F, (i * 7) % 40 - 20);
+      wide.re[static_cast<size_t>(i)] *= magnitude;
+      wide.im[static_cast<size_t>(i)] *= magnitude;
+    }
+    inputs.push_back(wide);
+    for (size_t which = 0; which < inputs.size(); ++which) {
+      for (int inverse : {0, 1}) {
+        Signal got = inputs[which];
+        Signal want = inputs[which];
+        FFT842(got.re.data(), got.im.data(), n, inverse);
+        fft_reference::ReferenceFFT842(want.re.data(), want.im.data(), n, inverse);
+        const std::string what =
+            "n=" + std::to_string(n) + " input " + std::to_string(which) + " inverse=" + std::to_string(inverse);
+        ASSERT_EQ(std::memcmp(got.re.data(), want.re.data(), want.re.size() * sizeof(float)), 0) << what;
+        ASSERT_EQ(std::memcmp(got.im.data(), want.im.data(), want.im.size() * sizeof(float)), 0) << what;
+      }
+    }
+  }
+}
+
 // The twiddles' cos and sin are not the library's calls but must round to
 // the same floats: checked on every angle any radix-8 pass uses (j below
 // length / 8 for every length 8 .. 32768).
