@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -193,6 +194,34 @@ void BM_TracesAc64x1920From1M(benchmark::State& state) {
   TracesOn(state, screen, true);
   screen.view.IDDC = 1;
 }
+// The repaint's traces beside the row-order scan in the same run, in turn,
+// by the wall clock (the gathering's threads count): counters "traces_ms"
+// and "scan_ms" per repaint and their ratio, traces over scan, which holds
+// on a busy machine better than two separate runs. Argument: IDDC (1 DC,
+// 0 AC). The reported time is both together.
+void BM_TracesOverRowOrderScan64x1920From1M(benchmark::State& state) {
+  Screen& screen = Large();
+  screen.view.IDDC = static_cast<int32_t>(state.range(0));
+  CountingCanvas canvas;
+  double traces = 0.0, scan = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(screen.MinMaxScanInRowOrder());
+    const auto t1 = std::chrono::steady_clock::now();
+    screen.DrawAll(canvas, true);
+    benchmark::ClobberMemory();
+    const auto t2 = std::chrono::steady_clock::now();
+    scan += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    traces += std::chrono::duration<double, std::milli>(t2 - t1).count();
+  }
+  screen.view.IDDC = 1;
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["traces_ms"] = traces / n;
+  state.counters["scan_ms"] = scan / n;
+  state.counters["ratio"] = scan > 0.0 ? traces / scan : 0.0;
+}
+BENCHMARK(BM_TracesOverRowOrderScan64x1920From1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The gathering alone, on as many threads as it chooses and on one.
 void GatherOn(benchmark::State& state, int threads) {
   Screen& screen = Large();

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/RecordingCanvas.h"
@@ -414,6 +416,96 @@ TEST_F(WaveTraces, ReducedColumnsDrawWhatEverySampleWouldDraw) {
         columns.Gather(data, view, row.N);
         EXPECT_TRUE(columns.Holds(data, view, row.N, word, isSwitch));
         EXPECT_EQ(draw(&columns), reference.Log()) << "gathered screen";
+      }
+    }
+  }
+}
+
+// Every analog channel of a screen gathered at once, on one thread and on
+// several, draws what the polyline draws from every point that exists: DC
+// and AC (the mean over the existing points only), row widths around the
+// sweep's block of words, codes at both ends of the 16-bit range, plots of
+// odd widths, and screens that start before the first point, end past the
+// last, cross the ring's end, or hold fewer points than the plot has pixels.
+TEST_F(WaveTraces, GatheredScreensDrawWhatEveryPointWouldDraw) {
+  struct Screen {
+    int32_t rows;
+    int32_t analog;
+    int32_t words;  // the row's words: analog, then switch words
+    int32_t firstBlock;
+    int32_t xPosition;
+    int32_t displayWidth;
+    int n;
+  };
+  const Screen screens[] = {
+      {4000, 1, 1, 0, 0, 4000, 333},       // one channel, the whole ring
+      {4000, 8, 9, 2, 0, 4000, 1919},      // about two points a column
+      {4000, 32, 32, 3, 1, 3999, 611},     // one full block, ends on the last point
+      {3000, 33, 35, 1, -700, 3000, 97},   // a block and one word; starts before the first point
+      {3000, 64, 64, 2, 2500, 3000, 501},  // two blocks; runs past the last point
+      {3000, 70, 72, 1, -2950, 3000, 9},   // 50 points on a 9-pixel plot
+      {3000, 17, 17, 1, 2990, 3000, 400},  // fewer points than pixels: every point joined
+      {5000, 40, 41, 4, 7, 4993, 1},       // a plot one pixel wide
+  };
+  for (const Screen& screen : screens) {
+    Build(screen.rows, screen.words);
+    data.AnalogNum = screen.analog;
+    layout.Analog_Num = screen.analog;
+    display.DispBlocks = screen.rows / 1000;
+    display.DispFirstBlock = screen.firstBlock;
+    data.NumSamp = 1000;
+    uint32_t seed = static_cast<uint32_t>(screen.rows + screen.words);
+    for (int32_t r = 0; r < screen.rows; ++r) {
+      for (int32_t w = 0; w < screen.words; ++w) {
+        seed = seed * 1664525u + 1013904223u;
+        uint16_t value = static_cast<uint16_t>(w % 3 == 0 ? seed >> 16 : 1500 + (seed >> 22));
+        if (r % 997 == 5) value = w % 2 == 0 ? 0 : 0xFFFF;  // the lowest and highest codes
+        At(r, w) = value;
+      }
+    }
+    view.XPosition = screen.xPosition;
+    view.DisplayWidth = screen.displayWidth;
+    view.YZoom = 3;
+    view.YOffset = 2;
+    row.N = screen.n;
+    for (const int32_t dc : {1, 0}) {
+      view.IDDC = dc;
+      TraceColumns one, several;
+      one.Gather(data, view, row.N, 1);
+      several.Gather(data, view, row.N, 3);
+      // The channels either side of the sweep's vectors and blocks of words.
+      for (const int32_t c : {0, 1, 7, 8, 15, 16, 31, 32, 33, 39, 47, 63, 64, 69}) {
+        if (c >= screen.analog) continue;
+        SCOPED_TRACE(testing::Message() << "rows " << screen.rows << " words " << screen.words << " x "
+                                        << screen.xPosition << " N " << screen.n << " dc " << dc << " channel " << c);
+        // The points that exist, as the ring holds them.
+        std::vector<std::pair<int64_t, uint16_t>> points;
+        for (int64_t j = 0; j < view.DisplayWidth; ++j) {
+          const int64_t p = view.XPosition + j;
+          if (p < 0 || p >= display.DispPoints) continue;
+          const int64_t r = (p + int64_t{screen.firstBlock} * 1000) % screen.rows;
+          points.emplace_back(j, At(static_cast<int32_t>(r), c));
+        }
+        ASSERT_FALSE(points.empty());
+        double sum = 0.0;
+        for (const auto& point : points) sum += point.second;
+        const double centre =
+            dc == 1 ? 2 * 2.0 / 3.0 : (sum / static_cast<double>(points.size()) - 2048.0) / 1000.0 * 5.0;
+        RecordingCanvas reference(200, 400);
+        {
+          TracePolyline line(reference, static_cast<int64_t>(points.size()), row.N);
+          for (const auto& [j, value] : points) {
+            const int x = static_cast<int>(row.Left + static_cast<int64_t>(row.N) * j / (view.DisplayWidth - 1));
+            line.Add(x, static_cast<int>(150.5 - ((value - 2048.0) / 1000.0 - 0.2 * centre) * 100 * 3));
+          }
+        }
+        for (const TraceColumns* columns : std::initializer_list<const TraceColumns*>{&one, &several, nullptr}) {
+          canvas.Clear();
+          DrawAnalogTrace(canvas, data, row, view, channel, c, columns);
+          EXPECT_EQ(canvas.Log(), reference.Log()) << (columns == nullptr ? "trace alone"
+                                                       : columns == &one  ? "one thread"
+                                                                          : "three threads");
+        }
       }
     }
   }
