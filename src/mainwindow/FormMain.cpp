@@ -14,14 +14,13 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "acquisition/ContinuousSave.h"
-#include "acquisition/ScheduleSave.h"
+#include "acquisition/RecorderController.h"
+#include "acquisition/RecorderPort.h"
 #include "platform/RegistryStore.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
-#include "records/RecordWriter.h"
 #include "view/PaintBox.h"
 
 namespace quelvar {

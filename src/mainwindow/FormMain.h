@@ -417,11 +417,10 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   void menuStartOscilClick();
   void menuPauseClick();
   void menuViewOscilToolClick();
-  // Completes the fault record: the file on a writer thread, the history.
-  void FinishFaultRecord();
   // Waits for the record files still being written (tests, shut-down).
   void JoinRecordWriters();
-  void RecordWritten(const std::string& planned, const struct WriteResult& result);
+  // The recorder's controller (acquisition/), made at first need.
+  class RecorderController& Recorder();
   // Saves the range shown in the main view as a record file the user names.
   void menuSaveCurrentClick();
 
@@ -986,7 +985,6 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   bool InitialiseRealCard(const std::string& reasonPrefix);
   void StartRecording();
   bool StartRecorderSource();
-  bool StartContinuousSaving();
   void StopRecording();
   void WriteManualRecord(ManualSaveKind kind);
   bool PrepareVirtualCard(bool logRefusal);
@@ -996,11 +994,9 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   void StopOscilloscope();
   bool StartOscilRealCard();
   void OscilTick();
-  struct BlockReporter MakeBlockReporter();
-  std::unique_ptr<class SaveWriter> MakeSaveWriter();
-  // Per-block processing of the block in hand, told to an attached
-  // controller first.
-  void ProcessCurrentBlock(const struct BlockReporter& report);
+  // Per-block processing of the block in hand through the run's sinks,
+  // told to an attached controller first.
+  void ProcessCurrentBlock();
   // The station stream's parts, made at first need (net).
   void CreateStationStream();
   void CheckNetworkRole(QAction* item);
@@ -1182,15 +1178,11 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   class TFormPrintProp* printPropDialog_ = nullptr;
   // Turns the driver's posts into intake calls on this thread.
   platform::QtDriverNotifier* notifier_ = nullptr;
-  std::unique_ptr<class RecordWriter> recordWriter_;
-  // The recorder's continuous saving of a whole run.
-  std::unique_ptr<class ContinuousSave> continuousSaver_;
-  std::unique_ptr<class ScheduleSaveObj> scheduleSaver_;
-  // Writes the two savers' files off this thread; declared after them, so
-  // it has finished with them before they go.
-  std::unique_ptr<class SaveWriter> saveWriter_;
-  // Where the run's files go (absolute), taken at its start.
-  std::string saveDirectory_;
+  // The window's side of the recorder's port, and the recorder; declared
+  // after the port, so it goes first and its writers finish while the port is there.
+  friend class RecorderWindowPort;
+  std::unique_ptr<class RecorderPort> recorderPort_;
+  std::unique_ptr<class RecorderController> recorder_;
   class TFormServer* stationWindow_ = nullptr;
   class TFormClient* stationAddressDialog_ = nullptr;
   class TFormRemoteControl* remoteConsole_ = nullptr;

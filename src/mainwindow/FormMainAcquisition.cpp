@@ -24,6 +24,8 @@
 #include "acquisition/ManualSave.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecordCompletion.h"
+#include "acquisition/RecorderController.h"
+#include "acquisition/RecorderPort.h"
 #include "acquisition/ScheduleSave.h"
 #include "acquisition/VirtualAdFile.h"
 #include "auxwin/FormTool.h"
@@ -55,6 +57,52 @@ void TFormMain::menuADPropStringClick() {
       services_.ui.MessageBox("提示：无属性！", caption, platform::MsgButtons::Ok);
       break;
   }
+}
+
+// The window's side of the recorder's port: run log, status texts, the
+// history and trigger page of a completed record, and the window's thread.
+class RecorderWindowPort final : public RecorderPort {
+ public:
+  explicit RecorderWindowPort(TFormMain& window) : w_(window) {}
+  void AppendRunLog(const std::string& line) override { w_.AppendRunLog(line); }
+  size_t RunLogLength() override { return static_cast<size_t>(w_.Memo1->toPlainText().size()); }
+  void ClearRunLog() override { w_.Memo1->clear(); }
+  void PostStatusText(const std::string& text) override { w_.PostStatusText(text); }
+  void PostElapsedTimeText(const std::string& text) override { w_.PostElapsedTimeText(text); }
+  void SetStatusPanelText(int panel, const std::string& text) override { w_.SetStatusPanelText(panel, text); }
+  bool LiveDisplayOn() override { return w_.menuMonitor->isChecked(); }
+  void ShowCompositeValues(const uint16_t* block) override {
+    // Asked at every block: the panel may be made, shown or hidden meanwhile.
+    if (const auto sink = w_.CompositeSink()) sink(block);
+  }
+  void ShowRecordAsHistory() override {
+    w_.ShowHistoryMode();
+    w_.AnnounceHistory();
+  }
+  void ShowTriggerPage() override {
+    w_.SetupTriggerPage();
+    w_.SetXPointCount(w_.state_.display.DispPoints);
+  }
+  void PrintRecord() override { w_.PrintWaveforms(1, 0, 0); }
+  void EnterSaveDirectory(const std::string& directory) override {
+    // The one change of the working directory: the file dialogs start in it
+    // while no file has been chosen, and libraries are looked for there.
+    [[maybe_unused]] const int rc = chdir(directory.c_str());
+  }
+  void PostToWindowThread(std::function<void()> task) override {
+    QMetaObject::invokeMethod(&w_, std::move(task), Qt::QueuedConnection);
+  }
+
+ private:
+  TFormMain& w_;
+};
+
+RecorderController& TFormMain::Recorder() {
+  if (!recorder_) {
+    recorderPort_ = std::make_unique<RecorderWindowPort>(*this);
+    recorder_ = std::make_unique<RecorderController>(state_, *recorderPort_);
+  }
+  return *recorder_;
 }
 
 namespace {
@@ -151,35 +199,25 @@ void TFormMain::SetUpPidAndChannelRate() {
 }
 
 void TFormMain::StartRecording() {
-  LiveConfig& c = state_.config;
-  AcquisitionState& a = state_.acq;
+  const LiveConfig& c = state_.config;
+  const AcquisitionState& a = state_.acq;
   const StartupState& s = state_.startup;
-  if (c.SavePath.empty() || chdir(c.SavePath.c_str()) != 0) {
-    [[maybe_unused]] const int rc = chdir(s.ProgramDir.c_str());
-  }
-  char cwd[4096];
-  saveDirectory_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : s.ProgramDir;
-  a.RunStartTime = platform::NowDayCount();
-  a.BlocksReceived = 0;
-  state_.record.FloodCount = 0;
-  state_.record.FloodWindowStart = a.RunStartTime;
+  Recorder().BeginRecorderRun(platform::NowDayCount());
   menuStartQuelvar->setChecked(true);
   menuSelectFault->setChecked(false);
-  state_.display.SelectFault = 0;
   if (menuMonitor->isChecked()) {
     setWindowTitle(Q(c.WinTitle + "--实时波形" + LiveTitleSuffix));
   } else {
     setWindowTitle(Q(c.WinTitle + "--无显示" + HistoryTitleSuffix));
   }
-  state_.history.Comment = "实时波形";
-  state_.display.DispValid = 0;
-  a.BufferLayoutValid = 0;
   if (state_.NetworkRole == kRoleViewer) {
     // The station's configuration and blocks arrive over the link.
     OpenViewerLink();
   } else if (!StartRecorderSource()) {
     return;
   }
+  // Once per run, with the savers the start made: blocks come only later.
+  Recorder().WireRun();
 
   // Only a start that went through is logged as one, with the time it began.
   AppendRunLog("\r\n启动" + s.WindowWord + "于:" + platform::PageStampText(a.RunStartTime));
@@ -203,27 +241,21 @@ void TFormMain::StartRecording() {
 // The recorder's own block source: preparation, continuous saving or the
 // live display, the card; false when the start ends early.
 bool TFormMain::StartRecorderSource() {
-  LiveConfig& c = state_.config;
+  const LiveConfig& c = state_.config;
   AcquisitionState& a = state_.acq;
   if (!PrepareRun(true, "注：试图正按非本机配置进行启动...")) return false;
-  if (!saveWriter_) saveWriter_ = MakeSaveWriter();
+  RecorderController& recorder = Recorder();
   if (state_.saving.idContinuousSave) {
-    if (!StartContinuousSaving()) return false;
+    if (!recorder.OpenContinuousSaving(services_.ui, platform::NowDayCount())) return false;
   } else {
     // Without armed triggering the live display is on; with it, it is flipped.
     if (a.AutoTriggerActive == 0) menuMonitor->setChecked(false);
     menuMonitorClick();
   }
-
-  if (a.ScheduledSaveActive && !scheduleSaver_) scheduleSaver_ = std::make_unique<ScheduleSaveObj>();
-  // The block copies the savers need are made now, not as the first blocks come.
-  if (state_.saving.idContinuousSave || a.ScheduledSaveActive) {
-    const double blocksPerSecond = c.NumSamp > 0 ? c.ChannelRate / static_cast<double>(c.NumSamp) : 0.0;
-    ReserveSaveCopies(*saveWriter_, c.NumChn, c.NumSamp, blocksPerSecond);
-  }
+  recorder.PrepareSavers();
   if (!(c.SimulateAD ? StartVirtualCard() : StartRealCard())) {
     // The file of a run that never started is closed, complete and empty.
-    if (continuousSaver_ && continuousSaver_->IsOpen()) continuousSaver_->Close();
+    recorder.AbandonContinuousFile();
     return false;
   }
   const bool snapshot = c.MaxBlock < 2;
@@ -331,60 +363,26 @@ bool TFormMain::StartRealCard() {
   return true;
 }
 
-bool TFormMain::StartContinuousSaving() {
-  const ContinuousSaveQuestion question = AskContinuousSave(state_);
-  if (services_.ui.MessageBox(question.text, question.caption, platform::MsgButtons::OkCancel) !=
-      platform::MsgResult::Ok) {
-    return false;
-  }
-  if (!continuousSaver_) continuousSaver_ = std::make_unique<ContinuousSave>();
-  // The writer is done with the saver (every stop drains it): opened here,
-  // so that a refusal is said before the run starts.
-  saveWriter_->Drain();
-  if (!OpenContinuousSaving(state_, *continuousSaver_, saveDirectory_, platform::NowDayCount())) {
-    services_.ui.MessageBox("打开连续保存文件失败！", "出错提示", platform::MsgButtons::Ok);
-    if (!continuousSaver_->Error().empty()) AppendRunLog("\r\n" + continuousSaver_->Error());
-    return false;
-  }
-  AppendRunLog(ContinuousSaveStartLine(state_));
-  return true;
-}
-
 void TFormMain::StopRecording() {
-  LiveConfig& c = state_.config;
   const StartupState& s = state_.startup;
+  RecorderController& recorder = Recorder();
   // The failures of blocks taken before the stop are told before it.
-  if (saveWriter_) saveWriter_->Drain();
+  recorder.DrainSavers();
   AppendRunLog("停止" + s.WindowWord + "于:" + platform::NowStampText());
   menuStartQuelvar->setChecked(false);
   ToolButtonPause->setVisible(false);
   menuPause->setVisible(false);
-  if (state_.acq.ScheduledSaveActive) {
-    if (scheduleSaver_ && saveWriter_) scheduleSaver_->CloseAll(*saveWriter_);
-    state_.acq.ScheduledSaveActive = 0;
-  }
+  recorder.CloseScheduledSaving();
   TimerOscil->stop();
   if (state_.NetworkRole == kRoleViewer) {
     // A viewer never started the card.
     CloseViewerLink();
-  } else if (!c.SimulateAD) {
-    const AdDriver& d = state_.driver.Entries;
-    if (d.StopIntr != nullptr) d.StopIntr();
-    if (c.PIDEnable && d.DisablePID != nullptr) d.DisablePID();
-    // After this returns the driver posts no more to our notifier.
-    if (d.RegisterNotify != nullptr) d.RegisterNotify(1, nullptr, 0, 0, 0);
+  } else {
+    recorder.StopRealCard();
   }
   if (state_.NetworkRole == kRoleStation) BroadcastStationStop();
   // A record still being collected is completed with what it holds.
-  RecordState& r = state_.record;
-  AcquisitionState& a = state_.acq;
-  if (r.Recording) {
-    r.LastBlock = a.RingCompressing == 0 && r.CompressCarry != 0 ? a.RingWriteBlock : a.RingWriteBlock - 1;
-    if (r.LastBlock < 0) r.LastBlock += a.RingBlocks;
-    if (r.PostBlocks + r.CompressBlocks > r.BlocksDone) r.CompressBlocks = std::max(r.BlocksDone - r.PostBlocks, 0);
-    r.Recording = 0;
-    FinishFaultRecord();
-  }
+  recorder.CompleteRecordAtStop();
   PostStatusText(s.WindowWord + "被停止!");
   menuStartQuelvar->setText(Q("启动" + s.WindowWord));
   state_.RunState = kRunIdle;
@@ -395,73 +393,15 @@ void TFormMain::StopRecording() {
   }
   // Every block and scheduled file of the run is on disk before the run is
   // said to be over; the continuous file is then finished here.
-  if (saveWriter_) saveWriter_->Drain();
-  if (state_.saving.idContinuousSave && continuousSaver_) {
-    PostStatusText(CloseContinuousSaving(*continuousSaver_));
-    if (!continuousSaver_->Error().empty()) AppendRunLog("\r\n" + continuousSaver_->Error());
-    if (!menuMonitor->isChecked()) menuMonitorClick();
-  }
+  recorder.DrainSavers();
+  if (recorder.CloseContinuousSaving() && !menuMonitor->isChecked()) menuMonitorClick();
   SendControllerStateFrame();
   // Once the stop's own work is done, the FFT panel analyses the data shown.
   AnalyseShownSpectrum();
 }
 
-void TFormMain::FinishFaultRecord() {
-  AcquisitionState& a = state_.acq;
-  RecordState& r = state_.record;
-  SetStatusPanelText(1, a.AutoTriggerActive ? "录波" : "监控");
-  AppendRunLog("  保存记录/历史数据块数=" + std::to_string(r.BlocksDone + r.PreBlocks));
-  HistoryRecord& h = state_.history;
-  h.TriggerType = r.TriggerKind;
-  h.TriggerChannel = r.TriggerChannel;
-  h.TriggerAlgorithm = r.TriggerAlgorithm;
-  h.Comment = r.Description;
-  r.DataGap = a.DataGapFlag;
-
-  // The writer thread gets its own copy of everything it writes, taken here;
-  // it reads nothing the acquisition goes on changing, so the ring is free
-  // for the next record at once.
-  RecordPackage package;
-  if (!BuildRecordPackage(state_, package)) {
-    AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
-  } else {
-    char cwd[4096];
-    const std::string directory = getcwd(cwd, sizeof cwd) != nullptr ? cwd : state_.startup.ProgramDir;
-    if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>();
-    a.RecordWriterBusy = 1;
-    const std::string planned = RecordFileName(r.StartTime);
-    const bool threaded =
-        recordWriter_->Start(directory, std::move(package), state_.config.FileNum, [this, planned](WriteResult result) {
-          QMetaObject::invokeMethod(
-              this, [this, planned, result] { RecordWritten(planned, result); }, Qt::QueuedConnection);
-        });
-    if (!threaded) AppendRunLog("注：记录文件已直接写入(无法启动写文件线程)");
-    a.RecordWriterBusy = 0;
-  }
-  if (CopyHistoryRecord(state_)) {
-    SetLiveHistoryCompression(state_);
-    ShowHistoryMode();
-    AnnounceHistory();
-  }
-  // A triggered record is shown on its trigger page, whole.
-  if (r.TriggerKind != 0) {
-    SetupTriggerPage();
-    SetXPointCount(state_.display.DispPoints);
-  }
-  if (state_.config.AutoPrint != 0) PrintWaveforms(1, 0, 0);
-}
-
-void TFormMain::RecordWritten(const std::string& planned, const WriteResult& result) {
-  if (!result.ok) {
-    AppendRunLog("错误：记录文件写入失败：" + result.error);
-  } else if (result.fileName != planned) {
-    // Another record already had that second's name.
-    AppendRunLog("  记录文件名改为:" + result.fileName);
-  }
-}
-
 void TFormMain::JoinRecordWriters() {
-  if (recordWriter_) recordWriter_->JoinAll();
+  if (recorder_) recorder_->JoinRecordWriters();
   QCoreApplication::sendPostedEvents(this);
 }
 
@@ -481,12 +421,7 @@ void TFormMain::menuSetSavePathClick() {
     if (!chosen.empty()) c.SavePath = chosen;
   }
   PostStatusText("提示:存盘位置为: " + c.SavePath);
-  std::string current = c.SavePath;
-  if (current.empty() || chdir(current.c_str()) != 0) {
-    current = state_.startup.ProgramDir;
-    [[maybe_unused]] const int rc = chdir(current.c_str());
-  }
-  AppendRunLog("\r\n 采样数据存盘路径为：" + current);
+  AppendRunLog("\r\n 采样数据存盘路径为：" + Recorder().ResolveSaveDirectory().shown);
 }
 
 void TFormMain::menuExpConditionClick() {
@@ -502,51 +437,17 @@ void TFormMain::menuTriggerFaultClick() {
   }
 }
 
-BlockReporter TFormMain::MakeBlockReporter() {
-  return BlockReporter{[this](const std::string& line) { AppendRunLog(line); },
-                       [this] { return static_cast<size_t>(Memo1->toPlainText().size()); },
-                       [this] { Memo1->clear(); },
-                       [this](const std::string& text) { PostElapsedTimeText(text); },
-                       [this](int panel, const std::string& text) { SetStatusPanelText(panel, text); },
-                       [this] { FinishFaultRecord(); },
-                       continuousSaver_.get(),
-                       scheduleSaver_.get(),
-                       saveDirectory_,
-                       [this] { return menuMonitor->isChecked(); },
-                       [this](const std::string& text) { PostStatusText(text); },
-                       saveWriter_.get(),
-                       CompositeSink()};
-}
-
-std::unique_ptr<SaveWriter> TFormMain::MakeSaveWriter() {
-  auto handler = [this](const SaveReport& report) {
-    HandleSaveReport(
-        report, [this](const std::string& line) { AppendRunLog(line); }, scheduleSaver_.get());
-  };
-  // On the writer's thread: the reports are handed over on this one.
-  auto wake = [this] {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (saveWriter_) saveWriter_->DeliverReports();
-        },
-        Qt::QueuedConnection);
-  };
-  return std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, handler, wake);
-}
-
-void TFormMain::ProcessCurrentBlock(const BlockReporter& report) {
+void TFormMain::ProcessCurrentBlock() {
   if (state_.RunState != kRunIdle) SendControllerBlockFrame(state_.acq.CurrentBlock()[0]);
-  ProcessBlock(state_, platform::NowDayCount(), report);
+  ProcessBlock(state_, platform::NowDayCount(), Recorder().BlockSinks());
 }
 
 void TFormMain::Button_NotifyKeyUp() {
-  const BlockReporter blockReport = MakeBlockReporter();
   const IntakeEnv env{[] { return platform::NowDayCount(); },
-                      [this, &blockReport] {
+                      [this] {
                         // The station's viewers get the block as it was filtered.
                         if (state_.NetworkRole == kRoleStation) SendStationBlock();
-                        ProcessCurrentBlock(blockReport);
+                        ProcessCurrentBlock();
                       },
                       [this] { menuStartQuelvarClick(); },
                       [this] {
@@ -601,20 +502,17 @@ void TFormMain::menuSaveCurrentClick() {
     return;
   }
   DescribeCurrentView(state_);
-  const LiveConfig& c = state_.config;
-  if (c.SavePath.empty() || chdir(c.SavePath.c_str()) != 0) {
-    [[maybe_unused]] const int rc = chdir(state_.startup.ProgramDir.c_str());
-  }
+  // This save looks for the save path again, as the recorder's start does.
+  Recorder().ResolveSaveDirectory();
   WriteManualRecord(ManualSaveKind::CurrentView);
 }
 
-// A manual record, written on this thread into the current directory unless
+// A manual record, written on this thread into the save directory unless
 // the name the user gives says otherwise. The status text and the run log
 // say what became of it.
 void TFormMain::WriteManualRecord(ManualSaveKind kind) {
   if (fileInfoDialog_ == nullptr) fileInfoDialog_ = new TFormFileInfo(state_, services_.registry, this);
-  char cwd[4096];
-  const std::string directory = getcwd(cwd, sizeof cwd) != nullptr ? cwd : state_.startup.ProgramDir;
+  const std::string directory = Recorder().SaveDirectoryPath();
   const ManualSaveOutcome outcome = SaveManualRecord(
       state_, kind, directory, platform::NowDayCount(), services_.ui,
       [this](const std::string& proposed) { return fileInfoDialog_->AskFileInfo(services_.ui, proposed); });

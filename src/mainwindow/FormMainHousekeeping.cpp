@@ -1,7 +1,5 @@
 // The one-second housekeeping and, on its first call, the deferred start-up:
 // the steps that need a shown main window and the other windows.
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMetaObject>
@@ -9,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "acquisition/RecorderController.h"
 #include "auxwin/FormComposite.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormXYDisplay.h"
@@ -95,14 +94,10 @@ void TFormMain::RunDeferredStartup() {
   DrawIdleScreen();
   AppendRunLog(s.WindowWord + "运行于" + platform::FormatDayCount(s.ProgramStartTime, "yyyy-mm-dd hh:nn:ss"));
   AppendRunLog(" 这是本程序第 " + std::to_string(c.StartNum) + " 运行!");
-  std::string saveDir = c.SavePath;
-  if (saveDir.empty() || chdir(saveDir.c_str()) != 0) {
-    saveDir = s.ProgramDir;
-    [[maybe_unused]] const int rc = chdir(saveDir.c_str());
-  }
-  AppendRunLog("\r\n 采样数据存盘路径为：" + saveDir);
+  const SaveDirectory& saveDir = Recorder().ResolveSaveDirectory();
+  AppendRunLog("\r\n 采样数据存盘路径为：" + saveDir.shown);
   // Writes cut off by a kill leave their temporary files beside the records.
-  platform::RemoveStaleUserTemporaries(saveDir);
+  platform::RemoveStaleUserTemporaries(saveDir.path);
   if (confADDialog_ != nullptr) confADDialog_->ShowSimulateSource(c.SimulateType);
   // The network role of the last run; the viewer's takes the stored address.
   if (c.NetworkStatus == kRoleStation) {

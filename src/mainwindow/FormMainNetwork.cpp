@@ -355,7 +355,7 @@ void TFormMain::TakeViewerBlock(const uint8_t* block, size_t size) {
   const LiveConfig& c = state_.config;
   const double now = platform::NowDayCount();
   a.BlockTime = c.ChannelRate > 0.0f ? now - c.NumSamp / static_cast<double>(c.ChannelRate) / kSecondsPerDay : now;
-  ProcessCurrentBlock(MakeBlockReporter());
+  ProcessCurrentBlock();
   if ((state_.RunState == kRunRecording && menuMonitor->isChecked()) || state_.RunState == kRunOscilloscope) {
     state_.wave.RepaintRequested = 1;
   }

@@ -1,7 +1,5 @@
 // The main window's two-trace oscilloscope: start and stop, the tick that
 // fetches one block, pause and the control panel.
-#include <unistd.h>
-
 #include <QAction>
 #include <QTimer>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/DriverErrors.h"
 #include "acquisition/PrepareStart.h"
+#include "acquisition/RecorderController.h"
 #include "acquisition/VirtualAdFile.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
@@ -42,9 +41,7 @@ void TFormMain::StartOscilloscope() {
   AcquisitionState& a = state_.acq;
   a.BlocksReceived = 0;
   a.RunStartTime = platform::NowDayCount();
-  if (c.SavePath.empty() || chdir(c.SavePath.c_str()) != 0) {
-    [[maybe_unused]] const int rc = chdir(state_.startup.ProgramDir.c_str());
-  }
+  Recorder().ResolveSaveDirectory();
   menuStartOscil->setChecked(true);
   state_.history.Comment = "双踪示波器波形";
   a.BufferLayoutValid = 0;
@@ -58,6 +55,8 @@ void TFormMain::StartOscilloscope() {
     TimerOscil->start(std::max(state_.oscilTool.Interval, 1));
     if (state_.NetworkRole == kRoleStation) BroadcastStationStart();
   }
+  // Once per run: blocks come only later.
+  Recorder().WireRun();
 
   // Only a start that went through is logged as one, with the time it began.
   AppendRunLog("\r\n启动双踪示波器于:" + platform::PageStampText(a.RunStartTime));
@@ -135,12 +134,11 @@ void TFormMain::StopOscilloscope() {
 
 void TFormMain::OscilTick() {
   if (state_.RunState != kRunOscilloscope || state_.acq.OscilPaused) return;
-  const BlockReporter blockReport = MakeBlockReporter();
   const IntakeEnv env{[] { return platform::NowDayCount(); },
-                      [this, &blockReport] {
+                      [this] {
                         // The station's viewers get the raw snapshot first.
                         if (state_.NetworkRole == kRoleStation) SendStationRawBlock();
-                        ProcessCurrentBlock(blockReport);
+                        ProcessCurrentBlock();
                       },
                       [this] { menuStartOscilClick(); }, [] {}, [] { return std::rand() % 32768; }};
   if (IntakeOscilloscopeBlock(state_, env)) {

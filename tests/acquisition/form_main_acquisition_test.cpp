@@ -24,6 +24,7 @@
 #include "acquisition/ForeignRecordForTest.h"
 #include "acquisition/FormFileInfo.h"
 #include "acquisition/FormSetPath.h"
+#include "acquisition/RecorderController.h"
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
@@ -694,6 +695,50 @@ TEST_F(FormMainAcquisition, StoppingMidRecordStillWritesTheRecord) {
     }
   }
   EXPECT_EQ(records, 1);
+}
+
+TEST_F(FormMainAcquisition, MendedARecordGoesToTheSaveDirectoryWhateverTheWorkingDirectory) {
+  auto form = Start();
+  state.config.SimulateAD = 1;
+  const fs::path save = dir / "save";
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(save);
+  fs::create_directories(elsewhere);
+  state.config.SavePath = save.string() + "/";
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  EXPECT_EQ(fs::current_path(), save);  // the file dialogs start there
+  // Something moves the working directory during the run.
+  ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+  form->TimerOscilTimer();
+  form->menuTriggerFaultClick();
+  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+  form->menuStartQuelvarClick();
+  form->JoinRecordWriters();
+  int inSave = 0, inElsewhere = 0;
+  for (const auto& e : fs::directory_iterator(save)) inSave += e.path().extension() == ".DAT" ? 1 : 0;
+  for (const auto& e : fs::directory_iterator(elsewhere)) inElsewhere += e.path().extension() == ".DAT" ? 1 : 0;
+  EXPECT_EQ(inSave, 1) << form->RunLogText();
+  EXPECT_EQ(inElsewhere, 0);
+}
+
+TEST_F(FormMainAcquisition, EachRunWiresTheRecordersBlockSinksOnce) {
+  auto form = Start();
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  const int before = form->Recorder().RunsWired();
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  for (int i = 0; i < 4; ++i) form->TimerOscilTimer();
+  EXPECT_EQ(form->Recorder().RunsWired(), before + 1);
+  // The sinks report to the window: the last block's sequence number.
+  EXPECT_EQ(form->PostedStatusText(), "SeqNo=3");
+  form->menuStartQuelvarClick();
+  form->menuStartOscilClick();
+  ASSERT_EQ(state.RunState, kRunOscilloscope);
+  for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
+  form->menuStartOscilClick();
+  EXPECT_EQ(form->Recorder().RunsWired(), before + 2);
 }
 
 TEST_F(FormMainAcquisition, SavePathDialogChoosesTheRecordDirectory) {

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "acquisition/BlockProcessing.h"
+#include "acquisition/RecorderPort.h"
+#include "common/AppState.h"
+
+namespace quelvar {
+
+namespace platform {
+class UiHost;
+}
+
+class ContinuousSave;
+class RecordWriter;
+class SaveWriter;
+class ScheduleSaveObj;
+struct WriteResult;
+
+// Where record files go: SavePath when it names a directory the program can
+// enter, otherwise ProgramDir.
+struct SaveDirectory {
+  // Absolute, without a trailing '/' (a relative SavePath is taken in ProgramDir).
+  std::string path;
+  // SavePath or ProgramDir as configured: what the run log names.
+  std::string shown;
+};
+SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir);
+
+// The recorder's side of a run that is not the window's: the save
+// directory, the savers and the record writer, the sinks per-block
+// processing reports to, and the completion of fault records. It talks to
+// the window only through its port.
+class RecorderController {
+ public:
+  RecorderController(AppState& state, RecorderPort& port);
+  // Waits for the record files still being written.
+  ~RecorderController();
+  RecorderController(const RecorderController&) = delete;
+  RecorderController& operator=(const RecorderController&) = delete;
+
+  // Resolves the save directory from the live SavePath and ProgramDir and
+  // holds it; the port is told, so the working directory follows.
+  const SaveDirectory& ResolveSaveDirectory();
+  // The directory held, resolved first when it never was.
+  const std::string& SaveDirectoryPath();
+
+  // A recorder start's first steps: the save directory, the run's clocks
+  // and counters, and the display dropped until the run's layout exists.
+  void BeginRecorderRun(double now);
+  // The savers a recorder run uses, made now rather than as its first blocks
+  // come: the writer thread, the scheduled saver while schedules are active,
+  // and the block copies they need.
+  void PrepareSavers();
+  // Asks (OK/Cancel) and opens the continuous file of the run; false, having
+  // said why, when the start must end.
+  bool OpenContinuousSaving(platform::UiHost& ui, double now);
+  // A start that failed after the continuous file was opened: the file is
+  // closed, complete and empty.
+  void AbandonContinuousFile();
+
+  // The sinks of per-block processing, built once per run by its start.
+  void WireRun();
+  const BlockReporter& BlockSinks() const { return blockSinks_; }
+  // How many runs wired the sinks so far.
+  int RunsWired() const { return runsWired_; }
+
+  // The stop: every block taken so far goes to the writer, scheduled files are
+  // closed, a record still being collected is completed with what it holds.
+  void DrainSavers();
+  void CloseScheduledSaving();
+  // Stops the real card of a recorder run (the virtual one has nothing to
+  // stop); the driver posts no more notifications once this returns.
+  void StopRealCard();
+  void CompleteRecordAtStop();
+  // With continuous saving, closes its file, posts the closing status text
+  // and logs a failure; false when the run did not save continuously.
+  bool CloseContinuousSaving();
+
+  // Completes the fault record described by the record state: the history
+  // record's trigger fields and comment, the record file written into the
+  // save directory on a thread of its own, the record shown as history, a
+  // triggered one on its trigger page, and printed when so configured.
+  void FinishFaultRecord();
+  // Waits for every record file started so far (their results are posted to
+  // the window's thread).
+  void JoinRecordWriters();
+
+ private:
+  void BuildSinks();
+  void RecordWritten(const std::string& planned, const WriteResult& result);
+
+  AppState& state_;
+  RecorderPort& port_;
+  SaveDirectory saveDirectory_;
+  bool saveDirectoryResolved_ = false;
+  std::unique_ptr<RecordWriter> recordWriter_;
+  // The recorder's continuous saving of a whole run, and scheduled saving.
+  std::unique_ptr<ContinuousSave> continuousSaver_;
+  std::unique_ptr<ScheduleSaveObj> scheduleSaver_;
+  // Writes the two savers' files off this thread; declared after them, so
+  // it has finished with them before they go.
+  std::unique_ptr<SaveWriter> saveWriter_;
+  BlockReporter blockSinks_;
+  int runsWired_ = 0;
+};
+
+}  // namespace quelvar

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quelvar {
+
+// The main window as the recorder reaches it: where the run reports (run
+// log, status texts, status panels, the composite panel) and what it asks
+// the window to show. The main window implements it; a recorder holding
+// only this is built and tested without a window.
+class RecorderPort {
+ public:
+  virtual ~RecorderPort() = default;
+
+  virtual void AppendRunLog(const std::string& line) = 0;
+  virtual size_t RunLogLength() = 0;
+  virtual void ClearRunLog() = 0;
+  // A message for the message panel, shown at the next interface tick.
+  virtual void PostStatusText(const std::string& text) = 0;
+  virtual void PostElapsedTimeText(const std::string& text) = 0;
+  virtual void SetStatusPanelText(int panel, const std::string& text) = 0;
+  // Whether the live display is on (menuMonitor checked).
+  virtual bool LiveDisplayOn() = 0;
+  // A block (sequence word first) for the composite value panel, which
+  // draws it only while it is shown.
+  virtual void ShowCompositeValues(const uint16_t* block) = 0;
+
+  // A completed record has been copied into the history: show it as the
+  // history on display.
+  virtual void ShowRecordAsHistory() = 0;
+  // A triggered record: its trigger page, and the whole record on screen.
+  virtual void ShowTriggerPage() = 0;
+  // Automatic printing of a completed record.
+  virtual void PrintRecord() = 0;
+
+  // The save directory (absolute) has been resolved: the process's working
+  // directory follows it, since the file dialogs start there.
+  virtual void EnterSaveDirectory(const std::string& directory) = 0;
+  // Runs `task` later on the window's thread; called from any thread.
+  virtual void PostToWindowThread(std::function<void()> task) = 0;
+};
+
+}  // namespace quelvar
