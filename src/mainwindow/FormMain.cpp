@@ -16,6 +16,7 @@
 
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPort.h"
+#include "net/NetworkController.h"
 #include "platform/RegistryStore.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtPicture.h"
@@ -52,7 +53,15 @@ class UserCommandFilter : public QObject {
 }  // namespace
 
 TFormMain::TFormMain(AppState& state, MainWindowServices services, QWidget* parent)
-    : QMainWindow(parent), state_(state), services_(services), screenSaverGuard_(services.screenSaver) {
+    : QMainWindow(parent),
+      network_(new NetworkController(state, services.ui, *this, this)),
+      ServerSocket1(network_->ServerSocket1),
+      ClientSocket1(network_->ClientSocket1),
+      ServerSocket_Control(network_->ServerSocket_Control),
+      RemoteComPort(network_->RemoteComPort),
+      state_(state),
+      services_(services),
+      screenSaverGuard_(services.screenSaver) {
   BuildComponents();
   FormCreate();
 }

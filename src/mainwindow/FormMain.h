@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/HistoryOpen.h"
+#include "analysis/HistoryPort.h"
 #include "common/AppState.h"
-#include "net/RadioLink.h"
+#include "net/NetworkPort.h"
 #include "net/RemoteConsolePort.h"
 #include "net/RemoteControl.h"
 #include "net/SimpleComm.h"
@@ -63,7 +63,11 @@ struct MainWindowServices {
 // The main window. Components carry the program's names (also as their
 // objectName); handlers are public so tests can call them. Handlers are
 // spread over the folders of the parts of the program that own them.
-class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsolePort {
+class TFormMain : public QMainWindow,
+                  public MainWindowPort,
+                  public RemoteConsolePort,
+                  public NetworkPort,
+                  public HistoryPort {
   Q_OBJECT
  public:
   TFormMain(AppState& state, MainWindowServices services, QWidget* parent = nullptr);
@@ -439,10 +443,17 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   void SetRemoteConsole(class TFormRemoteControl* console) { remoteConsole_ = console; }
   void menuRemoteControlClick();
   // The station stream's port (2000); set before the first role command.
-  void SetStationStreamPort(uint16_t port) { stationStreamPort_ = port; }
+  void SetStationStreamPort(uint16_t port);
+
+ private:
+  // Roles, station stream and remote control (net/NetworkController.h); a
+  // child made first, for the names below refer into it.
+  class NetworkController* network_;
+
+ public:
   // The station's listener and the viewer's connection, made at first need.
-  class QtStationServer* ServerSocket1 = nullptr;
-  class QtViewerLink* ClientSocket1 = nullptr;
+  class QtStationServer*& ServerSocket1;
+  class QtViewerLink*& ClientSocket1;
   // Station side: its socket handlers, and what the acquisition calls in
   // the station role (after the start, at either stop, per recorded block
   // after its filtering and before its processing, per oscilloscope block).
@@ -464,9 +475,9 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
 
   // Remote control, controlled side (net): the listener and its handlers.
   // The first connection is the controller; a second one is only greeted.
-  class QtControlServer* ServerSocket_Control = nullptr;  // made at first need
+  class QtControlServer*& ServerSocket_Control;  // made at first need
   // The listener's port (2001); set before its first use.
-  void SetRemoteControlPort(uint16_t port) { remoteControlPort_ = port; }
+  void SetRemoteControlPort(uint16_t port);
   void ServerSocket_ControlClientConnect(uint64_t connection);
   void ServerSocket_ControlClientRead(uint64_t connection, const uint8_t* data, size_t size);
   void ServerSocket_ControlClientDisconnect(uint64_t connection);
@@ -480,12 +491,12 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   // oscilloscope. Each goes only to a lone, attached controller.
   void SendControllerBlockFrame(uint16_t sequenceWord);
   void SendControllerStateFrame();
-  int32_t ControllerConnected() const { return remoteControl_.ControllerConnected(); }
-  const RemoteControlInterpreter& RemoteControl() const { return remoteControl_; }
+  int32_t ControllerConnected() const;
+  const RemoteControlInterpreter& RemoteControl() const;
   // The COM link (IdControlByRadio 1): commands arrive as radio frames on
   // RemoteComPort, polled by the housekeeping, and replies go back on it.
   // Closed last at shut-down.
-  SimpleComm RemoteComPort;
+  SimpleComm& RemoteComPort;
   // Opens RemoteComPort as COM<ControlledCom> and checks menuEnableRemote;
   // 1 opened, 0 not (the entry is then unchecked).
   int OpenRemoteCom() override;
@@ -961,7 +972,12 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   } pendingGridPosition_;
   // The status panel, message and caption of a record on show.
   void AnnounceHistory();
-  std::optional<RecordOpenChoice> ChooseRecordFile();
+  // What the history controller asks of the main window (HistoryPort).
+  std::optional<RecordOpenChoice> ChooseRecordFile() override;
+  void ShowRefusal(const std::string& text, const std::string& caption) override;
+  void ShowHistoryRecord() override { ShowHistoryMode(); }
+  void MakeTriggerPage() override { SetupTriggerPage(); }
+  void AnnounceHistoryRecord() override { AnnounceHistory(); }
   RecordFileChooser recordFileManager_;
   // The view items a recorder run shows and the oscilloscope hides.
   void SetRecorderViewItemsVisible(bool visible);
@@ -997,23 +1013,19 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   // Per-block processing of the block in hand through the run's sinks,
   // told to an attached controller first.
   void ProcessCurrentBlock();
-  // The station stream's parts, made at first need (net).
-  void CreateStationStream();
-  void CheckNetworkRole(QAction* item);
-  void LeaveStationRole();
-  struct StationLink StationStreamLink();
-  // Blocks whose compression may outlast them are compressed on the station
-  // stream's worker thread and sent from here, in their order, as they are
-  // done; the finish waits for the last of them (before a start or stop is
-  // announced, and before the codec is used otherwise).
-  void SendCompressedStationBlocks();
-  void FinishStationCompression();
-  // What the viewer's receiver asks of the main window.
-  friend class FormMainViewerHost;
-  void ApplyStationConfig(const ConfigRecord& record);
-  bool PrepareViewerStart();
-  void StopViewerRun();
-  void TakeViewerBlock(const uint8_t* block, size_t size);
+  // What the network controller asks of the main window (NetworkPort).
+  int32_t NetworkRoleChecked() override;
+  void ShowNetworkRole(int32_t role) override;
+  bool StartStopUnderWay() override { return startStopBusy_; }
+  bool AskStationAddress() override;
+  class TFormServer* MakeStationWindow() override;
+  void PostStatus(const std::string& text) override { PostStatusText(text); }
+  void AppendLog(const std::string& line) override { AppendRunLog(line); }
+  void ToggleRecording() override { menuStartQuelvarClick(); }
+  void ToggleOscilloscope() override { menuStartOscilClick(); }
+  void ConfigurationLent() override { RefreshConfigMenus(); }
+  bool PrepareRunBuffers(bool recorderRun) override;
+  void ProcessTakenBlock() override;
   ConfigCommandEnv MakeConfigCommandEnv();
   void BuildMenus();
   void BuildMarkKindMenus();
@@ -1125,18 +1137,8 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
     bool& flag_;
   };
   bool deferredStartupBegun_ = false;
-  // Remote control (net): the listener made at first need, the deferred
-  // start-up's activation, the frames sent unasked.
-  class QtControlServer& ControlServer();
+  // Remote control (net): the deferred start-up's activation.
   void ActivateRemoteControl();
-  void SendToLoneController(const RemoteCommandFrame& frame);
-  void DetachController(uint64_t connection);
-  uint16_t remoteControlPort_ = kRemoteControlPort;
-  RemoteControlInterpreter remoteControl_;
-  // Closes RemoteComPort; a COM controller leaves with it.
-  void CloseRemoteCom();
-  RadioFrameReader remoteComReader_{true};
-  platform::QtSerialPump* remoteComPump_ = nullptr;  // made with the first opening
   class TFormAbout* aboutBox_ = nullptr;
   class TFormGroup* channelGroupDialog_ = nullptr;
   QWidget* expTextWindow_ = nullptr;
@@ -1183,12 +1185,8 @@ class TFormMain : public QMainWindow, public MainWindowPort, public RemoteConsol
   friend class RecorderWindowPort;
   std::unique_ptr<class RecorderPort> recorderPort_;
   std::unique_ptr<class RecorderController> recorder_;
-  class TFormServer* stationWindow_ = nullptr;
   class TFormClient* stationAddressDialog_ = nullptr;
   class TFormRemoteControl* remoteConsole_ = nullptr;
-  uint16_t stationStreamPort_ = 2000;
-  // Codec, receiver and sockets of the station stream; a child object.
-  class StationStreamParts* stationStream_ = nullptr;
 };
 
 }  // namespace quelvar

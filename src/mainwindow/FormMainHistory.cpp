@@ -1,5 +1,5 @@
-// The main window's history review: opening a stored record file and
-// showing the history record.
+// The main window's history review: the chooser of the record file the
+// history controller opens, and showing the history record.
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -8,13 +8,13 @@
 
 #include "acquisition/RecordCompletion.h"
 #include "analysis/FormFault.h"
+#include "analysis/HistoryController.h"
 #include "analysis/HistoryOpen.h"
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
-#include "records/ConfigCommands.h"
 
 namespace quelvar {
 
@@ -33,47 +33,12 @@ std::optional<RecordOpenChoice> TFormMain::ChooseRecordFile() {
 }
 
 void TFormMain::menuSelectFaultClick() {
-  if (state_.RunState == kRunRecording || state_.RunState == kRunOscilloscope) return;
-  const std::optional<RecordOpenChoice> choice = ChooseRecordFile();
-  if (!choice) return;
+  HistoryController history(state_, *this);
+  history.OpenRecordFile();
+}
 
-  // Checked again and taken before anything changes (the file may have
-  // changed since the manager's check): a refusal leaves the record on show,
-  // the configuration and the settings as they were.
-  OpenedRecordFile opened;
-  switch (ReadRecordForHistory(*choice, opened)) {
-    case RecordOpenStatus::Ok:
-      break;
-    case RecordOpenStatus::OutOfMemory:
-      PostStatusText("分配内存失败!");
-      return;
-    case RecordOpenStatus::CannotOpen:
-    case RecordOpenStatus::NotARecord:
-      services_.ui.MessageBox("未选定有效文件", "确定操作无效", platform::MsgButtons::OkCancel);
-      return;
-  }
-
-  // The file's configuration is lent; the own one is kept aside only before
-  // the first foreign one.
-  EnterTemporaryConfig(state_, *opened.config, kTemporaryConfigCaption);
-  RefreshConfigMenus();
-  // The ring was laid out for the configuration before.
-  state_.acq.BufferLayoutValid = 0;
-
-  HistoryRecord& h = state_.history;
-  TakeOpenedRecord(opened, state_.config, h);
-  state_.HistoryFilePath = choice->path;
-  state_.acq.BlockTime = h.StartTime;
-  AppendRunLog(OpenedRecordLogText(opened.header, platform::PageStampText(h.StartTime)));
-  SetOpenedRecordCompression(opened, state_.display);
-  ShowHistoryMode();
-
-  RecordState& r = state_.record;
-  r.TriggerKind = opened.header.TriggerKind;
-  r.TriggerChannel = opened.header.TriggerChannel;
-  r.TriggerAlgorithm = opened.header.TriggerAlgorithm;
-  if (r.TriggerKind != 0) SetupTriggerPage();
-  AnnounceHistory();
+void TFormMain::ShowRefusal(const std::string& text, const std::string& caption) {
+  services_.ui.MessageBox(text, caption, platform::MsgButtons::OkCancel);
 }
 
 void TFormMain::ShowHistoryMode() {
