@@ -6,7 +6,10 @@
 // reads VmRSS and the CPU time used from /proc after two seconds of idle,
 // then sends SIGTERM and times the end.
 //
-//   build-rel/bench/startup_bench [runs]
+//   build-rel/bench/startup_bench [runs [program]]
+//
+// The program is the one built beside the harness unless another is named
+// (a copy of an earlier build, to measure before and after in one sitting).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -25,6 +28,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -189,6 +193,7 @@ struct Series {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const std::string program = argc > 2 ? argv[2] : QUELVAR_PROGRAM;
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) {
     std::fprintf(stderr, "startup_bench: no X display (start Xvfb and set DISPLAY)\n");
@@ -199,7 +204,7 @@ int main(int argc, char** argv) {
   const fs::path warmDir = base / "warm";
   fs::create_directories(warmDir);
   // One start first fills the warm settings (and the file cache); unmeasured.
-  if (!Measure(d, QUELVAR_PROGRAM, warmDir.string()) || !Measure(d, QUELVAR_MINIMAL_QT, "")) {
+  if (!Measure(d, program, warmDir.string()) || !Measure(d, QUELVAR_MINIMAL_QT, "")) {
     std::fprintf(stderr, "startup_bench: a main window never appeared\n");
     return 1;
   }
@@ -207,10 +212,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     const fs::path freshDir = base / ("fresh" + std::to_string(i));
     fs::create_directories(freshDir);
-    for (auto [series, program, dir] :
-         {std::tuple{&minimal, QUELVAR_MINIMAL_QT, std::string()}, std::tuple{&warm, QUELVAR_PROGRAM, warmDir.string()},
-          std::tuple{&fresh, QUELVAR_PROGRAM, freshDir.string()}}) {
-      if (auto run = Measure(d, program, dir)) series->runs.push_back(*run);
+    for (auto [series, path, dir] :
+         {std::tuple{&minimal, std::string(QUELVAR_MINIMAL_QT), std::string()},
+          std::tuple{&warm, program, warmDir.string()}, std::tuple{&fresh, program, freshDir.string()}}) {
+      if (auto run = Measure(d, path, dir)) series->runs.push_back(*run);
     }
   }
   fs::remove_all(base);

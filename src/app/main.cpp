@@ -175,7 +175,8 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   if (TFormSecondDisp::OpensAtStart(registry, appKey)) formSecondDisp.Get();
   // Where the system has no printer, every job becomes a PDF file in the
   // save directory (the current directory).
-  quelvar::platform::QtPrintTarget printTarget(ui.Printer(), [window] { return window->NewPrintFileName(); });
+  quelvar::platform::QtPrintTarget printTarget([&ui]() -> QPrinter& { return ui.Printer(); },
+                                               [window] { return window->NewPrintFileName(); });
   formMain->SetPrintTarget(&printTarget);
   app.EndWithMainWindow(*formMain, termination);
 
