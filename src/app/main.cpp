@@ -72,9 +72,10 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetConfADDialog(new TFormConfAD(state, registry, ui, formMain.get()));      // owned by the main window
   // Reads the continuous-save names now; stores them when the main window goes.
   formMain->SetRecorderSettingsDialog(new TFormFBuff(state, registry, ui, formMain.get()));  // likewise
-  // The station window is made by the station role's command, as a window
-  // of its own owned by the main window: it goes after the main window's
-  // shut-down, which may still report to it.
+  // A window of its own, hidden until the station role is taken; it goes
+  // after the main window, whose shut-down may still report to it.
+  auto formServer = std::make_unique<TFormServer>(state, registry);
+  formMain->SetStationWindow(formServer.get());
   formMain->SetFaultManager(new TFormFault(state, registry, ui, formMain.get()));  // owned by the main window
   auto* formGroup = new TFormGroup(state, registry, ui, formMain.get());           // owned by the main window
   // A window of its own, hidden until asked for; it goes before the main
@@ -219,7 +220,8 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formSecondDisp.Reset();
   formMain->SetRemoteConsole(nullptr);
   formRemoteControl.reset();
-  formMain.reset();  // runs the shut-down sequence, then ends the station window
+  formMain.reset();  // runs the shut-down sequence
+  formServer.reset();
   if (!registry.EndUpdate()) {
     ui.MessageBox(SettingsSaveFailureText(registry.TakeProblems()), "Quelvar", platform::MsgButtons::Ok,
                   platform::MsgIcon::Error);
