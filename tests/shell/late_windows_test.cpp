@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QScrollBar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,7 +100,7 @@ class LateWindowsTest : public test::MainWindowWithData {
 };
 
 TEST_F(LateWindowsTest, EachCommandIsEnabledByItsMakerAndMakesItsWindowOnceWhenChosen) {
-  form = NewMainWindow();
+  form = WithData();  // past the start-up, which shows the analysis commands
   struct Case {
     const char* name;
     QAction* item;  // null: the command is not enabled by its window
@@ -112,14 +114,18 @@ TEST_F(LateWindowsTest, EachCommandIsEnabledByItsMakerAndMakesItsWindowOnceWhenC
       {"second", nullptr, [&] { form->menuSecondDispClick(); }, [&] { return second.get(); }},
   };
   for (const Case& c : cases) {
-    if (c.item != nullptr) EXPECT_FALSE(c.item->isEnabled()) << c.name;
+    if (c.item != nullptr) {
+      EXPECT_FALSE(c.item->isEnabled()) << c.name;
+    }
   }
   GiveMakers();
   EXPECT_EQ(made, 0);
   int expected = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.item != nullptr) EXPECT_TRUE(c.item->isEnabled());
+    if (c.item != nullptr) {
+      EXPECT_TRUE(c.item->isEnabled());
+    }
     EXPECT_EQ(c.window(), nullptr);
     c.choose();
     ++expected;
@@ -152,8 +158,10 @@ TEST_F(LateWindowsTest, SecondWindowMadeWithDataOnDisplayTakesTheLayoutInForce) 
   GiveMakers();
   form->menuSecondDispClick();
   ASSERT_NE(second, nullptr);
-  // As a window made at start would have after the main window's rebuild.
-  EXPECT_EQ(second->RepaintRequested, 1);
+  // As a window made at start would have after the main window's rebuild:
+  // its scroll bar spans the data shown.
+  ASSERT_GT(state.display.DispPoints, 1);
+  EXPECT_EQ(second->HScrollBar_XPosition->maximum(), state.display.DispPoints - 1);
   EXPECT_EQ(state.SecondDispVisible, 1);
 }
 
