@@ -22,6 +22,7 @@
 #include "common/AppState.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/LazyWindow.h"
 #include "mainwindow/QuelvarApplication.h"
 #include "net/FormClient.h"
 #include "net/FormRemoteControl.h"
@@ -96,15 +97,29 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetAnalSpeedDialog(new TFormAnalSpeedConf(state, registry, ui, formMain.get()));  // likewise
   formMain->SetSavePathDialog(new TFormSetPath(state, registry, formMain.get()));           // owned by the main window
   formMain->SetScheduleSaveDialog(new TFormScheduleSave(state, registry, formMain.get()));  // likewise
-  // The built-in FFT panel, a window of its own: shown by the main window's
-  // command and the oscilloscope panel's FFT box.
-  auto formFFT = std::make_unique<TFormFFT>(state, registry, ui, *formMain);
-  formMain->SetFFTPanel(formFFT.get());
   formMain->SetExpTextWindow(formExpText.get());
+  // The windows below marked "made at first need" are made by the command
+  // that first shows them (or at start when the stored settings open them
+  // with the program); one never made stores nothing at the end.
+  using Late = TFormMain::LateWindow;
+  TFormMain* window = formMain.get();
+  // Made at start: it holds the oscilloscope's stored settings.
   auto formTool = std::make_unique<TFormTool>(state, registry);
   formMain->SetOscilToolPanel(formTool.get());
-  auto formComposite = std::make_unique<TFormComposite>(state, registry, ui);
-  formMain->SetCompositePanel(formComposite.get());
+  // The built-in FFT panel, a window of its own made at first need: shown by
+  // the main window's command and the oscilloscope panel's FFT box.
+  LazyWindow<TFormFFT> formFFT([&] { return std::make_unique<TFormFFT>(state, registry, ui, *window); },
+                               [&](TFormFFT& fft) {
+                                 formMain->SetFFTPanel(&fft);
+                                 fft.SetOscilToolPanel(formTool.get());
+                                 formTool->SetFFTPanel(&fft, [window] { window->menuRawFFTClick(); });
+                               });
+  formMain->SetWindowMaker(Late::FFTPanel, [&formFFT] { formFFT.Get(); });
+  formTool->SetFFTPanel(nullptr, [window] { window->menuRawFFTClick(); });
+  // Made at first need.
+  LazyWindow<TFormComposite> formComposite([&] { return std::make_unique<TFormComposite>(state, registry, ui); },
+                                           [&](TFormComposite& panel) { formMain->SetCompositePanel(&panel); });
+  formMain->SetWindowMaker(Late::Composite, [&formComposite] { formComposite.Get(); });
   // The offline filter panel and the derived data set dialog come after the
   // composite editor (made by the composite panel); they read their settings
   // now and store them when the main window goes.
@@ -112,38 +127,57 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetDigiIntegrateDialog(new TFormDigiIntegrate(state, registry, formMain.get()));  // likewise
   formMain->SetPIDDialog(new TFormPID(state, registry, ui, formMain.get()));                // owned by the main window
   formMain->SetCurChnPropDialog(new TFormCurChnProp(state, registry, ui, formMain.get()));  // likewise
-  auto formSecondDisp = std::make_unique<TFormSecondDisp>(state, registry, ui);
-  formMain->SetSecondDisp(formSecondDisp.get());
+  // Made at first need.
+  LazyWindow<TFormSecondDisp> formSecondDisp([&] { return std::make_unique<TFormSecondDisp>(state, registry, ui); },
+                                             [&](TFormSecondDisp& second) { formMain->SetSecondDisp(&second); });
+  formMain->SetWindowMaker(Late::SecondDisp, [&formSecondDisp] { formSecondDisp.Get(); });
   formMain->SetDeviceDataPanel(new TFormIOCtl(state, registry, formMain.get()));  // owned by the main window
-  // The engine analysis panel, a window of its own after the device data
-  // panel; it hands its results to the analysis-result window made later.
-  auto formMatEng = std::make_unique<TFormMatEng>(state, registry, *formMain);
-  formMain->SetMatEngPanel(formMatEng.get());
-  // The signal-processing library panel, a window of its own; it goes
-  // before the main window, whose menu shows it.
-  auto formMatLib = std::make_unique<TFormMatLib>(state, registry, ui, *formMain);
-  formMain->SetMatLibPanel(formMatLib.get());
+  // The analysis-result window, handed the analysis panels' results and
+  // made with the first of them; it goes before the main window it copies
+  // its pictures through.
+  LazyWindow<TFormSpectrum> formSpectrum([&] { return std::make_unique<TFormSpectrum>(state, registry, ui, *window); },
+                                         [&](TFormSpectrum& result) { formMain->SetAnalysisResultWindow(&result); });
+  // The engine analysis panel, a window of its own made at first need; it
+  // hands its results to the analysis-result window.
+  LazyWindow<TFormMatEng> formMatEng([&] { return std::make_unique<TFormMatEng>(state, registry, *window); },
+                                     [&](TFormMatEng& panel) {
+                                       formMain->SetMatEngPanel(&panel);
+                                       panel.SetResultWindow(&formSpectrum.Get());
+                                     });
+  formMain->SetWindowMaker(Late::MatEngPanel, [&formMatEng] { formMatEng.Get(); });
+  // The signal-processing library panel, likewise; it goes before the main
+  // window, whose menu shows it.
+  LazyWindow<TFormMatLib> formMatLib([&] { return std::make_unique<TFormMatLib>(state, registry, ui, *window); },
+                                     [&](TFormMatLib& panel) {
+                                       formMain->SetMatLibPanel(&panel);
+                                       panel.SetResultWindow(&formSpectrum.Get());
+                                     });
+  formMain->SetWindowMaker(Late::MatLibPanel, [&formMatLib] { formMatLib.Get(); });
   formMain->SetPortPanel(new TFormIOPanel(state, registry, formMain.get()));              // likewise
   formMain->SetGraphTypeDialog(new TFormGraphType(state, registry, ui, formMain.get()));  // likewise
-  // The analysis-result window, handed the analysis panels' results; it
-  // goes before the main window it copies its pictures through.
-  auto formSpectrum = std::make_unique<TFormSpectrum>(state, registry, ui, *formMain);
-  formMain->SetAnalysisResultWindow(formSpectrum.get());
-  formMatEng->SetResultWindow(formSpectrum.get());
-  formMatLib->SetResultWindow(formSpectrum.get());
-  // A window of its own, shown by the main window's command and the
-  // oscilloscope panel's X-Y box; it goes before the main window it reads.
-  auto formXYDisplay = std::make_unique<TFormXYDisplay>(state, registry, ui, *formMain);
-  formMain->SetXYDisplay(formXYDisplay.get());
-  formTool->SetXYDisplay(formXYDisplay.get(), [window = formMain.get()] { window->menuDispXYClick(); });
-  formTool->SetFFTPanel(formFFT.get(), [window = formMain.get()] { window->menuRawFFTClick(); });
-  formFFT->SetOscilToolPanel(formTool.get());
+  // A window of its own made at first need, shown by the main window's
+  // command and the oscilloscope panel's X-Y box; it goes before the main
+  // window it reads.
+  LazyWindow<TFormXYDisplay> formXYDisplay(
+      [&] { return std::make_unique<TFormXYDisplay>(state, registry, ui, *window); },
+      [&](TFormXYDisplay& xy) {
+        formMain->SetXYDisplay(&xy);
+        formTool->SetXYDisplay(&xy, [window] { window->menuDispXYClick(); });
+      });
+  formMain->SetWindowMaker(Late::XYDisplay, [&formXYDisplay] { formXYDisplay.Get(); });
+  formTool->SetXYDisplay(nullptr, [window] { window->menuDispXYClick(); });
   // Last: it reads the stored torque tables, and stores them when the main window goes.
   formMain->SetCaliTorqueDialog(new TFormCaliTorque(state, registry, ui, formMain.get()));  // likewise
+  // The windows the stored settings open with the program are made now, so
+  // the main window's start-up finds them as it always has.
+  const std::string& appKey = state.startup.AppKeyName;
+  if (TFormXYDisplay::OpensAtStart(registry, appKey)) formXYDisplay.Get();
+  if (TFormComposite::OpensAtStart(registry, appKey)) formComposite.Get();
+  if (TFormSecondDisp::OpensAtStart(registry, appKey)) formSecondDisp.Get();
   // Where the system has no printer, every job becomes a PDF file in the
   // save directory (the current directory).
-  TFormMain* window = formMain.get();
-  quelvar::platform::QtPrintTarget printTarget(ui.Printer(), [window] { return window->NewPrintFileName(); });
+  quelvar::platform::QtPrintTarget printTarget([&ui]() -> QPrinter& { return ui.Printer(); },
+                                               [window] { return window->NewPrintFileName(); });
   formMain->SetPrintTarget(&printTarget);
   app.EndWithMainWindow(*formMain, termination);
 
@@ -154,31 +188,36 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // configuration: one save of the settings for all of them, not one
   // rewrite of the file per value.
   registry.BeginUpdate();
+  // Nothing is made any more: the windows go.
+  for (const Late late :
+       {Late::XYDisplay, Late::Composite, Late::SecondDisp, Late::FFTPanel, Late::MatEngPanel, Late::MatLibPanel}) {
+    formMain->SetWindowMaker(late, nullptr);
+  }
   ui.SetParentWindow(nullptr);
   formAbout.reset();
   formMain->SetAboutBox(nullptr);
   formMain->SetExpTextWindow(nullptr);
   formExpText.reset();
   formMain->SetFFTPanel(nullptr);
-  formFFT->SetOscilToolPanel(nullptr);
-  formFFT.reset();
+  if (TFormFFT* fft = formFFT.IfMade()) fft->SetOscilToolPanel(nullptr);
+  formFFT.Reset();
   formMain->SetOscilToolPanel(nullptr);
   formTool->SetFFTPanel(nullptr, nullptr);
   formTool.reset();
   formMain->SetXYDisplay(nullptr);
-  formXYDisplay.reset();
+  formXYDisplay.Reset();
   formMain->SetMatEngPanel(nullptr);
-  formMatEng->SetResultWindow(nullptr);
-  formMatEng.reset();
+  if (TFormMatEng* panel = formMatEng.IfMade()) panel->SetResultWindow(nullptr);
+  formMatEng.Reset();
   formMain->SetMatLibPanel(nullptr);
-  formMatLib->SetResultWindow(nullptr);
-  formMatLib.reset();
+  if (TFormMatLib* panel = formMatLib.IfMade()) panel->SetResultWindow(nullptr);
+  formMatLib.Reset();
   formMain->SetAnalysisResultWindow(nullptr);
-  formSpectrum.reset();
+  formSpectrum.Reset();
   formMain->SetCompositePanel(nullptr);
-  formComposite.reset();
+  formComposite.Reset();
   formMain->SetSecondDisp(nullptr);
-  formSecondDisp.reset();
+  formSecondDisp.Reset();
   formMain->SetRemoteConsole(nullptr);
   formRemoteControl.reset();
   formMain.reset();  // runs the shut-down sequence

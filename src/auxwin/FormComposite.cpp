@@ -83,6 +83,10 @@ TFormComposite::TFormComposite(AppState& state, platform::RegistryStore& registr
 
 TFormComposite::~TFormComposite() { FormDestroy(); }
 
+bool TFormComposite::OpensAtStart(platform::RegistryStore& registry, const std::string& appKeyName) {
+  return registry.ReadInt32(KeyPath(appKeyName), "IDAutoView").value_or(1) != 0;
+}
+
 void TFormComposite::FormCreate() {
   const std::string key = KeyPath(state_.startup.AppKeyName);
   const bool topMost = registry_.ReadInt32(key, "FormCompositeTopMost").value_or(1) != 0;
@@ -93,7 +97,7 @@ void TFormComposite::FormCreate() {
   menuBlackGndClick();
   defFile_ = registry_.ReadString(key, "CompositeDefFile").value_or(kCompositeDefaultFile);
   ReadDefinition();
-  menuAutoView->setChecked(registry_.ReadInt32(key, "IDAutoView").value_or(1) != 0);
+  menuAutoView->setChecked(OpensAtStart(registry_, state_.startup.AppKeyName));
   displayInterval_ =
       NormalizeCompositeInterval(registry_.ReadInt32(key, "DisplayInterval").value_or(kCompositeDefaultInterval));
   if (displayInterval_ != 0) Timer1->setInterval(displayInterval_);

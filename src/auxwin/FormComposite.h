@@ -30,6 +30,9 @@ class TFormComposite : public QWidget {
  public:
   TFormComposite(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent = nullptr);
   ~TFormComposite() override;
+  // Whether the stored settings open the window with the program ("启动时自动显示"),
+  // read as the window reads it: the program makes the window at start only then.
+  static bool OpensAtStart(platform::RegistryStore& registry, const std::string& appKeyName);
 
   QWidget* Image1 = nullptr;
   QMenu* PopupMenu1 = nullptr;

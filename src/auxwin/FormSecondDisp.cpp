@@ -98,6 +98,10 @@ TFormSecondDisp::TFormSecondDisp(AppState& state, platform::RegistryStore& regis
 
 TFormSecondDisp::~TFormSecondDisp() { FormDestroy(); }
 
+bool TFormSecondDisp::OpensAtStart(platform::RegistryStore& registry, const std::string& appKeyName) {
+  return StoredSecondDispAutoView(registry, appKeyName);
+}
+
 void TFormSecondDisp::BuildControls() {
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName("ToolBar1");

@@ -37,6 +37,9 @@ class TFormSecondDisp : public QWidget {
  public:
   TFormSecondDisp(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent = nullptr);
   ~TFormSecondDisp() override;
+  // Whether the stored settings open the window with the program ("启动时自动显示"),
+  // read as the window reads it: the program makes the window at start only then.
+  static bool OpensAtStart(platform::RegistryStore& registry, const std::string& appKeyName);
 
   // The main window's hooks: its SetXWindow for the marks mapping, the
   // universal page dialog and the current-channel dialog (each returns true

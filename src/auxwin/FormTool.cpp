@@ -275,14 +275,13 @@ void TFormTool::FormActivate() {
 void TFormTool::SetFFTPanel(QWidget* panel, std::function<void()> show) {
   fftPanel_ = panel;
   showFFTPanel_ = std::move(show);
-  CheckBoxFFT->setEnabled(fftPanel_ != nullptr && showFFTPanel_ != nullptr);
+  CheckBoxFFT->setEnabled(showFFTPanel_ != nullptr);
 }
 
 void TFormTool::CheckBoxFFTClick() {
-  if (fftPanel_ == nullptr) return;
   if (CheckBoxFFT->isChecked()) {
     if (showFFTPanel_) showFFTPanel_();
-  } else {
+  } else if (fftPanel_ != nullptr) {
     fftPanel_->hide();
   }
 }
@@ -290,14 +289,13 @@ void TFormTool::CheckBoxFFTClick() {
 void TFormTool::SetXYDisplay(QWidget* window, std::function<void()> show) {
   xyDisplay_ = window;
   showXYDisplay_ = std::move(show);
-  CheckBoxXY->setEnabled(xyDisplay_ != nullptr && showXYDisplay_ != nullptr);
+  CheckBoxXY->setEnabled(showXYDisplay_ != nullptr);
 }
 
 void TFormTool::CheckBoxXYClick() {
-  if (xyDisplay_ == nullptr) return;
   if (CheckBoxXY->isChecked()) {
     if (showXYDisplay_) showXYDisplay_();
-  } else {
+  } else if (xyDisplay_ != nullptr) {
     xyDisplay_->hide();
   }
 }

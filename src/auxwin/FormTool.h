@@ -102,9 +102,10 @@ class TFormTool : public QWidget {
   // Gives the main window's oscilloscope timer a new period (ms) at once.
   std::function<void(int)> onIntervalChanged;
   // The X-Y window and the main window's command that shows it; null to
-  // withdraw them.
+  // withdraw them. The command alone enables the box: it makes a window
+  // not made yet, which is then handed over here.
   void SetXYDisplay(QWidget* window, std::function<void()> show);
-  // The FFT panel and the command that shows it; null to withdraw them.
+  // The FFT panel and the command that shows it, likewise.
   void SetFFTPanel(QWidget* panel, std::function<void()> show);
 
   void FormCreate();

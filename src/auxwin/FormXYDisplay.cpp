@@ -108,6 +108,15 @@ TFormXYDisplay::TFormXYDisplay(AppState& state, platform::RegistryStore& registr
 
 TFormXYDisplay::~TFormXYDisplay() { FormDestroy(); }
 
+bool TFormXYDisplay::OpensAtStart(platform::RegistryStore& registry, const std::string& appKeyName) {
+  for (const Setting& s : kSettings) {
+    if (s.item != &TFormXYDisplay::menuAutoView) continue;
+    const auto value = registry.ReadInt32(KeyPath(appKeyName), s.name);
+    return value ? *value != 0 : s.byDefault;
+  }
+  return false;
+}
+
 // The handlers toggle the ticks themselves; a click's own toggle is undone.
 void TFormXYDisplay::Toggle(QAction* item) { item->setChecked(!item->isChecked()); }
 

@@ -35,6 +35,9 @@ class TFormXYDisplay : public QWidget {
   TFormXYDisplay(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, MainWindowPort& main,
                  QWidget* parent = nullptr);
   ~TFormXYDisplay() override;
+  // Whether the stored settings open the window with the program ("启动时自动显示"),
+  // read as the window reads it: the program makes the window at start only then.
+  static bool OpensAtStart(platform::RegistryStore& registry, const std::string& appKeyName);
 
   QFrame* Panel1 = nullptr;
   PaintBox* Image1 = nullptr;

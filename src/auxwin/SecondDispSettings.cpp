@@ -59,6 +59,10 @@ SecondDispSettings ReadSecondDispSettings(platform::RegistryStore& store, const 
   return s;
 }
 
+bool StoredSecondDispAutoView(platform::RegistryStore& store, const std::string& appKeyName) {
+  return store.ReadInt32(KeyPath(appKeyName), "IdAutoView").value_or(SecondDispSettings{}.IdAutoView) != 0;
+}
+
 void WriteSecondDispSettings(platform::RegistryStore& store, const std::string& appKeyName,
                              const SecondDispSettings& s) {
   platform::RegistryKey key(store, KeyPath(appKeyName));

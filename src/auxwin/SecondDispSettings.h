@@ -51,6 +51,8 @@ struct SecondDispSettings {
 // default; "VP" is read as (VPAnalog + VPBin) x 4 bytes, and left at its
 // start values when the counts or the block do not fit).
 SecondDispSettings ReadSecondDispSettings(platform::RegistryStore& store, const std::string& appKeyName);
+// The stored "IdAutoView" alone, with its default; reads without creating the key.
+bool StoredSecondDispAutoView(platform::RegistryStore& store, const std::string& appKeyName);
 void WriteSecondDispSettings(platform::RegistryStore& store, const std::string& appKeyName,
                              const SecondDispSettings& s);
 

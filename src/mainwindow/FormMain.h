@@ -341,6 +341,12 @@ class TFormMain : public QMainWindow,
   void RequestSecondDispRepaint();
   void RedrawSecondDispAtTick();
   QAction* menuSecondDisp = nullptr;
+  // Windows made at their first need (FormMainLateWindows.cpp): the process
+  // entry hands over a maker per window, which makes the window and hands it
+  // over through its setter above. A command that a given window enables is
+  // enabled by its maker as well, and makes the window when chosen.
+  enum class LateWindow { XYDisplay, Composite, SecondDisp, FFTPanel, MatEngPanel, MatLibPanel, kCount };
+  void SetWindowMaker(LateWindow which, std::function<void()> make);
   void SetScheduleSaveDialog(class TFormScheduleSave* dialog) { scheduleSaveDialog_ = dialog; }
   // The manual saves' annotation dialog (file name and comment).
   void SetFileInfoDialog(class TFormFileInfo* dialog) { fileInfoDialog_ = dialog; }
@@ -1160,6 +1166,10 @@ class TFormMain : public QMainWindow,
   bool matLibCommandConnected_ = false;
   class TFormComposite* compositePanel_ = nullptr;
   class TFormSecondDisp* secondDisp_ = nullptr;
+  std::array<std::function<void()>, static_cast<size_t>(LateWindow::kCount)> windowMakers_;
+  bool HasWindowMaker(LateWindow which) const { return windowMakers_[static_cast<size_t>(which)] != nullptr; }
+  // Runs the window's maker unless the window was made already.
+  void MakeWindow(LateWindow which);
   void BuildSecondDispCommands();
   class TFormScheduleSave* scheduleSaveDialog_ = nullptr;
   class TFormFileInfo* fileInfoDialog_ = nullptr;

@@ -13,16 +13,17 @@ void TFormMain::BuildCompositeCommands() {
 }
 
 void TFormMain::menuViewCompositeClick() {
+  MakeWindow(LateWindow::Composite);
   if (compositePanel_ == nullptr) return;
   compositePanel_->show();
   compositePanel_->raise();
 }
 
 std::function<void(const uint16_t*)> TFormMain::CompositeSink() {
-  if (compositePanel_ == nullptr) return {};
-  // Asked at every block: the panel may be shown or hidden meanwhile.
-  return [panel = compositePanel_](const uint16_t* block) {
-    if (panel->isVisible()) panel->DrawCompositeValues(block);
+  if (compositePanel_ == nullptr && !HasWindowMaker(LateWindow::Composite)) return {};
+  // Asked at every block: the panel may be made, shown or hidden meanwhile.
+  return [this](const uint16_t* block) {
+    if (compositePanel_ != nullptr && compositePanel_->isVisible()) compositePanel_->DrawCompositeValues(block);
   };
 }
 

@@ -9,10 +9,11 @@ namespace quelvar {
 
 void TFormMain::SetFFTPanel(TFormFFT* panel) {
   fftPanel_ = panel;
-  menuRawFFT->setEnabled(panel != nullptr);
+  menuRawFFT->setEnabled(panel != nullptr || HasWindowMaker(LateWindow::FFTPanel));
 }
 
 void TFormMain::menuRawFFTClick() {
+  MakeWindow(LateWindow::FFTPanel);
   if (fftPanel_ == nullptr) return;
   fftPanel_->show();
   fftPanel_->raise();

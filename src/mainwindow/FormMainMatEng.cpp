@@ -10,7 +10,8 @@ namespace quelvar {
 void TFormMain::SetMatEngPanel(TFormMatEng* panel) {
   matEngPanel_ = panel;
   // Without the engine library there is nothing the panel could drive.
-  menuMatlabEngine->setEnabled(panel != nullptr && state_.startup.EngineLoaded == 1);
+  menuMatlabEngine->setEnabled((panel != nullptr || HasWindowMaker(LateWindow::MatEngPanel)) &&
+                               state_.startup.EngineLoaded == 1);
   if (!matEngCommandConnected_) {
     matEngCommandConnected_ = true;
     connect(menuMatlabEngine, &QAction::triggered, this, [this] { menuMatlabEngineClick(); });
@@ -18,6 +19,7 @@ void TFormMain::SetMatEngPanel(TFormMatEng* panel) {
 }
 
 void TFormMain::menuMatlabEngineClick() {
+  MakeWindow(LateWindow::MatEngPanel);
   if (matEngPanel_ == nullptr) return;
   matEngPanel_->show();
   matEngPanel_->raise();

@@ -9,7 +9,8 @@ namespace quelvar {
 
 void TFormMain::SetMatLibPanel(TFormMatLib* panel) {
   matLibPanel_ = panel;
-  menuMatlabLib->setEnabled(panel != nullptr && state_.startup.LoadSignalLib == 1);
+  menuMatlabLib->setEnabled((panel != nullptr || HasWindowMaker(LateWindow::MatLibPanel)) &&
+                            state_.startup.LoadSignalLib == 1);
   if (!matLibCommandConnected_) {
     matLibCommandConnected_ = true;
     connect(menuMatlabLib, &QAction::triggered, this, [this] { menuMatLabLibClick(); });
@@ -17,7 +18,9 @@ void TFormMain::SetMatLibPanel(TFormMatLib* panel) {
 }
 
 void TFormMain::menuMatLabLibClick() {
-  if (matLibPanel_ == nullptr || state_.startup.LoadSignalLib != 1) return;
+  if (state_.startup.LoadSignalLib != 1) return;
+  MakeWindow(LateWindow::MatLibPanel);
+  if (matLibPanel_ == nullptr) return;
   menuViewSpectrum->setVisible(true);
   matLibPanel_->show();
   matLibPanel_->raise();

@@ -52,6 +52,7 @@ void TFormMain::menuSecondDispClick() {
     PostStatusText("提示：当前模式下第二波形窗口无法显示！");
     return;
   }
+  MakeWindow(LateWindow::SecondDisp);
   if (secondDisp_ == nullptr) return;
   secondDisp_->show();
   secondDisp_->raise();

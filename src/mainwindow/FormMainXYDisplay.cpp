@@ -8,10 +8,11 @@ namespace quelvar {
 
 void TFormMain::SetXYDisplay(TFormXYDisplay* window) {
   xyDisplay_ = window;
-  menuDispXY->setEnabled(window != nullptr);
+  menuDispXY->setEnabled(window != nullptr || HasWindowMaker(LateWindow::XYDisplay));
 }
 
 void TFormMain::menuDispXYClick() {
+  MakeWindow(LateWindow::XYDisplay);
   if (xyDisplay_ == nullptr) return;
   xyDisplay_->show();
   xyDisplay_->raise();

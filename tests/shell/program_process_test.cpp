@@ -123,4 +123,30 @@ TEST_F(ProgramProcess, RecorderSettingsDialogReadsItsNamesAtStartAndStoresThemAt
                   .has_value());
 }
 
+TEST_F(ProgramProcess, WindowsLeftClosedAtStartLeaveTheirStoredSettingsAsTheyWere) {
+  const std::string app = "\\SOFTWARE\\QuelvarTorque";
+  // An X-Y place off every screen: a made window would bring it back on.
+  constexpr int kFarAway = -30000;
+  {
+    quelvar::platform::FileRegistry store(registryDir);
+    quelvar::platform::RegistryKey(store, app + "\\XYDisplay").WriteInteger("IdAutoView", 0);
+    quelvar::platform::RegistryKey(store, app + "\\CompositeParam").WriteInteger("IDAutoView", 0);
+    quelvar::platform::RegistryKey(store, app + "\\SeconDisp").WriteInteger("IdAutoView", 1);
+    quelvar::platform::RegistryKey(store, app + "\\FormSize").WriteInteger("FormXYDisp_Top", kFarAway);
+  }
+  const int status = RunAndSignal(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  quelvar::platform::FileRegistry store(registryDir);
+  const quelvar::platform::RegistryKey formSize(store, app + "\\FormSize");
+  EXPECT_EQ(formSize.ReadInteger("FormXYDisp_Top"), kFarAway);
+  EXPECT_FALSE(formSize.ReadInteger("FormXYDisp_Left").has_value());
+  EXPECT_FALSE(formSize.ReadInteger("FormComposite_Top").has_value());
+  EXPECT_EQ(store.ValueNames(app + "\\XYDisplay"), std::vector<std::string>{"IdAutoView"});
+  // The window the settings open with the program is made, and stores its place.
+  EXPECT_TRUE(formSize.ReadInteger("FormSecondDisp_Top").has_value());
+  // The main window's own settings are stored as ever.
+  EXPECT_TRUE(store.KeyExists(app + "\\Quelvar"));
+}
+
 }  // namespace

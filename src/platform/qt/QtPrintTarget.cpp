@@ -24,7 +24,10 @@ RecordingCanvas& IdleCanvas() {
 }  // namespace
 
 QtPrintTarget::QtPrintTarget(QPrinter& printer, std::function<std::string()> pdfFileForJob)
-    : printer_(printer), pdfFileForJob_(std::move(pdfFileForJob)) {}
+    : QtPrintTarget([&printer]() -> QPrinter& { return printer; }, std::move(pdfFileForJob)) {}
+
+QtPrintTarget::QtPrintTarget(std::function<QPrinter&()> printer, std::function<std::string()> pdfFileForJob)
+    : printer_(std::move(printer)), pdfFileForJob_(std::move(pdfFileForJob)) {}
 
 QtPrintTarget::~QtPrintTarget() = default;
 
@@ -35,39 +38,39 @@ bool QtPrintTarget::ToFile() const { return !forcedPdf_.empty() || !SystemHasPri
 std::string QtPrintTarget::PrinterName() const {
   if (ToFile()) return {};
   // The default printer counts as no printer chosen.
-  const QString name = printer_.printerName();
+  const QString name = Printer().printerName();
   if (name == QPrinterInfo::defaultPrinterName()) return {};
   return name.toStdString();
 }
 
 int QtPrintTarget::PageWidth() const {
-  return std::max(printer_.pageLayout().paintRectPixels(printer_.resolution()).width(), 1);
+  return std::max(Printer().pageLayout().paintRectPixels(Printer().resolution()).width(), 1);
 }
 
 int QtPrintTarget::PageHeight() const {
-  return std::max(printer_.pageLayout().paintRectPixels(printer_.resolution()).height(), 1);
+  return std::max(Printer().pageLayout().paintRectPixels(Printer().resolution()).height(), 1);
 }
 
-int QtPrintTarget::PixelsPerInchX() const { return std::max(printer_.resolution(), 1); }
+int QtPrintTarget::PixelsPerInchX() const { return std::max(Printer().resolution(), 1); }
 
 bool QtPrintTarget::BeginDocument(const std::string& title) {
   if (canvas_) return false;  // one job at a time
   outputFile_.clear();
-  printer_.setDocName(Q(title));
+  Printer().setDocName(Q(title));
   if (ToFile()) {
     outputFile_ = !forcedPdf_.empty() ? forcedPdf_ : (pdfFileForJob_ ? pdfFileForJob_() : std::string());
     if (outputFile_.empty()) return false;
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(Q(outputFile_));
+    Printer().setOutputFormat(QPrinter::PdfFormat);
+    Printer().setOutputFileName(Q(outputFile_));
     madePdf_ = true;
   } else if (madePdf_) {
     // Back to the printer after a file job of ours; a file output the user
     // chose in the printer-setup dialog is left as it is.
-    printer_.setOutputFormat(QPrinter::NativeFormat);
-    printer_.setOutputFileName(QString());
+    Printer().setOutputFormat(QPrinter::NativeFormat);
+    Printer().setOutputFileName(QString());
     madePdf_ = false;
   }
-  canvas_ = std::make_unique<QtCanvas>(printer_);
+  canvas_ = std::make_unique<QtCanvas>(Printer());
   if (!canvas_->IsActive()) {
     // The painter could not begin on the printer (no file, no spooler).
     canvas_.reset();
@@ -78,7 +81,7 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
 }
 
 void QtPrintTarget::NewPage() {
-  if (canvas_) printer_.newPage();
+  if (canvas_) Printer().newPage();
 }
 
 void QtPrintTarget::EndDocument() { canvas_.reset(); }

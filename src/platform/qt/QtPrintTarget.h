@@ -20,6 +20,9 @@ class QtPrintTarget : public PrintTarget {
  public:
   // `pdfFileForJob` names the PDF file of a job when no printer exists.
   QtPrintTarget(QPrinter& printer, std::function<std::string()> pdfFileForJob);
+  // The printer asked for at its first use: making one loads the system's
+  // print support, which a session that never prints need not pay for.
+  QtPrintTarget(std::function<QPrinter&()> printer, std::function<std::string()> pdfFileForJob);
   ~QtPrintTarget() override;
   QtPrintTarget(const QtPrintTarget&) = delete;
   QtPrintTarget& operator=(const QtPrintTarget&) = delete;
@@ -44,7 +47,9 @@ class QtPrintTarget : public PrintTarget {
  private:
   bool ToFile() const;
 
-  QPrinter& printer_;
+  QPrinter& Printer() const { return printer_(); }
+
+  std::function<QPrinter&()> printer_;
   std::function<std::string()> pdfFileForJob_;
   std::string forcedPdf_;
   std::string outputFile_;

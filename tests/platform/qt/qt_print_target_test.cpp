@@ -42,6 +42,24 @@ TEST_F(QtPrintTargetTest, AJobOfThreePagesBecomesAPdfOfThreePages) {
   EXPECT_EQ(PdfPageCount(pdf), 3);
 }
 
+TEST_F(QtPrintTargetTest, APrinterGivenOnDemandIsAskedForAtItsFirstUseOnly) {
+  int asked = 0;
+  QtPrintTarget target(
+      [&]() -> QPrinter& {
+        ++asked;
+        return printer;
+      },
+      nullptr);
+  EXPECT_EQ(asked, 0);
+  target.ForcePdfFile(dir.filePath("d.pdf").toStdString());
+  EXPECT_EQ(target.PixelsPerInchX(), printer.resolution());
+  EXPECT_GT(asked, 0);
+  ASSERT_TRUE(target.BeginDocument("d"));
+  target.PageCanvas().TextOut(10, 10, "d");
+  target.EndDocument();
+  EXPECT_EQ(PdfPageCount(dir.filePath("d.pdf")), 1);
+}
+
 TEST_F(QtPrintTargetTest, PagesAndTextAreMeasuredInPrinterPixels) {
   QtPrintTarget target(printer, nullptr);
   target.ForcePdfFile(dir.filePath("m.pdf").toStdString());
