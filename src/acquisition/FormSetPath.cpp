@@ -23,7 +23,6 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   LabelPath->setObjectName("LabelPath");
   model_ = new QFileSystemModel(this);
   model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-  model_->setRootPath(QDir::rootPath());
   DirectoryListBox1 = new QTreeView(this);
   DirectoryListBox1->setObjectName("DirectoryListBox1");
   DirectoryListBox1->setModel(model_);
@@ -59,7 +58,21 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
 
 TFormSetPath::~TFormSetPath() { FormDestroy(); }
 
+// Watching the file system starts a thread and reads the root; a session that
+// never asks for the save path should not pay for it at start.
+void TFormSetPath::WatchFileSystem() {
+  if (watching_) return;
+  watching_ = true;
+  model_->setRootPath(QDir::rootPath());
+}
+
+void TFormSetPath::showEvent(QShowEvent* event) {
+  WatchFileSystem();
+  QDialog::showEvent(event);
+}
+
 bool TFormSetPath::SetDirectory(const std::string& directory) {
+  WatchFileSystem();
   const QString path = QString::fromStdString(directory);
   if (directory.empty() || !QDir(path).exists()) return false;
   const QModelIndex index = model_->index(QDir(path).absolutePath());

@@ -37,11 +37,17 @@ class TFormSetPath : public QDialog, public platform::ModalDialog {
   int RunModal() override { return exec() == QDialog::Accepted ? platform::kModalOk : platform::kModalCancel; }
   std::string DialogName() const override { return "FormSetPath"; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void WatchFileSystem();
+
   AppState& state_;
   platform::RegistryStore& registry_;
   QFileSystemModel* model_ = nullptr;
   bool destroyed_ = false;
+  bool watching_ = false;
 };
 
 }  // namespace quelvar
