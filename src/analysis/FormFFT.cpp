@@ -437,10 +437,12 @@ void TFormFFT::AnalysisFinished() {
 }
 
 void TFormFFT::WaitForAnalysis() {
+  // Busy, not Running: the request started from the waiting one may already
+  // have finished by the check, its result still to be taken.
   do {
     worker_.Join();
     AnalysisFinished();
-  } while (worker_.Running() || pending_);
+  } while (worker_.Busy() || pending_);
 }
 
 void TFormFFT::ShowStatus(const std::string& text) { StatusBar1->showMessage(Q(text)); }
