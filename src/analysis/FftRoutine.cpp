@@ -1,6 +1,7 @@
 #include "analysis/FftRoutine.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -299,8 +300,12 @@ const float* TwiddleTable(int length) {
 // Span of 4 or more (8 or more for eight lanes): consecutive j side by side,
 // which sit side by side in every sub-array. The twiddles of a block of j
 // are loaded first, then that block is taken through every group.
+// fromRe, fromIm: where the distant passes (span 1024 and more) read their
+// values, re and im where they write them (the same arrays or others of the
+// same layout); the nearer passes work in place on re and im.
 template <typename V, typename I, bool kConjugate = false>
-[[gnu::always_inline]] inline void Radix8Wide(int span, int n, int length, float* re, float* im) {
+[[gnu::always_inline]] inline void Radix8Wide(int span, int n, int length, const float* fromRe, const float* fromIm,
+                                              float* re, float* im) {
   constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
   constexpr int kBlock = 16;
   const int block = span < kBlock ? span : kBlock;
@@ -327,8 +332,8 @@ template <typename V, typename I, bool kConjugate = false>
         for (int t = 0; t < 8; ++t) {
 #pragma GCC unroll 4
           for (int q = 0; q < kBlock / kLanes; ++q) {
-            Store(&bufR[t][kLanes * q], Load<V>(re + k0 + t * span + kLanes * q));
-            Store(&bufI[t][kLanes * q], Load<V>(im + k0 + t * span + kLanes * q));
+            Store(&bufR[t][kLanes * q], Load<V>(fromRe + k0 + t * span + kLanes * q));
+            Store(&bufI[t][kLanes * q], Load<V>(fromIm + k0 + t * span + kLanes * q));
           }
         }
         for (int q = 0; q < kBlock / kLanes; ++q) {
@@ -360,8 +365,9 @@ typedef float V8 __attribute__((vector_size(32)));
 typedef int I8 __attribute__((vector_size(32)));
 
 template <bool kConjugate>
-__attribute__((target("avx2"))) void Radix8WideAvx2(int span, int n, int length, float* re, float* im) {
-  Radix8Wide<V8, I8, kConjugate>(span, n, length, re, im);
+__attribute__((target("avx2"))) void Radix8WideAvx2(int span, int n, int length, const float* fromRe,
+                                                    const float* fromIm, float* re, float* im) {
+  Radix8Wide<V8, I8, kConjugate>(span, n, length, fromRe, fromIm, re, im);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
@@ -682,6 +688,83 @@ QUELVAR_FFT_CLONES void LastPassAndUnscrambleOf(int radix, float* re, float* im,
   }
 }
 
+// The last pass and the unscramble as above, but reading the values from
+// one pair of arrays and writing them to another: nothing to swap, each
+// block goes straight to its place. Blocks mid and mid + mids / 2 go to the
+// two halves of the same cache lines, so they are taken one after the other.
+template <int kRadix>
+[[gnu::always_inline]] inline void LastPassFrom(const float* fromRe, const float* fromIm, float* re, float* im, int n,
+                                                int m, float factorRe, float factorIm) {
+  const int stride = n / 8;
+  const int mids = n / 64;
+  const int top = mids / 2;
+  for (int mid = 0; mid < top; ++mid) {
+    const int to = static_cast<int>(ReverseBits(static_cast<unsigned>(mid), m - 6));
+    V4 rLo[2][8];
+    V4 rHi[2][8];
+    V4 iLo[2][8];
+    V4 iHi[2][8];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      const int from = mid + h * top;
+      LoadLastPassBlock<kRadix>(fromRe + 8 * from, fromIm + 8 * from, stride, rLo[h], rHi[h], iLo[h], iHi[h]);
+    }
+    // Line by line: the caller's rows may share a cache set, and a line
+    // left half written could be evicted before its other half arrives.
+    constexpr int kReverse3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    float* const toRe = re + 8 * to;
+    float* const toIm = im + 8 * to;
+#pragma GCC unroll 8
+    for (int y = 0; y < 8; ++y) {
+      float* const rowRe = toRe + kReverse3[y] * stride;
+      float* const rowIm = toIm + kReverse3[y] * stride;
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        Store(rowRe + 8 * h, rLo[h][y] * factorRe);
+        Store(rowRe + 8 * h + 4, rHi[h][y] * factorRe);
+      }
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        Store(rowIm + 8 * h, iLo[h][y] * factorIm);
+        Store(rowIm + 8 * h + 4, iHi[h][y] * factorIm);
+      }
+    }
+  }
+}
+
+QUELVAR_FFT_CLONES void LastPassFromOf(int radix, const float* fromRe, const float* fromIm, float* re, float* im, int n,
+                                       int m, float factorRe, float factorIm) {
+  if (radix == 8) {
+    LastPassFrom<8>(fromRe, fromIm, re, im, n, m, factorRe, factorIm);
+  } else if (radix == 4) {
+    LastPassFrom<4>(fromRe, fromIm, re, im, n, m, factorRe, factorIm);
+  } else {
+    LastPassFrom<2>(fromRe, fromIm, re, im, n, m, factorRe, factorIm);
+  }
+}
+
+// The first pass of 2^13 points and more (span 1024 and more), read from
+// fromRe, fromIm and written to re, im.
+QUELVAR_FFT_CLONES void Radix8FirstInto(int span, int n, const float* fromRe, const float* fromIm, float* re, float* im,
+                                        bool conjugate) {
+  const int length = 8 * span;
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    if (conjugate) {
+      Radix8WideAvx2<true>(span, n, length, fromRe, fromIm, re, im);
+    } else {
+      Radix8WideAvx2<false>(span, n, length, fromRe, fromIm, re, im);
+    }
+    return;
+  }
+#endif
+  if (conjugate) {
+    Radix8Wide<V4, I4, true>(span, n, length, fromRe, fromIm, re, im);
+  } else {
+    Radix8Wide<V4, I4>(span, n, length, fromRe, fromIm, re, im);
+  }
+}
+
 // A radix-8 pass on the sub-arrays as FFT842 lays them out (length 8 x span,
 // n a multiple of 32). conjugate (only for span 4 or more): the imaginary
 // parts negated first.
@@ -690,18 +773,18 @@ QUELVAR_FFT_CLONES void Radix8Laid(int span, int n, float* re, float* im, bool c
 #if defined(__x86_64__)
   if (span >= 8 && (span < 512 || span >= 1024) && HasAvx2()) {
     if (conjugate) {
-      Radix8WideAvx2<true>(span, n, length, re, im);
+      Radix8WideAvx2<true>(span, n, length, re, im, re, im);
     } else {
-      Radix8WideAvx2<false>(span, n, length, re, im);
+      Radix8WideAvx2<false>(span, n, length, re, im, re, im);
     }
     return;
   }
 #endif
   if (span >= 4) {
     if (conjugate) {
-      Radix8Wide<V4, I4, true>(span, n, length, re, im);
+      Radix8Wide<V4, I4, true>(span, n, length, re, im, re, im);
     } else {
-      Radix8Wide<V4, I4>(span, n, length, re, im);
+      Radix8Wide<V4, I4>(span, n, length, re, im, re, im);
     }
   } else if (span == 2) {
     Radix8Pairs(n, length, re, im);
@@ -867,19 +950,40 @@ int FFT842(float* real, float* imag, int n, int inverse) {
   // the last pass (the radix-8 of span 1, or the radix-4 or radix-2) along
   // the unscramble.
   const int separate = remainder == 0 ? passes - 1 : passes;
-  Radix8Laid(1 << (m - 3), n, real, imag, forward);
-  // After the first pass the eighths of the arrays are transformed apart:
-  // from 2^13 points on (more than the first-level cache holds) each eighth
-  // is taken through all its passes while it stays in that cache. The same
-  // butterflies, only in another order.
-  const int eighth = n / 8;
-  const int part = n >= (1 << 13) ? eighth : n;
-  for (int start = 0; start < n; start += part) {
+  const int lastRadix = remainder == 0 ? 8 : 2 * remainder;
+  if (n < (1 << 13)) {
+    Radix8Laid(1 << (m - 3), n, real, imag, forward);
     for (int p = 2; p <= separate; ++p) {
-      Radix8Laid(1 << (m - 3 * p), part, real + start, imag + start, false);
+      Radix8Laid(1 << (m - 3 * p), n, real, imag, false);
+    }
+    LastPassAndUnscrambleOf(lastRadix, real, imag, n, m, factorRe, factorIm);
+    return 0;
+  }
+  // From 2^13 points on the arrays no longer fit the first-level cache, and
+  // their rows (n / 8 values apart, 4 KiB or more) share its sets: when the
+  // caller's two arrays also sit the same distance from such a boundary, as
+  // two equal vectors do, the sixteen rows a butterfly needs no longer fit
+  // one set and are fetched twice. So the first pass writes to this thread's
+  // own pair of arrays, the two placed apart so that they do not collide, the
+  // middle passes work there, and the unscramble brings the values back.
+  // After the first pass the eighths are transformed apart, each through all
+  // its passes while it stays in the first-level cache: the same butterflies,
+  // only in another order.
+  thread_local std::vector<float> scratch;
+  constexpr int kApart = 64;  // floats between the two arrays, besides n
+  constexpr int kLine = 16;   // floats to a 64-byte line
+  scratch.resize(static_cast<size_t>(2 * n + kApart + kLine));
+  float* const workRe =
+      scratch.data() + (kLine - reinterpret_cast<std::uintptr_t>(scratch.data()) / sizeof(float) % kLine);
+  float* const workIm = workRe + n + kApart;
+  Radix8FirstInto(1 << (m - 3), n, real, imag, workRe, workIm, forward);
+  const int eighth = n / 8;
+  for (int start = 0; start < n; start += eighth) {
+    for (int p = 2; p <= separate; ++p) {
+      Radix8Laid(1 << (m - 3 * p), eighth, workRe + start, workIm + start, false);
     }
   }
-  LastPassAndUnscrambleOf(remainder == 0 ? 8 : 2 * remainder, real, imag, n, m, factorRe, factorIm);
+  LastPassFromOf(lastRadix, workRe, workIm, real, imag, n, m, factorRe, factorIm);
   return 0;
 }
 
