@@ -371,6 +371,98 @@ __attribute__((target("avx2"))) void Radix8WideAvx2(int span, int n, int length,
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+
+[[gnu::always_inline]] inline V8 Join(const V4& lo, const V4& hi) {
+  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+[[gnu::always_inline]] inline V4 LowHalf(const V8& v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
+
+[[gnu::always_inline]] inline V4 HighHalf(const V8& v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
+
+// Span 4 with eight lanes: each group is 32 consecutive values, j 0..3
+// repeating; two groups give the lanes (j 0..3 of the one, j 0..3 of the
+// other), each row two loads of four. n a multiple of 64.
+__attribute__((target("avx2"))) void Radix8QuadsAvx2(int n, int length, float* re, float* im) {
+  const float* const table = TwiddleTable(length);
+  V8 c[8];
+  V8 s[8];
+#pragma GCC unroll 7
+  for (int o = 1; o < 8; ++o) {
+    const V4 cj = Load(table + (o - 1) * 4);
+    const V4 sj = Load(table + (o + 6) * 4);
+    c[o] = Join(cj, cj);
+    s[o] = Join(sj, sj);
+  }
+  for (int k0 = 0; k0 < n; k0 += 64) {
+    V8 r[8];
+    V8 i[8];
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) {
+      r[t] = Join(Load(re + k0 + 4 * t), Load(re + k0 + 32 + 4 * t));
+      i[t] = Join(Load(im + k0 + 4 * t), Load(im + k0 + 32 + 4 * t));
+    }
+    Butterfly8(r, i);
+    RotateExcept(I8{-1, 0, 0, 0, -1, 0, 0, 0}, c, s, r, i);
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) {
+      Store(re + k0 + 4 * t, LowHalf(r[t]));
+      Store(re + k0 + 32 + 4 * t, HighHalf(r[t]));
+      Store(im + k0 + 4 * t, LowHalf(i[t]));
+      Store(im + k0 + 32 + 4 * t, HighHalf(i[t]));
+    }
+  }
+}
+
+// Span 2 with eight lanes: four groups of 16 consecutive values (j
+// alternating) give the lanes (j 0, j 1) of each; every 128-bit half comes
+// from one load of four, and the pairs are sorted within the halves, which
+// is cheap (moving values between the halves is not). n a multiple of 64.
+__attribute__((target("avx2"))) void Radix8PairsAvx2(int n, int length, float* re, float* im) {
+  const float* const table = TwiddleTable(length);
+  V8 c[8];
+  V8 s[8];
+#pragma GCC unroll 7
+  for (int o = 1; o < 8; ++o) {
+    const float cj = table[(o - 1) * 2 + 1];
+    const float sj = table[(o + 6) * 2 + 1];
+    c[o] = V8{cj, cj, cj, cj, cj, cj, cj, cj};
+    s[o] = V8{sj, sj, sj, sj, sj, sj, sj, sj};
+  }
+  for (int k0 = 0; k0 < n; k0 += 64) {
+    V8 r[8];
+    V8 i[8];
+    // Groups a, b, c, d at k0, k0 + 16, k0 + 32, k0 + 48: lanes (a, b | c, d).
+#pragma GCC unroll 4
+    for (int h = 0; h < 4; ++h) {
+      const V8 rac = Join(Load(re + k0 + 4 * h), Load(re + k0 + 32 + 4 * h));
+      const V8 rbd = Join(Load(re + k0 + 16 + 4 * h), Load(re + k0 + 48 + 4 * h));
+      const V8 iac = Join(Load(im + k0 + 4 * h), Load(im + k0 + 32 + 4 * h));
+      const V8 ibd = Join(Load(im + k0 + 16 + 4 * h), Load(im + k0 + 48 + 4 * h));
+      r[2 * h] = __builtin_shufflevector(rac, rbd, 0, 1, 8, 9, 4, 5, 12, 13);
+      r[2 * h + 1] = __builtin_shufflevector(rac, rbd, 2, 3, 10, 11, 6, 7, 14, 15);
+      i[2 * h] = __builtin_shufflevector(iac, ibd, 0, 1, 8, 9, 4, 5, 12, 13);
+      i[2 * h + 1] = __builtin_shufflevector(iac, ibd, 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    Butterfly8(r, i);
+    RotateExcept(I8{-1, 0, -1, 0, -1, 0, -1, 0}, c, s, r, i);
+#pragma GCC unroll 4
+    for (int h = 0; h < 4; ++h) {
+      const V8 rac = __builtin_shufflevector(r[2 * h], r[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+      const V8 rbd = __builtin_shufflevector(r[2 * h], r[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+      const V8 iac = __builtin_shufflevector(i[2 * h], i[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+      const V8 ibd = __builtin_shufflevector(i[2 * h], i[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+      Store(re + k0 + 4 * h, LowHalf(rac));
+      Store(re + k0 + 32 + 4 * h, HighHalf(rac));
+      Store(re + k0 + 16 + 4 * h, LowHalf(rbd));
+      Store(re + k0 + 48 + 4 * h, HighHalf(rbd));
+      Store(im + k0 + 4 * h, LowHalf(iac));
+      Store(im + k0 + 32 + 4 * h, HighHalf(iac));
+      Store(im + k0 + 16 + 4 * h, LowHalf(ibd));
+      Store(im + k0 + 48 + 4 * h, HighHalf(ibd));
+    }
+  }
+}
 #endif
 
 // Span 2: each group is 16 consecutive values, j alternating; two groups
@@ -776,6 +868,14 @@ QUELVAR_FFT_CLONES void Radix8Laid(int span, int n, float* re, float* im, bool c
       Radix8WideAvx2<true>(span, n, length, re, im, re, im);
     } else {
       Radix8WideAvx2<false>(span, n, length, re, im, re, im);
+    }
+    return;
+  }
+  if ((span == 2 || (span == 4 && !conjugate)) && n % 64 == 0 && HasAvx2()) {
+    if (span == 2) {
+      Radix8PairsAvx2(n, length, re, im);
+    } else {
+      Radix8QuadsAvx2(n, length, re, im);
     }
     return;
   }
