@@ -358,9 +358,8 @@ template <typename V, typename I, bool kConjugate = false>
 }
 
 #if defined(__x86_64__)
-// Eight lanes where the processor has AVX2 (checked at each call), for the
-// spans below 512: with the sub-arrays 2 KiB or more from each other the
-// wider loads measured slower than four lanes.
+// Eight lanes where the processor has AVX2 (checked at each call), for
+// every span.
 typedef float V8 __attribute__((vector_size(32)));
 typedef int I8 __attribute__((vector_size(32)));
 
@@ -863,7 +862,7 @@ QUELVAR_FFT_CLONES void Radix8FirstInto(int span, int n, const float* fromRe, co
 QUELVAR_FFT_CLONES void Radix8Laid(int span, int n, float* re, float* im, bool conjugate) {
   const int length = 8 * span;
 #if defined(__x86_64__)
-  if (span >= 8 && (span < 512 || span >= 1024) && HasAvx2()) {
+  if (span >= 8 && HasAvx2()) {
     if (conjugate) {
       Radix8WideAvx2<true>(span, n, length, re, im, re, im);
     } else {
