@@ -1,6 +1,7 @@
 #include "analysis/FftRoutine.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -299,8 +300,12 @@ const float* TwiddleTable(int length) {
 // Span of 4 or more (8 or more for eight lanes): consecutive j side by side,
 // which sit side by side in every sub-array. The twiddles of a block of j
 // are loaded first, then that block is taken through every group.
+// fromRe, fromIm: where the distant passes (span 1024 and more) read their
+// values, re and im where they write them (the same arrays or others of the
+// same layout); the nearer passes work in place on re and im.
 template <typename V, typename I, bool kConjugate = false>
-[[gnu::always_inline]] inline void Radix8Wide(int span, int n, int length, float* re, float* im) {
+[[gnu::always_inline]] inline void Radix8Wide(int span, int n, int length, const float* fromRe, const float* fromIm,
+                                              float* re, float* im) {
   constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
   constexpr int kBlock = 16;
   const int block = span < kBlock ? span : kBlock;
@@ -327,8 +332,8 @@ template <typename V, typename I, bool kConjugate = false>
         for (int t = 0; t < 8; ++t) {
 #pragma GCC unroll 4
           for (int q = 0; q < kBlock / kLanes; ++q) {
-            Store(&bufR[t][kLanes * q], Load<V>(re + k0 + t * span + kLanes * q));
-            Store(&bufI[t][kLanes * q], Load<V>(im + k0 + t * span + kLanes * q));
+            Store(&bufR[t][kLanes * q], Load<V>(fromRe + k0 + t * span + kLanes * q));
+            Store(&bufI[t][kLanes * q], Load<V>(fromIm + k0 + t * span + kLanes * q));
           }
         }
         for (int q = 0; q < kBlock / kLanes; ++q) {
@@ -353,18 +358,110 @@ template <typename V, typename I, bool kConjugate = false>
 }
 
 #if defined(__x86_64__)
-// Eight lanes where the processor has AVX2 (checked at each call), for the
-// spans below 512: with the sub-arrays 2 KiB or more from each other the
-// wider loads measured slower than four lanes.
+// Eight lanes where the processor has AVX2 (checked at each call), for
+// every span.
 typedef float V8 __attribute__((vector_size(32)));
 typedef int I8 __attribute__((vector_size(32)));
 
 template <bool kConjugate>
-__attribute__((target("avx2"))) void Radix8WideAvx2(int span, int n, int length, float* re, float* im) {
-  Radix8Wide<V8, I8, kConjugate>(span, n, length, re, im);
+__attribute__((target("avx2"))) void Radix8WideAvx2(int span, int n, int length, const float* fromRe,
+                                                    const float* fromIm, float* re, float* im) {
+  Radix8Wide<V8, I8, kConjugate>(span, n, length, fromRe, fromIm, re, im);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+
+[[gnu::always_inline]] inline V8 Join(const V4& lo, const V4& hi) {
+  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+[[gnu::always_inline]] inline V4 LowHalf(const V8& v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
+
+[[gnu::always_inline]] inline V4 HighHalf(const V8& v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
+
+// Span 4 with eight lanes: each group is 32 consecutive values, j 0..3
+// repeating; two groups give the lanes (j 0..3 of the one, j 0..3 of the
+// other), each row two loads of four. n a multiple of 64.
+__attribute__((target("avx2"))) void Radix8QuadsAvx2(int n, int length, float* re, float* im) {
+  const float* const table = TwiddleTable(length);
+  V8 c[8];
+  V8 s[8];
+#pragma GCC unroll 7
+  for (int o = 1; o < 8; ++o) {
+    const V4 cj = Load(table + (o - 1) * 4);
+    const V4 sj = Load(table + (o + 6) * 4);
+    c[o] = Join(cj, cj);
+    s[o] = Join(sj, sj);
+  }
+  for (int k0 = 0; k0 < n; k0 += 64) {
+    V8 r[8];
+    V8 i[8];
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) {
+      r[t] = Join(Load(re + k0 + 4 * t), Load(re + k0 + 32 + 4 * t));
+      i[t] = Join(Load(im + k0 + 4 * t), Load(im + k0 + 32 + 4 * t));
+    }
+    Butterfly8(r, i);
+    RotateExcept(I8{-1, 0, 0, 0, -1, 0, 0, 0}, c, s, r, i);
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) {
+      Store(re + k0 + 4 * t, LowHalf(r[t]));
+      Store(re + k0 + 32 + 4 * t, HighHalf(r[t]));
+      Store(im + k0 + 4 * t, LowHalf(i[t]));
+      Store(im + k0 + 32 + 4 * t, HighHalf(i[t]));
+    }
+  }
+}
+
+// Span 2 with eight lanes: four groups of 16 consecutive values (j
+// alternating) give the lanes (j 0, j 1) of each; every 128-bit half comes
+// from one load of four, and the pairs are sorted within the halves, which
+// is cheap (moving values between the halves is not). n a multiple of 64.
+__attribute__((target("avx2"))) void Radix8PairsAvx2(int n, int length, float* re, float* im) {
+  const float* const table = TwiddleTable(length);
+  V8 c[8];
+  V8 s[8];
+#pragma GCC unroll 7
+  for (int o = 1; o < 8; ++o) {
+    const float cj = table[(o - 1) * 2 + 1];
+    const float sj = table[(o + 6) * 2 + 1];
+    c[o] = V8{cj, cj, cj, cj, cj, cj, cj, cj};
+    s[o] = V8{sj, sj, sj, sj, sj, sj, sj, sj};
+  }
+  for (int k0 = 0; k0 < n; k0 += 64) {
+    V8 r[8];
+    V8 i[8];
+    // Groups a, b, c, d at k0, k0 + 16, k0 + 32, k0 + 48: lanes (a, b | c, d).
+#pragma GCC unroll 4
+    for (int h = 0; h < 4; ++h) {
+      const V8 rac = Join(Load(re + k0 + 4 * h), Load(re + k0 + 32 + 4 * h));
+      const V8 rbd = Join(Load(re + k0 + 16 + 4 * h), Load(re + k0 + 48 + 4 * h));
+      const V8 iac = Join(Load(im + k0 + 4 * h), Load(im + k0 + 32 + 4 * h));
+      const V8 ibd = Join(Load(im + k0 + 16 + 4 * h), Load(im + k0 + 48 + 4 * h));
+      r[2 * h] = __builtin_shufflevector(rac, rbd, 0, 1, 8, 9, 4, 5, 12, 13);
+      r[2 * h + 1] = __builtin_shufflevector(rac, rbd, 2, 3, 10, 11, 6, 7, 14, 15);
+      i[2 * h] = __builtin_shufflevector(iac, ibd, 0, 1, 8, 9, 4, 5, 12, 13);
+      i[2 * h + 1] = __builtin_shufflevector(iac, ibd, 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    Butterfly8(r, i);
+    RotateExcept(I8{-1, 0, -1, 0, -1, 0, -1, 0}, c, s, r, i);
+#pragma GCC unroll 4
+    for (int h = 0; h < 4; ++h) {
+      const V8 rac = __builtin_shufflevector(r[2 * h], r[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+      const V8 rbd = __builtin_shufflevector(r[2 * h], r[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+      const V8 iac = __builtin_shufflevector(i[2 * h], i[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+      const V8 ibd = __builtin_shufflevector(i[2 * h], i[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+      Store(re + k0 + 4 * h, LowHalf(rac));
+      Store(re + k0 + 32 + 4 * h, HighHalf(rac));
+      Store(re + k0 + 16 + 4 * h, LowHalf(rbd));
+      Store(re + k0 + 48 + 4 * h, HighHalf(rbd));
+      Store(im + k0 + 4 * h, LowHalf(iac));
+      Store(im + k0 + 32 + 4 * h, HighHalf(iac));
+      Store(im + k0 + 16 + 4 * h, LowHalf(ibd));
+      Store(im + k0 + 48 + 4 * h, HighHalf(ibd));
+    }
+  }
+}
 #endif
 
 // Span 2: each group is 16 consecutive values, j alternating; two groups
@@ -682,26 +779,111 @@ QUELVAR_FFT_CLONES void LastPassAndUnscrambleOf(int radix, float* re, float* im,
   }
 }
 
+// The last pass and the unscramble as above, but reading the values from
+// one pair of arrays and writing them to another: nothing to swap, each
+// block goes straight to its place. Blocks mid and mid + mids / 2 go to the
+// two halves of the same cache lines, so they are taken one after the other.
+template <int kRadix>
+[[gnu::always_inline]] inline void LastPassFrom(const float* fromRe, const float* fromIm, float* re, float* im, int n,
+                                                int m, float factorRe, float factorIm) {
+  const int stride = n / 8;
+  const int mids = n / 64;
+  const int top = mids / 2;
+  for (int mid = 0; mid < top; ++mid) {
+    const int to = static_cast<int>(ReverseBits(static_cast<unsigned>(mid), m - 6));
+    V4 rLo[2][8];
+    V4 rHi[2][8];
+    V4 iLo[2][8];
+    V4 iHi[2][8];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      const int from = mid + h * top;
+      LoadLastPassBlock<kRadix>(fromRe + 8 * from, fromIm + 8 * from, stride, rLo[h], rHi[h], iLo[h], iHi[h]);
+    }
+    // Line by line: the caller's rows may share a cache set, and a line
+    // left half written could be evicted before its other half arrives.
+    constexpr int kReverse3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    float* const toRe = re + 8 * to;
+    float* const toIm = im + 8 * to;
+#pragma GCC unroll 8
+    for (int y = 0; y < 8; ++y) {
+      float* const rowRe = toRe + kReverse3[y] * stride;
+      float* const rowIm = toIm + kReverse3[y] * stride;
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        Store(rowRe + 8 * h, rLo[h][y] * factorRe);
+        Store(rowRe + 8 * h + 4, rHi[h][y] * factorRe);
+      }
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        Store(rowIm + 8 * h, iLo[h][y] * factorIm);
+        Store(rowIm + 8 * h + 4, iHi[h][y] * factorIm);
+      }
+    }
+  }
+}
+
+QUELVAR_FFT_CLONES void LastPassFromOf(int radix, const float* fromRe, const float* fromIm, float* re, float* im, int n,
+                                       int m, float factorRe, float factorIm) {
+  if (radix == 8) {
+    LastPassFrom<8>(fromRe, fromIm, re, im, n, m, factorRe, factorIm);
+  } else if (radix == 4) {
+    LastPassFrom<4>(fromRe, fromIm, re, im, n, m, factorRe, factorIm);
+  } else {
+    LastPassFrom<2>(fromRe, fromIm, re, im, n, m, factorRe, factorIm);
+  }
+}
+
+// The first pass of 2^13 points and more (span 1024 and more), read from
+// fromRe, fromIm and written to re, im.
+QUELVAR_FFT_CLONES void Radix8FirstInto(int span, int n, const float* fromRe, const float* fromIm, float* re, float* im,
+                                        bool conjugate) {
+  const int length = 8 * span;
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    if (conjugate) {
+      Radix8WideAvx2<true>(span, n, length, fromRe, fromIm, re, im);
+    } else {
+      Radix8WideAvx2<false>(span, n, length, fromRe, fromIm, re, im);
+    }
+    return;
+  }
+#endif
+  if (conjugate) {
+    Radix8Wide<V4, I4, true>(span, n, length, fromRe, fromIm, re, im);
+  } else {
+    Radix8Wide<V4, I4>(span, n, length, fromRe, fromIm, re, im);
+  }
+}
+
 // A radix-8 pass on the sub-arrays as FFT842 lays them out (length 8 x span,
 // n a multiple of 32). conjugate (only for span 4 or more): the imaginary
 // parts negated first.
 QUELVAR_FFT_CLONES void Radix8Laid(int span, int n, float* re, float* im, bool conjugate) {
   const int length = 8 * span;
 #if defined(__x86_64__)
-  if (span >= 8 && (span < 512 || span >= 1024) && HasAvx2()) {
+  if (span >= 8 && HasAvx2()) {
     if (conjugate) {
-      Radix8WideAvx2<true>(span, n, length, re, im);
+      Radix8WideAvx2<true>(span, n, length, re, im, re, im);
     } else {
-      Radix8WideAvx2<false>(span, n, length, re, im);
+      Radix8WideAvx2<false>(span, n, length, re, im, re, im);
+    }
+    return;
+  }
+  if ((span == 2 || (span == 4 && !conjugate)) && n % 64 == 0 && HasAvx2()) {
+    if (span == 2) {
+      Radix8PairsAvx2(n, length, re, im);
+    } else {
+      Radix8QuadsAvx2(n, length, re, im);
     }
     return;
   }
 #endif
   if (span >= 4) {
     if (conjugate) {
-      Radix8Wide<V4, I4, true>(span, n, length, re, im);
+      Radix8Wide<V4, I4, true>(span, n, length, re, im, re, im);
     } else {
-      Radix8Wide<V4, I4>(span, n, length, re, im);
+      Radix8Wide<V4, I4>(span, n, length, re, im, re, im);
     }
   } else if (span == 2) {
     Radix8Pairs(n, length, re, im);
@@ -867,19 +1049,40 @@ int FFT842(float* real, float* imag, int n, int inverse) {
   // the last pass (the radix-8 of span 1, or the radix-4 or radix-2) along
   // the unscramble.
   const int separate = remainder == 0 ? passes - 1 : passes;
-  Radix8Laid(1 << (m - 3), n, real, imag, forward);
-  // After the first pass the eighths of the arrays are transformed apart:
-  // from 2^13 points on (more than the first-level cache holds) each eighth
-  // is taken through all its passes while it stays in that cache. The same
-  // butterflies, only in another order.
-  const int eighth = n / 8;
-  const int part = n >= (1 << 13) ? eighth : n;
-  for (int start = 0; start < n; start += part) {
+  const int lastRadix = remainder == 0 ? 8 : 2 * remainder;
+  if (n < (1 << 13)) {
+    Radix8Laid(1 << (m - 3), n, real, imag, forward);
     for (int p = 2; p <= separate; ++p) {
-      Radix8Laid(1 << (m - 3 * p), part, real + start, imag + start, false);
+      Radix8Laid(1 << (m - 3 * p), n, real, imag, false);
+    }
+    LastPassAndUnscrambleOf(lastRadix, real, imag, n, m, factorRe, factorIm);
+    return 0;
+  }
+  // From 2^13 points on the arrays no longer fit the first-level cache, and
+  // their rows (n / 8 values apart, 4 KiB or more) share its sets: when the
+  // caller's two arrays also sit the same distance from such a boundary, as
+  // two equal vectors do, the sixteen rows a butterfly needs no longer fit
+  // one set and are fetched twice. So the first pass writes to this thread's
+  // own pair of arrays, the two placed apart so that they do not collide, the
+  // middle passes work there, and the unscramble brings the values back.
+  // After the first pass the eighths are transformed apart, each through all
+  // its passes while it stays in the first-level cache: the same butterflies,
+  // only in another order.
+  thread_local std::vector<float> scratch;
+  constexpr int kApart = 64;  // floats between the two arrays, besides n
+  constexpr int kLine = 16;   // floats to a 64-byte line
+  scratch.resize(static_cast<size_t>(2 * n + kApart + kLine));
+  float* const workRe =
+      scratch.data() + (kLine - reinterpret_cast<std::uintptr_t>(scratch.data()) / sizeof(float) % kLine);
+  float* const workIm = workRe + n + kApart;
+  Radix8FirstInto(1 << (m - 3), n, real, imag, workRe, workIm, forward);
+  const int eighth = n / 8;
+  for (int start = 0; start < n; start += eighth) {
+    for (int p = 2; p <= separate; ++p) {
+      Radix8Laid(1 << (m - 3 * p), eighth, workRe + start, workIm + start, false);
     }
   }
-  LastPassAndUnscrambleOf(remainder == 0 ? 8 : 2 * remainder, real, imag, n, m, factorRe, factorIm);
+  LastPassFromOf(lastRadix, workRe, workIm, real, imag, n, m, factorRe, factorIm);
   return 0;
 }
 
