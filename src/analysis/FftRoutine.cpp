@@ -371,13 +371,17 @@ __attribute__((target("avx2"))) void Radix8WideAvx2(int span, int n, int length,
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 
-[[gnu::always_inline]] inline V8 Join(const V4& lo, const V4& hi) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline V8 Join(const V4& lo, const V4& hi) {
   return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-[[gnu::always_inline]] inline V4 LowHalf(const V8& v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline V4 LowHalf(const V8& v) {
+  return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
 
-[[gnu::always_inline]] inline V4 HighHalf(const V8& v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline V4 HighHalf(const V8& v) {
+  return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
 
 // Span 4 with eight lanes: each group is 32 consecutive values, j 0..3
 // repeating; two groups give the lanes (j 0..3 of the one, j 0..3 of the
