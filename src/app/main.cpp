@@ -5,13 +5,10 @@
 #include <memory>
 
 #include "acquisition/FormExpText.h"
-#include "acquisition/FormFileInfo.h"
 #include "acquisition/FormScheduleSave.h"
-#include "acquisition/FormSetPath.h"
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormDigiIntegrate.h"
 #include "analysis/FormFFT.h"
-#include "analysis/FormFault.h"
 #include "analysis/FormFilter.h"
 #include "analysis/FormMatEng.h"
 #include "analysis/FormMatLib.h"
@@ -24,7 +21,6 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/LazyWindow.h"
 #include "mainwindow/QuelvarApplication.h"
-#include "net/FormClient.h"
 #include "net/FormRemoteControl.h"
 #include "net/FormServer.h"
 #include "platform/FileRegistry.h"
@@ -32,21 +28,9 @@
 #include "platform/qt/QtPrintTarget.h"
 #include "platform/qt/QtUiHost.h"
 #include "platform/qt/TerminationSignals.h"
-#include "setup/FormAlgorithm.h"
-#include "setup/FormAnalSpeedConf.h"
 #include "setup/FormCaliTorque.h"
-#include "setup/FormCalibrate.h"
-#include "setup/FormConfAD.h"
-#include "setup/FormCurChnProp.h"
 #include "setup/FormFBuff.h"
-#include "setup/FormGroup.h"
-#include "setup/FormIOCtl.h"
-#include "setup/FormIOPanel.h"
-#include "setup/FormPID.h"
-#include "setup/FormSelAlgorithm.h"
 #include "shell/RegistrySettings.h"
-#include "view/FormColor.h"
-#include "view/FormGraphType.h"
 #include "view/FormPrintProp.h"
 
 namespace {
@@ -65,38 +49,29 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
 
   // The windows in their order; the first is the main window. Each window's
   // creation handler runs as it is made, so the main window's touches no other.
+  // The dialogs that only show and keep their own place (channel groups,
+  // colours, algorithms, calibration, ports, ...) are made by the main window
+  // at their first use and store nothing if never made.
   auto formMain = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
   ui.SetParentWindow(formMain.get());
   auto formAbout = std::make_unique<TFormAbout>(state, registry);
-  formMain->SetStationAddressDialog(new TFormClient(state, registry, formMain.get()));  // owned by the main window
-  formMain->SetConfADDialog(new TFormConfAD(state, registry, ui, formMain.get()));      // owned by the main window
-  // Reads the continuous-save names now; stores them when the main window goes.
-  formMain->SetRecorderSettingsDialog(new TFormFBuff(state, registry, ui, formMain.get()));  // likewise
+  // Owned by the main window; reads the continuous-save names now and stores
+  // them when the main window goes.
+  formMain->SetRecorderSettingsDialog(new TFormFBuff(state, registry, ui, formMain.get()));
   // A window of its own, hidden until the station role is taken; it goes
   // after the main window, whose shut-down may still report to it.
   auto formServer = std::make_unique<TFormServer>(state, registry);
   formMain->SetStationWindow(formServer.get());
-  formMain->SetFaultManager(new TFormFault(state, registry, ui, formMain.get()));  // owned by the main window
-  auto* formGroup = new TFormGroup(state, registry, ui, formMain.get());           // owned by the main window
   // A window of its own, hidden until asked for; it goes before the main
   // window, whose housekeeping polls it.
   auto formRemoteControl = std::make_unique<TFormRemoteControl>(*formMain, state, registry, ui);
   formMain->SetRemoteConsole(formRemoteControl.get());
-  formMain->SetColorDialog(new TFormColor(state, registry, ui, formMain.get()));  // owned by the main window
-  // Reads the print settings now; stores them when the main window goes.
-  formMain->SetPrintPropDialog(new TFormPrintProp(state, registry, ui, formMain.get()));  // likewise
+  // Likewise for the print settings.
+  formMain->SetPrintPropDialog(new TFormPrintProp(state, registry, ui, formMain.get()));
   formMain->SetAboutBox(formAbout.get());
-  formMain->SetChannelGroupDialog(formGroup);
-  formMain->SetAlgorithmDialog(new TFormAlgorithm(state, registry, ui, formMain.get()));  // owned by the main window
-  formMain->SetCalibrateDialog(new TFormCalibrate(state, registry, ui, formMain.get()));  // owned by the main window
-  auto* formFileInfo = new TFormFileInfo(state, registry, formMain.get());                // owned by the main window
-  formMain->SetFileInfoDialog(formFileInfo);
-  formMain->SetSelAlgorithmDialog(new TFormSelAlgorithm(state, formMain.get()));  // owned by the main window
   auto formExpText = std::make_unique<TFormExpText>(state, registry);
-  formFileInfo->SetExpTextWindow(formExpText.get());
-  formMain->SetAnalSpeedDialog(new TFormAnalSpeedConf(state, registry, ui, formMain.get()));  // likewise
-  formMain->SetSavePathDialog(new TFormSetPath(state, registry, formMain.get()));           // owned by the main window
-  formMain->SetScheduleSaveDialog(new TFormScheduleSave(state, registry, formMain.get()));  // likewise
+  // Likewise for the save schedule.
+  formMain->SetScheduleSaveDialog(new TFormScheduleSave(state, registry, formMain.get()));
   formMain->SetExpTextWindow(formExpText.get());
   // The windows below marked "made at first need" are made by the command
   // that first shows them (or at start when the stored settings open them
@@ -120,18 +95,18 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   LazyWindow<TFormComposite> formComposite([&] { return std::make_unique<TFormComposite>(state, registry, ui); },
                                            [&](TFormComposite& panel) { formMain->SetCompositePanel(&panel); });
   formMain->SetWindowMaker(Late::Composite, [&formComposite] { formComposite.Get(); });
-  // The offline filter panel and the derived data set dialog come after the
-  // composite editor (made by the composite panel); they read their settings
-  // now and store them when the main window goes.
-  formMain->SetFilterPanel(new TFormFilter(state, registry, ui, formMain.get()));  // owned by the main window
-  formMain->SetDigiIntegrateDialog(new TFormDigiIntegrate(state, registry, formMain.get()));  // likewise
-  formMain->SetPIDDialog(new TFormPID(state, registry, ui, formMain.get()));                // owned by the main window
-  formMain->SetCurChnPropDialog(new TFormCurChnProp(state, registry, ui, formMain.get()));  // likewise
+  // The offline filter panel and the derived data set dialog, made at first
+  // need and owned by the main window; they read their settings then and
+  // store them when the main window goes.
+  formMain->SetWindowMaker(Late::FilterPanel,
+                           [&, window] { window->SetFilterPanel(new TFormFilter(state, registry, ui, window)); });
+  formMain->SetWindowMaker(Late::DigiIntegrate, [&, window] {
+    window->SetDigiIntegrateDialog(new TFormDigiIntegrate(state, registry, window));
+  });
   // Made at first need.
   LazyWindow<TFormSecondDisp> formSecondDisp([&] { return std::make_unique<TFormSecondDisp>(state, registry, ui); },
                                              [&](TFormSecondDisp& second) { formMain->SetSecondDisp(&second); });
   formMain->SetWindowMaker(Late::SecondDisp, [&formSecondDisp] { formSecondDisp.Get(); });
-  formMain->SetDeviceDataPanel(new TFormIOCtl(state, registry, formMain.get()));  // owned by the main window
   // The analysis-result window, handed the analysis panels' results and
   // made with the first of them; it goes before the main window it copies
   // its pictures through.
@@ -153,8 +128,6 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
                                        panel.SetResultWindow(&formSpectrum.Get());
                                      });
   formMain->SetWindowMaker(Late::MatLibPanel, [&formMatLib] { formMatLib.Get(); });
-  formMain->SetPortPanel(new TFormIOPanel(state, registry, formMain.get()));              // likewise
-  formMain->SetGraphTypeDialog(new TFormGraphType(state, registry, ui, formMain.get()));  // likewise
   // A window of its own made at first need, shown by the main window's
   // command and the oscilloscope panel's X-Y box; it goes before the main
   // window it reads.
@@ -166,8 +139,9 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
       });
   formMain->SetWindowMaker(Late::XYDisplay, [&formXYDisplay] { formXYDisplay.Get(); });
   formTool->SetXYDisplay(nullptr, [window] { window->menuDispXYClick(); });
-  // Last: it reads the stored torque tables, and stores them when the main window goes.
-  formMain->SetCaliTorqueDialog(new TFormCaliTorque(state, registry, ui, formMain.get()));  // likewise
+  // Last, owned by the main window: it reads the stored torque tables, and
+  // stores them when the main window goes.
+  formMain->SetCaliTorqueDialog(new TFormCaliTorque(state, registry, ui, formMain.get()));
   // The windows the stored settings open with the program are made now, so
   // the main window's start-up finds them as it always has.
   const std::string& appKey = state.startup.AppKeyName;
@@ -189,9 +163,8 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // rewrite of the file per value.
   registry.BeginUpdate();
   // Nothing is made any more: the windows go.
-  for (const Late late :
-       {Late::XYDisplay, Late::Composite, Late::SecondDisp, Late::FFTPanel, Late::MatEngPanel, Late::MatLibPanel}) {
-    formMain->SetWindowMaker(late, nullptr);
+  for (int late = 0; late < static_cast<int>(Late::kCount); ++late) {
+    formMain->SetWindowMaker(static_cast<Late>(late), nullptr);
   }
   ui.SetParentWindow(nullptr);
   formAbout.reset();

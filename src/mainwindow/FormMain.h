@@ -287,9 +287,9 @@ class TFormMain : public QMainWindow,
   void SetTitleSuffixes();
   // The about box, shown as a splash at start and from the menu.
   void SetAboutBox(class TFormAbout* about) { aboutBox_ = about; }
-  void SetChannelGroupDialog(class TFormGroup* dialog) { channelGroupDialog_ = dialog; }
-  void SetExpTextWindow(QWidget* window) { expTextWindow_ = window; }
-  void SetSavePathDialog(class TFormSetPath* dialog) { savePathDialog_ = dialog; }
+  // The experiment-text window: shown by its command, and read by the file
+  // information dialog (made at its first need).
+  void SetExpTextWindow(class TFormExpText* window);
   // The oscilloscope control panel; its refresh period goes to TimerOscil.
   void SetOscilToolPanel(class TFormTool* panel);
   // The X-Y window (auxwin/FormMainXYDisplay.cpp); its command is enabled
@@ -308,7 +308,7 @@ class TFormMain : public QMainWindow,
   void menuMatlabEngineClick();
   // The offline filter and derived data sets (analysis/FormMainFilter.cpp,
   // analysis/FormMainDerived.cpp); each command is enabled while its window
-  // is given.
+  // is given or can be made.
   void SetFilterPanel(class TFormFilter* panel);
   void menuDigiFilterClick();
   void SetDigiIntegrateDialog(class TFormDigiIntegrate* dialog);
@@ -345,11 +345,22 @@ class TFormMain : public QMainWindow,
   // entry hands over a maker per window, which makes the window and hands it
   // over through its setter above. A command that a given window enables is
   // enabled by its maker as well, and makes the window when chosen.
-  enum class LateWindow { XYDisplay, Composite, SecondDisp, FFTPanel, MatEngPanel, MatLibPanel, kCount };
+  enum class LateWindow {
+    XYDisplay,
+    Composite,
+    SecondDisp,
+    FFTPanel,
+    MatEngPanel,
+    MatLibPanel,
+    FilterPanel,
+    DigiIntegrate,
+    kCount
+  };
   void SetWindowMaker(LateWindow which, std::function<void()> make);
   void SetScheduleSaveDialog(class TFormScheduleSave* dialog) { scheduleSaveDialog_ = dialog; }
-  // The manual saves' annotation dialog (file name and comment).
-  void SetFileInfoDialog(class TFormFileInfo* dialog) { fileInfoDialog_ = dialog; }
+  // The manual saves' annotation dialog (file name and comment), made at
+  // its first need.
+  class TFormFileInfo& FileInfoDialog();
   // Saves the whole recorder ring (or the oscilloscope's block) as a record
   // file the user names.
   void menuSaveClick();
@@ -389,7 +400,6 @@ class TFormMain : public QMainWindow,
   void SetConfADDialog(class TFormConfAD* dialog) { confADDialog_ = dialog; }
   // The trigger-algorithm editor: opened modally while idle (setup).
   void menuAlgorithmClick();
-  void SetAlgorithmDialog(class TFormAlgorithm* dialog) { algorithmDialog_ = dialog; }
   // The recorder-settings dialog (setup): refused while acquiring; after OK
   // the settings are kept, and a new ring size empties the display.
   void menuQuelvarConfigClick();
@@ -402,9 +412,7 @@ class TFormMain : public QMainWindow,
   void menuPIDConfigClick();
   void menuCaliTorqueClick();
   void menuCurChnPropClick();
-  void SetPIDDialog(class TFormPID* dialog) { pidDialog_ = dialog; }
   void SetCaliTorqueDialog(class TFormCaliTorque* dialog);
-  void SetCurChnPropDialog(class TFormCurChnProp* dialog) { curChnPropDialog_ = dialog; }
   void BuildHardwareSetupCommands();
   QAction* menuCurChnProp = nullptr;
   // The device data panel (modal; the card is initialised first when idle)
@@ -416,7 +424,6 @@ class TFormMain : public QMainWindow,
   // The record-file manager (history review), shown modally with the whole
   // range ticked; its modal result. The open command reads its choice.
   int RunRecordFileManager();
-  void SetFaultManager(class TFormFault* form) { faultManager_ = form; }
   class TFormFault* FaultManager();
   void menuStartQuelvarClick();
   void menuTriggerFaultClick();
@@ -443,7 +450,6 @@ class TFormMain : public QMainWindow,
   // A recorder or oscilloscope start or stop is under way.
   bool StartStopBusy() const { return startStopBusy_; }
   void SetStationWindow(class TFormServer* window);
-  void SetStationAddressDialog(class TFormClient* dialog) { stationAddressDialog_ = dialog; }
   // The remote-control console, made at start; the housekeeping polls its
   // radio link.
   void SetRemoteConsole(class TFormRemoteControl* console) { remoteConsole_ = console; }
@@ -671,10 +677,6 @@ class TFormMain : public QMainWindow,
   void menuViewVClick();
   QAction* menuChangeYellowMark = nullptr;
   QAction* menuChangeRedMark = nullptr;
-  // The algorithm picker and the analog-speed dialog, made at start or at
-  // first use.
-  void SetSelAlgorithmDialog(class TFormSelAlgorithm* dialog) { selAlgorithmDialog_ = dialog; }
-  void SetAnalSpeedDialog(class TFormAnalSpeedConf* dialog) { analSpeedDialog_ = dialog; }
   // What Image1 shows over OffscreenBitmap while data are on display: the
   // marks and the labels painted during a live display.
   const class QImage* MarksLayer() const { return marksLayer_.get(); }
@@ -722,9 +724,8 @@ class TFormMain : public QMainWindow,
   void menuNextConfClick();
   void menuXAxialTimeClick();
   void menuAbsoluteTimeClick();
-  // The colour-and-font dialog (view); made at start, or at first use.
+  // The colour-and-font dialog (view), made at its first use.
   void menuColorClick();
-  void SetColorDialog(class TFormColor* dialog) { colorDialog_ = dialog; }
   // The print settings dialog (view), made at start and shown by the print command.
   void SetPrintPropDialog(class TFormPrintProp* dialog);
   class TFormPrintProp* PrintPropDialog() const {
@@ -1147,7 +1148,7 @@ class TFormMain : public QMainWindow,
   void ActivateRemoteControl();
   class TFormAbout* aboutBox_ = nullptr;
   class TFormGroup* channelGroupDialog_ = nullptr;
-  QWidget* expTextWindow_ = nullptr;
+  class TFormExpText* expTextWindow_ = nullptr;
   class TFormSetPath* savePathDialog_ = nullptr;
   class TFormTool* oscilTool_ = nullptr;
   class TFormXYDisplay* xyDisplay_ = nullptr;

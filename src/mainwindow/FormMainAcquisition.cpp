@@ -18,6 +18,7 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
+#include "acquisition/FormExpText.h"
 #include "acquisition/FormFileInfo.h"
 #include "acquisition/FormScheduleSave.h"
 #include "acquisition/FormSetPath.h"
@@ -507,15 +508,28 @@ void TFormMain::menuSaveCurrentClick() {
   WriteManualRecord(ManualSaveKind::CurrentView);
 }
 
+void TFormMain::SetExpTextWindow(TFormExpText* window) {
+  expTextWindow_ = window;
+  if (fileInfoDialog_ != nullptr) fileInfoDialog_->SetExpTextWindow(window);
+}
+
+TFormFileInfo& TFormMain::FileInfoDialog() {
+  if (fileInfoDialog_ == nullptr) {
+    fileInfoDialog_ = new TFormFileInfo(state_, services_.registry, this);
+    fileInfoDialog_->SetExpTextWindow(expTextWindow_);
+  }
+  return *fileInfoDialog_;
+}
+
 // A manual record, written on this thread into the save directory unless
 // the name the user gives says otherwise. The status text and the run log
 // say what became of it.
 void TFormMain::WriteManualRecord(ManualSaveKind kind) {
-  if (fileInfoDialog_ == nullptr) fileInfoDialog_ = new TFormFileInfo(state_, services_.registry, this);
+  TFormFileInfo& fileInfo = FileInfoDialog();
   const std::string directory = Recorder().SaveDirectoryPath();
   const ManualSaveOutcome outcome = SaveManualRecord(
       state_, kind, directory, platform::NowDayCount(), services_.ui,
-      [this](const std::string& proposed) { return fileInfoDialog_->AskFileInfo(services_.ui, proposed); });
+      [this, &fileInfo](const std::string& proposed) { return fileInfo.AskFileInfo(services_.ui, proposed); });
   if (!outcome.runLogLine.empty()) AppendRunLog(outcome.runLogLine);
   PostStatusText(outcome.statusText);
 }

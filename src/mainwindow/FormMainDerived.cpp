@@ -13,19 +13,20 @@ namespace quelvar {
 
 void TFormMain::SetDigiIntegrateDialog(TFormDigiIntegrate* dialog) {
   digiIntegrateDialog_ = dialog;
+  const bool available = dialog != nullptr || HasWindowMaker(LateWindow::DigiIntegrate);
   QObject::disconnect(menuDigiIntegrate, &QAction::triggered, this, nullptr);
-  if (dialog != nullptr) {
-    connect(menuDigiIntegrate, &QAction::triggered, this, [this] { menuDigiIntegrateClick(); });
-  }
-  menuDigiIntegrate->setEnabled(dialog != nullptr);
+  if (available) connect(menuDigiIntegrate, &QAction::triggered, this, [this] { menuDigiIntegrateClick(); });
+  menuDigiIntegrate->setEnabled(available);
 }
 
 void TFormMain::menuDigiIntegrateClick() {
-  if (digiIntegrateDialog_ == nullptr) return;
+  if (digiIntegrateDialog_ == nullptr && !HasWindowMaker(LateWindow::DigiIntegrate)) return;
   if (const std::optional<std::string> refusal = DerivedCommandRefusal(state_, menuSelectFault->isChecked())) {
     PostStatusText(*refusal);
     return;
   }
+  if (digiIntegrateDialog_ == nullptr) MakeWindow(LateWindow::DigiIntegrate);
+  if (digiIntegrateDialog_ == nullptr) return;
   if (services_.ui.ShowModal(*digiIntegrateDialog_) != platform::kModalOk) return;
 
   // The set is built whole before anything of the shown record changes.

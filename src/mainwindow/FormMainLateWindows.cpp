@@ -21,6 +21,12 @@ void TFormMain::SetWindowMaker(LateWindow which, std::function<void()> make) {
     case LateWindow::MatLibPanel:
       SetMatLibPanel(matLibPanel_);
       break;
+    case LateWindow::FilterPanel:
+      SetFilterPanel(filterPanel_);
+      break;
+    case LateWindow::DigiIntegrate:
+      SetDigiIntegrateDialog(digiIntegrateDialog_);
+      break;
     case LateWindow::Composite:
     case LateWindow::SecondDisp:
     case LateWindow::kCount:

@@ -22,6 +22,7 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ForeignRecordForTest.h"
+#include "acquisition/FormExpText.h"
 #include "acquisition/FormFileInfo.h"
 #include "acquisition/FormSetPath.h"
 #include "acquisition/RecorderController.h"
@@ -519,6 +520,41 @@ TEST_F(FormMainAcquisition, WholeBufferSaveWritesTheRingUnderTheNameTheUserGives
   EXPECT_EQ(form->PostedStatusText(), "错误：波形文件" + (dir / "ring.dat" / "inner.dat").string() + "保存失败!");
   EXPECT_NE(form->RunLogText().find("错误：记录文件写入失败："), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before);
+}
+
+// The annotation dialog is made at the first manual save; it reads the
+// experiment window handed to the main window before, and one handed over
+// later.
+TEST_F(FormMainAcquisition, TheAnnotationDialogMadeAtTheFirstSaveReadsTheExperimentWindow) {
+  auto form = Start();
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  state.config.MaxBlock = 12;
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
+  form->menuStartQuelvarClick();
+  TFormExpText first(state, registry), second(state, registry);
+  first.MemoExpText->setPlainText(QStringLiteral("1号机 额定负荷"));
+  second.MemoExpText->setPlainText(QStringLiteral("2号机 空载"));
+  const auto experimentInfo = [this](std::string& seen) {
+    ui.modalAnswers.push_back([&seen](platform::ModalDialog& d) {
+      auto& info = dynamic_cast<TFormFileInfo&>(d);
+      info.ButtonExpInfoClick();
+      seen = info.UserInfo();
+      return platform::kModalCancel;
+    });
+  };
+  std::string seen;
+  form->SetExpTextWindow(&first);
+  experimentInfo(seen);
+  form->menuSaveClick();
+  EXPECT_EQ(seen, "1号机 额定负荷");
+  form->SetExpTextWindow(&second);
+  experimentInfo(seen);
+  form->menuSaveClick();
+  EXPECT_EQ(seen, "2号机 空载");
+  form->SetExpTextWindow(nullptr);
 }
 
 TEST_F(FormMainAcquisition, CurrentViewSaveWritesTheBlocksOnScreenIntoTheSavePath) {

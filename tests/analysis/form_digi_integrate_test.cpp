@@ -102,6 +102,32 @@ TEST_F(FormDigiIntegrateTest, TheCommandIsEnabledWhileTheDialogIsHandedOver) {
   EXPECT_TRUE(form->menuDigiIntegrate->isEnabled());
 }
 
+// As the program runs: a maker instead of a dialog. The command is enabled
+// by it, a refused command makes nothing, and the first accepted one makes
+// the dialog (once) and shows it.
+TEST_F(FormDigiIntegrateTest, AMakerEnablesTheCommandAndTheFirstAcceptedUseMakesTheDialogOnce) {
+  form->SetDigiIntegrateDialog(nullptr);
+  int made = 0;
+  form->SetWindowMaker(TFormMain::LateWindow::DigiIntegrate, [&] {
+    ++made;
+    form->SetDigiIntegrateDialog(dialog.get());
+  });
+  EXPECT_TRUE(form->menuDigiIntegrate->isEnabled());
+  ShowRecord();
+  form->menuSelectFault->setChecked(false);
+  form->menuDigiIntegrateClick();
+  EXPECT_EQ(form->PostedStatusText(), "错误：请先选中历史数据!");
+  EXPECT_EQ(made, 0);
+  form->menuSelectFault->setChecked(true);
+  for (int use = 1; use <= 2; ++use) {
+    Answer(false);
+    form->menuDigiIntegrateClick();
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(ui.PromptsOf(Kind::Modal).size(), static_cast<size_t>(use));
+  }
+  form->SetWindowMaker(TFormMain::LateWindow::DigiIntegrate, nullptr);
+}
+
 TEST_F(FormDigiIntegrateTest, RefusalsAndACancelledDialogChangeNothing) {
   ShowRecord();
   const Snapshot before = Take();

@@ -86,6 +86,31 @@ TEST_F(FormFilterTest, TheCommandIsEnabledWhileThePanelIsHandedOver) {
   EXPECT_FALSE(form->menuDigiFilter->isEnabled());
 }
 
+// As the program runs: a maker instead of a panel. The command is enabled by
+// it, a refused command makes nothing, and the first accepted one makes the
+// panel (once) and shows it.
+TEST_F(FormFilterTest, AMakerEnablesTheCommandAndTheFirstAcceptedUseMakesThePanelOnce) {
+  int made = 0;
+  form->SetWindowMaker(TFormMain::LateWindow::FilterPanel, [&] {
+    ++made;
+    HandOver();
+  });
+  EXPECT_TRUE(form->menuDigiFilter->isEnabled());
+  EXPECT_EQ(made, 0);
+  state.display.DispValid = 0;
+  form->menuDigiFilterClick();
+  EXPECT_EQ(form->PostedStatusText(), "错误：没有波形数据或正在采集中!");
+  EXPECT_EQ(made, 0);
+  test::ShowFourChannelRecord(state, *form, 2, 50, Noisy);
+  for (int use = 1; use <= 2; ++use) {
+    ui.AnswerModal(platform::kModalCancel);
+    form->menuDigiFilterClick();
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(ui.PromptsOf(Kind::Modal).size(), static_cast<size_t>(use));
+  }
+  form->SetWindowMaker(TFormMain::LateWindow::FilterPanel, nullptr);
+}
+
 TEST_F(FormFilterTest, RefusalsGoToTheStatusBarWithoutThePanel) {
   HandOver();
   struct Case {
