@@ -74,8 +74,9 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetScheduleSaveDialog(new TFormScheduleSave(state, registry, formMain.get()));
   formMain->SetExpTextWindow(formExpText.get());
   // The windows below marked "made at first need" are made by the command
-  // that first shows them (or at start when the stored settings open them
-  // with the program); one never made stores nothing at the end.
+  // that first shows them (or by the deferred start-up when the stored
+  // settings open them with the program); one never made stores nothing at
+  // the end.
   using Late = TFormMain::LateWindow;
   TFormMain* window = formMain.get();
   // Made at start: it holds the oscilloscope's stored settings.
@@ -94,7 +95,9 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // Made at first need.
   LazyWindow<TFormComposite> formComposite([&] { return std::make_unique<TFormComposite>(state, registry, ui); },
                                            [&](TFormComposite& panel) { formMain->SetCompositePanel(&panel); });
-  formMain->SetWindowMaker(Late::Composite, [&formComposite] { formComposite.Get(); });
+  formMain->SetWindowMaker(
+      Late::Composite, [&formComposite] { formComposite.Get(); },
+      TFormComposite::OpensAtStart(registry, state.startup.AppKeyName));
   // The offline filter panel and the derived data set dialog, made at first
   // need and owned by the main window; they read their settings then and
   // store them when the main window goes.
@@ -106,7 +109,9 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // Made at first need.
   LazyWindow<TFormSecondDisp> formSecondDisp([&] { return std::make_unique<TFormSecondDisp>(state, registry, ui); },
                                              [&](TFormSecondDisp& second) { formMain->SetSecondDisp(&second); });
-  formMain->SetWindowMaker(Late::SecondDisp, [&formSecondDisp] { formSecondDisp.Get(); });
+  formMain->SetWindowMaker(
+      Late::SecondDisp, [&formSecondDisp] { formSecondDisp.Get(); },
+      TFormSecondDisp::OpensAtStart(registry, state.startup.AppKeyName));
   // The analysis-result window, handed the analysis panels' results and
   // made with the first of them; it goes before the main window it copies
   // its pictures through.
@@ -137,17 +142,13 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
         formMain->SetXYDisplay(&xy);
         formTool->SetXYDisplay(&xy, [window] { window->menuDispXYClick(); });
       });
-  formMain->SetWindowMaker(Late::XYDisplay, [&formXYDisplay] { formXYDisplay.Get(); });
+  formMain->SetWindowMaker(
+      Late::XYDisplay, [&formXYDisplay] { formXYDisplay.Get(); },
+      TFormXYDisplay::OpensAtStart(registry, state.startup.AppKeyName));
   formTool->SetXYDisplay(nullptr, [window] { window->menuDispXYClick(); });
   // Last, owned by the main window: it reads the stored torque tables, and
   // stores them when the main window goes.
   formMain->SetCaliTorqueDialog(new TFormCaliTorque(state, registry, ui, formMain.get()));
-  // The windows the stored settings open with the program are made now, so
-  // the main window's start-up finds them as it always has.
-  const std::string& appKey = state.startup.AppKeyName;
-  if (TFormXYDisplay::OpensAtStart(registry, appKey)) formXYDisplay.Get();
-  if (TFormComposite::OpensAtStart(registry, appKey)) formComposite.Get();
-  if (TFormSecondDisp::OpensAtStart(registry, appKey)) formSecondDisp.Get();
   // Where the system has no printer, every job becomes a PDF file in the
   // save directory (the current directory).
   quelvar::platform::QtPrintTarget printTarget([&ui]() -> QPrinter& { return ui.Printer(); },

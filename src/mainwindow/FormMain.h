@@ -356,7 +356,9 @@ class TFormMain : public QMainWindow,
     DigiIntegrate,
     kCount
   };
-  void SetWindowMaker(LateWindow which, std::function<void()> make);
+  // `atStart`: the stored settings open the window with the program, so the
+  // deferred start-up makes it before it opens the windows asked for.
+  void SetWindowMaker(LateWindow which, std::function<void()> make, bool atStart = false);
   void SetScheduleSaveDialog(class TFormScheduleSave* dialog) { scheduleSaveDialog_ = dialog; }
   // The manual saves' annotation dialog (file name and comment), made at
   // its first need.
@@ -1168,6 +1170,8 @@ class TFormMain : public QMainWindow,
   class TFormComposite* compositePanel_ = nullptr;
   class TFormSecondDisp* secondDisp_ = nullptr;
   std::array<std::function<void()>, static_cast<size_t>(LateWindow::kCount)> windowMakers_;
+  std::array<bool, static_cast<size_t>(LateWindow::kCount)> makeAtStart_{};
+  void MakeWindowsOpenedAtStart();
   bool HasWindowMaker(LateWindow which) const { return windowMakers_[static_cast<size_t>(which)] != nullptr; }
   // Runs the window's maker unless the window was made already.
   void MakeWindow(LateWindow which);

@@ -51,6 +51,9 @@ void TFormMain::RunDeferredStartup() {
   StartupState& s = state_.startup;
   LiveConfig& c = state_.config;
   s.LayoutReady = 1;
+  // The windows the stored settings open with the program are made first, so
+  // the start-up below finds them; the main window was shown without them.
+  MakeWindowsOpenedAtStart();
 
   s.OemDefLoaded = 0;
   if (const auto branding = ReadBrandingFile(s.ProgramDir + "OEM.def")) {

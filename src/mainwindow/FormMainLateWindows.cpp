@@ -5,7 +5,8 @@
 
 namespace quelvar {
 
-void TFormMain::SetWindowMaker(LateWindow which, std::function<void()> make) {
+void TFormMain::SetWindowMaker(LateWindow which, std::function<void()> make, bool atStart) {
+  makeAtStart_[static_cast<size_t>(which)] = make != nullptr && atStart;
   windowMakers_[static_cast<size_t>(which)] = std::move(make);
   // The window's setter enables its command for a maker as for a window.
   switch (which) {
@@ -45,6 +46,12 @@ void TFormMain::MakeWindow(LateWindow which) {
       (state_.display.DispData != nullptr || state_.display.DispValid != 0)) {
     secondDisp_->RebuildPageLayout();
     RequestSecondDispRepaint();
+  }
+}
+
+void TFormMain::MakeWindowsOpenedAtStart() {
+  for (size_t i = 0; i < makeAtStart_.size(); ++i) {
+    if (makeAtStart_[i]) MakeWindow(static_cast<LateWindow>(i));
   }
 }
 

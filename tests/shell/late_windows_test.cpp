@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,32 +71,43 @@ class LateWindowsTest : public test::MainWindowWithData {
     form.reset();
     MainWindowWithData::TearDown();
   }
-  // Makers as the process entry hands them over: make once, hand over.
-  void GiveMakers() {
-    form->SetWindowMaker(Late::XYDisplay, [this] {
-      if (xy) return;
-      ++made;
-      xy = std::make_unique<TFormXYDisplay>(state, registry, ui, *form);
-      form->SetXYDisplay(xy.get());
-    });
+  // Makers as the process entry hands them over: make once, hand over;
+  // `atStart` lists the windows the stored settings open with the program.
+  void GiveMakers(const std::vector<Late>& atStart = {}) {
+    const auto opens = [&](Late late) { return std::find(atStart.begin(), atStart.end(), late) != atStart.end(); };
+    form->SetWindowMaker(
+        Late::XYDisplay,
+        [this] {
+          if (xy) return;
+          ++made;
+          xy = std::make_unique<TFormXYDisplay>(state, registry, ui, *form);
+          form->SetXYDisplay(xy.get());
+        },
+        opens(Late::XYDisplay));
     form->SetWindowMaker(Late::FFTPanel, [this] {
       if (fft) return;
       ++made;
       fft = std::make_unique<TFormFFT>(state, registry, ui, *form);
       form->SetFFTPanel(fft.get());
     });
-    form->SetWindowMaker(Late::Composite, [this] {
-      if (composite) return;
-      ++made;
-      composite = std::make_unique<TFormComposite>(state, registry, ui);
-      form->SetCompositePanel(composite.get());
-    });
-    form->SetWindowMaker(Late::SecondDisp, [this] {
-      if (second) return;
-      ++made;
-      second = std::make_unique<TFormSecondDisp>(state, registry, ui);
-      form->SetSecondDisp(second.get());
-    });
+    form->SetWindowMaker(
+        Late::Composite,
+        [this] {
+          if (composite) return;
+          ++made;
+          composite = std::make_unique<TFormComposite>(state, registry, ui);
+          form->SetCompositePanel(composite.get());
+        },
+        opens(Late::Composite));
+    form->SetWindowMaker(
+        Late::SecondDisp,
+        [this] {
+          if (second) return;
+          ++made;
+          second = std::make_unique<TFormSecondDisp>(state, registry, ui);
+          form->SetSecondDisp(second.get());
+        },
+        opens(Late::SecondDisp));
   }
 };
 
@@ -137,6 +149,28 @@ TEST_F(LateWindowsTest, EachCommandIsEnabledByItsMakerAndMakesItsWindowOnceWhenC
     EXPECT_EQ(made, expected);
     EXPECT_TRUE(c.window()->isVisible());
   }
+}
+
+// The windows the stored settings open with the program are made by the
+// deferred start-up, after the main window is shown, and shown by it as their
+// own stored choice says; the others wait for their commands.
+TEST_F(LateWindowsTest, WindowsOpenedAtStartAreMadeByTheDeferredStartUpAndShown) {
+  form = NewMainWindow();
+  form->show();
+  GiveMakers({Late::XYDisplay, Late::SecondDisp});
+  QApplication::processEvents();
+  EXPECT_EQ(made, 0);
+  form->Timer2Timer();  // the deferred start-up
+  EXPECT_EQ(made, 2);
+  ASSERT_NE(xy, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(composite, nullptr);
+  EXPECT_EQ(fft, nullptr);
+  // Both open with the program by default.
+  EXPECT_TRUE(xy->isVisible());
+  EXPECT_TRUE(second->isVisible());
+  form->Timer2Timer();
+  EXPECT_EQ(made, 2);
 }
 
 TEST_F(LateWindowsTest, CompositePanelMadeAfterTheBlocksSinkWasTakenGetsTheBlocks) {
