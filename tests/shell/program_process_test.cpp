@@ -35,6 +35,39 @@ class ProgramProcess : public ::testing::Test {
   // right away waits until the program is ready for it, then sends `sig`.
   // Returns the wait status.
   int RunAndSignal(int sig) {
+    const pid_t pid = Spawn();
+    if (pid < 0) return -1;
+    kill(pid, sig);
+    return WaitBounded(pid);
+  }
+
+  // As RunAndSignal, but the signal waits until the deferred start-up has
+  // run: it clears a stale temporary file out of the save directory, which
+  // the test places there and watches.
+  int RunPastTheDeferredStartUpAndSignal(int sig) {
+    const fs::path saveDir = registryDir / "records";
+    fs::create_directories(saveDir);
+    {
+      quelvar::platform::FileRegistry store(registryDir);
+      quelvar::platform::RegistryKey(store, "\\SOFTWARE\\QuelvarTorque\\Color")
+          .WriteString("SavePath", saveDir.string());
+    }
+    // A writer's temporary whose process cannot exist (beyond any pid_max).
+    const fs::path stale = saveDir / "F001.DAT.tmp-999999999-1";
+    std::ofstream(stale) << "cut off";
+    const pid_t pid = Spawn();
+    if (pid < 0) return -1;
+    constexpr int kMaxPolls = 6000;  // 60 s of 10 ms polls
+    for (int i = 0; i < kMaxPolls && fs::exists(stale); ++i) {
+      const timespec pause{0, 10'000'000};
+      nanosleep(&pause, nullptr);
+    }
+    EXPECT_FALSE(fs::exists(stale)) << "the deferred start-up did not run";
+    kill(pid, sig);
+    return WaitBounded(pid);
+  }
+
+  pid_t Spawn() {
     std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "QUELVAR_REGISTRY_DIR=" + registryDir.string()};
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -60,8 +93,7 @@ class ProgramProcess : public ::testing::Test {
       ADD_FAILURE() << "cannot start " << program;
       return -1;
     }
-    kill(pid, sig);
-    return WaitBounded(pid);
+    return pid;
   }
 
   // A hung program must fail the test, not hang it.
@@ -134,7 +166,7 @@ TEST_F(ProgramProcess, WindowsLeftClosedAtStartLeaveTheirStoredSettingsAsTheyWer
     quelvar::platform::RegistryKey(store, app + "\\SeconDisp").WriteInteger("IdAutoView", 1);
     quelvar::platform::RegistryKey(store, app + "\\FormSize").WriteInteger("FormXYDisp_Top", kFarAway);
   }
-  const int status = RunAndSignal(SIGTERM);
+  const int status = RunPastTheDeferredStartUpAndSignal(SIGTERM);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   quelvar::platform::FileRegistry store(registryDir);
@@ -143,7 +175,8 @@ TEST_F(ProgramProcess, WindowsLeftClosedAtStartLeaveTheirStoredSettingsAsTheyWer
   EXPECT_FALSE(formSize.ReadInteger("FormXYDisp_Left").has_value());
   EXPECT_FALSE(formSize.ReadInteger("FormComposite_Top").has_value());
   EXPECT_EQ(store.ValueNames(app + "\\XYDisplay"), std::vector<std::string>{"IdAutoView"});
-  // The window the settings open with the program is made, and stores its place.
+  // The window the settings open with the program is made by the deferred
+  // start-up, and stores its place.
   EXPECT_TRUE(formSize.ReadInteger("FormSecondDisp_Top").has_value());
   // The main window's own settings are stored as ever.
   EXPECT_TRUE(store.KeyExists(app + "\\Quelvar"));
