@@ -141,7 +141,10 @@ void TFormMain::BuildDataArea() {
   Memo1->setReadOnly(true);
   Panel_Report->hide();
 
-  offscreenBitmap_ = std::make_unique<QImage>(kDesignedWidth, kDesignedHeight, QImage::Format_RGB32);
+  // The size the picture box has until the deferred start-up lays it out,
+  // which gives the bitmap the box's real size: a full-screen bitmap made
+  // now would only be thrown away then.
+  offscreenBitmap_ = std::make_unique<QImage>(Image1->size(), QImage::Format_RGB32);
   offscreenBitmap_->fill(Qt::black);
   sharedPicture_ = std::make_unique<platform::QtVectorPicture>();
   previewPicture_ = std::make_unique<platform::QtVectorPicture>();

@@ -139,6 +139,23 @@ TEST_F(FormMainView, SeveralRequestsBetweenTicksGiveOnePaintOfTheLatestView) {
   EXPECT_EQ(v.ViewHistoryIndex, historyBefore + 2);
 }
 
+// Until the deferred start-up lays the window out, the bitmap is only as
+// large as the picture box, and black like a full one; the layout gives it
+// the box's real size.
+TEST_F(FormMainView, TheBitmapTakesThePictureBoxsSizeFromTheStartUpsLayout) {
+  auto form = NewMainWindow();
+  const QImage& early = form->OffscreenBitmap();
+  EXPECT_EQ(early.size(), form->Image1->size());
+  EXPECT_EQ(CountPixels(early, Qt::black), early.width() * early.height());
+  form->resize(900, 700);
+  form->show();
+  form->Timer2->stop();
+  form->Timer2Timer();  // the deferred start-up
+  QApplication::processEvents();
+  EXPECT_GT(form->Image1->width(), 600);
+  EXPECT_EQ(form->OffscreenBitmap().size(), form->Image1->size());
+}
+
 TEST_F(FormMainView, MendedTheDataAreaIsRedrawnAfterTheWindowIsResized) {
   // Before, the bitmap a resize makes stayed black for good: the tick only
   // showed it again without drawing into it.
