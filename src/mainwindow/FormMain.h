@@ -1135,6 +1135,11 @@ class TFormMain : public QMainWindow,
   // The branding logo of the idle screen, when the branding file names one.
   std::unique_ptr<platform::QtPicture> oemLogo_;
   bool destroyed_ = false;
+  // The start-up's own writes (the start count) are held from the settings'
+  // first read until the deferred start-up, so no disk flush stands between
+  // the program's start and its window.
+  bool startupWritesHeld_ = false;
+  void SaveStartupWrites();
   // Set while a start or stop runs: its message boxes let socket events in,
   // and a remote command must not start, stop or change the role meanwhile.
   bool startStopBusy_ = false;

@@ -93,6 +93,9 @@ void TFormMain::RunDeferredStartup() {
   if (xyDisplay_ != nullptr && xyDisplay_->menuAutoView->isChecked()) menuDispXYClick();
   if (compositePanel_ != nullptr && compositePanel_->menuAutoView->isChecked()) menuViewCompositeClick();
   Memo1->setPlainText(QString::fromStdString("网络录波器/示波器 " + VersionText() + "版本。"));
+  // The window is up: what the start wrote goes to disk now, and a failure
+  // to store it is told in the run log.
+  SaveStartupWrites();
   menuRawFFT->setVisible(true);
   DrawIdleScreen();
   AppendRunLog(s.WindowWord + "运行于" + platform::FormatDayCount(s.ProgramStartTime, "yyyy-mm-dd hh:nn:ss"));

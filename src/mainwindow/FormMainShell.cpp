@@ -83,6 +83,8 @@ void TFormMain::FormCreate() {
   c.PIDEnable = 0;
 
   SetUpStatusPanels();
+  services_.registry.BeginUpdate();
+  startupWritesHeld_ = true;
   // The settings tree is opened (and created when missing) first; a damaged
   // tree has already been set aside by the store, which tells us so below.
   services_.registry.CreateKey(appKey);
@@ -105,6 +107,15 @@ void TFormMain::FormCreate() {
     setWindowTitle(Q(c.WinTitle + "--无显示" + HistoryTitleSuffix));
     SetStatusPanelText(2, "无");
   }
+  for (const std::string& problem : services_.registry.TakeProblems()) {
+    AppendRunLog("警告：设置存储出错（" + problem + "）");
+  }
+}
+
+void TFormMain::SaveStartupWrites() {
+  if (!startupWritesHeld_) return;
+  startupWritesHeld_ = false;
+  services_.registry.EndUpdate();
   for (const std::string& problem : services_.registry.TakeProblems()) {
     AppendRunLog("警告：设置存储出错（" + problem + "）");
   }
@@ -182,6 +193,8 @@ void TFormMain::FormDestroy() {
   JoinRecordWriters();
   Timer2->stop();
   screenSaverGuard_.Release();
+  // Ended before the deferred start-up: what the start wrote is saved first.
+  SaveStartupWrites();
   // The settings tree keeps the machine's own configuration, never a lent one.
   PutOwnConfigBack(state_);
   // One save of the whole tree at the end.

@@ -12,11 +12,13 @@
 #include <QTimer>
 #include <climits>
 #include <filesystem>
+#include <optional>
 
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
+#include "platform/TreeRegistry.h"
 #include "platform/qt/StringGrid.h"
 #include "records/ConfigFile.h"
 #include "setup/FormBin.h"
@@ -93,6 +95,51 @@ TEST_F(FormMainStartup, ShutdownWritesGeometryAndUniversalPages) {
   EXPECT_EQ(registry.ReadInt32(key, "VPageNum"), 4);
   EXPECT_TRUE(registry.ReadBinary(key, "VP").has_value());
   EXPECT_EQ(registry.ReadInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "StartNum"), 1);
+}
+
+// A settings store that counts its saves and, when told, fails them as a
+// full disk would.
+class CountingRegistry final : public platform::TreeRegistry {
+ public:
+  int saves = 0;
+  bool failing = false;
+  std::optional<int32_t> startsAtFirstSave;
+
+ protected:
+  void LoadTree(AppTree&) override {}
+  bool SaveTree(AppTree&) override {
+    if (++saves == 1) startsAtFirstSave = ReadInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "StartNum");
+    if (!failing) return true;
+    AddProblem("disk full");
+    return false;
+  }
+  std::vector<std::string> StoredTreeNames() override { return {}; }
+};
+
+// The start count written while the settings are read reaches the disk only
+// once the window is up (the deferred start-up), or when the program ends
+// before that; a save that fails then is told in the run log.
+TEST_F(FormMainStartup, TheStartsWritesAreSavedByTheDeferredStartUpNotBeforeTheWindow) {
+  for (const bool endsEarly : {false, true}) {
+    SCOPED_TRACE(endsEarly ? "ended before the deferred start-up" : "deferred start-up");
+    AppState own;
+    CountingRegistry store;
+    store.failing = !endsEarly;
+    auto form = std::make_unique<TFormMain>(own, MainWindowServices{store, ui, screenSaver});
+    form->SetRemoteControlPort(0);
+    form->SetStationStreamPort(0);
+    EXPECT_EQ(own.config.StartNum, 1);
+    EXPECT_EQ(store.saves, 0);
+    if (endsEarly) {
+      form.reset();
+    } else {
+      form->Timer2Timer();
+      EXPECT_NE(form->RunLogText().find("警告：设置存储出错（disk full）"), std::string::npos) << form->RunLogText();
+    }
+    EXPECT_GE(store.saves, 1);
+    EXPECT_EQ(store.startsAtFirstSave, 1);
+    form.reset();
+  }
 }
 
 TEST_F(FormMainStartup, DeferredStartupRunsOnceOnTheFirstHousekeepingCall) {
