@@ -92,7 +92,12 @@ void TFormMain::RunDeferredStartup() {
   // The auxiliary windows asked for at start-up.
   if (xyDisplay_ != nullptr && xyDisplay_->menuAutoView->isChecked()) menuDispXYClick();
   if (compositePanel_ != nullptr && compositePanel_->menuAutoView->isChecked()) menuViewCompositeClick();
+  // The version heads the run log; what the start logged before it (settings
+  // that could not be read, torque tables put back on their default) stays
+  // below it rather than being wiped unseen.
+  const QString loggedAtStart = Memo1->toPlainText();
   Memo1->setPlainText(QString::fromStdString("网络录波器/示波器 " + VersionText() + "版本。"));
+  if (!loggedAtStart.isEmpty()) Memo1->appendPlainText(loggedAtStart);
   // The window is up: what the start wrote goes to disk now, and a failure
   // to store it is told in the run log.
   SaveStartupWrites();

@@ -229,6 +229,9 @@ TEST_F(FormCaliTorqueTest, StoredTablesThatDoNotRiseAreReplacedAndReported) {
   const std::string log = form->RunLogText();
   EXPECT_NE(log.find("警告：扭矩1扭矩，点 2 不比点 1 大，已改用默认刻度(-10~10)"), std::string::npos) << log;
   EXPECT_NE(log.find("警告：扭矩3电压，点 2 不比点 1 大，已改用默认刻度(-10~10)"), std::string::npos) << log;
+  form->Timer2Timer();
+  const std::string later = form->RunLogText();
+  EXPECT_NE(later.find("警告：扭矩3电压，点 2 不比点 1 大，已改用默认刻度(-10~10)"), std::string::npos) << later;
 }
 
 }  // namespace
