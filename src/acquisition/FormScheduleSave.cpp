@@ -86,7 +86,7 @@ TFormScheduleSave::TFormScheduleSave(AppState& state, platform::RegistryStore& r
 TFormScheduleSave::~TFormScheduleSave() { FormDestroy(); }
 
 void TFormScheduleSave::FormCreate() {
-  LoadScheduleSettings(registry_, state_.startup.AppKeyName, state_.config);
+  if (state_.startup.DialogSettingsRead == 0) LoadScheduleSettings(registry_, state_.startup.AppKeyName, state_.config);
   CheckBoxMaskSchedule->setChecked(state_.config.idMaskScheduleSave != 0);
 
   RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix);

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "acquisition/FormExpText.h"
-#include "acquisition/FormScheduleSave.h"
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormDigiIntegrate.h"
 #include "analysis/FormFFT.h"
@@ -28,8 +27,6 @@
 #include "platform/qt/QtPrintTarget.h"
 #include "platform/qt/QtUiHost.h"
 #include "platform/qt/TerminationSignals.h"
-#include "setup/FormCaliTorque.h"
-#include "setup/FormFBuff.h"
 #include "shell/RegistrySettings.h"
 #include "view/FormPrintProp.h"
 
@@ -49,15 +46,13 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
 
   // The windows in their order; the first is the main window. Each window's
   // creation handler runs as it is made, so the main window's touches no other.
-  // The dialogs that only show and keep their own place (channel groups,
-  // colours, algorithms, calibration, ports, ...) are made by the main window
-  // at their first use and store nothing if never made.
+  // The dialogs (channel groups, colours, algorithms, calibration, ports,
+  // continuous save, save schedule, torque tables, ...) are made by the main
+  // window at their first use; one never made stores only what the main
+  // window read for it at start.
   auto formMain = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
   ui.SetParentWindow(formMain.get());
   auto formAbout = std::make_unique<TFormAbout>(state, registry);
-  // Owned by the main window; reads the continuous-save names now and stores
-  // them when the main window goes.
-  formMain->SetRecorderSettingsDialog(new TFormFBuff(state, registry, ui, formMain.get()));
   // A window of its own, hidden until the station role is taken; it goes
   // after the main window, whose shut-down may still report to it.
   auto formServer = std::make_unique<TFormServer>(state, registry);
@@ -66,12 +61,8 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // window, whose housekeeping polls it.
   auto formRemoteControl = std::make_unique<TFormRemoteControl>(*formMain, state, registry, ui);
   formMain->SetRemoteConsole(formRemoteControl.get());
-  // Likewise for the print settings.
-  formMain->SetPrintPropDialog(new TFormPrintProp(state, registry, ui, formMain.get()));
   formMain->SetAboutBox(formAbout.get());
   auto formExpText = std::make_unique<TFormExpText>(state, registry);
-  // Likewise for the save schedule.
-  formMain->SetScheduleSaveDialog(new TFormScheduleSave(state, registry, formMain.get()));
   formMain->SetExpTextWindow(formExpText.get());
   // The windows below marked "made at first need" are made by the command
   // that first shows them (or by the deferred start-up when the stored
@@ -98,6 +89,10 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetWindowMaker(
       Late::Composite, [&formComposite] { formComposite.Get(); },
       TFormComposite::OpensAtStart(registry, state.startup.AppKeyName));
+  // The print settings dialog, made at the first print and owned by the main
+  // window; the print settings themselves were read by the main window.
+  formMain->SetWindowMaker(
+      Late::PrintProp, [&, window] { window->SetPrintPropDialog(new TFormPrintProp(state, registry, ui, window)); });
   // The offline filter panel and the derived data set dialog, made at first
   // need and owned by the main window; they read their settings then and
   // store them when the main window goes.
@@ -146,9 +141,6 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
       Late::XYDisplay, [&formXYDisplay] { formXYDisplay.Get(); },
       TFormXYDisplay::OpensAtStart(registry, state.startup.AppKeyName));
   formTool->SetXYDisplay(nullptr, [window] { window->menuDispXYClick(); });
-  // Last, owned by the main window: it reads the stored torque tables, and
-  // stores them when the main window goes.
-  formMain->SetCaliTorqueDialog(new TFormCaliTorque(state, registry, ui, formMain.get()));
   // Where the system has no printer, every job becomes a PDF file in the
   // save directory (the current directory).
   quelvar::platform::QtPrintTarget printTarget([&ui]() -> QPrinter& { return ui.Printer(); },

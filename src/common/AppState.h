@@ -66,6 +66,11 @@ struct StartupState {
   std::string WindowWord = "记录示波器";
   // The current directory at start-up, ending in '/'.
   std::string ProgramDir;
+  // 1 once the main window's start-up has read the settings that dialogs made
+  // at their first use edit (continuous save, print, save schedule, torque
+  // tables); such a dialog then takes them from here. A dialog made without
+  // a main window reads them itself.
+  int32_t DialogSettingsRead = 0;
 };
 
 // The next file dialog starts in the folder of `chosenFile`.

@@ -354,6 +354,7 @@ class TFormMain : public QMainWindow,
     MatLibPanel,
     FilterPanel,
     DigiIntegrate,
+    PrintProp,
     kCount
   };
   // `atStart`: the stored settings open the window with the program, so the
@@ -728,7 +729,8 @@ class TFormMain : public QMainWindow,
   void menuAbsoluteTimeClick();
   // The colour-and-font dialog (view), made at its first use.
   void menuColorClick();
-  // The print settings dialog (view), made at start and shown by the print command.
+  // The print settings dialog (view), made at first use (or given) and shown by
+  // the print command.
   void SetPrintPropDialog(class TFormPrintProp* dialog);
   class TFormPrintProp* PrintPropDialog() const {
     return printPropDialog_;
@@ -1140,6 +1142,13 @@ class TFormMain : public QMainWindow,
   // the program's start and its window.
   bool startupWritesHeld_ = false;
   void SaveStartupWrites();
+  // The settings of the dialogs made at their first use that the program
+  // needs from its start (FormMainDialogSettings.cpp): read by the start-up,
+  // stored at the end for each such dialog never made (a made one stores
+  // them itself as it goes).
+  void ReadDialogSettings();
+  void SaveSettingsOfDialogsNotMade();
+  std::vector<std::string> torqueLoadProblems_;
   // Set while a start or stop runs: its message boxes let socket events in,
   // and a remote command must not start, stop or change the role meanwhile.
   bool startStopBusy_ = false;

@@ -40,12 +40,15 @@ void TFormMain::menuPIDConfigClick() {
 void TFormMain::SetCaliTorqueDialog(TFormCaliTorque* dialog) {
   caliTorqueDialog_ = dialog;
   if (dialog == nullptr) return;
-  // Stored tables that were put back on the identity curve.
+  // Stored tables that were put back on the identity curve: an editor that
+  // read the tables itself tells them now; else the start-up that read them
+  // has told them, and the editor shows the first when it opens.
   for (const std::string& problem : dialog->LoadProblems()) AppendRunLog("\r\n" + problem);
+  if (dialog->LoadProblems().empty()) dialog->ShowLoadProblems(torqueLoadProblems_);
 }
 
 void TFormMain::menuCaliTorqueClick() {
-  // Created at start, where it reads the stored tables; made here when none was given.
+  // Made at first use; the tables were read by the start-up.
   if (caliTorqueDialog_ == nullptr)
     SetCaliTorqueDialog(new TFormCaliTorque(state_, services_.registry, services_.ui, this));
   services_.ui.ShowModal(*caliTorqueDialog_);

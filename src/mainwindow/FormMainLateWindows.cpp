@@ -28,6 +28,8 @@ void TFormMain::SetWindowMaker(LateWindow which, std::function<void()> make, boo
     case LateWindow::DigiIntegrate:
       SetDigiIntegrateDialog(digiIntegrateDialog_);
       break;
+    case LateWindow::PrintProp:
+      break;
     case LateWindow::Composite:
     case LateWindow::SecondDisp:
     case LateWindow::kCount:

@@ -139,7 +139,9 @@ TFormMain::PrintJobScope::~PrintJobScope() {
 }
 
 void TFormMain::menuPrintClick() {
-  if (printPropDialog_ == nullptr || printTarget_ == nullptr || printJobOpen_) return;
+  if (printTarget_ == nullptr || printJobOpen_) return;
+  if (printPropDialog_ == nullptr) MakeWindow(LateWindow::PrintProp);
+  if (printPropDialog_ == nullptr) return;
   TFormPrintProp& dialog = *printPropDialog_;
   const int32_t view = state_.wave.ViewMode;
   static const char* const kCaptions[] = {"打印页属性--波形曲线", "打印页属性--波形文字", "打印页属性--运行日志"};

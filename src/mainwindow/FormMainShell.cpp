@@ -107,6 +107,7 @@ void TFormMain::FormCreate() {
     setWindowTitle(Q(c.WinTitle + "--无显示" + HistoryTitleSuffix));
     SetStatusPanelText(2, "无");
   }
+  ReadDialogSettings();
   for (const std::string& problem : services_.registry.TakeProblems()) {
     AppendRunLog("警告：设置存储出错（" + problem + "）");
   }
@@ -203,6 +204,7 @@ void TFormMain::FormDestroy() {
   quelvar::SaveConfigToRegistry(services_.registry, MakeRegistryContext(), state_.config, state_.view, state_.wave);
   SaveMainWindowGeometry();
   WriteUniversalPages(services_.registry, state_.startup.AppKeyName, state_.pages);
+  SaveSettingsOfDialogsNotMade();
   if (!services_.registry.EndUpdate()) ReportRegistrySaveFailure();
   state_.startup.LayoutReady = 0;
   CloseVirtualAdFile(state_.acq.Replay);

@@ -62,10 +62,16 @@ TFormCaliTorque::TFormCaliTorque(AppState& state, platform::RegistryStore& regis
 TFormCaliTorque::~TFormCaliTorque() { FormDestroy(); }
 
 void TFormCaliTorque::FormCreate() {
-  loadProblems_ = LoadTorqueTables(registry_, state_.startup.AppKeyName, state_.torque);
+  if (state_.startup.DialogSettingsRead == 0) {
+    loadProblems_ = LoadTorqueTables(registry_, state_.startup.AppKeyName, state_.torque);
+  }
   // Shown when the editor first opens.
   if (!loadProblems_.empty()) SetStatus(loadProblems_.front());
   RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix);
+}
+
+void TFormCaliTorque::ShowLoadProblems(const std::vector<std::string>& problems) {
+  if (!problems.empty()) SetStatus(problems.front());
 }
 
 void TFormCaliTorque::FormDestroy() {

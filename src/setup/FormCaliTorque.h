@@ -50,8 +50,11 @@ class TFormCaliTorque : public QDialog, public platform::ModalDialog {
   int CheckTable();
 
   std::string StatusText() const;
-  // Tables of the settings tree that were put back on the identity curve.
+  // Tables of the settings tree that this editor read and put back on the
+  // identity curve (none when the main window's start-up read them).
   const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
+  // The first of the problems the start-up met shows when the editor opens.
+  void ShowLoadProblems(const std::vector<std::string>& problems);
 
   int RunModal() override { return exec() == QDialog::Accepted ? platform::kModalOk : platform::kModalCancel; }
   std::string DialogName() const override { return "FormCaliTorque"; }

@@ -184,7 +184,9 @@ void TFormFBuff::BuildControls() {
 void TFormFBuff::FormCreate() {
   LabelDispFrq->hide();
   EditDispFrq->hide();
-  state_.saving = LoadContinuousSaveSettings(registry_, state_.startup.AppKeyName);
+  if (state_.startup.DialogSettingsRead == 0) {
+    state_.saving = LoadContinuousSaveSettings(registry_, state_.startup.AppKeyName);
+  }
   RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix);
   for (const char* name : kCompressTypeNames) ComboBox_CompressType->addItem(QString::fromUtf8(name));
   ComboBox_CompressType->setCurrentIndex(0);

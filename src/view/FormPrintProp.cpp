@@ -239,7 +239,9 @@ void TFormPrintProp::SetPreviewCommand(std::function<void()> command) {
 }
 
 void TFormPrintProp::FormCreate() {
-  LoadPrintSettings(registry_, state_.startup.AppKeyName, state_.config, state_.print);
+  if (state_.startup.DialogSettingsRead == 0) {
+    LoadPrintSettings(registry_, state_.startup.AppKeyName, state_.config, state_.print);
+  }
   menuPreviewScale->setChecked(state_.print.WavePrintPreviewScale != 0);
   // The place only: the dialog keeps its designed size.
   WindowGeometry place = CurrentWindowPlace(*this);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "acquisition/FormScheduleSave.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
@@ -22,7 +23,9 @@
 #include "platform/qt/StringGrid.h"
 #include "records/ConfigFile.h"
 #include "setup/FormBin.h"
+#include "setup/FormCaliTorque.h"
 #include "setup/FormGroup.h"
+#include "setup/TorqueCalibration.h"
 #include "setup/channel_tables_support.h"
 
 namespace {
@@ -140,6 +143,60 @@ TEST_F(FormMainStartup, TheStartsWritesAreSavedByTheDeferredStartUpNotBeforeTheW
     EXPECT_EQ(store.startsAtFirstSave, 1);
     form.reset();
   }
+}
+
+// The settings that dialogs made at their first use edit are read by the
+// start-up and stored at the end without those dialogs; a dialog made later
+// shows what the program holds then, not what was stored.
+TEST_F(FormMainStartup, DialogSettingsAreReadAtStartAndStoredAtTheEndWithoutTheirDialogs) {
+  const std::string app = "\\SOFTWARE\\QuelvarTorque";
+  registry.WriteInt32(app + "\\ScheduleSave", "NumScheduleSave", 3);
+  registry.WriteInt32(app + "\\PrintProp", "PrintScaleNum", 5);
+  registry.WriteString(app + "\\Quelvar", "ContinuousSaveFile", "/data/run.DAT");
+  TorqueTables stored;
+  stored.TorqueTableT1[0] = 7.0;  // does not rise: put back on the identity curve
+  SaveTorqueTables(registry, "QuelvarTorque", stored);
+  const std::string problem = "警告：扭矩1扭矩，点 2 不比点 1 大，已改用默认刻度(-10~10)";
+  const auto told = [&](const TFormMain& form) {
+    const std::string log = form.RunLogText();
+    int times = 0;
+    for (size_t at = log.find(problem); at != std::string::npos; at = log.find(problem, at + 1)) ++times;
+    return times;
+  };
+
+  auto form = Start();
+  EXPECT_EQ(state.startup.DialogSettingsRead, 1);
+  EXPECT_EQ(state.config.NumScheduleSave, 3);
+  EXPECT_EQ(state.config.PrintScaleNum, 5);
+  EXPECT_EQ(state.saving.ContinuousSaveFile, "/data/run.DAT");
+  EXPECT_EQ(state.torque.TorqueTableT1, IdentityTorqueTable());
+  EXPECT_EQ(told(*form), 1);
+
+  state.config.NumScheduleSave = 4;
+  int columns = 0;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    columns = dynamic_cast<TFormScheduleSave&>(d).ColCount();
+    return platform::kModalCancel;
+  });
+  form->menuScheduleSaveClick();
+  EXPECT_EQ(columns, 5);  // the four schedules held now and the titles
+  std::string editorStatus;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    editorStatus = dynamic_cast<TFormCaliTorque&>(d).StatusText();
+    return platform::kModalCancel;
+  });
+  form->menuCaliTorqueClick();
+  EXPECT_EQ(editorStatus, problem);
+  EXPECT_EQ(told(*form), 1);
+
+  state.config.PrintScaleNum = 6;
+  state.saving.ContinuousSaveFile = "/data/next.DAT";
+  form.reset();
+  EXPECT_EQ(registry.ReadInt32(app + "\\ScheduleSave", "NumScheduleSave"), 4);
+  EXPECT_EQ(registry.ReadInt32(app + "\\PrintProp", "PrintScaleNum"), 6);
+  EXPECT_EQ(registry.ReadString(app + "\\Quelvar", "ContinuousSaveFile"), "/data/next.DAT");
+  TorqueTables back;
+  EXPECT_TRUE(LoadTorqueTables(registry, "QuelvarTorque", back).empty());
 }
 
 TEST_F(FormMainStartup, DeferredStartupRunsOnceOnTheFirstHousekeepingCall) {

@@ -131,7 +131,7 @@ TEST_F(ProgramProcess, DamagedSettingsFileDoesNotStopTheProgram) {
   EXPECT_TRUE(fs::exists(registryDir / "SOFTWARE" / "QuelvarTorque.reg.bad"));
 }
 
-TEST_F(ProgramProcess, RecorderSettingsDialogReadsItsNamesAtStartAndStoresThemAtTheEnd) {
+TEST_F(ProgramProcess, ContinuousSaveNamesAreReadAtStartAndStoredAtTheEndWithoutTheirDialog) {
   const std::string quelvarKey = "\\SOFTWARE\\QuelvarTorque\\Quelvar";
   {
     quelvar::platform::FileRegistry store(registryDir);
@@ -150,9 +150,10 @@ TEST_F(ProgramProcess, RecorderSettingsDialogReadsItsNamesAtStartAndStoresThemAt
   EXPECT_EQ(key.ReadInteger("SafeSaveTime"), 1);
   // Continuous saving is off at every start, and stored as it stood at the end.
   EXPECT_EQ(key.ReadInteger("idContinuousSave"), 0);
-  EXPECT_TRUE(quelvar::platform::RegistryKey(store, "\\SOFTWARE\\QuelvarTorque\\FormSize")
-                  .ReadInteger("FormFBuff_Top")
-                  .has_value());
+  // The dialog is made at its first use only: never opened, it stores no place.
+  EXPECT_FALSE(quelvar::platform::RegistryKey(store, "\\SOFTWARE\\QuelvarTorque\\FormSize")
+                   .ReadInteger("FormFBuff_Top")
+                   .has_value());
 }
 
 TEST_F(ProgramProcess, WindowsLeftClosedAtStartLeaveTheirStoredSettingsAsTheyWere) {

@@ -1,0 +1,33 @@
+// The settings that dialogs made at their first use edit but that the program
+// needs from its start: the continuous-save names, the print settings, the
+// save schedule and the torque tables.
+#include "acquisition/ScheduleDialogRules.h"
+#include "mainwindow/FormMain.h"
+#include "setup/RecorderSettings.h"
+#include "setup/TorqueCalibration.h"
+#include "view/PrintSettings.h"
+
+namespace quelvar {
+
+void TFormMain::ReadDialogSettings() {
+  const std::string& app = state_.startup.AppKeyName;
+  platform::RegistryStore& store = services_.registry;
+  state_.saving = LoadContinuousSaveSettings(store, app);
+  LoadPrintSettings(store, app, state_.config, state_.print);
+  LoadScheduleSettings(store, app, state_.config);
+  // Tables that were put back on the identity curve are told at once.
+  torqueLoadProblems_ = LoadTorqueTables(store, app, state_.torque);
+  for (const std::string& problem : torqueLoadProblems_) AppendRunLog("\r\n" + problem);
+  state_.startup.DialogSettingsRead = 1;
+}
+
+void TFormMain::SaveSettingsOfDialogsNotMade() {
+  const std::string& app = state_.startup.AppKeyName;
+  platform::RegistryStore& store = services_.registry;
+  if (recorderSettingsDialog_ == nullptr) SaveContinuousSaveSettings(store, app, state_.saving);
+  if (printPropDialog_ == nullptr) SavePrintSettings(store, app, state_.config, state_.print);
+  if (scheduleSaveDialog_ == nullptr) SaveScheduleSettings(store, app, state_.config);
+  if (caliTorqueDialog_ == nullptr) SaveTorqueTables(store, app, state_.torque);
+}
+
+}  // namespace quelvar
