@@ -6,16 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "acquisition/ExperimentText.h"
 #include "common/TextUtil.h"
-#include "platform/RegistryKey.h"
-#include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
-
-namespace {
-const char* const kDefaultExpText = "缺省试验条件";
-}
 
 TFormExpText::TFormExpText(AppState& state, platform::RegistryStore& registry, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), registry_(registry) {
@@ -44,11 +39,10 @@ TFormExpText::~TFormExpText() { FormDestroy(); }
 
 void TFormExpText::FormCreate() {
   RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, "FormExpText");
-  platform::RegistryKey key(registry_, FormSizeKeyPath(state_.startup.AppKeyName));
-  std::string text = key.ReadString("ExpText").value_or("");
-  if (text.empty()) text = kDefaultExpText;
-  state_.ExpText = text;
-  MemoExpText->setPlainText(QString::fromStdString(text));
+  // The main window's start-up has read the text already; made on its own
+  // the window reads it itself.
+  if (state_.startup.DialogSettingsRead == 0) state_.ExpText = LoadExperimentText(registry_, state_.startup.AppKeyName);
+  MemoExpText->setPlainText(QString::fromStdString(state_.ExpText));
 }
 
 // Records and the stored text keep CR LF line ends.
@@ -64,8 +58,7 @@ void TFormExpText::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   SaveWindowPlace(*this, registry_, state_.startup.AppKeyName, "FormExpText");
-  platform::RegistryKey key(registry_, FormSizeKeyPath(state_.startup.AppKeyName));
-  key.WriteString("ExpText", state_.ExpText);
+  SaveExperimentText(registry_, state_.startup.AppKeyName, state_.ExpText);
 }
 
 }  // namespace quelvar

@@ -62,14 +62,17 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   auto formRemoteControl = std::make_unique<TFormRemoteControl>(*formMain, state, registry, ui);
   formMain->SetRemoteConsole(formRemoteControl.get());
   formMain->SetAboutBox(formAbout.get());
-  auto formExpText = std::make_unique<TFormExpText>(state, registry);
-  formMain->SetExpTextWindow(formExpText.get());
   // The windows below marked "made at first need" are made by the command
   // that first shows them (or by the deferred start-up when the stored
   // settings open them with the program); one never made stores nothing at
   // the end.
   using Late = TFormMain::LateWindow;
   TFormMain* window = formMain.get();
+  // The experiment-text window, a window of its own made at first need; the
+  // text itself was read by the main window.
+  LazyWindow<TFormExpText> formExpText([&] { return std::make_unique<TFormExpText>(state, registry); },
+                                       [&](TFormExpText& text) { formMain->SetExpTextWindow(&text); });
+  formMain->SetWindowMaker(Late::ExpText, [&formExpText] { formExpText.Get(); });
   // Made at start: it holds the oscilloscope's stored settings.
   auto formTool = std::make_unique<TFormTool>(state, registry);
   formMain->SetOscilToolPanel(formTool.get());
@@ -163,7 +166,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formAbout.reset();
   formMain->SetAboutBox(nullptr);
   formMain->SetExpTextWindow(nullptr);
-  formExpText.reset();
+  formExpText.Reset();
   formMain->SetFFTPanel(nullptr);
   if (TFormFFT* fft = formFFT.IfMade()) fft->SetOscilToolPanel(nullptr);
   formFFT.Reset();

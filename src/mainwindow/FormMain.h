@@ -287,8 +287,8 @@ class TFormMain : public QMainWindow,
   void SetTitleSuffixes();
   // The about box, shown as a splash at start and from the menu.
   void SetAboutBox(class TFormAbout* about) { aboutBox_ = about; }
-  // The experiment-text window: shown by its command, and read by the file
-  // information dialog (made at its first need).
+  // The experiment-text window, made at its first need: shown by its
+  // command, and read by the file information dialog (likewise).
   void SetExpTextWindow(class TFormExpText* window);
   // The oscilloscope control panel; its refresh period goes to TimerOscil.
   void SetOscilToolPanel(class TFormTool* panel);
@@ -355,6 +355,7 @@ class TFormMain : public QMainWindow,
     FilterPanel,
     DigiIntegrate,
     PrintProp,
+    ExpText,
     kCount
   };
   // `atStart`: the stored settings open the window with the program, so the

@@ -426,6 +426,7 @@ void TFormMain::menuSetSavePathClick() {
 }
 
 void TFormMain::menuExpConditionClick() {
+  if (expTextWindow_ == nullptr) MakeWindow(LateWindow::ExpText);
   if (expTextWindow_ == nullptr) return;
   expTextWindow_->show();
   expTextWindow_->raise();

@@ -1,6 +1,7 @@
 // The settings that dialogs made at their first use edit but that the program
 // needs from its start: the continuous-save names, the print settings, the
-// save schedule and the torque tables.
+// save schedule, the torque tables and the experiment text.
+#include "acquisition/ExperimentText.h"
 #include "acquisition/ScheduleDialogRules.h"
 #include "mainwindow/FormMain.h"
 #include "setup/RecorderSettings.h"
@@ -15,6 +16,7 @@ void TFormMain::ReadDialogSettings() {
   state_.saving = LoadContinuousSaveSettings(store, app);
   LoadPrintSettings(store, app, state_.config, state_.print);
   LoadScheduleSettings(store, app, state_.config);
+  state_.ExpText = LoadExperimentText(store, app);
   // Tables that were put back on the identity curve are told at once.
   torqueLoadProblems_ = LoadTorqueTables(store, app, state_.torque);
   for (const std::string& problem : torqueLoadProblems_) AppendRunLog("\r\n" + problem);
@@ -28,6 +30,7 @@ void TFormMain::SaveSettingsOfDialogsNotMade() {
   if (printPropDialog_ == nullptr) SavePrintSettings(store, app, state_.config, state_.print);
   if (scheduleSaveDialog_ == nullptr) SaveScheduleSettings(store, app, state_.config);
   if (caliTorqueDialog_ == nullptr) SaveTorqueTables(store, app, state_.torque);
+  if (expTextWindow_ == nullptr) SaveExperimentText(store, app, state_.ExpText);
 }
 
 }  // namespace quelvar

@@ -29,6 +29,7 @@ void TFormMain::SetWindowMaker(LateWindow which, std::function<void()> make, boo
       SetDigiIntegrateDialog(digiIntegrateDialog_);
       break;
     case LateWindow::PrintProp:
+    case LateWindow::ExpText:
       break;
     case LateWindow::Composite:
     case LateWindow::SecondDisp:

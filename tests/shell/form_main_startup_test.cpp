@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "acquisition/FormExpText.h"
 #include "acquisition/FormScheduleSave.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
@@ -145,14 +146,15 @@ TEST_F(FormMainStartup, TheStartsWritesAreSavedByTheDeferredStartUpNotBeforeTheW
   }
 }
 
-// The settings that dialogs made at their first use edit are read by the
-// start-up and stored at the end without those dialogs; a dialog made later
+// The settings that dialogs and windows made at their first use edit are read
+// by the start-up and stored at the end without them; a dialog made later
 // shows what the program holds then, not what was stored.
 TEST_F(FormMainStartup, DialogSettingsAreReadAtStartAndStoredAtTheEndWithoutTheirDialogs) {
   const std::string app = "\\SOFTWARE\\QuelvarTorque";
   registry.WriteInt32(app + "\\ScheduleSave", "NumScheduleSave", 3);
   registry.WriteInt32(app + "\\PrintProp", "PrintScaleNum", 5);
   registry.WriteString(app + "\\Quelvar", "ContinuousSaveFile", "/data/run.DAT");
+  registry.WriteString(app + "\\FormSize", "ExpText", "1号机 额定负荷");
   TorqueTables stored;
   stored.TorqueTableT1[0] = 7.0;  // does not rise: put back on the identity curve
   SaveTorqueTables(registry, "QuelvarTorque", stored);
@@ -169,6 +171,7 @@ TEST_F(FormMainStartup, DialogSettingsAreReadAtStartAndStoredAtTheEndWithoutThei
   EXPECT_EQ(state.config.NumScheduleSave, 3);
   EXPECT_EQ(state.config.PrintScaleNum, 5);
   EXPECT_EQ(state.saving.ContinuousSaveFile, "/data/run.DAT");
+  EXPECT_EQ(state.ExpText, "1号机 额定负荷");
   EXPECT_EQ(state.torque.TorqueTableT1, IdentityTorqueTable());
   EXPECT_EQ(told(*form), 1);
 
@@ -191,12 +194,39 @@ TEST_F(FormMainStartup, DialogSettingsAreReadAtStartAndStoredAtTheEndWithoutThei
 
   state.config.PrintScaleNum = 6;
   state.saving.ContinuousSaveFile = "/data/next.DAT";
+  state.ExpText = "2号机 空载";
   form.reset();
+  EXPECT_EQ(registry.ReadString(app + "\\FormSize", "ExpText"), "2号机 空载");
   EXPECT_EQ(registry.ReadInt32(app + "\\ScheduleSave", "NumScheduleSave"), 4);
   EXPECT_EQ(registry.ReadInt32(app + "\\PrintProp", "PrintScaleNum"), 6);
   EXPECT_EQ(registry.ReadString(app + "\\Quelvar", "ContinuousSaveFile"), "/data/next.DAT");
   TorqueTables back;
   EXPECT_TRUE(LoadTorqueTables(registry, "QuelvarTorque", back).empty());
+}
+
+// The experiment-text window is made by its command, once, and shows the
+// text the program holds then; with nothing stored that is the default text.
+TEST_F(FormMainStartup, TheExperimentWindowIsMadeByItsCommandAndShowsTheTextHeld) {
+  auto form = Start();
+  EXPECT_EQ(state.ExpText, "缺省试验条件");
+  int made = 0;
+  std::unique_ptr<TFormExpText> window;
+  form->SetWindowMaker(TFormMain::LateWindow::ExpText, [&] {
+    ++made;
+    window = std::make_unique<TFormExpText>(state, registry);
+    form->SetExpTextWindow(window.get());
+  });
+  state.ExpText = "1号机 额定负荷";
+  for (int use = 0; use < 2; ++use) {
+    form->menuExpConditionClick();
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->MemoExpText->toPlainText().toStdString(), "1号机 额定负荷");
+    window->hide();
+  }
+  form->SetWindowMaker(TFormMain::LateWindow::ExpText, nullptr);
+  form->SetExpTextWindow(nullptr);
 }
 
 TEST_F(FormMainStartup, DeferredStartupRunsOnceOnTheFirstHousekeepingCall) {
