@@ -1143,6 +1143,8 @@ class TFormMain : public QMainWindow,
   // the program's start and its window.
   bool startupWritesHeld_ = false;
   void SaveStartupWrites();
+  // What the settings store could not read or save goes to the run log.
+  void LogSettingsProblems();
   // The settings of the dialogs made at their first use that the program
   // needs from its start (FormMainDialogSettings.cpp): read by the start-up,
   // stored at the end for each such dialog never made (a made one stores

@@ -108,6 +108,10 @@ void TFormMain::FormCreate() {
     SetStatusPanelText(2, "无");
   }
   ReadDialogSettings();
+  LogSettingsProblems();
+}
+
+void TFormMain::LogSettingsProblems() {
   for (const std::string& problem : services_.registry.TakeProblems()) {
     AppendRunLog("警告：设置存储出错（" + problem + "）");
   }
@@ -117,9 +121,7 @@ void TFormMain::SaveStartupWrites() {
   if (!startupWritesHeld_) return;
   startupWritesHeld_ = false;
   services_.registry.EndUpdate();
-  for (const std::string& problem : services_.registry.TakeProblems()) {
-    AppendRunLog("警告：设置存储出错（" + problem + "）");
-  }
+  LogSettingsProblems();
 }
 
 void TFormMain::SetUpStatusPanels() {
