@@ -19,10 +19,13 @@ namespace {
 constexpr int kSplashTimerMs = 2000;
 constexpr int kDesignedWidth = 380;
 constexpr int kDesignedHeight = 260;
+// The default picture's size, which is also the box's own wish for it.
+constexpr int kPictureWidth = 360;
+constexpr int kPictureHeight = 150;
 
 // The box's own picture until a branding file brings a logo.
 QPixmap DefaultPicture() {
-  QPixmap picture(360, 150);
+  QPixmap picture(kPictureWidth, kPictureHeight);
   QPainter painter(&picture);
   QLinearGradient sky(0, 0, 0, picture.height());
   sky.setColorAt(0, QColor(10, 30, 70));
@@ -45,17 +48,34 @@ QPixmap DefaultPicture() {
 constexpr int kSplashTicksShown = 2;
 }  // namespace
 
+AboutPictureBox::AboutPictureBox(QWidget* parent) : QWidget(parent) {}
+
+QPixmap AboutPictureBox::pixmap() const {
+  if (picture_.isNull()) picture_ = DefaultPicture();
+  return picture_;
+}
+
+void AboutPictureBox::setPixmap(const QPixmap& picture) {
+  picture_ = picture;
+  update();
+}
+
+QSize AboutPictureBox::sizeHint() const { return {kPictureWidth, kPictureHeight}; }
+
+void AboutPictureBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawPixmap(rect(), pixmap());
+}
+
 TFormAbout::TFormAbout(AppState& state, platform::RegistryStore& registry, QWidget* parent)
     : QDialog(parent), state_(state), registry_(registry) {
   setObjectName("FormAbout");
   setWindowTitle(QStringLiteral("关于本软件"));
   setWindowFlag(Qt::Tool);
   resize(kDesignedWidth, kDesignedHeight);
-  Image1 = new QLabel(this);
+  Image1 = new AboutPictureBox(this);
   Image1->setObjectName("Image1");
-  Image1->setScaledContents(true);
   Image1->setMinimumSize(240, 120);
-  Image1->setPixmap(DefaultPicture());
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");
   Button1 = new QPushButton(QStringLiteral("确定"), this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 
 #include "common/AppState.h"
 
@@ -14,6 +15,24 @@ class RegistryStore;
 
 namespace quelvar {
 
+// The about box's picture, stretched over the box. The default picture is
+// drawn when first painted or asked for, not when the box is made: the box
+// is made and shown before the main window, and this keeps the drawing (and
+// the bold font it loads) out of the way until the windows are on screen.
+class AboutPictureBox : public QWidget {
+ public:
+  explicit AboutPictureBox(QWidget* parent = nullptr);
+  QPixmap pixmap() const;
+  void setPixmap(const QPixmap& picture);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  mutable QPixmap picture_;
+};
+
 // The about box; created at start-up it shows itself as a splash over the
 // starting program and hides itself about eight seconds after each
 // activation.
@@ -23,7 +42,7 @@ class TFormAbout : public QDialog {
   TFormAbout(AppState& state, platform::RegistryStore& registry, QWidget* parent = nullptr);
   ~TFormAbout() override;
 
-  QLabel* Image1 = nullptr;
+  AboutPictureBox* Image1 = nullptr;
   QLabel* Label1 = nullptr;
   QPushButton* Button1 = nullptr;
   QTimer* Timer1 = nullptr;  // 2000 ms
