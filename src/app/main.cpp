@@ -1,5 +1,6 @@
 // Process entry: the application object, the windows in their creation
 // order, the message loop, and a clean end on close, SIGTERM or SIGINT.
+#include <QCheckBox>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -73,19 +74,22 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   LazyWindow<TFormExpText> formExpText([&] { return std::make_unique<TFormExpText>(state, registry); },
                                        [&](TFormExpText& text) { formMain->SetExpTextWindow(&text); });
   formMain->SetWindowMaker(Late::ExpText, [&formExpText] { formExpText.Get(); });
-  // Made at start: it holds the oscilloscope's stored settings.
-  auto formTool = std::make_unique<TFormTool>(state, registry);
-  formMain->SetOscilToolPanel(formTool.get());
+  // The oscilloscope panel, a window of its own made at the oscilloscope's
+  // first start; its settings were read by the main window. Its hand-over
+  // follows the FFT and X-Y windows, which it links with.
+  LazyWindow<TFormTool> formTool([&] { return std::make_unique<TFormTool>(state, registry); });
+  formMain->SetWindowMaker(Late::OscilTool, [&formTool] { formTool.Get(); });
   // The built-in FFT panel, a window of its own made at first need: shown by
   // the main window's command and the oscilloscope panel's FFT box.
   LazyWindow<TFormFFT> formFFT([&] { return std::make_unique<TFormFFT>(state, registry, ui, *window); },
                                [&](TFormFFT& fft) {
                                  formMain->SetFFTPanel(&fft);
-                                 fft.SetOscilToolPanel(formTool.get());
-                                 formTool->SetFFTPanel(&fft, [window] { window->menuRawFFTClick(); });
+                                 if (TFormTool* tool = formTool.IfMade()) {
+                                   fft.SetOscilToolPanel(tool);
+                                   tool->SetFFTPanel(&fft, [window] { window->menuRawFFTClick(); });
+                                 }
                                });
   formMain->SetWindowMaker(Late::FFTPanel, [&formFFT] { formFFT.Get(); });
-  formTool->SetFFTPanel(nullptr, [window] { window->menuRawFFTClick(); });
   // Made at first need.
   LazyWindow<TFormComposite> formComposite([&] { return std::make_unique<TFormComposite>(state, registry, ui); },
                                            [&](TFormComposite& panel) { formMain->SetCompositePanel(&panel); });
@@ -138,12 +142,21 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
       [&] { return std::make_unique<TFormXYDisplay>(state, registry, ui, *window); },
       [&](TFormXYDisplay& xy) {
         formMain->SetXYDisplay(&xy);
-        formTool->SetXYDisplay(&xy, [window] { window->menuDispXYClick(); });
+        if (TFormTool* tool = formTool.IfMade()) tool->SetXYDisplay(&xy, [window] { window->menuDispXYClick(); });
       });
   formMain->SetWindowMaker(
       Late::XYDisplay, [&formXYDisplay] { formXYDisplay.Get(); },
       TFormXYDisplay::OpensAtStart(registry, state.startup.AppKeyName));
-  formTool->SetXYDisplay(nullptr, [window] { window->menuDispXYClick(); });
+  // The panel's FFT and X-Y boxes show their windows, made or not.
+  formTool.SetHandOver([&, window](TFormTool& tool) {
+    formMain->SetOscilToolPanel(&tool);
+    TFormFFT* fft = formFFT.IfMade();
+    if (fft != nullptr) fft->SetOscilToolPanel(&tool);
+    tool.SetFFTPanel(fft, [window] { window->menuRawFFTClick(); });
+    tool.SetXYDisplay(formXYDisplay.IfMade(), [window] { window->menuDispXYClick(); });
+    // The FFT box follows its window, which may be open already.
+    tool.CheckBoxFFT->setChecked(fft != nullptr && fft->isVisible());
+  });
   // Where the system has no printer, every job becomes a PDF file in the
   // save directory (the current directory).
   quelvar::platform::QtPrintTarget printTarget([&ui]() -> QPrinter& { return ui.Printer(); },
@@ -171,8 +184,8 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   if (TFormFFT* fft = formFFT.IfMade()) fft->SetOscilToolPanel(nullptr);
   formFFT.Reset();
   formMain->SetOscilToolPanel(nullptr);
-  formTool->SetFFTPanel(nullptr, nullptr);
-  formTool.reset();
+  if (TFormTool* tool = formTool.IfMade()) tool->SetFFTPanel(nullptr, nullptr);
+  formTool.Reset();
   formMain->SetXYDisplay(nullptr);
   formXYDisplay.Reset();
   formMain->SetMatEngPanel(nullptr);

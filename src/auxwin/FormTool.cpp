@@ -257,7 +257,11 @@ void TFormTool::FormCreate() {
   move(406, 266);
   resize(209, 309);
   RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, "FormOscilTool");
-  LoadOscilToolSettings(registry_, state_.startup.AppKeyName, state_.oscilTool);
+  // Made after the main window's start-up, the panel takes the settings in
+  // force; they may have changed since the start.
+  if (state_.startup.DialogSettingsRead == 0) {
+    LoadOscilToolSettings(registry_, state_.startup.AppKeyName, state_.oscilTool);
+  }
 }
 
 void TFormTool::FormDestroy() {

@@ -68,7 +68,8 @@ struct StartupState {
   std::string ProgramDir;
   // 1 once the main window's start-up has read the settings that dialogs made
   // at their first use edit (continuous save, print, save schedule, torque
-  // tables, experiment text); such a dialog then takes them from here. A
+  // tables, experiment text, oscilloscope panel); such a dialog then takes
+  // them from here. A
   // dialog made without a main window reads them itself.
   int32_t DialogSettingsRead = 0;
 };

@@ -356,6 +356,7 @@ class TFormMain : public QMainWindow,
     DigiIntegrate,
     PrintProp,
     ExpText,
+    OscilTool,
     kCount
   };
   // `atStart`: the stored settings open the window with the program, so the

@@ -1,8 +1,10 @@
 // The settings that dialogs made at their first use edit but that the program
 // needs from its start: the continuous-save names, the print settings, the
-// save schedule, the torque tables and the experiment text.
+// save schedule, the torque tables, the experiment text and the oscilloscope
+// panel's settings (the painting and the marks read them without the panel).
 #include "acquisition/ExperimentText.h"
 #include "acquisition/ScheduleDialogRules.h"
+#include "auxwin/OscilTool.h"
 #include "mainwindow/FormMain.h"
 #include "setup/RecorderSettings.h"
 #include "setup/TorqueCalibration.h"
@@ -17,6 +19,7 @@ void TFormMain::ReadDialogSettings() {
   LoadPrintSettings(store, app, state_.config, state_.print);
   LoadScheduleSettings(store, app, state_.config);
   state_.ExpText = LoadExperimentText(store, app);
+  LoadOscilToolSettings(store, app, state_.oscilTool);
   // Tables that were put back on the identity curve are told at once.
   torqueLoadProblems_ = LoadTorqueTables(store, app, state_.torque);
   for (const std::string& problem : torqueLoadProblems_) AppendRunLog("\r\n" + problem);
@@ -31,6 +34,7 @@ void TFormMain::SaveSettingsOfDialogsNotMade() {
   if (scheduleSaveDialog_ == nullptr) SaveScheduleSettings(store, app, state_.config);
   if (caliTorqueDialog_ == nullptr) SaveTorqueTables(store, app, state_.torque);
   if (expTextWindow_ == nullptr) SaveExperimentText(store, app, state_.ExpText);
+  if (oscilTool_ == nullptr) SaveOscilToolSettings(store, app, state_.oscilTool);
 }
 
 }  // namespace quelvar

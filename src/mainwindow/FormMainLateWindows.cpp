@@ -30,6 +30,7 @@ void TFormMain::SetWindowMaker(LateWindow which, std::function<void()> make, boo
       break;
     case LateWindow::PrintProp:
     case LateWindow::ExpText:
+    case LateWindow::OscilTool:
       break;
     case LateWindow::Composite:
     case LateWindow::SecondDisp:

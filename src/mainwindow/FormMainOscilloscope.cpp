@@ -68,6 +68,7 @@ void TFormMain::StartOscilloscope() {
   // The live display is always on while the oscilloscope runs.
   menuMonitor->setChecked(false);
   menuMonitorClick();
+  MakeWindow(LateWindow::OscilTool);
   if (oscilTool_ != nullptr) {
     oscilTool_->LoadForOscilloscope();
     oscilTool_->show();
@@ -175,6 +176,7 @@ void TFormMain::SetOscilToolPanel(TFormTool* panel) {
 }
 
 void TFormMain::menuViewOscilToolClick() {
+  MakeWindow(LateWindow::OscilTool);
   if (oscilTool_ != nullptr) oscilTool_->show();
 }
 

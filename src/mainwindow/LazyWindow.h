@@ -18,6 +18,9 @@ class LazyWindow {
   LazyWindow(std::function<std::unique_ptr<Window>()> make, std::function<void(Window&)> handOver = {})
       : make_(std::move(make)), handOver_(std::move(handOver)) {}
   LazyWindow(const LazyWindow&) = delete;
+  // The hand-over given after the declaration, for windows that hand
+  // themselves to each other whichever is made first.
+  void SetHandOver(std::function<void(Window&)> handOver) { handOver_ = std::move(handOver); }
   LazyWindow& operator=(const LazyWindow&) = delete;
 
   // The window, made now if it was not yet.

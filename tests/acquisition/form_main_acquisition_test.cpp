@@ -455,6 +455,44 @@ TEST_F(FormMainAcquisition, OscilloscopeStartLoadsThePanelForAOneChannelCard) {
   form->SetOscilToolPanel(nullptr);
 }
 
+// The oscilloscope panel is made by the oscilloscope's first start, once, and
+// shows the settings the program holds then: the start-up read them, and the
+// panel does not read them again.
+TEST_F(FormMainAcquisition, OscilloscopePanelIsMadeAtTheFirstStartWithTheSettingsHeld) {
+  registry.WriteInt32("\\SOFTWARE\\QuelvarTorque\\OscilTool", "Interval", 90);
+  auto form = Start();
+  EXPECT_EQ(state.oscilTool.Interval, 90);
+  int made = 0;
+  std::unique_ptr<TFormTool> panel;
+  form->SetWindowMaker(TFormMain::LateWindow::OscilTool, [&] {
+    if (panel) return;
+    ++made;
+    panel = std::make_unique<TFormTool>(state, registry);
+    form->SetOscilToolPanel(panel.get());
+  });
+  EXPECT_EQ(made, 0);
+  state.config.SimulateAD = 1;
+  state.oscilTool.Interval = 60;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    form->menuStartOscilClick();
+    ASSERT_EQ(state.RunState, kRunOscilloscope) << form->PostedStatusText();
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->Edit_Interval->text().toStdString(), "60");
+    EXPECT_EQ(form->TimerOscil->interval(), 60);
+    panel->hide();
+    form->menuViewOscilToolClick();
+    EXPECT_TRUE(panel->isVisible());
+    form->menuStartOscilClick();
+  }
+  EXPECT_EQ(made, 1);
+  form->SetWindowMaker(TFormMain::LateWindow::OscilTool, nullptr);
+  form->SetOscilToolPanel(nullptr);
+  panel.reset();
+}
+
 TEST_F(FormMainAcquisition, ScheduleCommandShowsTheScheduleDialogModally) {
   auto form = Start();
   ui.AnswerModal(2);  // cancelled

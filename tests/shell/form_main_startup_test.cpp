@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -155,6 +156,7 @@ TEST_F(FormMainStartup, DialogSettingsAreReadAtStartAndStoredAtTheEndWithoutThei
   registry.WriteInt32(app + "\\PrintProp", "PrintScaleNum", 5);
   registry.WriteString(app + "\\Quelvar", "ContinuousSaveFile", "/data/run.DAT");
   registry.WriteString(app + "\\FormSize", "ExpText", "1号机 额定负荷");
+  registry.WriteInt32(app + "\\OscilTool", "YZoom1", 500);
   TorqueTables stored;
   stored.TorqueTableT1[0] = 7.0;  // does not rise: put back on the identity curve
   SaveTorqueTables(registry, "QuelvarTorque", stored);
@@ -172,6 +174,7 @@ TEST_F(FormMainStartup, DialogSettingsAreReadAtStartAndStoredAtTheEndWithoutThei
   EXPECT_EQ(state.config.PrintScaleNum, 5);
   EXPECT_EQ(state.saving.ContinuousSaveFile, "/data/run.DAT");
   EXPECT_EQ(state.ExpText, "1号机 额定负荷");
+  EXPECT_EQ(state.oscilTool.YZoom1, 500);
   EXPECT_EQ(state.torque.TorqueTableT1, IdentityTorqueTable());
   EXPECT_EQ(told(*form), 1);
 
@@ -195,7 +198,9 @@ TEST_F(FormMainStartup, DialogSettingsAreReadAtStartAndStoredAtTheEndWithoutThei
   state.config.PrintScaleNum = 6;
   state.saving.ContinuousSaveFile = "/data/next.DAT";
   state.ExpText = "2号机 空载";
+  state.oscilTool.YZoom1 = 2000;
   form.reset();
+  EXPECT_EQ(registry.ReadInt32(app + "\\OscilTool", "YZoom1"), 2000);
   EXPECT_EQ(registry.ReadString(app + "\\FormSize", "ExpText"), "2号机 空载");
   EXPECT_EQ(registry.ReadInt32(app + "\\ScheduleSave", "NumScheduleSave"), 4);
   EXPECT_EQ(registry.ReadInt32(app + "\\PrintProp", "PrintScaleNum"), 6);
@@ -440,6 +445,26 @@ TEST(FormAbout, HidesOnTheFourthTickAfterActivationOrAtOnceOnOk) {
   EXPECT_TRUE(about.isVisible());
   about.Button1Click();
   EXPECT_FALSE(about.isVisible());
+}
+
+// The box's picture is its own until a logo is given, and either one fills
+// the picture's place, stretched.
+TEST(FormAbout, PictureIsTheDefaultUntilALogoReplacesItAndFillsItsPlace) {
+  AppState state;
+  platform::MemoryRegistry registry;
+  TFormAbout about(state, registry);
+  EXPECT_EQ(about.Image1->pixmap().size(), QSize(360, 150));
+  const QImage drawn = about.Image1->grab().toImage();
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_LT(qGray(drawn.pixel(drawn.width() / 2, drawn.height() - 2)), 16);  // the dark sky's foot
+  QPixmap logo(4, 2);
+  logo.fill(Qt::red);
+  about.Image1->setPixmap(logo);
+  EXPECT_EQ(about.Image1->pixmap().size(), QSize(4, 2));
+  const QImage stretched = about.Image1->grab().toImage();
+  for (const QPoint corner : {QPoint(0, 0), QPoint(stretched.width() - 1, stretched.height() - 1)}) {
+    EXPECT_EQ(stretched.pixelColor(corner), QColor(Qt::red)) << corner.x() << "," << corner.y();
+  }
 }
 
 }  // namespace
