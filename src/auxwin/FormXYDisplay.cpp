@@ -198,8 +198,10 @@ void TFormXYDisplay::DrawCrossHair() {
 
 QImage TFormXYDisplay::ShownImage() const {
   if (preview_) return *preview_;
+  // The picture itself, shared, unless the cross-hair goes over it: a copy
+  // on every paint costs its allocation and its first touch of every page.
+  if (Picture.isNull() || !CrossHairOn() || !HasData() || !screenPlot_.Drawn) return Picture;
   QImage shown = Picture.copy();
-  if (shown.isNull() || !CrossHairOn() || !HasData() || !screenPlot_.Drawn) return shown;
   platform::QtCanvas canvas(shown);
   const LiveConfig& c = state_.config;
   canvas.SetFont({c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle, platform::kBlack});

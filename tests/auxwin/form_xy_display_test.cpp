@@ -156,6 +156,8 @@ TEST_F(FormXYDisplayTest, RefusalIsShownAndKeptAsTheMessage) {
 
 TEST_F(FormXYDisplayTest, CrossHairFollowsTheMouseWithinThePlot) {
   ShownWithData();
+  // Without the cross-hair the window shows the picture itself, not a copy.
+  EXPECT_EQ(xy->ShownImage().cacheKey(), xy->Picture.cacheKey());
   xy->menuInstCross->setChecked(true);
   // Without the cross-hair item nothing moves; with it, a release far
   // outside puts it on the border.
@@ -170,6 +172,7 @@ TEST_F(FormXYDisplayTest, CrossHairFollowsTheMouseWithinThePlot) {
   const int y = xy->PlotTop + xy->PlotHeight / 2 + 1;
   EXPECT_EQ(ShownAt(x, y), QColor(Qt::red));
   EXPECT_NE(xy->Picture.pixelColor(x, y), QColor(Qt::red));
+  EXPECT_NE(xy->ShownImage().cacheKey(), xy->Picture.cacheKey());
   // Moves count only while a button is held.
   xy->Image1MouseMove(xy->PlotLeft, xy->PlotTop);
   EXPECT_DOUBLE_EQ(xy->CrossX, 0.5);
