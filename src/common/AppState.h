@@ -69,8 +69,7 @@ struct StartupState {
   // 1 once the main window's start-up has read the settings that dialogs made
   // at their first use edit (continuous save, print, save schedule, torque
   // tables, experiment text, oscilloscope panel); such a dialog then takes
-  // them from here. A
-  // dialog made without a main window reads them itself.
+  // them from here. A dialog made without a main window reads them itself.
   int32_t DialogSettingsRead = 0;
 };
 

@@ -17,8 +17,8 @@ namespace quelvar {
 
 // The about box's picture, stretched over the box. The default picture is
 // drawn when first painted or asked for, not when the box is made: the box
-// is made and shown before the main window, and this keeps the drawing (and
-// the bold font it loads) out of the way until the windows are on screen.
+// is made and shown before the main window, and this keeps the drawing out of
+// the way until the windows are on screen.
 class AboutPictureBox : public QWidget {
  public:
   explicit AboutPictureBox(QWidget* parent = nullptr);
