@@ -36,6 +36,7 @@
 
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormMatEng.h"
+#include "engine/child_processes_support.h"
 #include "view/MainWindowWithData.h"
 
 namespace {
@@ -643,27 +644,7 @@ TEST_F(FormMatEngTest, FailedAnalysesRestoreTheCursorAndKeepNoResult) {
 
 // ---- through GNU Octave ----
 
-// The processes this test process has started.
-std::vector<pid_t> Children() {
-  std::vector<pid_t> out;
-  DIR* d = opendir("/proc");
-  if (d == nullptr) return out;
-  while (const dirent* e = readdir(d)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t paren = text.rfind(')');
-    char state = 0;
-    int ppid = 0;
-    if (paren != std::string::npos && std::sscanf(text.c_str() + paren + 1, " %c %d", &state, &ppid) == 2 &&
-        ppid == getpid()) {
-      out.push_back(pid);
-    }
-  }
-  closedir(d);
-  return out;
-}
+using quelvar::test::Children;
 
 class FormMatEngOctaveTest : public FormMatEngTest {
  protected:

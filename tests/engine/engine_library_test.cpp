@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/EngineLibraryAbi.h"
+#include "engine/child_processes_support.h"
 #include "platform/DynamicLibrary.h"
 
 namespace {
@@ -39,25 +40,7 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// The processes this test process has started.
-std::vector<pid_t> Children() {
-  std::vector<pid_t> out;
-  DIR* d = opendir("/proc");
-  if (d == nullptr) return out;
-  while (const dirent* e = readdir(d)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t paren = text.rfind(')');
-    if (paren == std::string::npos) continue;
-    char state = 0;
-    int ppid = 0;
-    if (std::sscanf(text.c_str() + paren + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid()) out.push_back(pid);
-  }
-  closedir(d);
-  return out;
-}
+using quelvar::test::Children;
 
 // This process's open file descriptors.
 size_t OpenFds() {
