@@ -114,7 +114,7 @@ class TFormMain : public QMainWindow,
   QAction* menuVPage3 = nullptr;
   QAction* menuVPage4 = nullptr;
   QAction* menuVPage5 = nullptr;
-  // The labels' pop-up menus of value kinds (view/FormMainMarkKinds.cpp):
+  // The labels' pop-up menus of value kinds (FormMainMarkKinds.cpp):
   // one item per kind a mark offers, in the order of the menu.
   QMenu* PopupMenuMark1 = nullptr;
   QMenu* PopupMenuMark2 = nullptr;
@@ -226,8 +226,8 @@ class TFormMain : public QMainWindow,
   QAction* ToolButtonSaveCurrent = nullptr;
   QAction* menuSaveCurrent = nullptr;
   QAction* menuColor = nullptr;
-  // Output (view/FormMainTextExport.cpp, FormMainPictures.cpp,
-  // FormMainPrinting.cpp) and the small launchers (view/FormMainLaunchers.cpp).
+  // Output (FormMainTextExport.cpp, FormMainPictures.cpp,
+  // FormMainPrinting.cpp) and the small launchers (FormMainLaunchers.cpp).
   QAction* menuCopyWave = nullptr;
   QAction* menuCopyText = nullptr;
   QAction* menuCopyReport = nullptr;
@@ -237,7 +237,7 @@ class TFormMain : public QMainWindow,
   QAction* menuSetWinTitle = nullptr;
   QAction* menuWaveProp = nullptr;  // on the waveform's pop-up menu
   QAction* ToolButtonRepaint = nullptr;
-  // Printing (view/FormMainPrinting.cpp): the print command with its
+  // Printing (FormMainPrinting.cpp): the print command with its
   // settings dialog, the printer-setup dialog, and the waveform pages of the
   // shown range (automatic 1 from record completion; preview 1 draws page
   // `page` into PreviewPicture and shows it over Image1).
@@ -292,28 +292,28 @@ class TFormMain : public QMainWindow,
   void SetExpTextWindow(class TFormExpText* window);
   // The oscilloscope control panel; its refresh period goes to TimerOscil.
   void SetOscilToolPanel(class TFormTool* panel);
-  // The X-Y window (auxwin/FormMainXYDisplay.cpp); its command is enabled
+  // The X-Y window (FormMainXYDisplay.cpp); its command is enabled
   // while one is given.
   QAction* menuDispXY = nullptr;
   void SetXYDisplay(class TFormXYDisplay* window);
   void menuDispXYClick();
-  // The analysis-result window (analysis/FormMainAnalysisResult.cpp): its
+  // The analysis-result window (FormMainAnalysisResult.cpp): its
   // command is enabled while one is given; the analysis panels make it
   // visible.
   void SetAnalysisResultWindow(class TFormSpectrum* window);
   void menuViewSpectrumClick();
-  // The engine analysis panel (analysis/FormMainMatEng.cpp): its command is
+  // The engine analysis panel (FormMainMatEng.cpp): its command is
   // enabled while one is given and the engine library is loaded.
   void SetMatEngPanel(class TFormMatEng* panel);
   void menuMatlabEngineClick();
-  // The offline filter and derived data sets (analysis/FormMainFilter.cpp,
-  // analysis/FormMainDerived.cpp); each command is enabled while its window
+  // The offline filter and derived data sets (FormMainFilter.cpp,
+  // FormMainDerived.cpp); each command is enabled while its window
   // is given or can be made.
   void SetFilterPanel(class TFormFilter* panel);
   void menuDigiFilterClick();
   void SetDigiIntegrateDialog(class TFormDigiIntegrate* dialog);
   void menuDigiIntegrateClick();
-  // The built-in FFT panel (analysis/FormMainFFT.cpp): menuRawFFT is enabled
+  // The built-in FFT panel (FormMainFFT.cpp): menuRawFFT is enabled
   // while one is given; the panel analyses the shown range after each
   // redraw of the waveform and after a recording stops, while it is shown.
   void SetFFTPanel(class TFormFFT* panel);
@@ -322,7 +322,7 @@ class TFormMain : public QMainWindow,
   }
   void menuRawFFTClick();
   void AnalyseShownSpectrum();
-  // The signal-processing library panel (analysis/FormMainMatLib.cpp): its
+  // The signal-processing library panel (FormMainMatLib.cpp): its
   // command is enabled while one is given and the library was loaded.
   void SetMatLibPanel(class TFormMatLib* panel);
   void menuMatLabLibClick();
@@ -411,7 +411,7 @@ class TFormMain : public QMainWindow,
   void menuChannelCalibrationClick();
   void SetCalibrateDialog(class TFormCalibrate* dialog) { calibrateDialog_ = dialog; }
   void SetRecorderSettingsDialog(class TFormFBuff* dialog) { recorderSettingsDialog_ = dialog; }
-  // The hardware set-up dialogs (setup/FormMainHardwareSetup.cpp): the PID
+  // The hardware set-up dialogs (FormMainHardwareSetup.cpp): the PID
   // parameters (refused while acquiring), the torque tables, and the
   // properties of the channels the waveform shows (repaint on OK).
   void menuPIDConfigClick();
@@ -421,7 +421,7 @@ class TFormMain : public QMainWindow,
   void BuildHardwareSetupCommands();
   QAction* menuCurChnProp = nullptr;
   // The device data panel (modal; the card is initialised first when idle)
-  // and the port I/O panel (modeless), in setup/FormMainDevicePorts.cpp.
+  // and the port I/O panel (modeless), in FormMainDevicePorts.cpp.
   void menuIOCtlClick();
   void menuIOPanelClick();
   void SetDeviceDataPanel(class TFormIOCtl* panel) { deviceDataPanel_ = panel; }
@@ -555,7 +555,7 @@ class TFormMain : public QMainWindow,
   // The off-screen picture of the waveform area.
   const class QImage& OffscreenBitmap() const { return *offscreenBitmap_; }
 
-  // Pictures of the view (view/FormMainPictures.cpp). The two vector
+  // Pictures of the view (FormMainPictures.cpp). The two vector
   // pictures exist from the window's creation to its end:
   // - SharedPicture: the picture copies and their previews are drawn into
   //   it (DrawToMetafile; other windows' copies draw theirs here too);
@@ -598,7 +598,7 @@ class TFormMain : public QMainWindow,
   void ShowControlledComItem(const std::string& caption, bool visible) override;
   void ConfigurationReplaced() override;
 
-  // Small launchers (view/FormMainLaunchers.cpp).
+  // Small launchers (FormMainLaunchers.cpp).
   void menuSetWinTitleClick();
   void menuCardSettingClick();
   void menuWavePropClick();
@@ -606,7 +606,7 @@ class TFormMain : public QMainWindow,
   void menuHarmonicAccurateClick();
   void menuHarmonicFourierClick();
 
-  // The two marks of the waveform view (view/FormMainMarks.cpp). The paint
+  // The two marks of the waveform view (FormMainMarks.cpp). The paint
   // box's and the labels' mouse events; X and Y are pixels of Image1.
   void Image1MouseDown(Qt::MouseButton button, int X, int Y);
   void Image1MouseMove(int X, int Y);
@@ -630,7 +630,7 @@ class TFormMain : public QMainWindow,
   // The caption last given to mark 1's or mark 2's label, its lines broken
   // with the label line break.
   const std::string& MarkLabelCaption(int mark) const;
-  // The marks' value kinds (view/FormMainMarkKinds.cpp). Each kind handler
+  // The marks' value kinds (FormMainMarkKinds.cpp). Each kind handler
   // selects its kind for its mark, checks its item alone, asks for the
   // kind's parameter (not while StartupPending is 1) and redraws the marks
   // when data are shown.
@@ -704,7 +704,7 @@ class TFormMain : public QMainWindow,
   // The X scroll bar moved (by the user or a command): the first point shown.
   void HScrollBar_XPositionChange();
   void menuXZoomAnyClick();
-  // X navigation (view/FormMainXNavigation.cpp): the rest of PopupMenuXZoom,
+  // X navigation (FormMainXNavigation.cpp): the rest of PopupMenuXZoom,
   // the X tool buttons and the time-axis switches of the waveform's pop-up.
   QAction* menuXZoomMark = nullptr;       // "显示两标线之间"
   QAction* menuXScaleExpand = nullptr;    // "放大1倍"
@@ -738,7 +738,7 @@ class TFormMain : public QMainWindow,
     return printPropDialog_;
   }
 
-  // Y scaling and the display toggles (view/FormMainYScale.cpp). The check
+  // Y scaling and the display toggles (FormMainYScale.cpp). The check
   // marks mirror state_.wave.Options, which the renderer reads; every
   // handler changes the record and its items together.
   QMenu* PopupMenuYZoom = nullptr;  // on VScrollBar_Channel and ToolButtonYCompress
@@ -813,7 +813,7 @@ class TFormMain : public QMainWindow,
   // menu and the two vertical bars' hints and menus.
   void BuildYScaleMenus();
 
-  // The text grid (view/FormMainTextGrid.cpp): its pop-up menu, the grid
+  // The text grid (FormMainTextGrid.cpp): its pop-up menu, the grid
   // start items of PopupMenuXZoom, and their commands.
   QMenu* PopupMenuGrid = nullptr;  // on Grid1
   QAction* menuGridDirectValue = nullptr;
@@ -848,7 +848,7 @@ class TFormMain : public QMainWindow,
   void menuGridLoadOrderClick();
   void menuGridSaveOrderClick();
   // Channel scopes, the analog/switch view, the phases' axes, the channel
-  // scroll bar and the universal page (view/FormMainScopes.cpp). The scope
+  // scroll bar and the universal page (FormMainScopes.cpp). The scope
   // items mirror state_.wave.Options.Scope, which only these commands set.
   QAction* menuScope1P = nullptr;  // the waveform pop-up's twins of the scopes
   QAction* menuScope4P = nullptr;
@@ -909,7 +909,7 @@ class TFormMain : public QMainWindow,
   // completes and after a file is opened).
   void ShowHistoryMode();
 
-  // History review's tools (analysis/FormMainHistoryTools.cpp): skew
+  // History review's tools (FormMainHistoryTools.cpp): skew
   // correction and trigger-point search of the shown record, and playback
   // of the shown data by TimerPlay.
   QAction* menuSynchron = nullptr;
@@ -974,7 +974,7 @@ class TFormMain : public QMainWindow,
   // paints their texts into the marks layer instead.
   void PlaceMarkLabels(const MarkPlot& plot, const MarkColours& colours, bool painted);
   void SelectViewMode(int32_t mode);
-  // The text grid's widgets and menus (view/FormMainTextGrid.cpp).
+  // The text grid's widgets and menus (FormMainTextGrid.cpp).
   void BuildTextGrid();
   void BuildTextGridMenus();
   void SelectGridMode(QAction* item);

@@ -102,7 +102,7 @@ void TFormMain::FollowViewOptionItems() {
     connect(o.item, &QAction::toggled, this, [this, option = o.option](bool on) { state_.wave.Options.*option = on; });
   }
   // The scope items are not followed: the scope commands set the record
-  // and mirror it (view/FormMainScopes.cpp).
+  // and mirror it (FormMainScopes.cpp).
 }
 
 // Y gain, offset and DC/AC.
