@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -199,6 +200,24 @@ TEST_F(FormRemoteControlRadio, ConnectingOverTheRadioPortMakesThisTheControllerA
   EXPECT_EQ(console->Console().ConsoleConnected(), 0);
   EXPECT_EQ(EnabledCommandButtons(), 0);
   EXPECT_TRUE(console->CheckBoxRadioControl->isEnabled());
+}
+
+TEST_F(FormRemoteControlRadio, TheComLinkShowsItsPortNumbersInsteadOfTheAddress) {
+  EXPECT_TRUE(console->Label_RemoteIP->isHidden());
+  EXPECT_TRUE(console->Edit_RemoteIP->isHidden());
+  for (QWidget* w :
+       {static_cast<QWidget*>(console->Label_RadioCom), static_cast<QWidget*>(console->EditRadioCom),
+        static_cast<QWidget*>(console->Label_ControlledCom), static_cast<QWidget*>(console->EditControlledCom)}) {
+    EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+  }
+  EXPECT_TRUE(own->menuControlledCom->isVisible());
+
+  console->CheckBoxRadioControl->setChecked(false);
+  console->CheckBoxRadioControlClick();
+  EXPECT_EQ(ownState.IdControlByRadio, 0);
+  EXPECT_FALSE(console->Edit_RemoteIP->isHidden());
+  EXPECT_TRUE(console->EditRadioCom->isHidden());
+  EXPECT_FALSE(own->menuControlledCom->isVisible());
 }
 
 TEST_F(FormRemoteControlRadio, ARadioPortThatWillNotOpenIsReported) {
