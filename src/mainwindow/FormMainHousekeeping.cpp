@@ -44,7 +44,9 @@ void TFormMain::Timer1Timer() {
   }
   // The COM link of remote control.
   if (menuEnableRemote->isChecked() && state_.IdControlByRadio != 0 && RemoteComPort.IsOpen()) PollRemoteCom();
-  if (state_.IdControlByRadio != 0 && remoteConsole_ != nullptr) remoteConsole_->PollRadio();
+  if (state_.IdControlByRadio != 0 && remoteConsole_ != nullptr && remoteConsole_->RadioComPort.IsOpen()) {
+    remoteConsole_->PollRadio();
+  }
 }
 
 void TFormMain::RunDeferredStartup() {

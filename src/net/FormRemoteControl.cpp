@@ -13,8 +13,11 @@
 #include <utility>
 
 #include "net/QtConsoleLink.h"
+#include "net/RadioFrame.h"
+#include "net/RadioLink.h"
 #include "platform/RegistryKey.h"
 #include "platform/UiHost.h"
+#include "platform/qt/QtSerialPump.h"
 #include "platform/qt/QtText.h"
 #include "shell/WindowPlace.h"
 
@@ -52,6 +55,8 @@ TFormRemoteControl::TFormRemoteControl(RemoteConsolePort& mainForm, AppState& st
   connect(ClientSocket_Control, &QtConsoleLink::Connected, this, [this] { ClientSocket_ControlConnect(); });
   connect(ClientSocket_Control, &QtConsoleLink::Disconnected, this, [this] { ClientSocket_ControlDisconnect(); });
   connect(ClientSocket_Control, &QtConsoleLink::Failed, this, [this] { ClientSocket_ControlError(); });
+  // Keeps the radio port's output moving (a configuration record takes some 21 s).
+  new platform::QtSerialPump(RadioComPort.Device(), this);
   FormCreate();
 }
 
@@ -190,6 +195,7 @@ void TFormRemoteControl::FormDestroy() {
   SaveWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix);
   // The connection ends with the window, without a word.
   ClientSocket_Control->Close();
+  RadioComPort.Close();
 }
 
 void TFormRemoteControl::Edit_RemoteIPExit() { RemoteIP = Edit_RemoteIP->text().toStdString(); }
@@ -238,9 +244,11 @@ void TFormRemoteControl::ButtonConnectClick() {
     return;
   }
   if (state_.IdControlByRadio != 0) {
-    // The console's side of the radio link is not wired (the link cannot be
-    // chosen), so its port is never opened.
-    ShowStatus("打开电台所用COM口失败!");
+    if (!OpenRadioPort()) {
+      ShowStatus("打开电台所用COM口失败!");
+      return;
+    }
+    console_.RadioLinkOpened();
     return;
   }
   if (!ClientSocket_Control->Open(RemoteIP)) {
@@ -250,7 +258,7 @@ void TFormRemoteControl::ButtonConnectClick() {
   console_.LinkOpening();
 }
 
-// The commands travel on the TCP link, the only one wired.
+// The commands travel on the link in use (see Send).
 void TFormRemoteControl::ButtonSendConfigClick() { console_.SendConfig(); }
 void TFormRemoteControl::ButtonGetConfigClick() { console_.GetConfig(); }
 void TFormRemoteControl::ButtonStartQuelvarClick() { console_.ToggleRecording(); }
@@ -285,10 +293,17 @@ void TFormRemoteControl::ClientSocket_ControlError() {
       Qt::QueuedConnection);
 }
 
+bool TFormRemoteControl::OpenRadioPort() {
+  RadioComPort.Close();
+  RadioComPort.Port = RadioCom;
+  RadioComPort.Open(kRadioLineSettings);
+  RadioComPort.SetupQueues(kRadioQueueBytes, kRadioQueueBytes);
+  radioPoller_.Restart();
+  return RadioComPort.IsOpen();
+}
+
 void TFormRemoteControl::PollRadio() {
-  // The console's side of the radio link is not wired: its port is never
-  // open, so there is nothing to poll. The periodic state request, the stale
-  // flush and the reading of reply frames come with it.
+  if (RadioComPort.IsOpen()) radioPoller_.Poll(RadioComPort, console_);
 }
 
 std::string TFormRemoteControl::StatusText() const { return statusPanel_->text().toStdString(); }
@@ -311,9 +326,21 @@ void TFormRemoteControl::SetStartHints(const std::string& text) {
   ButtonStartOscil->setToolTip(Q(text));
 }
 
-void TFormRemoteControl::Send(const uint8_t* data, size_t size) { ClientSocket_Control->Send(data, size); }
+void TFormRemoteControl::Send(const uint8_t* data, size_t size) {
+  if (state_.IdControlByRadio != 0) {
+    // Each request and each payload is a frame of its own; none is longer
+    // than a configuration record.
+    WriteRadioFrame(RadioComPort, data, static_cast<uint32_t>(size));
+    return;
+  }
+  ClientSocket_Control->Send(data, size);
+}
 
-void TFormRemoteControl::CloseLink() { ClientSocket_Control->Close(); }
+// Only one of the two is open.
+void TFormRemoteControl::CloseLink() {
+  ClientSocket_Control->Close();
+  RadioComPort.Close();
+}
 
 void TFormRemoteControl::ConfigurationChanged() { mainForm_.ConfigurationReplaced(); }
 

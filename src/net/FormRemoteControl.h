@@ -5,9 +5,11 @@
 #include <string>
 
 #include "common/AppState.h"
+#include "net/ConsoleRadioPoll.h"
 #include "net/RemoteConsole.h"
 #include "net/RemoteConsolePort.h"
 #include "net/RemoteControl.h"
+#include "net/SimpleComm.h"
 
 class QCheckBox;
 class QLabel;
@@ -25,15 +27,14 @@ namespace quelvar {
 class QtConsoleLink;
 
 // The remote-control console: makes this instance the controller of another
-// one over the peer's remote-control port, one command at a time, and shows
-// the replies and the peer's state. Created at start and only hidden and
-// shown afterwards. Its addresses, port numbers and place on the screen are
-// kept in the settings tree.
+// one, one command at a time, and shows the replies and the peer's state.
+// Created at start and only hidden and shown afterwards. Its addresses, port
+// numbers and place on the screen are kept in the settings tree.
 //
-// The TCP link is the one in use: the radio (COM) link is switched off
-// whenever the window is created and its controls are hidden. The console's
-// own radio port is therefore never opened, and its side of the radio link
-// is not wired; the port numbers are still kept and edited.
+// Two links: TCP to the peer's remote-control port, or radio frames on the
+// console's own COM port (RadioComPort, COM<RadioCom>) when IdControlByRadio
+// is 1, polled once a second by the main window's housekeeping. The window
+// is created with the TCP link and the switch between them hidden.
 class TFormRemoteControl : public QWidget, public ConsoleOutputs {
   Q_OBJECT
  public:
@@ -63,6 +64,9 @@ class TFormRemoteControl : public QWidget, public ConsoleOutputs {
   QPushButton* ButtonExit = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QtConsoleLink* ClientSocket_Control = nullptr;
+  // The console's radio port, open from a connection on the COM link until
+  // its end or the window's.
+  SimpleComm RadioComPort;
 
   // Settings ("\RemoteControl").
   std::string RemoteIP;   // the peer's address
@@ -91,8 +95,11 @@ class TFormRemoteControl : public QWidget, public ConsoleOutputs {
   void ClientSocket_ControlConnect();
   void ClientSocket_ControlDisconnect();
   void ClientSocket_ControlError();
-  // The housekeeping's poll of the radio link; nothing while it is off,
-  // which it always is (see above).
+  // Opens RadioComPort as COM<RadioCom> for the radio link; whether it opened.
+  bool OpenRadioPort();
+  // The housekeeping's poll of the radio link: the peer's state asked for
+  // now and then, a reply frame taken, anything else discarded. Nothing
+  // while the port is closed.
   void PollRadio();
 
   int32_t PeerState() const { return console_.PeerState(); }
@@ -118,6 +125,7 @@ class TFormRemoteControl : public QWidget, public ConsoleOutputs {
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;
   RemoteConsole console_;
+  ConsoleRadioPoller radioPoller_;
   QLabel* statusPanel_ = nullptr;
   bool destroyed_ = false;
 };

@@ -62,8 +62,9 @@ class RadioFrameReader {
   explicit RadioFrameReader(bool resetStaleCountWhenEmpty) : resetWhenEmpty_(resetStaleCountWhenEmpty) {}
 
   struct QueueWatch {
-    uint32_t queued = 0;   // bytes waiting (port and reader) before any flush
-    bool flushed = false;  // they were stale and are gone
+    uint32_t queued = 0;    // bytes waiting (port and reader) before any flush
+    bool flushed = false;   // they were stale and are gone
+    uint32_t outgoing = 0;  // bytes of our own still waiting to be sent
   };
 
   // How much waits, flushing a partial frame gone stale.
@@ -75,19 +76,19 @@ class RadioFrameReader {
     if (pending == 0) {
       if (resetWhenEmpty_) unchangedPolls_ = 0;
       lastQueued_ = 0;
-      return {};
+      return {0, false, out};
     }
     if (pending == lastQueued_) {
       if (++unchangedPolls_ > kStalePolls) {
         unchangedPolls_ = 0;
         Discard(port);
-        return {pending, true};
+        return {pending, true, out};
       }
     } else {
       lastQueued_ = pending;
       unchangedPolls_ = 0;
     }
-    return {pending, false};
+    return {pending, false, out};
   }
 
   // With `queued` bytes waiting (from Watch), reads one frame of

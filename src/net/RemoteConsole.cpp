@@ -97,6 +97,15 @@ void RemoteConsole::LinkOpening() {
   out_.ShowStatus("等待被控方响应...");
 }
 
+void RemoteConsole::RadioLinkOpened() {
+  unaskedFill_ = 0;
+  request_ = {RemoteCommand::RadioConnect, static_cast<int32_t>(kFrameBytes), 0};
+  // The 12 zero bytes answering it are read as the greeting.
+  ExpectReply(RemoteCommand::Connect, kFrameBytes);
+  out_.Send(reinterpret_cast<const uint8_t*>(&request_), sizeof request_);
+  out_.ShowStatus("等待被控方响应...");
+}
+
 void RemoteConsole::LinkConnected() {
   unaskedFill_ = 0;
   out_.ShowStatus("等待对方返回状态...");
@@ -215,7 +224,29 @@ void RemoteConsole::SetAsClient(const std::string& address) {
               {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
+void RemoteConsole::PollPeerState() {
+  if (consoleConnected_ != 1 || consoleBusy_ == 1) return;
+  request_.Command = RemoteCommand::PollState;
+  ExpectReply(RemoteCommand::PollState, kFrameBytes);
+  out_.Send(reinterpret_cast<const uint8_t*>(&request_), sizeof request_);
+}
+
 // ---- Reading ----
+
+void RemoteConsole::TakeRadioReply(std::span<const uint8_t> payload) {
+  if (consoleBusy_ != 1 || payload.size() != expectedSize_) return;
+  std::memcpy(replyBuffer_.data(), payload.data(), payload.size());
+  fillCount_ = payload.size();
+  HandleReply();
+  consoleBusy_ = 0;
+}
+
+void RemoteConsole::GiveUpReply() {
+  if (consoleBusy_ != 1) return;
+  consoleBusy_ = 0;
+  if (pendingCommand_ == RemoteCommand::Connect && consoleConnected_ != 1) Disconnect();
+  out_.ShowStatus("对方未响应!");
+}
 
 void RemoteConsole::Feed(const uint8_t* data, size_t size) {
   // A connection ended while these bytes were read (a refused greeting)
@@ -318,9 +349,10 @@ void RemoteConsole::HandleReply() {
     case RemoteCommand::QueryStatus:
       HandleStatusReply();
       break;
+    case RemoteCommand::PollState:
+      HandlePollReply(ReplyFrame());
+      break;
     default:
-      // The radio link's periodic poll (9) is the only other request, and
-      // only the radio link sends it.
       break;
   }
 }
@@ -436,6 +468,25 @@ void RemoteConsole::HandleStatusReply() {
   peerState_ = status.RunState;
   ShowPeerState();
   out_.ShowStatus("取对方工作状态成功!");
+}
+
+void RemoteConsole::HandlePollReply(const RemoteCommandFrame& reply) {
+  const std::string seq = std::to_string(reply.Arg1);
+  switch (reply.Arg2) {
+    case kRunRecording:
+      out_.ShowStatus("受控方为录波器，SeqNo=" + seq);
+      peerState_ = kPeerRecording;
+      break;
+    case kRunOscilloscope:
+      out_.ShowStatus("受控方为示波器，SeqNo=" + seq);
+      peerState_ = kPeerOscilloscope;
+      break;
+    default:
+      out_.ShowStatus("受控方已停止采集!");
+      peerState_ = kPeerStopped;
+      break;
+  }
+  ShowPeerState();
 }
 
 void RemoteConsole::HandleUnsolicited(const RemoteCommandFrame& frame) {

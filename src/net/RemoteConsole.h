@@ -70,6 +70,9 @@ class RemoteConsole {
 
   // The link is being opened.
   void LinkOpening();
+  // The radio link's port is open: the peer is asked to take this console as
+  // its controller ({11}), and its 12 zero bytes stand for the greeting.
+  void RadioLinkOpened();
   // The TCP connection stands: the peer's greeting is awaited.
   void LinkConnected();
   // The peer closed the connection.
@@ -97,6 +100,15 @@ class RemoteConsole {
   // Bytes read from the link.
   void Feed(const uint8_t* data, size_t size);
 
+  // The radio link: the peer's state asked for ({9}) when connected and
+  // idle, and a frame's payload taken whole as the reply awaited (the peer
+  // sends nothing unasked on that link).
+  void PollPeerState();
+  void TakeRadioReply(std::span<const uint8_t> payload);
+  // The awaited reply will not come (the radio link lost it): the wait
+  // ends, and a greeting that never came leaves the link closed.
+  void GiveUpReply();
+
   int32_t ConsoleConnected() const { return consoleConnected_; }
   int32_t ConsoleBusy() const { return consoleBusy_; }
   int32_t PendingCommand() const { return pendingCommand_; }
@@ -116,6 +128,7 @@ class RemoteConsole {
   void HandleRunReply(const RemoteCommandFrame& reply);
   void HandleRoleReply(const RemoteCommandFrame& reply);
   void HandleStatusReply();
+  void HandlePollReply(const RemoteCommandFrame& reply);
   size_t TakeUnasked(const uint8_t* data, size_t size);
   size_t TakeReply(const uint8_t* data, size_t size);
   // Whether a frame at the head of an awaited reply was sent unasked.

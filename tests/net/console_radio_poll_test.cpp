@@ -1,0 +1,256 @@
+// The console's poll of its radio port: the peer's state asked for every
+// 17th poll, replies taken from frames of the awaited size, what comes
+// unawaited discarded, and a wait that cannot end given up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "net/ConsoleRadioPoll.h"
+#include "net/RemoteConsole.h"
+#include "net/RemoteFramesForTest.h"
+
+namespace quelvar {
+namespace {
+
+using namespace quelvar::test;
+
+// A port whose input the test fills, with the size of every read kept and
+// an output count the test sets.
+class FakePort {
+ public:
+  void Arrive(const Bytes& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
+  int QueueStatus(uint32_t& in, uint32_t& out) {
+    in = static_cast<uint32_t>(input_.size());
+    out = outgoing;
+    return 1;
+  }
+  uint32_t Read(uint8_t* buffer, uint32_t size) {
+    const auto n = static_cast<uint32_t>(std::min<size_t>(size, input_.size()));
+    std::copy_n(input_.begin(), n, buffer);
+    input_.erase(input_.begin(), input_.begin() + n);
+    if (n > 0) reads.push_back(n);
+    return n;
+  }
+  size_t Queued() const { return input_.size(); }
+
+  uint32_t outgoing = 0;
+  std::vector<uint32_t> reads;
+
+ private:
+  std::deque<uint8_t> input_;
+};
+
+// The window: every Send is one message (one radio frame on the line).
+class FakeOutputs : public ConsoleOutputs {
+ public:
+  std::vector<std::string> statuses;
+  std::string startHints;
+  std::vector<Bytes> sent;
+  std::vector<bool> connectedShown;
+  int linkCloses = 0;
+
+  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+  void ShowConnected(bool connected) override { connectedShown.push_back(connected); }
+  void SetQueryHint(const std::string&) override {}
+  void SetStartHints(const std::string& text) override { startHints = text; }
+  void Send(const uint8_t* data, size_t size) override { sent.emplace_back(data, data + size); }
+  void CloseLink() override { ++linkCloses; }
+  void ConfigurationChanged() override {}
+
+  std::string Status() const { return statuses.empty() ? std::string() : statuses.back(); }
+};
+
+class ConsoleRadioPoll : public ::testing::Test {
+ protected:
+  void Poll() { poller.Poll(port, console); }
+  void Arrive(const Bytes& payload) { port.Arrive(EncodeRadioFrame(payload)); }
+  // The port opened, {11} sent and the peer's 12 zero bytes taken: one poll.
+  void Connect() {
+    poller.Restart();
+    console.RadioLinkOpened();
+    Arrive(Bytes(12, 0));
+    Poll();
+    ASSERT_EQ(console.ConsoleConnected(), 1);
+    ASSERT_EQ(console.ConsoleBusy(), 0);
+    out.sent.clear();
+    out.statuses.clear();
+  }
+
+  AppState state;
+  FakeOutputs out;
+  RemoteConsole console{state, out};
+  ConsoleRadioPoller poller;
+  FakePort port;
+};
+
+// --- Connecting ---
+
+TEST_F(ConsoleRadioPoll, TheRadioConnectAsksForControlAndTakesTwelveZeroBytesAsTheGreeting) {
+  console.RadioLinkOpened();
+  ASSERT_EQ(out.sent.size(), 1u);
+  EXPECT_EQ(out.sent[0], FrameBytes(RemoteCommand::RadioConnect, 12, 0));
+  EXPECT_EQ(out.Status(), "等待被控方响应...");
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  EXPECT_EQ(console.PendingCommand(), RemoteCommand::Connect);
+  EXPECT_EQ(console.ExpectedSize(), 12u);
+  EXPECT_EQ(console.ConsoleConnected(), 0);
+  EXPECT_TRUE(out.connectedShown.empty());
+
+  Arrive(Bytes(12, 0));
+  Poll();
+  EXPECT_EQ(out.Status(), "遥控对方成功!");
+  EXPECT_EQ(console.ConsoleConnected(), 1);
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.connectedShown, std::vector<bool>{true});
+}
+
+// --- The peer's state, asked for every 17th poll ---
+
+TEST_F(ConsoleRadioPoll, AnIdleConnectedConsoleAsksForThePeersStateOnEvery17thPoll) {
+  Connect();  // the first poll since the port opened
+  for (int poll = 2; poll <= 16; ++poll) Poll();
+  EXPECT_TRUE(out.sent.empty());
+  Poll();
+  ASSERT_EQ(out.sent.size(), 1u);
+  // The one request frame: its arguments keep the {11}'s, which the peer ignores.
+  EXPECT_EQ(out.sent[0], FrameBytes(RemoteCommand::PollState, 12, 0));
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  EXPECT_EQ(console.PendingCommand(), RemoteCommand::PollState);
+  EXPECT_EQ(console.ExpectedSize(), 12u);
+  // No status is shown for it.
+  EXPECT_TRUE(out.statuses.empty());
+}
+
+TEST_F(ConsoleRadioPoll, NoStateRequestWhileBusyOrUnconnected) {
+  Connect();
+  for (int poll = 2; poll <= 16; ++poll) Poll();
+  console.QueryStatus();
+  out.sent.clear();
+  Poll();  // the 17th: busy, so nothing is asked and the count starts again
+  EXPECT_TRUE(out.sent.empty());
+  Arrive(Bytes(sizeof(RemoteStatus), 0));
+  Poll();
+  ASSERT_EQ(console.ConsoleBusy(), 0);
+  for (int poll = 2; poll <= 16; ++poll) Poll();
+  EXPECT_TRUE(out.sent.empty());
+  Poll();
+  EXPECT_EQ(out.sent.size(), 1u);
+
+  RemoteConsole unconnected(state, out);
+  ConsoleRadioPoller fresh;
+  out.sent.clear();
+  for (int poll = 0; poll < 40; ++poll) fresh.Poll(port, unconnected);
+  EXPECT_TRUE(out.sent.empty());
+}
+
+struct StateReplyCase {
+  const char* name;
+  int32_t runState;
+  const char* status;
+  int32_t peerState;
+  const char* hints;
+};
+
+class StateReply : public ConsoleRadioPoll, public ::testing::WithParamInterface<StateReplyCase> {};
+
+TEST_P(StateReply, ShowsThePeersStateAndSequenceNumber) {
+  const StateReplyCase& c = GetParam();
+  Connect();
+  for (int poll = 2; poll <= 17; ++poll) Poll();
+  ASSERT_EQ(console.PendingCommand(), RemoteCommand::PollState);
+  Arrive(FrameBytes(RemoteCommand::PollState, 65000, c.runState));
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), c.status);
+  EXPECT_EQ(console.PeerState(), c.peerState);
+  EXPECT_EQ(out.startHints, c.hints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StateReply,
+                         ::testing::Values(StateReplyCase{"Recording", kRunRecording, "受控方为录波器，SeqNo=65000", 1,
+                                                          "已启动录波器"},
+                                           StateReplyCase{"Oscilloscope", kRunOscilloscope,
+                                                          "受控方为示波器，SeqNo=65000", 2, "已启动示波器"},
+                                           // The stopped peer's text is followed by the state's own.
+                                           StateReplyCase{"Stopped", kRunIdle, "受控方已停止采集", 0, "还未启动"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Reading replies ---
+
+TEST_F(ConsoleRadioPoll, WhatArrivesWhileNothingIsAwaitedIsDiscardedInPiecesOfAtMost512Bytes) {
+  Connect();
+  port.reads.clear();
+  Arrive(FrameBytes(RemoteCommand::StateChanged, kRunRecording));
+  port.Arrive(Bytes(1300, 0x55));
+  Poll();
+  EXPECT_EQ(port.Queued(), 0u);
+  EXPECT_EQ(port.reads, (std::vector<uint32_t>{512, 512, 300}));
+  EXPECT_TRUE(out.statuses.empty());
+  EXPECT_EQ(console.PeerState(), kPeerStopped);
+}
+
+TEST_F(ConsoleRadioPoll, ADamagedReplyIsDroppedWithoutAWordAndTheNextOneIsTaken) {
+  Connect();
+  console.ToggleRecording();
+  out.statuses.clear();
+  Bytes damaged = EncodeRadioFrame(FrameBytes(RemoteCommand::ToggleRecording, kRunRecording));
+  damaged[10] ^= 0x40;
+  port.Arrive(damaged);
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  EXPECT_TRUE(out.statuses.empty());
+  Arrive(FrameBytes(RemoteCommand::ToggleRecording, kRunRecording));
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), "对方" + state.startup.WindowWord + "已启动!");
+}
+
+TEST_F(ConsoleRadioPoll, AReplyThatStopsHalfWayIsFlushedAfterMoreThanTenUnchangedPollsAndEndsTheWait) {
+  Connect();
+  console.QueryStatus();
+  const Bytes frame = EncodeRadioFrame(Bytes(sizeof(RemoteStatus), 0));
+  port.Arrive(Bytes(frame.begin(), frame.begin() + 30));
+  Poll();  // the bytes are new
+  for (int poll = 0; poll < RadioFrameReader::kStalePolls; ++poll) Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(port.Queued(), 0u);
+  EXPECT_EQ(out.Status(), "对方未响应!");
+  // The link stays: the next command goes out.
+  EXPECT_EQ(out.linkCloses, 0);
+  console.QueryStatus();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+}
+
+TEST_F(ConsoleRadioPoll, ASilentPeerEndsTheWaitOnlyOnceTheRequestHasLeft_MendedFault) {
+  Connect();
+  console.SendConfig();
+  // The record takes some 21 s to go out: no reply can come meanwhile.
+  port.outgoing = 1000;
+  for (int poll = 0; poll < 3 * ConsoleRadioPoller::kSilentPolls; ++poll) Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  port.outgoing = 0;
+  for (int poll = 0; poll < ConsoleRadioPoller::kSilentPolls; ++poll) Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), "对方未响应!");
+  EXPECT_EQ(console.ConsoleConnected(), 1);
+}
+
+TEST_F(ConsoleRadioPoll, AGreetingThatNeverComesLeavesTheLinkClosed_MendedFault) {
+  console.RadioLinkOpened();
+  for (int poll = 0; poll <= ConsoleRadioPoller::kSilentPolls; ++poll) Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(console.ConsoleConnected(), 0);
+  EXPECT_EQ(out.linkCloses, 1);
+  EXPECT_EQ(out.Status(), "对方未响应!");
+}
+
+}  // namespace
+}  // namespace quelvar
