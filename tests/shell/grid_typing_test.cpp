@@ -17,6 +17,8 @@
 #include <string>
 
 #include "MainWindowFixture.h"
+#include "acquisition/FormScheduleSave.h"
+#include "acquisition/ScheduleDialogRules.h"
 #include "analysis/DerivedDefinitionGrid.h"
 #include "analysis/FormDigiIntegrate.h"
 #include "auxwin/CompositeFile.h"
@@ -25,10 +27,12 @@
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmEditor.h"
 #include "setup/AnalogChannelGrid.h"
+#include "setup/CurrentChannelProperties.h"
 #include "setup/FormAlgorithm.h"
 #include "setup/FormBin.h"
 #include "setup/FormCaliTorque.h"
 #include "setup/FormChannel.h"
+#include "setup/FormCurChnProp.h"
 #include "setup/FormGroup.h"
 #include "setup/FormIOCtl.h"
 #include "setup/TorqueCalibration.h"
@@ -199,6 +203,19 @@ const GridCase kCases[] = {
        return form;
      }),
      "GridAnalog", 1, 2, "12", [](GridTyping& t) { return std::to_string(t.state.UniversalPage.Channels[0]); }, "12"},
+    {"current channel properties", Direct<TFormCurChnProp>([](GridTyping& t) {
+       auto form = std::make_unique<TFormCurChnProp>(t.state, t.registry, t.ui);
+       form->LoadChannels(1, 0, {0});
+       return form;
+     }),
+     "GridAnalog", kCurRowName, 1, "Drehzahl",
+     [](GridTyping& t) { return t.state.config.AnalogChannelTable[0].ChnName; }, "Drehzahl"},
+    {"schedules", Direct<TFormScheduleSave>([](GridTyping& t) {
+       t.state.config.NumScheduleSave = 1;
+       return std::make_unique<TFormScheduleSave>(t.state, t.registry);
+     }),
+     "GridSchedule", kScheduleRowHour, 1, "12",
+     [](GridTyping& t) { return std::to_string(t.state.config.ScheduleTable[0].Hour); }, "12"},
 };
 
 TEST_F(GridTyping, EveryGridTakesTheWholeTypedTextAndOnlyOkStoresIt) {

@@ -124,13 +124,14 @@ struct GridDialog {
     window.show();
     QApplication::setActiveWindow(&window);
   }
-  // Opens the editor of grid cell (col, row) as F2 does and types `text`
-  // into whatever has the focus, one key at a time, as a user does.
-  void Type(int col, int row, const QString& text) {
+  // Opens the editor of grid cell (col, row) with F2, or by the first key
+  // typed on the cell, and types `text` into whatever has the focus, one key
+  // at a time, as a user does.
+  void Type(int col, int row, const QString& text, bool withF2 = true) {
     const QModelIndex at = grid->model()->index(row - 1, col);
     grid->setCurrentIndex(at);
     grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_F2);
+    if (withF2) QTest::keyClick(grid, Qt::Key_F2);
     for (const QChar ch : text) {
       QWidget* focused = QApplication::focusWidget();
       ASSERT_NE(focused, nullptr) << "a key reached nothing";
@@ -146,7 +147,8 @@ struct GridDialog {
 // the next keys opened new editors or went nowhere, and the cell kept a
 // prefix of what was typed.
 TEST(StringGrid, ARefreshAtEveryKeystrokeKeepsTheEditorOpenWithAllThatWasTyped) {
-  for (const bool grow : {false, true}) {
+  for (const auto& [grow, withF2] : {std::pair{false, true}, std::pair{true, true}, std::pair{false, false}}) {
+    SCOPED_TRACE(std::string(grow ? "growing" : "same size") + (withF2 ? ", F2" : ", typed on the cell"));
     GridDialog d;
     int keys = 0;
     QObject::connect(d.grid, &StringGrid::CellTextEdited, d.grid, [&](int, int, const std::string& text) {
@@ -155,7 +157,7 @@ TEST(StringGrid, ARefreshAtEveryKeystrokeKeepsTheEditorOpenWithAllThatWasTyped) 
       d.grid->Refresh();
       ++keys;
     });
-    d.Type(1, 1, "KLMNOP");
+    d.Type(1, 1, "KLMNOP", withF2);
     EXPECT_EQ(keys, 6);
     QLineEdit* editor = d.Editor();
     ASSERT_NE(editor, nullptr) << "the editor is still open";
