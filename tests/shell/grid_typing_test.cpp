@@ -27,10 +27,12 @@
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmEditor.h"
 #include "setup/AnalogChannelGrid.h"
+#include "setup/CalibrationSession.h"
 #include "setup/CurrentChannelProperties.h"
 #include "setup/FormAlgorithm.h"
 #include "setup/FormBin.h"
 #include "setup/FormCaliTorque.h"
+#include "setup/FormCalibrate.h"
 #include "setup/FormChannel.h"
 #include "setup/FormCurChnProp.h"
 #include "setup/FormGroup.h"
@@ -119,6 +121,8 @@ struct GridCase {
   // What the program holds of the cell after OK, as text.
   std::function<std::string(GridTyping&)> stored;
   const char* expected;
+  const char* ok = "ButtonOK";  // the button that takes the grid
+  bool okCloses = true;
 };
 
 // Makes a dialog with `make`, keeps it in the fixture and runs the user on it.
@@ -216,6 +220,14 @@ const GridCase kCases[] = {
      }),
      "GridSchedule", kScheduleRowHour, 1, "12",
      [](GridTyping& t) { return std::to_string(t.state.config.ScheduleTable[0].Hour); }, "12"},
+    {"calibration coefficients", Direct<TFormCalibrate>([](GridTyping& t) {
+       auto form = std::make_unique<TFormCalibrate>(t.state, t.registry, t.ui);
+       form->FillForOpening();
+       return form;
+     }),
+     "GridCalibrate", kCalibrateHeadingRows - 1, kCalColCoeA, "2.5",
+     [](GridTyping& t) { return Number(t.state.config.AnalogChannelTable[0].ChnCoeA); }, "2.5", "ButtonCalibrate",
+     false},
 };
 
 TEST_F(GridTyping, EveryGridTakesTheWholeTypedTextAndOnlyOkStoresIt) {
@@ -256,11 +268,13 @@ TEST_F(GridTyping, EveryGridTakesTheWholeTypedTextAndOnlyOkStoresIt) {
       EXPECT_EQ(view->model()->index(c.row, c.col).data().toString().toStdString(), c.expected);
       EXPECT_EQ(c.stored(*this), before) << "nothing is stored before OK";
 
-      auto* ok = d.findChild<QPushButton*>("ButtonOK");
+      auto* ok = d.findChild<QPushButton*>(c.ok);
       ASSERT_NE(ok, nullptr);
       QTest::mouseClick(ok, Qt::LeftButton);
       SettleEvents();
-      EXPECT_EQ(d.result(), QDialog::Accepted);
+      if (c.okCloses) {
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+      }
     });
     ASSERT_TRUE(userRan);
     EXPECT_EQ(c.stored(*this), c.expected);
