@@ -118,15 +118,20 @@ std::string ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEdi
     const int col = i + 1;
     item.Channel = std::max(ChannelOfCell(grid.Cell(col, kCompositeRowChannel), i, config), 0);
     SetCompositeItemName(item, grid.Cell(col, kCompositeRowLabel));
-    const auto decimals = ParseDialogInteger(grid.Cell(col, kCompositeRowDecimals));
-    item.Decimals = decimals && *decimals >= 0 && *decimals <= kCompositeMaxDecimals ? *decimals : 0;
     item.Kind = CompositeKindCode(grid.Cell(col, kCompositeRowKind));
     item.Alarm = CompositeAlarmCode(grid.Cell(col, kCompositeRowAlarm));
+    // An item the grid has no column for yet (the count typed but not
+    // applied) has nothing typed to check.
+    if (col >= grid.ColCount()) continue;
+    // Decimals that are no number are refused like a bound, not stored as
+    // none; a number outside 0 .. 6 still means none.
+    const std::string& decimalsText = grid.Cell(col, kCompositeRowDecimals);
+    const auto decimals = ParseDialogInteger(decimalsText);
+    if (!decimals)
+      return FieldNotAnIntegerMessage("项目" + std::to_string(i) + kHeadings[kCompositeRowDecimals], decimalsText);
+    item.Decimals = *decimals >= 0 && *decimals <= kCompositeMaxDecimals ? *decimals : 0;
     for (const auto& [row, value] : {std::pair{kCompositeRowValue1, &CompositeItem::Value1},
                                      std::pair{kCompositeRowValue2, &CompositeItem::Value2}}) {
-      // An item the grid has no column for yet (the count typed but not
-      // applied) has no bound to check.
-      if (col >= grid.ColCount()) continue;
       const std::string& text = grid.Cell(col, row);
       const std::optional<double> v = ParseDialogReal(text);
       if (!v) return FieldNotANumberMessage("项目" + std::to_string(i) + kHeadings[row], text);

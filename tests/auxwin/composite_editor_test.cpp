@@ -90,9 +90,10 @@ TEST(CompositeEditorTest, UnreadableNumbersTakeTheirDefaults) {
   }
 }
 
-// Alarm bounds are the one thing read back as typed: one that is no number
+// Alarm bounds and decimals are read back as typed: one that is no number
 // refuses the grid by its item and row, and the definition keeps every value.
-TEST(CompositeEditorTest, ABoundThatIsNoNumberIsRefusedByNameAndNothingIsRead) {
+// Decimals once stored a typing slip as none at all.
+TEST(CompositeEditorTest, ABoundOrDecimalsThatAreNoNumberAreRefusedByNameAndNothingIsRead) {
   const struct {
     int col;
     int row;
@@ -103,6 +104,9 @@ TEST(CompositeEditorTest, ABoundThatIsNoNumberIsRefusedByNameAndNothingIsRead) {
       {4, kCompositeRowValue2, "", "项目3报警值2: '' is not a valid floating point value"},
       {3, kCompositeRowValue1, "0,5", "项目2报警值1: '0,5' is not a valid floating point value"},
       {2, kCompositeRowValue2, "1e999", "项目1报警值2: '1e999' is not a valid floating point value"},
+      {1, kCompositeRowDecimals, "x", "项目0小数点位数: 'x' is not a valid integer value"},
+      {4, kCompositeRowDecimals, "", "项目3小数点位数: '' is not a valid integer value"},
+      {3, kCompositeRowDecimals, "2.5", "项目2小数点位数: '2.5' is not a valid integer value"},
   };
   const LiveConfig c = Card();
   for (const auto& k : cases) {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +211,99 @@ TEST_F(FormCompositeTest, TheEditorRefusesABoundThatIsNoNumberAndWritesNothing) 
   EXPECT_EQ(messages[0].caption, "Quelvar");
   EXPECT_EQ(bytes(), fileBefore);
   EXPECT_EQ(form.Definition().Items[0].Value1, 0.05);
+}
+
+// The editor's grid as a user types into it: the cell's editor opened with
+// F2 and keyed into one key at a time through the focused widget.
+void TypeIntoCell(TFormConfComposite& editor, int col, int row, const QString& text) {
+  StringGrid* grid = editor.GridCompositeDef;
+  const QModelIndex at = grid->model()->index(row - 1, col);  // grid row 0 is the header
+  grid->setCurrentIndex(at);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F2);
+  for (const QChar ch : text) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "a key reached nothing";
+    QTest::keyClicks(focused, QString(ch));
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Each key once closed the cell's editor: the label kept "K" of "KLMNOP",
+// a bound 1.0 of "12.375", and the Return meant for the cell pressed 确认.
+TEST_F(FormCompositeTest, TypedCellsAreStoredWholeByTheSecondReturnOrByOk) {
+  TFormComposite form(state, registry, ui);
+  for (const bool clickOk : {false, true}) {
+    SCOPED_TRACE(clickOk ? "确认 clicked while editing" : "Return twice");
+    bool openAfterFirstReturn = false;
+    ui.modalAnswers.push_back([&](platform::ModalDialog& dialog) {
+      auto& editor = dynamic_cast<TFormConfComposite&>(dialog);
+      editor.FormShow();
+      editor.setResult(0);
+      editor.show();
+      QApplication::setActiveWindow(&editor);
+      if (clickOk) {
+        TypeIntoCell(editor, 1, kCompositeRowLabel, "WXYZ9");
+        QTest::mouseClick(editor.ButtonOK, Qt::LeftButton);
+      } else {
+        TypeIntoCell(editor, 1, kCompositeRowLabel, "KLMNOP");
+        if (QApplication::focusWidget() == nullptr) return platform::kModalCancel;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        openAfterFirstReturn = editor.isVisible() && editor.result() == 0;
+        TypeIntoCell(editor, 1, kCompositeRowValue1, "12.375");
+        if (QApplication::focusWidget() == nullptr) return platform::kModalCancel;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        openAfterFirstReturn = openAfterFirstReturn && editor.isVisible() && editor.result() == 0;
+        if (QApplication::focusWidget() == nullptr) return platform::kModalCancel;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the default button, 确认
+      }
+      return editor.result() == QDialog::Accepted ? platform::kModalOk : platform::kModalCancel;
+    });
+    form.menuConfigCompositeClick();
+    CompositeDef def;
+    ASSERT_TRUE(ReadCompositeDef(def, DefFile()));
+    if (clickOk) {
+      EXPECT_EQ(CompositeItemName(def.Items[0]), "WXYZ9");
+    } else {
+      EXPECT_TRUE(openAfterFirstReturn);
+      EXPECT_EQ(CompositeItemName(def.Items[0]), "KLMNOP");
+      EXPECT_EQ(def.Items[0].Value1, 12.375);
+    }
+  }
+}
+
+// Decimals that are no number were stored as none; they are refused as a
+// bad bound is, by item and row, and nothing is written.
+TEST_F(FormCompositeTest, TheEditorRefusesDecimalsThatAreNoNumberAndWritesNothing) {
+  TFormComposite form(state, registry, ui);
+  const auto bytes = [&] {
+    std::ifstream in(DefFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string fileBefore = bytes();
+  bool accepted = true;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& dialog) {
+    auto& editor = dynamic_cast<TFormConfComposite&>(dialog);
+    editor.FormShow();
+    editor.setResult(0);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    TypeIntoCell(editor, 3, kCompositeRowDecimals, "3x");
+    QTest::mouseClick(editor.ButtonOK, Qt::LeftButton);
+    accepted = editor.result() == QDialog::Accepted;
+    return platform::kModalCancel;
+  });
+  form.menuConfigCompositeClick();
+  EXPECT_FALSE(accepted);
+  const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "项目2小数点位数: '3x' is not a valid integer value");
+  EXPECT_EQ(messages[0].caption, "Quelvar");
+  EXPECT_EQ(bytes(), fileBefore);
+  EXPECT_EQ(form.Definition().Items[2].Decimals, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyledItemDelegate>
@@ -13,12 +14,10 @@ class CellGridModel : public QAbstractTableModel {
  public:
   explicit CellGridModel(StringGrid& grid) : QAbstractTableModel(&grid), grid_(grid) {}
 
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : std::max(grid_.cells_.RowCount() - grid_.HeaderRows(), 0);
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : grid_.cells_.ColCount();
-  }
+  // The counts the view was last told of: the cells may already have more
+  // or fewer lines until Sync reports the change.
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols_; }
 
   QVariant data(const QModelIndex& index, int role) const override {
     const int col = index.column(), row = grid_.GridRow(index.row());
@@ -58,21 +57,57 @@ class CellGridModel : public QAbstractTableModel {
     return {};
   }
 
-  void Reset() {
-    beginResetModel();
-    endResetModel();
+  // Shows the cells as they are now. Lines added or taken away at the end
+  // are reported as such and every text as changed, never as a new model: a
+  // reset would close the cell editor the user is typing in, and handlers
+  // refresh their grid at every keystroke. Only a heading row that comes or
+  // goes (which shifts every line) resets the view.
+  void Sync() {
+    const int header = grid_.HeaderRows();
+    const int rows = std::max(grid_.cells_.RowCount() - header, 0), cols = grid_.cells_.ColCount();
+    if (header != headerRows_) {
+      beginResetModel();
+      headerRows_ = header;
+      rows_ = rows;
+      cols_ = cols;
+      endResetModel();
+      return;
+    }
+    if (cols < cols_) {
+      beginRemoveColumns({}, cols, cols_ - 1);
+      cols_ = cols;
+      endRemoveColumns();
+    } else if (cols > cols_) {
+      beginInsertColumns({}, cols_, cols - 1);
+      cols_ = cols;
+      endInsertColumns();
+    }
+    if (rows < rows_) {
+      beginRemoveRows({}, rows, rows_ - 1);
+      rows_ = rows;
+      endRemoveRows();
+    } else if (rows > rows_) {
+      beginInsertRows({}, rows_, rows - 1);
+      rows_ = rows;
+      endInsertRows();
+    }
+    if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+    if (cols_ > 0) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
   }
   void CellChanged(int col, int row) {
     if (row < grid_.HeaderRows()) {
-      emit headerDataChanged(Qt::Horizontal, col, col);
+      if (col < cols_) emit headerDataChanged(Qt::Horizontal, col, col);
       return;
     }
     const QModelIndex at = index(grid_.ViewRow(row), col);
-    emit dataChanged(at, at);
+    if (at.isValid()) emit dataChanged(at, at);
   }
 
  private:
   StringGrid& grid_;
+  int headerRows_ = -1;  // none reported yet
+  int rows_ = 0;
+  int cols_ = 0;
 };
 
 // Each keystroke reaches the cells and the handlers at once, as the
@@ -89,6 +124,30 @@ class CellEditDelegate : public QStyledItemDelegate {
       grid_.EmitEdited(col, row, before);
       grid_.model_->CellChanged(col, row);
     });
+  }
+
+  // The text the cell had when its editor opened; after that the editor
+  // holds what the user types, and a refresh of the grid while it is open
+  // neither puts the cell's text back over it nor moves its cursor.
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (editor->property("gridOpened").toBool()) return;
+    QStyledItemDelegate::setEditorData(editor, index);
+    editor->setProperty("gridOpened", true);
+  }
+
+  // Return or Enter in a cell ends its edit and goes no further: a dialog's
+  // default button answers only a Return pressed outside the cell editor.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor != nullptr && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -143,18 +202,20 @@ StringGrid::~StringGrid() { disconnect(qApp, nullptr, this, nullptr); }
 int StringGrid::HeaderRows() const { return cells_.FixedRows() > 0 ? 1 : 0; }
 
 void StringGrid::SetCells(platform::CellGrid cells) {
+  // New cells: an edit in the old ones ends there first.
+  FinishEditing();
   cells_ = std::move(cells);
   Refresh();
 }
 
 void StringGrid::Refresh() {
   const int col = cells_.Col(), row = cells_.Row();
-  model_->Reset();
+  model_->Sync();
   horizontalHeader()->setVisible(HeaderRows() > 0);
   ApplyWidths();
   ApplyHiddenColumns();
   const QModelIndex current = model_->index(ViewRow(row), col);
-  if (current.isValid()) {
+  if (current.isValid() && current != currentIndex()) {
     QSignalBlocker quiet(selectionModel());
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
   }
@@ -211,6 +272,8 @@ void StringGrid::EmitEdited(int col, int row, const std::string& text) {
 
 void StringGrid::OnSectionMoved(Qt::Orientation orientation, int from, int to) {
   if (undoingMove_) return;
+  // The cells move under the view: an editor would stay where its cell was.
+  FinishEditing();
   QHeaderView* header = orientation == Qt::Horizontal ? horizontalHeader() : verticalHeader();
   // The view keeps logical and visual order equal: the cells move instead.
   undoingMove_ = true;

@@ -19,7 +19,8 @@ class CellGridModel;
 // - CellSelected: the current cell changed (a click or the keyboard);
 // - CellDoubleClicked: a double click on a cell (the cycling rules);
 // - CellTextEdited: every keystroke in a cell's editor, with the text so far,
-//   which is already in Cells() (marked modified);
+//   which is already in Cells() (marked modified); Return or Enter ends the
+//   edit and goes no further (a second one reaches the dialog);
 // - FocusEntered / FocusLeft: the keyboard focus came into the grid from, or
 //   left it for, another control of the program (not when the window gains
 //   or loses the focus, nor when a cell editor opens or closes);
@@ -34,10 +35,12 @@ class StringGrid : public QTableView {
 
   platform::CellGrid& Cells() { return cells_; }
   const platform::CellGrid& Cells() const { return cells_; }
-  // Replaces the cells and shows them.
+  // Replaces the cells and shows them; an open cell editor is finished
+  // first, in the old cells.
   void SetCells(platform::CellGrid cells);
   // Shows the cells after a handler changed them (counts, texts, widths,
-  // current cell).
+  // current cell). An open cell editor stays open with the text being typed
+  // (handlers refresh at every keystroke), unless its cell went.
   void Refresh();
   // The program's write to one cell, shown at once.
   void SetCellText(int col, int row, const std::string& text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,119 @@ TEST(StringGrid, TypingAndDeletingAgainOrEscapeLeavesTheCellUnmodified) {
   EXPECT_EQ(grid.model()->index(0, 1).data().toString(), QStringLiteral("1,1"));
   ASSERT_GE(edited.count(), 1);
   EXPECT_EQ(edited.last().at(2).value<std::string>(), "1,1") << "handlers hear of the restored text";
+}
+
+// What the event loop does between two keys, closed editors' deletion included.
+void SettleEvents() {
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window with the grid and an OK button that is the window's default, as
+// the program's dialogs have; the window is shown and active.
+struct GridDialog {
+  QDialog window;
+  StringGrid* grid = new StringGrid;
+  QPushButton* ok = new QPushButton("OK");
+
+  GridDialog() {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    layout->addWidget(ok);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
+    grid->SetCells(Numbered());
+    window.show();
+    QApplication::setActiveWindow(&window);
+  }
+  // Opens the editor of grid cell (col, row) with F2, or by the first key
+  // typed on the cell, and types `text` into whatever has the focus, one key
+  // at a time, as a user does.
+  void Type(int col, int row, const QString& text, bool withF2 = true) {
+    const QModelIndex at = grid->model()->index(row - 1, col);
+    grid->setCurrentIndex(at);
+    grid->setFocus();
+    if (withF2) QTest::keyClick(grid, Qt::Key_F2);
+    for (const QChar ch : text) {
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr) << "a key reached nothing";
+      QTest::keyClicks(focused, QString(ch));
+      SettleEvents();
+    }
+  }
+  QLineEdit* Editor() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+};
+
+// Handlers refresh their grid at every keystroke (some change other cells,
+// some the grid's size): that once closed the editor after the first key,
+// the next keys opened new editors or went nowhere, and the cell kept a
+// prefix of what was typed.
+TEST(StringGrid, ARefreshAtEveryKeystrokeKeepsTheEditorOpenWithAllThatWasTyped) {
+  for (const auto& [grow, withF2] : {std::pair{false, true}, std::pair{true, true}, std::pair{false, false}}) {
+    SCOPED_TRACE(std::string(grow ? "growing" : "same size") + (withF2 ? ", F2" : ", typed on the cell"));
+    GridDialog d;
+    int keys = 0;
+    QObject::connect(d.grid, &StringGrid::CellTextEdited, d.grid, [&](int, int, const std::string& text) {
+      d.grid->Cells().SetCell(3, 2, "echo " + text);
+      if (grow) d.grid->Cells().SetColCount(d.grid->Cells().ColCount() + 1);
+      d.grid->Refresh();
+      ++keys;
+    });
+    d.Type(1, 1, "KLMNOP", withF2);
+    EXPECT_EQ(keys, 6);
+    QLineEdit* editor = d.Editor();
+    ASSERT_NE(editor, nullptr) << "the editor is still open";
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(d.grid->indexWidget(d.grid->model()->index(0, 1)), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("KLMNOP"));
+    // The cursor stays where the user put it.
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, "Z");
+    EXPECT_EQ(editor->text(), QStringLiteral("ZKLMNOP"));
+    EXPECT_EQ(editor->cursorPosition(), 1);
+    EXPECT_EQ(d.grid->Cells().Cell(1, 1), "ZKLMNOP");
+    EXPECT_EQ(d.grid->model()->index(1, 3).data().toString(), QStringLiteral("echo ZKLMNOP")) << "others are shown";
+    EXPECT_EQ(d.grid->model()->columnCount(), grow ? 11 : 4);
+  }
+}
+
+// Return in a cell ends its edit and is not the dialog's: the dialog's
+// default button took it once, and closed the dialog with a half-typed cell.
+TEST(StringGrid, ReturnInACellEndsTheEditAndOnlyASecondReturnReachesTheDialog) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    GridDialog d;
+    QSignalSpy accepted(&d.window, &QDialog::accepted);
+    d.Type(2, 2, "12.375");
+    ASSERT_NE(d.Editor(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), key);
+    SettleEvents();
+    EXPECT_EQ(accepted.count(), 0) << "the dialog is still open";
+    EXPECT_EQ(d.Editor(), nullptr) << "the editor is closed";
+    EXPECT_EQ(QApplication::focusWidget(), d.grid);
+    EXPECT_EQ(d.grid->Cells().Cell(2, 2), "12.375");
+    EXPECT_EQ(d.grid->model()->index(1, 2).data().toString(), QStringLiteral("12.375"));
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(accepted.count(), 1);
+  }
+}
+
+// New cells while a cell is edited: the edit ends in the old cells and
+// nothing of it reaches the new ones.
+TEST(StringGrid, NewCellsWhileEditingEndTheEditAndKeepTheNewTexts) {
+  GridDialog d;
+  d.Type(1, 1, "typed");
+  ASSERT_NE(d.Editor(), nullptr);
+  CellGrid other = Numbered();
+  other.SetCell(1, 1, "new");
+  d.grid->SetCells(other);
+  SettleEvents();
+  EXPECT_EQ(d.grid->indexWidget(d.grid->model()->index(0, 1)), nullptr) << "the editor is closed";
+  EXPECT_EQ(d.grid->Cells().Cell(1, 1), "new");
+  EXPECT_EQ(d.grid->model()->index(0, 1).data().toString(), QStringLiteral("new"));
+  // A heading row that goes shifts every line: the view starts over.
+  d.grid->SetCells(CellGrid(3, 2, 0, 0));
+  EXPECT_FALSE(d.grid->horizontalHeader()->isVisible());
+  EXPECT_EQ(d.grid->model()->rowCount(), 2);
 }
 
 TEST(StringGrid, SelectionAndDoubleClicksAreReportedInGridTerms) {

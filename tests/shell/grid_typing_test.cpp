@@ -1,0 +1,284 @@
+// Every editable grid of the program typed into as a user types: the cell's
+// editor opened with F2, the text keyed in one key at a time through the
+// widget that has the focus, Return, then OK. Handlers that refresh their
+// grid at every keystroke once closed the editor after the first key (a cell
+// kept "K" of "KLMNOP"), and Return then went to the dialog's default button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "MainWindowFixture.h"
+#include "acquisition/FormScheduleSave.h"
+#include "acquisition/ScheduleDialogRules.h"
+#include "analysis/DerivedDefinitionGrid.h"
+#include "analysis/FormDigiIntegrate.h"
+#include "auxwin/CompositeFile.h"
+#include "auxwin/FormConfComposite.h"
+#include "auxwin/FormPage.h"
+#include "platform/qt/StringGrid.h"
+#include "setup/AlgorithmEditor.h"
+#include "setup/AnalogChannelGrid.h"
+#include "setup/CalibrationSession.h"
+#include "setup/CurrentChannelProperties.h"
+#include "setup/FormAlgorithm.h"
+#include "setup/FormBin.h"
+#include "setup/FormCaliTorque.h"
+#include "setup/FormCalibrate.h"
+#include "setup/FormChannel.h"
+#include "setup/FormCurChnProp.h"
+#include "setup/FormGroup.h"
+#include "setup/FormIOCtl.h"
+#include "setup/TorqueCalibration.h"
+
+namespace {
+
+using namespace quelvar;
+
+// What the event loop does between two keys, closed editors' deletion included.
+void SettleEvents() {
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// The table's makers and readers below work on the fixture's world.
+class GridTyping : public test::MainWindowFixture {
+ public:
+  using MainWindowFixture::dir;
+  using MainWindowFixture::registry;
+  using MainWindowFixture::state;
+  using MainWindowFixture::ui;
+  std::unique_ptr<QDialog> dialog;  // when the test makes the dialog itself
+
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    LiveConfig& c = state.config;
+    c.Analog_Num = 16;
+    c.SW_Num = 3;
+    c.TotalPages = 3;
+    c.ChannelRate = 10000.0f;
+    for (int i = 0; i < kMaxAnalogChannels; ++i) c.AnalogChannelTable[i].ChnGroupNo = i;
+    for (int j = 0; j < kMaxLines; ++j) c.LineTable[j].APhaseNum = 1;
+    for (int i = 0; i < 16; ++i) c.AnalogChannelTable[i].ChnName = "U" + std::to_string(i);
+    c.Num_IOCtl = 2;
+    c.IOCtlData = {0x0A, 0x41};
+    c.IOCtl_OutSize = 3;
+    state.UniversalPage.AnalogCount = 2;
+    state.UniversalPage.SwitchCount = 1;
+    state.UniversalPage.Channels[0] = 5;
+    state.UniversalPage.Channels[1] = 6;
+    state.UniversalPage.Channels[2] = 2;
+  }
+
+  // Runs `user` on a sub-dialog of the group dialog, opened by `opener` as
+  // the group's buttons open it.
+  void FromGroup(void (TFormGroup::*opener)(), const std::function<void(QDialog&)>& user) {
+    TFormGroup group(state, registry, ui);
+    const LiveConfig& c = state.config;
+    group.Edit_TotalPages->setText(QString::number(c.TotalPages));
+    group.Edit_Analog->setText(QString::number(c.Analog_Num));
+    group.Edit_Binary->setText(QString::number(c.SW_Num));
+    group.Edit_ACFrq->setText("50.00");
+    group.EditEnvTemp->setText("20.00");
+    group.KeepOpeningTexts();
+    group.FormActivate();
+    ui.modalAnswers.push_back([&user](platform::ModalDialog& d) {
+      auto& shown = dynamic_cast<QDialog&>(d);
+      shown.setResult(0);
+      user(shown);
+      return shown.result() == QDialog::Accepted ? platform::kModalOk : platform::kModalCancel;
+    });
+    (group.*opener)();
+  }
+  std::string CompositeFile() const { return (dir / "typed.CPD").string(); }
+  std::string CompositeLabel0() const {
+    CompositeDef def;
+    return ReadCompositeDef(def, CompositeFile()) ? CompositeItemName(def.Items[0]) : "";
+  }
+};
+
+struct GridCase {
+  const char* name;
+  // Makes the dialog as its opener does and runs the user on it.
+  std::function<void(GridTyping&, const std::function<void(QDialog&)>&)> open;
+  const char* grid;
+  int row, col;  // in the view
+  const char* typed;
+  // What the program holds of the cell after OK, as text.
+  std::function<std::string(GridTyping&)> stored;
+  const char* expected;
+  const char* ok = "ButtonOK";  // the button that takes the grid
+  bool okCloses = true;
+};
+
+// Makes a dialog with `make`, keeps it in the fixture and runs the user on it.
+template <typename Form>
+std::function<void(GridTyping&, const std::function<void(QDialog&)>&)> Direct(
+    std::function<std::unique_ptr<Form>(GridTyping&)> make) {
+  return [make](GridTyping& t, const std::function<void(QDialog&)>& user) {
+    t.dialog = make(t);
+    user(*t.dialog);
+  };
+}
+
+const GridCase kCases[] = {
+    {"composite label", Direct<TFormConfComposite>([](GridTyping& t) {
+       auto form = std::make_unique<TFormConfComposite>(t.state, t.registry, t.ui);
+       form->EditFileName = t.CompositeFile();
+       form->FormShow();
+       return form;
+     }),
+     "GridCompositeDef", 3, 1, "KLMNOP", [](GridTyping& t) { return t.CompositeLabel0(); }, "KLMNOP"},
+    {"composite alarm bound", Direct<TFormConfComposite>([](GridTyping& t) {
+       auto form = std::make_unique<TFormConfComposite>(t.state, t.registry, t.ui);
+       form->EditFileName = t.CompositeFile();
+       form->FormShow();
+       return form;
+     }),
+     "GridCompositeDef", 7, 1, "12.375",
+     [](GridTyping& t) {
+       CompositeDef def;
+       return ReadCompositeDef(def, t.CompositeFile()) ? Number(def.Items[0].Value1) : "";
+     },
+     "12.375"},
+    {"device data", Direct<TFormIOCtl>([](GridTyping& t) { return std::make_unique<TFormIOCtl>(t.state, t.registry); }),
+     "Grid_IOCtlData", 0, 2, "200", [](GridTyping& t) { return std::to_string(t.state.config.IOCtlData[0]); }, "200"},
+    {"analog channels",
+     [](GridTyping& t, const std::function<void(QDialog&)>& user) {
+       t.FromGroup(&TFormGroup::ButtonAnalogClick, user);
+     },
+     "Grid_Channel", kChnRowName - 1, 1, "Spannung",
+     [](GridTyping& t) { return t.state.config.AnalogChannelTable[0].ChnName; }, "Spannung"},
+    {"switch inputs",
+     [](GridTyping& t, const std::function<void(QDialog&)>& user) {
+       t.FromGroup(&TFormGroup::ButtonBinaryClick, user);
+     },
+     "Grid_Binary", 0, 1, "Schalter", [](GridTyping& t) { return t.state.config.SwitchChannelTable[0].SWName; },
+     "Schalter"},
+    {"torque table", Direct<TFormCaliTorque>([](GridTyping& t) {
+       return std::make_unique<TFormCaliTorque>(t.state, t.registry, t.ui);
+     }),
+     "GridCaliTorque", kTorqueGridHeaderRows + 7 - 2, 3, "-3.75",
+     [](GridTyping& t) { return Number(t.state.torque.TorqueVTableT2[6]); }, "-3.75"},
+    {"algorithm details", Direct<TFormAlgorithm>([](GridTyping& t) {
+       LiveConfig& c = t.state.config;
+       c.Algorithm_Num = 1;
+       SetDefaultAlgorithm(c.AlgorithmTable[0], 0);
+       ChooseAlgorithmType(c.AlgorithmTable[0], "", 1);
+       auto form = std::make_unique<TFormAlgorithm>(t.state, t.registry, t.ui);
+       LoadWorkCopy(c, form->Work());
+       form->ShowAlgorithms();
+       return form;
+     }),
+     "Grid_Algorithm_Detail", 3, 1, "7.625",
+     [](GridTyping& t) { return Number(t.state.config.AlgorithmTable[0].SetPoint[0]); }, "7.625"},
+    {"derived channels", Direct<TFormDigiIntegrate>([](GridTyping& t) {
+       auto form = std::make_unique<TFormDigiIntegrate>(t.state, t.registry);
+       form->DerivedChannelDefs.assign(1, DerivedChannelDef{});
+       platform::CellGrid cells;
+       FillDerivedGrid(cells, form->DerivedChannelDefs);
+       form->GridDIDef->SetCells(std::move(cells));
+       return form;
+     }),
+     "GridDIDef", 1, 7, "Weg",
+     [](GridTyping& t) {
+       auto* form = dynamic_cast<TFormDigiIntegrate*>(t.dialog.get());
+       return form == nullptr || form->DerivedChannelDefs.empty() ? std::string()
+                                                                  : form->DerivedChannelDefs[0].IntegralName;
+     },
+     "Weg"},
+    {"page channels", Direct<TFormPage>([](GridTyping& t) {
+       auto form = std::make_unique<TFormPage>(t.state, t.registry, t.ui);
+       form->FormActivate();
+       return form;
+     }),
+     "GridAnalog", 1, 2, "12", [](GridTyping& t) { return std::to_string(t.state.UniversalPage.Channels[0]); }, "12"},
+    {"current channel properties", Direct<TFormCurChnProp>([](GridTyping& t) {
+       auto form = std::make_unique<TFormCurChnProp>(t.state, t.registry, t.ui);
+       form->LoadChannels(1, 0, {0});
+       return form;
+     }),
+     "GridAnalog", kCurRowName, 1, "Drehzahl",
+     [](GridTyping& t) { return t.state.config.AnalogChannelTable[0].ChnName; }, "Drehzahl"},
+    {"schedules", Direct<TFormScheduleSave>([](GridTyping& t) {
+       t.state.config.NumScheduleSave = 1;
+       return std::make_unique<TFormScheduleSave>(t.state, t.registry);
+     }),
+     "GridSchedule", kScheduleRowHour, 1, "12",
+     [](GridTyping& t) { return std::to_string(t.state.config.ScheduleTable[0].Hour); }, "12"},
+    {"calibration coefficients", Direct<TFormCalibrate>([](GridTyping& t) {
+       auto form = std::make_unique<TFormCalibrate>(t.state, t.registry, t.ui);
+       form->FillForOpening();
+       return form;
+     }),
+     "GridCalibrate", kCalibrateHeadingRows - 1, kCalColCoeA, "2.5",
+     [](GridTyping& t) { return Number(t.state.config.AnalogChannelTable[0].ChnCoeA); }, "2.5", "ButtonCalibrate",
+     false},
+};
+
+TEST_F(GridTyping, EveryGridTakesTheWholeTypedTextAndOnlyOkStoresIt) {
+  for (const GridCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dialog.reset();
+    const std::string before = c.stored(*this);
+    ASSERT_NE(before, c.expected);
+    bool userRan = false;
+    c.open(*this, [&](QDialog& d) {
+      userRan = true;
+      d.show();
+      QApplication::setActiveWindow(&d);
+      auto* view = d.findChild<QAbstractItemView*>(c.grid);
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(view->isVisible());
+      const QModelIndex at = view->model()->index(c.row, c.col);
+      ASSERT_TRUE(view->model()->flags(at) & Qt::ItemIsEditable);
+      view->setCurrentIndex(at);
+      view->setFocus();
+      QTest::keyClick(view, Qt::Key_F2);
+      for (const QChar ch : QString::fromUtf8(c.typed)) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "a key reached nothing";
+        QTest::keyClicks(focused, QString(ch));
+        SettleEvents();
+      }
+      auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      ASSERT_NE(editor, nullptr) << "the editor is still open";
+      EXPECT_TRUE(editor->isVisible());
+      EXPECT_EQ(editor->text().toStdString(), c.typed);
+
+      QTest::keyClick(editor, Qt::Key_Return);
+      SettleEvents();
+      EXPECT_TRUE(d.isVisible()) << "Return ended the edit, not the dialog";
+      EXPECT_EQ(d.result(), 0);
+      EXPECT_EQ(QApplication::focusWidget(), view);
+      EXPECT_EQ(view->model()->index(c.row, c.col).data().toString().toStdString(), c.expected);
+      EXPECT_EQ(c.stored(*this), before) << "nothing is stored before OK";
+
+      auto* ok = d.findChild<QPushButton*>(c.ok);
+      ASSERT_NE(ok, nullptr);
+      QTest::mouseClick(ok, Qt::LeftButton);
+      SettleEvents();
+      if (c.okCloses) {
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+      }
+    });
+    ASSERT_TRUE(userRan);
+    EXPECT_EQ(c.stored(*this), c.expected);
+  }
+}
+
+}  // namespace
