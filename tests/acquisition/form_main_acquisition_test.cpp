@@ -11,8 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -891,6 +893,10 @@ TEST_F(FormMainAcquisition, MendedAnUnwrittenRecordIsSaidInTheStatusBarAndCanBeS
   const std::string shown = form->StatusPanelText(5);
   EXPECT_EQ(shown.rfind("错误：波形文件" + name + "保存失败!(", 0), 0u) << shown;
   EXPECT_NE(shown.find(save.string()), std::string::npos) << shown;  // the reason names where
+  // Cut at the window's edge, it is read whole under the pointer.
+  const auto panels = form->StatusBar1->findChildren<QLabel*>();
+  EXPECT_TRUE(
+      std::any_of(panels.begin(), panels.end(), [&](const QLabel* l) { return l->toolTip().toStdString() == shown; }));
   EXPECT_NE(form->RunLogText().find("错误：记录文件写入失败："), std::string::npos);
 
   // The record stays on show; once stopped, the view is saved elsewhere.
