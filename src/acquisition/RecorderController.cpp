@@ -208,6 +208,7 @@ void RecorderController::FinishFaultRecord() {
   RecordPackage package;
   if (!BuildRecordPackage(state_, package)) {
     port_.AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
+    port_.PostStatusText("错误：记录数据不完整，波形未保存!");
   } else {
     if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>();
     a.RecordWriterBusy = 1;

@@ -262,6 +262,8 @@ TEST_F(RecorderControllerTest, ARecordWhoseBlocksCannotBeTakenWritesNoFile) {
   recorder->FinishFaultRecord();
   WaitForFiles();
   EXPECT_TRUE(port.Logged("错误：记录数据不完整，未能保存记录文件!"));
+  // Said in the status bar too, not only in the run log hidden by default.
+  EXPECT_EQ(port.statusTexts, std::vector<std::string>{"错误：记录数据不完整，波形未保存!"});
   EXPECT_TRUE(RecordFilesIn(saveDir).empty());
   EXPECT_EQ(s.acq.RecordWriterBusy, 0);
   // A triggered record still goes to its trigger page; no history was copied.
