@@ -324,13 +324,13 @@ void ProcessBlock(AppState& state, double now, const BlockReporter& report) {
   if (report.compositeValues) report.compositeValues(words + seqPos);
   SaveCurrentBlock(state, report);
 
-  // The sequence number of the block: at once on the message panel while
-  // recording without the live display, and posted in any case.
-  const std::string sequenceText = "SeqNo=" + std::to_string(a.LastSeqNo);
-  if (state.RunState == kRunRecording && !(report.liveDisplay && report.liveDisplay())) {
-    report.statusPanel(5, sequenceText);
+  // The sequence number of the block, a readout: at once while recording
+  // without the live display, otherwise at the next tick. A refusal or error
+  // on the panel stays readable meanwhile.
+  if (report.sequenceReadout) {
+    const bool atOnce = state.RunState == kRunRecording && !(report.liveDisplay && report.liveDisplay());
+    report.sequenceReadout("SeqNo=" + std::to_string(a.LastSeqNo), atOnce);
   }
-  if (report.postStatus) report.postStatus(sequenceText);
 
   const bool heldBack = state.RunState == kRunRecording && FloodHoldsBack(state, now, report);
   // The prefix rows and the block form one matrix for the detectors: the

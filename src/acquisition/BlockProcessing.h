@@ -27,8 +27,10 @@ struct BlockReporter {
   // Whether the live display is on (menuMonitor checked), asked after the
   // block is stored: a record completed meanwhile may have turned it off.
   std::function<bool()> liveDisplay{};
-  // A status message for the message panel (shown at the next interface tick).
-  std::function<void(const std::string&)> postStatus{};
+  // The block's sequence number, a readout of the message panel: it never
+  // replaces a message shown there. `atOnce` shows it now rather than at
+  // the next interface tick.
+  std::function<void(const std::string&, bool atOnce)> sequenceReadout{};
   // Writes the savers' files off the calling thread; without one they are
   // written at once, inside the block's processing.
   SaveWriter* saveWriter = nullptr;

@@ -32,7 +32,11 @@ void DescribeWholeRing(AppState& state) {
   const DisplayDescriptor& d = state.display;
   RecordState& r = state.record;
   const int32_t blocks = std::max(a.RingBlocks, 1);
-  r.TriggerBlock = a.RingWriteBlock;
+  // Until the ring has wrapped, only its blocks from 0 to the write position
+  // were acquired in this run; the rest were never written (or hold an older
+  // run's samples) and are left out.
+  const bool wrapped = a.RingWraps != 0;
+  r.TriggerBlock = wrapped ? a.RingWriteBlock : 0;
   r.TriggerPoint = 0;
   r.LastBlock = a.RingWriteBlock - 1 < 0 ? blocks - 1 : a.RingWriteBlock - 1;
   r.BlocksDone = r.LastBlock - r.TriggerBlock + 1;
@@ -48,8 +52,11 @@ void DescribeWholeRing(AppState& state) {
     if (l > start) r.CompressBlocks = t < start ? l - start : l - t;
   }
 
-  int64_t p =
-      int64_t{d.DispTriggerBlock - d.DispFirstBlock} * c.NumSamp * std::max(c.MaxMultiFreq, 1) + d.DispTriggerPoint;
+  // The time origin shown lies p points after the first block saved: the
+  // display's first block once the ring has wrapped (the live display starts
+  // at the oldest block), ring block 0 before.
+  const int32_t firstSaved = wrapped ? d.DispFirstBlock : r.TriggerBlock;
+  int64_t p = int64_t{d.DispTriggerBlock - firstSaved} * c.NumSamp * std::max(c.MaxMultiFreq, 1) + d.DispTriggerPoint;
   if (p < 0) p += d.DispPoints;
   r.StartTime = TimeBefore(state, p);
 

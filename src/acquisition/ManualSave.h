@@ -11,8 +11,10 @@ namespace quelvar {
 
 // The whole-buffer save: describes the whole recorder ring (oldest block
 // first) as a manual record in the record state, with its compressed part
-// and the start time of the time origin shown; the oscilloscope's one block
-// when its picture is on display.
+// and the start time of its first block, reckoned from the time origin
+// shown; the oscilloscope's one block when its picture is on display. A
+// ring that has not wrapped since the start gives only the blocks written,
+// from block 0.
 void DescribeWholeRing(AppState& state);
 
 // The current-view save: describes the blocks that hold the range the main

@@ -142,7 +142,7 @@ void RecorderController::BuildSinks() {
       .scheduleSaver = scheduleSaver_.get(),
       .saveDirectory = saveDirectory_.path,
       .liveDisplay = [this] { return port_.LiveDisplayOn(); },
-      .postStatus = [this](const std::string& text) { port_.PostStatusText(text); },
+      .sequenceReadout = [this](const std::string& text, bool atOnce) { port_.PostReadoutText(text, atOnce); },
       .saveWriter = saveWriter_.get(),
       .compositeValues = [this](const uint16_t* block) { port_.ShowCompositeValues(block); },
   };
@@ -208,6 +208,7 @@ void RecorderController::FinishFaultRecord() {
   RecordPackage package;
   if (!BuildRecordPackage(state_, package)) {
     port_.AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
+    port_.PostStatusText("错误：记录数据不完整，波形未保存!");
   } else {
     if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>();
     a.RecordWriterBusy = 1;
@@ -228,9 +229,17 @@ void RecorderController::FinishFaultRecord() {
   if (state_.config.AutoPrint != 0) port_.PrintRecord();
 }
 
+std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason) {
+  return "错误：波形文件" + fileName + "保存失败!(" + reason + ")";
+}
+
 void RecorderController::RecordWritten(const std::string& planned, const WriteResult& result) {
   if (!result.ok) {
     port_.AppendRunLog("错误：记录文件写入失败：" + result.error);
+    // Said where the user looks, and held there like a refusal; the record
+    // stays on show, so that once stopped the current-view save can put it
+    // elsewhere.
+    port_.PostStatusText(RecordWriteFailureText(planned, result.error));
   } else if (result.fileName != planned) {
     // Another record already had that second's name.
     port_.AppendRunLog("  记录文件名改为:" + result.fileName);

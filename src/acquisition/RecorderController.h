@@ -29,6 +29,9 @@ struct SaveDirectory {
 };
 SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir);
 
+// The status text of a fault record whose file could not be written.
+std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason);
+
 // The recorder's side of a run that is not the window's: the save
 // directory, the savers and the record writer, the sinks per-block
 // processing reports to, and the completion of fault records. It talks to

@@ -20,6 +20,9 @@ class RecorderPort {
   virtual void ClearRunLog() = 0;
   // A message for the message panel, shown at the next interface tick.
   virtual void PostStatusText(const std::string& text) = 0;
+  // A readout for the message panel (never in place of a message shown
+  // there): at once, or at the next interface tick.
+  virtual void PostReadoutText(const std::string& text, bool atOnce) = 0;
   virtual void PostElapsedTimeText(const std::string& text) = 0;
   virtual void SetStatusPanelText(int panel, const std::string& text) = 0;
   // Whether the live display is on (menuMonitor checked).

@@ -160,7 +160,11 @@ void TFormMain::AddStatusPanel(int width) {
 
 void TFormMain::SetStatusPanelText(int panel, const std::string& text) {
   if (panel < 0 || panel >= StatusPanelCount()) return;
-  statusPanels_[static_cast<size_t>(panel)]->setText(Q(text));
+  QLabel* label = statusPanels_[static_cast<size_t>(panel)];
+  label->setText(Q(text));
+  // A long message (a failure with its reason) may be cut at the window's
+  // edge: the pointer on the panel reads it whole.
+  label->setToolTip(label->text());
 }
 
 void TFormMain::StretchLastStatusPanel() {

@@ -533,9 +533,10 @@ class TFormMain : public QMainWindow,
   // Texts for the message panel (5) and the elapsed-time panel (4), shown
   // by the next interface-timer tick.
   void PostStatusText(const std::string& text);
-  // The marks' readout: it waits while a message posted before it is held
-  // for the user to read (PostedText).
-  void PostReadoutText(const std::string& text);
+  // A readout (the marks' values, a block's sequence number): it waits
+  // while a message posted before it is held for the user to read
+  // (PostedText). `atOnce` shows it now rather than at the next tick.
+  void PostReadoutText(const std::string& text, bool atOnce = false);
   void PostElapsedTimeText(const std::string& text);
   // The last text posted for the message panel, shown or not yet.
   const std::string& PostedStatusText() const { return StatusText.Text; }

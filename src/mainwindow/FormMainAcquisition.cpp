@@ -69,6 +69,7 @@ class RecorderWindowPort final : public RecorderPort {
   size_t RunLogLength() override { return static_cast<size_t>(w_.Memo1->toPlainText().size()); }
   void ClearRunLog() override { w_.Memo1->clear(); }
   void PostStatusText(const std::string& text) override { w_.PostStatusText(text); }
+  void PostReadoutText(const std::string& text, bool atOnce) override { w_.PostReadoutText(text, atOnce); }
   void PostElapsedTimeText(const std::string& text) override { w_.PostElapsedTimeText(text); }
   void SetStatusPanelText(int panel, const std::string& text) override { w_.SetStatusPanelText(panel, text); }
   bool LiveDisplayOn() override { return w_.menuMonitor->isChecked(); }

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "mainwindow/FormMain.h"
+#include "platform/UiHost.h"
 
 namespace quelvar {
 
@@ -24,6 +25,16 @@ void TFormMain::DropShownData() {
   // must not take one of another layout for it.
   state_.display.SelectFault = 0;
   menuSelectFault->setChecked(false);
+  // The caption and the display panel say what is shown now: a record
+  // dropped from the view is no longer "历史".
+  const LiveConfig& c = state_.config;
+  if (menuMonitor->isChecked()) {
+    setWindowTitle(QString::fromStdString(c.WinTitle + "--实时波形" + LiveTitleSuffix));
+    SetStatusPanelText(2, "实时");
+  } else {
+    setWindowTitle(QString::fromStdString(c.WinTitle + "--无显示" + HistoryTitleSuffix));
+    SetStatusPanelText(2, "无");
+  }
   DrawIdleScreen();
 }
 
@@ -59,8 +70,16 @@ int TFormMain::ApplyConfigRecord(const ConfigRecord& record) {
 
 int TFormMain::LoadDefaultConfigFile() {
   ConfigCommandEnv env = MakeConfigCommandEnv();
-  const int applied = quelvar::LoadDefaultConfigFile(env);
+  std::string problem;
+  const int applied = quelvar::LoadDefaultConfigFile(env, &problem);
   RefreshConfigMenus();
+  if (applied == 0) {
+    // The program ends right after this (-C): a status text would never be
+    // read. The settings tree was emptied at the start, so what is saved at
+    // the end are the program's own defaults.
+    services_.ui.MessageBox(DefaultConfigFailureText(problem), "重置参数失败", platform::MsgButtons::Ok,
+                            platform::MsgIcon::Warning);
+  }
   return applied;
 }
 

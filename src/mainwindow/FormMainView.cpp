@@ -54,7 +54,14 @@ void TFormMain::FormHide() {
 
 void TFormMain::PostStatusText(const std::string& text) { StatusText.Post(text); }
 
-void TFormMain::PostReadoutText(const std::string& text) { StatusText.PostReadout(text); }
+void TFormMain::PostReadoutText(const std::string& text, bool atOnce) {
+  std::string shown;
+  if (!atOnce) {
+    StatusText.PostReadout(text);
+  } else if (StatusText.ShowReadoutNow(text, shown)) {
+    SetStatusPanelText(kMessagePanel, shown);
+  }
+}
 
 void TFormMain::PostElapsedTimeText(const std::string& text) { ElapsedTimeText.Post(text); }
 

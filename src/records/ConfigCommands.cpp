@@ -1,6 +1,7 @@
 #include "records/ConfigCommands.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/UiHost.h"
@@ -146,15 +147,41 @@ void RestoreConfigCommand(ConfigCommandEnv& env) {
   if (env.dropShownData) env.dropShownData();
 }
 
-int LoadDefaultConfigFile(ConfigCommandEnv& env) {
+std::string DefaultConfigFailureText(const std::string& problem) {
+  return "参数未按缺省配置文件重置:\r\n" + problem + "\r\n现用程序内置的缺省参数。";
+}
+
+int LoadDefaultConfigFile(ConfigCommandEnv& env, std::string* problem) {
   if (env.postStatus) env.postStatus("系统缺省配置");
   LiveConfig& live = env.state.config;
-  ConfigFileContent file = ReadConfigFile(live.CardNameText + ".QCG");
-  if (file.status == ConfigFileStatus::CannotOpen) file = ReadConfigFile("Default.QCG");
-  if (file.status != ConfigFileStatus::Ok || file.record->RecordSize != kConfigRecordSize) return 0;
+  std::string name = live.CardNameText + ".QCG";
+  ConfigFileContent file = ReadConfigFile(name);
+  if (file.status == ConfigFileStatus::CannotOpen) {
+    name = "Default.QCG";
+    file = ReadConfigFile(name);
+  }
+  auto fail = [&](const std::string& why) {
+    if (problem != nullptr) *problem = why;
+    return 0;
+  };
+  switch (file.status) {
+    case ConfigFileStatus::CannotOpen: {
+      std::error_code ec;
+      const std::string where = std::filesystem::current_path(ec).string();
+      return fail("在" + where + "中找不到缺省配置文件" + live.CardNameText + ".QCG或Default.QCG");
+    }
+    case ConfigFileStatus::WrongSize:
+      return fail("缺省配置文件" + name + "文件大小不对!");
+    case ConfigFileStatus::BadMagic:
+      return fail("缺省配置文件" + name + "文件头标志错误!");
+    case ConfigFileStatus::Ok:
+      break;
+  }
+  if (file.record->RecordSize != kConfigRecordSize) return fail("缺省配置文件" + name + "配置信息非法!");
   const std::string ownCard = live.CardNameText;
   const int applied = ApplyConfigRecord(*file.record, live);
   live.CardNameText = ownCard;
+  if (applied == 0) return fail("缺省配置文件" + name + "配置信息非法!");
   return applied;
 }
 

@@ -51,9 +51,13 @@ void RestoreConfigCommand(ConfigCommandEnv& env);
 
 // After a settings reset: the card's own file, else "Default.QCG", from the
 // current directory. Returns the apply result (1 applied, 0 no file, a bad
-// file or a rejected record). The machine keeps its own card name, so the
-// values are saved under the key the next start reads. Asks and reports
-// nothing.
-int LoadDefaultConfigFile(ConfigCommandEnv& env);
+// file or a rejected record); on 0, `problem` (when given) says which file
+// was tried and what was wrong with it. The machine keeps its own card
+// name, so the values are saved under the key the next start reads. Asks
+// nothing; the caller says what went wrong.
+int LoadDefaultConfigFile(ConfigCommandEnv& env, std::string* problem = nullptr);
+// What the user is told when the settings reset found no usable default
+// file: the settings emptied at the start stay the program's defaults.
+std::string DefaultConfigFailureText(const std::string& problem);
 
 }  // namespace quelvar

@@ -11,7 +11,8 @@ namespace quelvar {
 // the last one is shown.
 //
 // Two kinds of text: messages (a refusal, an error, a notice) and readouts
-// (the marks' values, posted at every redraw while the display runs). A
+// (the marks' values, posted at every redraw while the display runs, and
+// the sequence number of every block acquired). A
 // message once shown holds the panel against readouts for kMessageHoldTicks
 // ticks, or until Release (the user's next command), so it can be read
 // before the next redraw replaces it; the latest readout posted meanwhile is
@@ -33,15 +34,21 @@ struct PostedText {
   }
 
   void PostReadout(std::string text) {
-    Text = text;
-    if ((Pending != 0 && !nextIsReadout_) || holdTicks_ > 0) {
-      deferred_ = std::move(text);
-      hasDeferred_ = true;
-      return;
-    }
+    if (WaitsBehindMessage(text)) return;
     next_ = std::move(text);
     Pending = 1;
     nextIsReadout_ = true;
+  }
+
+  // A readout for the panel now rather than at the next tick: true, with
+  // `out` to show, unless a message is waiting or held, behind which it
+  // waits like any readout.
+  bool ShowReadoutNow(std::string text, std::string& out) {
+    if (WaitsBehindMessage(text)) return false;
+    // An older readout waiting for the tick is superseded.
+    Pending = 0;
+    out = std::move(text);
+    return true;
   }
 
   // The text to show now, once per post; called at every tick.
@@ -71,6 +78,16 @@ struct PostedText {
   }
 
  private:
+  // Keeps `text` as the last posted; true when a message waiting or held
+  // makes the readout wait behind it (taken from `text`).
+  bool WaitsBehindMessage(std::string& text) {
+    Text = text;
+    if ((Pending == 0 || nextIsReadout_) && holdTicks_ == 0) return false;
+    deferred_ = std::move(text);
+    hasDeferred_ = true;
+    return true;
+  }
+
   std::string next_;
   std::string deferred_;
   bool nextIsReadout_ = false;

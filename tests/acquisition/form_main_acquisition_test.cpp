@@ -11,8 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -32,9 +34,12 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/ScriptedUiHost.h"
+#include "records/ConfigCommands.h"
+#include "records/ConfigFile.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
 #include "shell/MainWindowFixture.h"
+#include "view/PostedText.h"
 
 namespace {
 
@@ -813,6 +818,145 @@ TEST_F(FormMainAcquisition, EachRunWiresTheRecordersBlockSinksOnce) {
   for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
   form->menuStartOscilClick();
   EXPECT_EQ(form->Recorder().RunsWired(), before + 2);
+}
+
+// Mended: every block posted its sequence number as a message, so a refusal
+// made while running was replaced before the next tick could show it.
+TEST_F(FormMainAcquisition, MendedARefusalWhileRunningStaysOnTheMessagePanel) {
+  struct Case {
+    const char* what;
+    bool oscilloscope;
+    bool liveDisplay;
+    std::function<void(TFormMain&)> command;
+    std::string refusal;
+  } cases[] = {
+      {"存盘 while recording", false, true, [](TFormMain& f) { f.menuSaveClick(); }, "提示：采集过程中不能存盘！"},
+      {"存盘 while recording without the live display", false, false, [](TFormMain& f) { f.menuSaveClick(); },
+       "提示：采集过程中不能存盘！"},
+      {"the second waveform window in the oscilloscope", true, true, [](TFormMain& f) { f.menuSecondDispClick(); },
+       "提示：当前模式下第二波形窗口无法显示！"},
+  };
+  for (const Case& c : cases) {
+    auto form = Start();
+    form->Timer2Timer();  // the deferred start-up
+    state.config.SimulateAD = 1;
+    state.config.SavePath = dir.string();
+    if (!c.liveDisplay) form->menuMonitorClick();
+    ASSERT_EQ(form->menuMonitor->isChecked(), c.liveDisplay) << c.what;
+    c.oscilloscope ? form->menuStartOscilClick() : form->menuStartQuelvarClick();
+    ASSERT_NE(state.RunState, kRunIdle) << c.what;
+    // The start's own message is held too; the sequence number follows it.
+    for (int i = 0; i <= PostedText::kMessageHoldTicks; ++i) {
+      form->TimerOscilTimer();
+      form->Timer2Timer();
+    }
+    EXPECT_EQ(form->StatusPanelText(5).rfind("SeqNo=", 0), 0u) << c.what << ": " << form->StatusPanelText(5);
+    c.command(*form);
+    // Blocks and ticks go on; the refusal stays readable for its hold.
+    for (int i = 0; i < PostedText::kMessageHoldTicks; ++i) {
+      form->TimerOscilTimer();
+      form->Timer2Timer();
+      ASSERT_EQ(form->StatusPanelText(5), c.refusal) << c.what << ", tick " << i;
+    }
+    // Then the sequence number again.
+    form->TimerOscilTimer();
+    form->Timer2Timer();
+    EXPECT_EQ(form->StatusPanelText(5).rfind("SeqNo=", 0), 0u) << c.what << ": " << form->StatusPanelText(5);
+    c.oscilloscope ? form->menuStartOscilClick() : form->menuStartQuelvarClick();
+  }
+}
+
+// Mended: a fault record that could not be written was noted only in the
+// run log (hidden by default) while the view looked normal.
+TEST_F(FormMainAcquisition, MendedAnUnwrittenRecordIsSaidInTheStatusBarAndCanBeSavedElsewhere) {
+  auto form = Start();
+  form->Timer2Timer();  // the deferred start-up
+  state.config.SimulateAD = 1;
+  const fs::path save = dir / "save";
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(save);
+  fs::create_directories(elsewhere);
+  state.config.SavePath = save.string() + "/";
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  fs::remove_all(save);  // the save directory goes away during the run
+  form->TimerOscilTimer();
+  form->menuTriggerFaultClick();
+  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+  form->JoinRecordWriters();
+  ASSERT_EQ(state.history.Valid, 1);
+  const std::string name = RecordFileName(state.record.StartTime);
+  for (int i = 0; i < 5; ++i) {
+    form->TimerOscilTimer();
+    form->Timer2Timer();
+  }
+  const std::string shown = form->StatusPanelText(5);
+  EXPECT_EQ(shown.rfind("错误：波形文件" + name + "保存失败!(", 0), 0u) << shown;
+  EXPECT_NE(shown.find(save.string()), std::string::npos) << shown;  // the reason names where
+  // Cut at the window's edge, it is read whole under the pointer.
+  const auto panels = form->StatusBar1->findChildren<QLabel*>();
+  EXPECT_TRUE(
+      std::any_of(panels.begin(), panels.end(), [&](const QLabel* l) { return l->toolTip().toStdString() == shown; }));
+  EXPECT_NE(form->RunLogText().find("错误：记录文件写入失败："), std::string::npos);
+
+  // The record stays on show; once stopped, the view is saved elsewhere.
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunIdle);
+  EXPECT_EQ(state.display.DispData, state.history.Samples.data());
+  EXPECT_NE(form->windowTitle().toStdString().find("--历史数据:"), std::string::npos);
+  const LiveConfig& c = state.config;
+  state.wave.XPosition = 0;
+  state.wave.DisplayWidth = state.display.DispPoints;
+  const std::string target = (elsewhere / "kept.dat").string();
+  ui.modalAnswers.push_back([target](platform::ModalDialog& d) {
+    dynamic_cast<TFormFileInfo&>(d).EditFileName->setText(QString::fromStdString(target));
+    return platform::kModalOk;
+  });
+  form->menuSaveCurrentClick();
+  ASSERT_TRUE(IsValidRecordFile(target)) << form->RunLogText();
+  std::ifstream in(target, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(sizeof(RecordFileHeader) + sizeof(ConfigRecord)));
+  const size_t words = static_cast<size_t>(state.history.BlockCount) * c.NumSamp * c.NumChn;
+  std::vector<uint16_t> samples(words);
+  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(words * 2));
+  ASSERT_TRUE(in.good());
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), state.history.Samples.begin()));
+}
+
+// Mended: loading a configuration file dropped the record on show but left
+// the caption "--历史数据:" and the display panel "历史".
+TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownResetsTheCaption) {
+  auto form = Start();
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  form->menuStartQuelvarClick();
+  form->TimerOscilTimer();
+  form->menuTriggerFaultClick();
+  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+  form->menuStartQuelvarClick();
+  form->JoinRecordWriters();
+  ASSERT_EQ(form->StatusPanelText(2), "历史");
+  ASSERT_FALSE(form->menuMonitor->isChecked());
+
+  ConfigRecord own;
+  BuildConfigRecord(state.config, BuildExtrasOf(state), own);
+  std::string error;
+  const std::string file = (dir / "own.QCG").string();
+  ASSERT_TRUE(WriteConfigFile(file, own, error)) << error;
+  ui.fileAnswers.push_back(file);
+  form->menuLoadConfigClick();
+  ASSERT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).back().text, "新配置已生效!");
+  EXPECT_EQ(state.display.DispValid, 0);
+  EXPECT_EQ(form->windowTitle().toStdString(), state.config.WinTitle + "--无显示");
+  EXPECT_EQ(form->StatusPanelText(2), "无");
+
+  // With the live display on, the caption says the live view is to come.
+  form->menuMonitorClick();
+  ASSERT_TRUE(form->menuMonitor->isChecked());
+  ui.fileAnswers.push_back(file);
+  form->menuLoadConfigClick();
+  EXPECT_EQ(form->windowTitle().toStdString(), state.config.WinTitle + "--实时波形");
+  EXPECT_EQ(form->StatusPanelText(2), "实时");
 }
 
 TEST_F(FormMainAcquisition, SavePathDialogChoosesTheRecordDirectory) {

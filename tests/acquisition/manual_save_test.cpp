@@ -16,9 +16,10 @@
 namespace quelvar::test {
 namespace {
 
-// A ring of 10 blocks of 100 rows at 1000 Hz.
+// A ring of 10 blocks of 100 rows at 1000 Hz, wrapped once.
 AppState RingOfTen(int32_t writeBlock) {
   AppState s;
+  s.acq.RingWraps = 1;
   s.config.NumSamp = 100;
   s.config.ChannelRate = 1000.0f;
   s.layout.MaxChannelRate = 1000.0f;

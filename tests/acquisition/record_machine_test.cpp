@@ -11,6 +11,7 @@
 #include "acquisition/BlockIntake.h"
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/ChannelLayout.h"
+#include "acquisition/ManualSave.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecordCompletion.h"
 #include "platform/DayTime.h"
@@ -274,6 +275,61 @@ TEST_F(RecordMachine, TheCompositePanelGetsEveryBlockWithItsSequenceWordFirst) {
   s.RunState = kRunIdle;
   ProcessBlock(s, 45000.5, reporter);
   EXPECT_EQ(seen.size(), 3u);
+}
+
+// Mended: before the ring had wrapped, the whole-buffer save wrote all of
+// it, blocks never acquired in this run included, with a start time that
+// many blocks before the run began.
+TEST_F(RecordMachine, MendedTheWholeBufferSaveTakesOnlyTheBlocksAcquiredWithTheFirstOnesTime) {
+  reporter.liveDisplay = [] { return true; };
+  const double t0 = 45000.5;
+  const double blockDays = 20 / 1000.0 / 86400.0;  // 20 rows at 1000 Hz
+  const int ring = 12;
+  struct Case {
+    const char* what;
+    int blocks;  // acquired in the run
+    int first;   // the first of them the save holds
+  } cases[] = {
+      // The runs follow each other, so the shorter ones find an older run's
+      // blocks in the ring.
+      {"more than the ring", ring + 5, 5}, {"one block", 1, 0}, {"part of the ring", 5, 0},
+      {"exactly the ring", ring, 0},       {"nothing", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Start();
+    ASSERT_EQ(s.acq.RingBlocks, ring);
+    acquired.clear();
+    int taken = 0;
+    const IntakeEnv clock{[&] { return t0 + (taken + 1) * blockDays; },  // the moment the block is complete
+                          [&] {
+                            const uint16_t* rows = s.acq.CurrentBlock() + 1;
+                            acquired.emplace_back(rows, rows + s.config.NumSamp * s.config.NumChn);
+                            ProcessBlock(s, t0, reporter);
+                            ++taken;
+                          },
+                          [] {}, [] {}, [] { return 0; }};
+    for (int i = 0; i < c.blocks; ++i) IntakeBlocks(s, clock);
+    s.RunState = kRunIdle;
+    ASSERT_EQ(taken, c.blocks) << c.what;
+    if (c.blocks == 0) {
+      EXPECT_TRUE(RingHoldsNothing(s)) << c.what;  // refused: nothing to save
+      continue;
+    }
+    ASSERT_FALSE(RingHoldsNothing(s)) << c.what;
+    DescribeWholeRing(s);
+    RecordPackage p;
+    ASSERT_TRUE(BuildRecordPackage(s, p)) << c.what;
+    const int saved = c.blocks - c.first;
+    EXPECT_EQ(p.header.BlockCount, saved) << c.what;
+    const size_t words = 20 * static_cast<size_t>(s.config.NumChn);
+    ASSERT_EQ(p.samples.size(), saved * words) << c.what;
+    for (int b = 0; b < saved; ++b) {
+      const std::vector<uint16_t>& block = acquired[static_cast<size_t>(c.first + b)];
+      EXPECT_TRUE(std::equal(block.begin(), block.end(), p.samples.begin() + static_cast<ptrdiff_t>(b * words)))
+          << c.what << ", block " << b;
+    }
+    EXPECT_NEAR((p.header.StartTime - (t0 + c.first * blockDays)) * 86400.0, 0.0, 1e-4) << c.what;
+  }
 }
 
 }  // namespace

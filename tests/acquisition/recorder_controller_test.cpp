@@ -27,6 +27,7 @@ class FakeRecorderPort : public RecorderPort {
   std::vector<std::string> statusTexts;
   std::vector<std::string> elapsedTexts;
   std::vector<std::pair<int, std::string>> panels;
+  std::vector<std::pair<std::string, bool>> readouts;  // text, shown at once
   std::vector<std::string> enteredDirectories;
   std::vector<std::function<void()>> posted;
   int historyShown = 0;
@@ -39,6 +40,7 @@ class FakeRecorderPort : public RecorderPort {
   size_t RunLogLength() override { return 0; }
   void ClearRunLog() override { log.clear(); }
   void PostStatusText(const std::string& text) override { statusTexts.push_back(text); }
+  void PostReadoutText(const std::string& text, bool atOnce) override { readouts.emplace_back(text, atOnce); }
   void PostElapsedTimeText(const std::string& text) override { elapsedTexts.push_back(text); }
   void SetStatusPanelText(int panel, const std::string& text) override { panels.emplace_back(panel, text); }
   bool LiveDisplayOn() override { return liveDisplay; }
@@ -221,16 +223,22 @@ TEST_F(RecorderControllerTest, AWriteFailureIsReportedWithItsReason) {
   fs::remove_all(saveDir);  // the directory held is gone before the record completes
   RecordManually();
   WaitForFiles();
-  bool reported = false;
+  std::string reason;
   for (const std::string& line : port.log) {
     const std::string prefix = "错误：记录文件写入失败：";
-    if (line.rfind(prefix, 0) == 0) reported = line.size() > prefix.size();
+    if (line.rfind(prefix, 0) == 0) reason = line.substr(prefix.size());
   }
-  EXPECT_TRUE(reported) << "no reason given";
+  EXPECT_FALSE(reason.empty()) << "no reason given";
   EXPECT_FALSE(fs::exists(saveDir));
   EXPECT_TRUE(RecordFilesIn(programDir).empty());
   // The history is shown all the same.
   EXPECT_EQ(port.historyShown, 1);
+  // Mended: said only in the run log, which is hidden by default; now in the
+  // status bar too, naming the file and the reason.
+  ASSERT_FALSE(port.statusTexts.empty());
+  const std::string name = RecordFileName(s.record.StartTime);
+  EXPECT_EQ(port.statusTexts.back(), "错误：波形文件" + name + "保存失败!(" + reason + ")");
+  EXPECT_NE(reason.find(saveDir.string()), std::string::npos) << reason;
 }
 
 TEST_F(RecorderControllerTest, ARefusedSavePathGetsNothingAndTheRecordGoesToProgramDir) {
@@ -254,6 +262,8 @@ TEST_F(RecorderControllerTest, ARecordWhoseBlocksCannotBeTakenWritesNoFile) {
   recorder->FinishFaultRecord();
   WaitForFiles();
   EXPECT_TRUE(port.Logged("错误：记录数据不完整，未能保存记录文件!"));
+  // Said in the status bar too, not only in the run log hidden by default.
+  EXPECT_EQ(port.statusTexts, std::vector<std::string>{"错误：记录数据不完整，波形未保存!"});
   EXPECT_TRUE(RecordFilesIn(saveDir).empty());
   EXPECT_EQ(s.acq.RecordWriterBusy, 0);
   // A triggered record still goes to its trigger page; no history was copied.
@@ -272,10 +282,14 @@ TEST_F(RecorderControllerTest, ARunWiresItsSinksOnceAndEveryBlockReportsToThePor
   EXPECT_EQ(&recorder->BlockSinks(), sinks);
   EXPECT_EQ(port.elapsedTexts.size(), 5u);
   EXPECT_EQ(port.compositeBlocks, 5);
-  // Without the live display the sequence word goes to panel 5.
-  int panel5 = 0;
-  for (const auto& [panel, text] : port.panels) panel5 += panel == 5 ? 1 : 0;
-  EXPECT_EQ(panel5, 5);
+  // Without the live display the sequence word is a readout shown at once,
+  // never a message.
+  ASSERT_EQ(port.readouts.size(), 5u);
+  EXPECT_EQ(port.readouts.back(), std::make_pair(std::string("SeqNo=4"), true));
+  EXPECT_TRUE(port.statusTexts.empty());
+  port.liveDisplay = true;
+  Blocks(1);
+  EXPECT_EQ(port.readouts.back(), std::make_pair(std::string("SeqNo=5"), false));
   // A record completed through the sinks reaches the port as well.
   s.acq.ManualTriggerRequest = 1;
   Blocks(4);

@@ -15,7 +15,7 @@ namespace {
 using namespace quelvar;
 
 struct Reports {
-  std::vector<std::string> log, status, boxes, posted;
+  std::vector<std::string> log, status, boxes, posted, shownAtOnce;
   std::string panel1, panel5, elapsed;
   bool live = false;
   StartReporter Start() {
@@ -36,7 +36,7 @@ struct Reports {
             nullptr,
             std::string(),
             [this] { return live; },
-            [this](const std::string& s) { posted.push_back(s); }};
+            [this](const std::string& s, bool atOnce) { (atOnce ? shownAtOnce : posted).push_back(s); }};
   }
 };
 
@@ -238,13 +238,15 @@ TEST(ProcessBlock, TheSequenceNumberIsShownAtOnceOnlyWithoutTheLiveDisplay) {
     s.acq.CurrentBlock()[0] = seq;
     ProcessBlock(s, 45000.0, r.Block());
   }
-  EXPECT_EQ(r.panel5, "SeqNo=1");
-  EXPECT_EQ(r.posted, (std::vector<std::string>{"SeqNo=0", "SeqNo=1"}));
+  EXPECT_EQ(r.shownAtOnce, (std::vector<std::string>{"SeqNo=0", "SeqNo=1"}));
+  EXPECT_TRUE(r.posted.empty());
   r.live = true;
   s.acq.CurrentBlock()[0] = 2;
   ProcessBlock(s, 45000.0, r.Block());
-  EXPECT_EQ(r.panel5, "SeqNo=1");  // with the waveform on show, only posted
-  EXPECT_EQ(r.posted.back(), "SeqNo=2");
+  EXPECT_EQ(r.shownAtOnce.size(), 2u);  // with the waveform on show, at the next tick
+  EXPECT_EQ(r.posted, std::vector<std::string>{"SeqNo=2"});
+  // A readout, never written over the message panel directly.
+  EXPECT_EQ(r.panel5, "");
 }
 
 }  // namespace

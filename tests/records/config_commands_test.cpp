@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -257,6 +258,52 @@ TEST_F(DefaultConfigFile, FallsBackToDefaultAndReportsTheApplyResult) {
   std::memcpy(&bytes[4 + 84], &badBits, 4);
   WriteBytes("Default.QCG", bytes);
   EXPECT_EQ(LoadDefaultConfigFile(env), 0);
+}
+
+// Mended: a reset (-C) that found no usable default file ended without a
+// word; the reason is now handed back for the user.
+TEST_F(DefaultConfigFile, SaysWhichFileWasUnusableAndWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string expected;
+  } cases[] = {
+      {"no file", [] {}, "在" + fs::current_path().string() + "中找不到缺省配置文件ADCard.QCG或Default.QCG"},
+      {"the card's file too short", [] { WriteBytes("ADCard.QCG", std::vector<uint8_t>(40731, 0)); },
+       "缺省配置文件ADCard.QCG文件大小不对!"},
+      {"a wrong magic",
+       [this] {
+         ForeignFile("Default.QCG", "Other", 100);
+         auto bytes = Bytes("Default.QCG");
+         bytes[3] = 'G';
+         WriteBytes("Default.QCG", bytes);
+       },
+       "缺省配置文件Default.QCG文件头标志错误!"},
+      {"a record out of range",
+       [this] {
+         ForeignFile("Default.QCG", "Other", 100);
+         auto bytes = Bytes("Default.QCG");
+         const int32_t badBits = 30;
+         std::memcpy(&bytes[4 + 84], &badBits, 4);
+         WriteBytes("Default.QCG", bytes);
+       },
+       "缺省配置文件Default.QCG配置信息非法!"},
+  };
+  for (const Case& c : cases) {
+    fs::remove("ADCard.QCG");
+    fs::remove("Default.QCG");
+    c.prepare();
+    const auto before = Snapshot();
+    std::string problem;
+    EXPECT_EQ(LoadDefaultConfigFile(env, &problem), 0) << c.what;
+    EXPECT_EQ(problem, c.expected) << c.what;
+    EXPECT_EQ(Snapshot(), before) << c.what;  // nothing applied
+    EXPECT_TRUE(ui.prompts.empty()) << c.what;
+  }
+  ForeignFile("Default.QCG", "Other", 100);
+  std::string problem = "untouched";
+  EXPECT_EQ(LoadDefaultConfigFile(env, &problem), 1);
+  EXPECT_EQ(problem, "untouched");
 }
 
 }  // namespace

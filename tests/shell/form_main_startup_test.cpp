@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "acquisition/FormExpText.h"
@@ -23,6 +24,7 @@
 #include "platform/ScriptedUiHost.h"
 #include "platform/TreeRegistry.h"
 #include "platform/qt/StringGrid.h"
+#include "records/ConfigCommands.h"
 #include "records/ConfigFile.h"
 #include "setup/FormBin.h"
 #include "setup/FormCaliTorque.h"
@@ -275,6 +277,37 @@ TEST_F(FormMainStartup, ResetSwitchStartsFromDefaultsLoadsTheDefaultFileAndEnds)
     EXPECT_EQ(state.config.NumSamp, 640);
   }
   EXPECT_EQ(registry.ReadInt32("\\SOFTWARE\\QuelvarTorque\\ADCard", "NumSamp"), 640);
+  ASSERT_EQ(chdir(old), 0);
+  fs::remove_all(dir);
+}
+
+// Mended: with no usable default file the reset ended the program without
+// a word, the settings silently left at the program's own defaults.
+TEST_F(FormMainStartup, MendedAResetWithoutAUsableDefaultFileSaysSoBeforeItEnds) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("quelvar-reset-none-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  char old[PATH_MAX];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::ofstream("Default.QCG") << "not a configuration";
+  registry.WriteInt32("\\SOFTWARE\\QuelvarTorque\\ADCard", "NumSamp", 640);
+  int32_t builtIn = 0;
+  {
+    auto form = Start({"-C"});
+    builtIn = state.config.NumSamp;  // the stored value was gone before it was read
+    EXPECT_NE(builtIn, 640);
+    QSignalSpy closed(form.get(), &TFormMain::Closed);
+    form->show();
+    form->Timer2Timer();
+    QCoreApplication::processEvents();
+    const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "重置参数失败");
+    EXPECT_EQ(messages[0].text, DefaultConfigFailureText("缺省配置文件Default.QCG文件大小不对!"));
+    EXPECT_EQ(closed.count(), 1);  // the run ends as every reset does
+  }
+  // What the message says: the program's own defaults are kept.
+  EXPECT_EQ(registry.ReadInt32("\\SOFTWARE\\QuelvarTorque\\ADCard", "NumSamp"), builtIn);
   ASSERT_EQ(chdir(old), 0);
   fs::remove_all(dir);
 }

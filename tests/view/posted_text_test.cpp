@@ -2,6 +2,7 @@
 // the running display posts its readout at every redraw.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,69 @@ TEST(PostedText, AMessageAlwaysReplacesWhateverIsShownOrWaiting) {
   EXPECT_EQ(Ticks(posted, 1), std::vector<std::string>{"第二"});
   posted.Release();
   EXPECT_EQ(Ticks(posted, 2), (std::vector<std::string>{"", ""}));
+}
+
+// The status bar's message panel as the window drives it: posted texts at
+// each tick, the block's sequence number at once while recording without
+// the live display.
+struct MessagePanel {
+  PostedText posted;
+  std::string shown;
+  void Tick() {
+    std::string text;
+    if (posted.Take(text)) shown = text;
+  }
+  void SequenceAtOnce(const std::string& text) {
+    std::string now;
+    if (posted.ShowReadoutNow(text, now)) shown = now;
+  }
+};
+
+// While recording, every block posted its sequence number as a message, so
+// a refusal was replaced before the next tick could show it.
+TEST(PostedText, AMessageFollowedWithinOneTickStaysReadableForFiveSecondsWhileRunning) {
+  const std::string refusal = "提示：采集过程中不能存盘！";
+  struct Case {
+    const char* what;
+    std::function<void(MessagePanel&)> follows;
+  } cases[] = {
+      {"a readout", [](MessagePanel& p) { p.posted.PostReadout("M1 1"); }},
+      {"the next block's sequence number", [](MessagePanel& p) { p.posted.PostReadout("SeqNo=8"); }},
+      {"the next block's sequence number, shown at once", [](MessagePanel& p) { p.SequenceAtOnce("SeqNo=8"); }},
+      {"a user command", [](MessagePanel& p) { p.posted.Release(); }},
+  };
+  for (const Case& c : cases) {
+    MessagePanel panel;
+    panel.SequenceAtOnce("SeqNo=6");
+    panel.posted.PostReadout("SeqNo=7");
+    panel.posted.Post(refusal);
+    c.follows(panel);
+    panel.Tick();
+    EXPECT_EQ(panel.shown, refusal) << c.what;
+    // The run goes on: blocks and redraws between every two ticks.
+    int ticksShown = 1;
+    for (int tick = 1; tick <= PostedText::kMessageHoldTicks; ++tick) {
+      panel.SequenceAtOnce("SeqNo=" + std::to_string(100 + tick));
+      panel.posted.PostReadout("SeqNo=" + std::to_string(200 + tick));
+      panel.Tick();
+      if (panel.shown == refusal) ++ticksShown;
+    }
+    EXPECT_EQ(ticksShown, PostedText::kMessageHoldTicks) << c.what;
+    // Then the latest readout, and at once from then on.
+    EXPECT_EQ(panel.shown, "SeqNo=" + std::to_string(200 + PostedText::kMessageHoldTicks)) << c.what;
+    panel.SequenceAtOnce("SeqNo=999");
+    EXPECT_EQ(panel.shown, "SeqNo=999") << c.what;
+  }
+}
+
+TEST(PostedText, ASequenceNumberShownAtOnceSupersedesAnOlderReadoutWaitingForTheTick) {
+  MessagePanel panel;
+  panel.posted.PostReadout("M1 1");
+  panel.SequenceAtOnce("SeqNo=3");
+  EXPECT_EQ(panel.shown, "SeqNo=3");
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "SeqNo=3");  // the older readout does not come back
+  EXPECT_EQ(panel.posted.Text, "SeqNo=3");
 }
 
 }  // namespace
