@@ -114,6 +114,14 @@ class FormMainRemoteControl : public ::testing::Test {
     return socket;
   }
 
+  // A connection asked for, without waiting for the listener: one that the
+  // listener may drop at once is known taken by its greeting instead.
+  std::unique_ptr<QTcpSocket> Dial() {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, form->ServerSocket_Control->Port());
+    return socket;
+  }
+
   // A controller attached and greeted.
   std::unique_ptr<QTcpSocket> Controller() {
     EnableRemote();
@@ -300,7 +308,7 @@ TEST_F(FormMainRemoteControl, AConnectionThatSendsNoRequestIsClosedAfterTheTimeO
        }) {
     SCOPED_TRACE(c.name);
     const size_t detached = Count(form->RunLogText(), "脱离遥控方");
-    auto idle = Connect();
+    auto idle = Dial();
     ExpectFrame(ReadFrame(*idle), RemoteCommand::Connect, 1);
     idle->write(c.sent);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kWaitMs));
@@ -309,12 +317,16 @@ TEST_F(FormMainRemoteControl, AConnectionThatSendsNoRequestIsClosedAfterTheTimeO
   }
 
   // A controller's request settles it: a connection that came after it and
-  // has timed out shows that its own time-out has passed.
+  // has timed out shows that its own time-out has passed. The controller gets
+  // a time-out it cannot miss, however slowly its request reaches the
+  // listener on a loaded machine; the time-out is taken at the connection.
+  form->ServerSocket_Control->SetIdleTimeout(std::chrono::milliseconds(kWaitMs * 10));
   auto controller = Connect();
   ExpectFrame(ReadFrame(*controller), RemoteCommand::Connect, 1);
   SendFrame(*controller, RemoteCommand::PollState);
   ExpectFrame(ReadFrame(*controller), RemoteCommand::PollState, 0xFFFF, 0);
-  auto passer = Connect();
+  form->ServerSocket_Control->SetIdleTimeout(std::chrono::milliseconds(20));
+  auto passer = Dial();
   ExpectFrame(ReadFrame(*passer), RemoteCommand::Connect, 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kWaitMs));
   EXPECT_EQ(form->ControllerConnected(), 1);
