@@ -45,6 +45,8 @@ void TFormMain::Timer1Timer() {
   // The COM link of remote control.
   if (menuEnableRemote->isChecked() && state_.IdControlByRadio != 0 && RemoteComPort.IsOpen()) PollRemoteCom();
   if (state_.IdControlByRadio != 0 && remoteConsole_ != nullptr) remoteConsole_->PollRadio();
+  // What the network held back of its run-log lines, once a minute.
+  LogHeldBackNetworkLines();
 }
 
 void TFormMain::RunDeferredStartup() {
