@@ -56,8 +56,8 @@ struct MarkPlot;            // view/MarkGeometry.h
 
 // Lines the run log keeps; older ones go as new ones come. A station that
 // runs for months logs every record and every peer: unbounded, the log
-// would hold them all in memory for ever. Ten thousand lines are days of
-// busy recording, and the records themselves stay on disk.
+// would hold them all in memory for ever. Ten thousand lines (about 10 MB
+// in the panel) reach far back, and the records themselves stay on disk.
 inline constexpr int kRunLogMaxLines = 10000;
 
 // The services the main window is given by the process entry.
