@@ -139,6 +139,8 @@ void TFormMain::BuildDataArea() {
   Memo1 = new QPlainTextEdit(Panel_Report);
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
+  // Also ends the edit history, which would keep every line ever appended.
+  Memo1->setMaximumBlockCount(kRunLogMaxLines);
   Panel_Report->hide();
 
   // The size the picture box has until the deferred start-up lays it out,

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,12 @@ struct OscilloscopePaintResult;
 enum class ManualSaveKind;  // acquisition/ManualSave.h
 struct MarkColours;         // view/MarkDrawing.h
 struct MarkPlot;            // view/MarkGeometry.h
+
+// Lines the run log keeps; older ones go as new ones come. A station that
+// runs for months logs every record and every peer: unbounded, the log
+// would hold them all in memory for ever. Ten thousand lines (about 10 MB
+// in the panel) reach far back, and the records themselves stay on disk.
+inline constexpr int kRunLogMaxLines = 10000;
 
 // The services the main window is given by the process entry.
 struct MainWindowServices {
@@ -495,6 +502,11 @@ class TFormMain : public QMainWindow,
   class QtControlServer*& ServerSocket_Control;  // made at first need
   // The listener's port (2001); set before its first use.
   void SetRemoteControlPort(uint16_t port);
+  // The clock of the network's time-outs and run-log limits (tests give their own).
+  void SetNetworkClock(std::function<std::chrono::steady_clock::time_point()> clock);
+  // The summaries of network run-log lines held back, once their minute is
+  // over (the housekeeping's).
+  void LogHeldBackNetworkLines();
   void ServerSocket_ControlClientConnect(uint64_t connection);
   void ServerSocket_ControlClientRead(uint64_t connection, const uint8_t* data, size_t size);
   void ServerSocket_ControlClientDisconnect(uint64_t connection);

@@ -47,6 +47,8 @@ void TFormMain::Timer1Timer() {
   if (state_.IdControlByRadio != 0 && remoteConsole_ != nullptr && remoteConsole_->RadioComPort.IsOpen()) {
     remoteConsole_->PollRadio();
   }
+  // What the network held back of its run-log lines, once a minute.
+  LogHeldBackNetworkLines();
 }
 
 void TFormMain::RunDeferredStartup() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "mainwindow/FormMain.h"
 #include "net/NetworkController.h"
@@ -26,6 +27,12 @@ std::optional<int32_t> PortNumber(const std::string& text) {
 }  // namespace
 
 void TFormMain::SetRemoteControlPort(uint16_t port) { network_->SetRemoteControlPort(port); }
+
+void TFormMain::SetNetworkClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+  network_->SetClock(std::move(clock));
+}
+
+void TFormMain::LogHeldBackNetworkLines() { network_->LogHeldBackLines(); }
 
 void TFormMain::ActivateRemoteControl() { network_->ActivateRemoteControl(); }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "acquisition/ChannelLayout.h"
 #include "net/ControlledComPoll.h"
@@ -25,6 +26,14 @@ namespace quelvar {
 namespace {
 
 constexpr double kSecondsPerDay = 24.0 * 3600.0;
+
+// Controller lines logged one by one in a minute: an operator's session or
+// two (attach, leave, attach again, leave) reads in full; a loop does not.
+constexpr int kControllerLinesPerMinute = 4;
+// Viewers refused at the cap, one by one in a minute.
+constexpr int kRefusedViewerLinesPerMinute = 1;
+// Silent viewers dropped, one by one in a minute: a full set of viewer slots.
+constexpr int kSilentViewerLinesPerMinute = kMaxStationViewers;
 
 StationBlockShape ShapeOf(const LiveConfig& c) { return {c.NumChn, c.Analog_Num, c.NumSamp}; }
 
@@ -159,7 +168,10 @@ NetworkController::NetworkController(AppState& state, platform::UiHost& ui, Netw
       port_(port),
       viewerHost_(std::make_unique<ViewerHostOfController>(*this)),
       receiver_(std::make_unique<ViewerReceiver>(*viewerHost_, state.config, codec_, state.grayTables)),
-      noStationWindow_(std::make_unique<NoStationWindow>()) {}
+      noStationWindow_(std::make_unique<NoStationWindow>()),
+      controllerLog_("遥控方连接或脱离", kControllerLinesPerMinute),
+      refusedViewerLog_("拒绝远程控制台连接", kRefusedViewerLinesPerMinute),
+      silentViewerLog_("断开无应答的远程控制台", kSilentViewerLinesPerMinute) {}
 
 NetworkController::~NetworkController() {
   // The threads end before the codec they share; the sockets go before the
@@ -189,6 +201,8 @@ void NetworkController::CreateStationStream() {
     ServerSocket1ClientRead(index, reinterpret_cast<const uint8_t*>(bytes.constData()),
                             static_cast<size_t>(bytes.size()));
   });
+  connect(ServerSocket1, &QtStationServer::ClientRefused, this,
+          [this](const QString& peer) { ServerSocket1ClientRefused(peer.toStdString()); });
   connect(ServerSocket1, &QtStationServer::NotSamplingDue, this, [this](quint64 id) {
     StationLink link = StationStreamLink();
     SendStationNotSampling(link, id, state_.RunState);
@@ -286,7 +300,51 @@ void NetworkController::ServerSocket1ClientError(uint64_t connectionId) {
 void NetworkController::ServerSocket1ClientRead(int index, const uint8_t* data, size_t size) {
   StationLink link = StationStreamLink();
   if (BlockAckAccumulator* pending = ServerSocket1->PendingAckAt(index)) {
-    HandleStationBlockAck(link, index, *pending, data, size);
+    if (HandleStationBlockAck(link, index, *pending, data, size) > 0) ServerSocket1->AnswerWatchAt(index)->Answered();
+  }
+}
+
+void NetworkController::ServerSocket1ClientRefused(const std::string& peerAddress) {
+  LogLimited(refusedViewerLog_, "\r\n拒绝远程控制台 " + peerAddress + " (连接数已满) 于:" + platform::NowStampText());
+}
+
+void NetworkController::WatchViewerAnswers() {
+  if (ServerSocket1 == nullptr) return;
+  const auto now = clock_();
+  struct Silent {
+    uint64_t id;
+    std::string address;
+  };
+  std::vector<Silent> silent;
+  for (int i = 0; i < ServerSocket1->Count(); ++i) {
+    ViewerAnswerWatch& watch = *ServerSocket1->AnswerWatchAt(i);
+    watch.BlockSent(now);
+    if (watch.Silent(now)) silent.push_back({ServerSocket1->IdAt(i), ServerSocket1->PeerAddressAt(i)});
+  }
+  if (silent.empty()) return;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kViewerAnswerTimeout).count();
+  for (const Silent& s : silent) {
+    // Closed quietly: the refresh and the line below are all there is to it.
+    ServerSocket1->CloseConnection(s.id);
+    LogLimited(silentViewerLog_, "\r\n断开远程控制台 " + s.address + " (" + std::to_string(seconds) +
+                                     "秒未应答数据块) 于:" + platform::NowStampText());
+  }
+  if (stationWindow_ != nullptr) stationWindow_->RefreshGrid();
+}
+
+void NetworkController::ForgetOwedAnswers() {
+  if (ServerSocket1 == nullptr) return;
+  for (int i = 0; i < ServerSocket1->Count(); ++i) ServerSocket1->AnswerWatchAt(i)->FlowRestarted();
+}
+
+void NetworkController::LogLimited(RateLimitedLog& limit, const std::string& line) {
+  if (const auto text = limit.Note(clock_(), line)) port_.AppendLog(*text);
+}
+
+void NetworkController::LogHeldBackLines() {
+  const auto now = clock_();
+  for (RateLimitedLog* limit : {&controllerLog_, &refusedViewerLog_, &silentViewerLog_}) {
+    if (const auto text = limit->Due(now)) port_.AppendLog(*text);
   }
 }
 
@@ -297,6 +355,7 @@ void NetworkController::BroadcastStationStart() {
   auto record = std::make_unique<ConfigRecord>();
   BuildConfigRecord(state_.config, BuildExtrasOf(state_), *record);
   quelvar::BroadcastStationStart(link, *record);
+  ForgetOwedAnswers();
 }
 
 void NetworkController::BroadcastStationStop() {
@@ -304,6 +363,7 @@ void NetworkController::BroadcastStationStop() {
   FinishStationCompression();  // the last blocks go before the stop
   StationLink link = StationStreamLink();
   quelvar::BroadcastStationStop(link);
+  ForgetOwedAnswers();
 }
 
 void NetworkController::SendStationBlock() {
@@ -320,6 +380,7 @@ void NetworkController::SendStationBlock() {
   const bool threadHoldsBlocks = compressor_ != nullptr && !compressor_->Idle();
   if (!threadHoldsBlocks && !(compressing && StationCompressionMayOutlastBlock(shape, state_.config.ChannelRate))) {
     quelvar::SendStationBlock(link, settings, shape, block, codec_, state_.grayTables, a.PackedBlockBuffer);
+    if (SendableBytes(shape, block) != 0) WatchViewerAnswers();
     return;
   }
   const uint64_t r = SendableBytes(shape, block);
@@ -336,9 +397,13 @@ void NetworkController::SendStationBlock() {
 void NetworkController::SendCompressedStationBlocks() {
   if (compressor_ == nullptr) return;
   StationLink link = StationStreamLink();
+  bool sent = false;
   for (const StationCompressionWorker::Done& done : compressor_->TakeDone()) {
-    if (done.outcome) SendStationBlockOutcome(link, done.block, done.r, *done.outcome);
+    if (!done.outcome) continue;
+    SendStationBlockOutcome(link, done.block, done.r, *done.outcome);
+    sent = true;
   }
+  if (sent) WatchViewerAnswers();
 }
 
 void NetworkController::FinishStationCompression() {
@@ -350,7 +415,10 @@ void NetworkController::FinishStationCompression() {
 void NetworkController::SendStationRawBlock() {
   if (state_.NetworkRole != kRoleStation) return;
   StationLink link = StationStreamLink();
-  quelvar::SendStationRawBlock(link, ShapeOf(state_.config), CurrentBlockSpan(state_.acq));
+  const StationBlockShape shape = ShapeOf(state_.config);
+  const std::span<const uint16_t> block = CurrentBlockSpan(state_.acq);
+  quelvar::SendStationRawBlock(link, shape, block);
+  if (SendableBytes(shape, block) != 0) WatchViewerAnswers();
 }
 
 // ---- Viewer side ----
@@ -377,6 +445,12 @@ void NetworkController::ClientSocket1Error() {
   StopViewerRun();
   port_.AppendLog("\r\n" + lost);
   port_.PostStatus(lost);
+  if (ClientSocket1 != nullptr && ClientSocket1->TurnedAway()) {
+    // The later text is the one the status bar shows.
+    const std::string refused = "采集站" + state_.config.ServerIP + "拒绝连接(其连接数可能已满)";
+    port_.AppendLog("  " + refused);
+    port_.PostStatus(refused);
+  }
 }
 
 // Our own closes are quiet, so a disconnect comes from the station: it
@@ -448,7 +522,7 @@ void NetworkController::ServerSocket_ControlClientConnect(uint64_t connection) {
   server.Send(connection, reinterpret_cast<const uint8_t*>(&greeting), sizeof greeting);
   if (open != 1) return;
   remoteControl_.Attach(connection);
-  port_.AppendLog("\r\n受控于 " + server.PeerAddress(connection) + " 于:" + platform::NowStampText());
+  LogLimited(controllerLog_, "\r\n受控于 " + server.PeerAddress(connection) + " 于:" + platform::NowStampText());
 }
 
 void NetworkController::ServerSocket_ControlClientRead(uint64_t connection, const uint8_t* data, size_t size) {
@@ -483,7 +557,7 @@ void NetworkController::DetachController(uint64_t connection) {
   if (!remoteControl_.IsController(connection)) return;
   QtControlServer& server = ControlServer();
   remoteControl_.Detach();
-  port_.AppendLog("\r\n脱离遥控方 " + server.PeerAddress(connection) + " 于:" + platform::NowStampText());
+  LogLimited(controllerLog_, "\r\n脱离遥控方 " + server.PeerAddress(connection) + " 于:" + platform::NowStampText());
 }
 
 void NetworkController::ServerSocket_ControlClientDisconnect(uint64_t connection) { DetachController(connection); }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "common/AppState.h"
+#include "common/RateLimitedLog.h"
 #include "net/LzssCodec.h"
 #include "net/NetworkPort.h"
 #include "net/RadioLink.h"
@@ -47,6 +50,13 @@ class NetworkController : public QObject {
   void SetRemoteControlPort(uint16_t port) { remoteControlPort_ = port; }
   // The station window; the station role makes one through the port when none was given.
   void SetStationWindow(TFormServer* window);
+  // The clock of the viewers' answer time-out and of the network's run-log
+  // limits (tests give their own).
+  using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetClock(SteadyClock clock) { clock_ = std::move(clock); }
+  // Logs the summaries of held-back network lines whose minute is over; the
+  // one-second housekeeping calls it.
+  void LogHeldBackLines();
 
   // Role commands, refused while a run or its start or stop is under way.
   void TakeStandaloneRole();
@@ -64,6 +74,8 @@ class NetworkController : public QObject {
   void ServerSocket1ClientDisconnect();
   void ServerSocket1ClientError(uint64_t connectionId);
   void ServerSocket1ClientRead(int index, const uint8_t* data, size_t size);
+  // A viewer turned away because every viewer slot is taken.
+  void ServerSocket1ClientRefused(const std::string& peerAddress);
   void BroadcastStationStart();
   void BroadcastStationStop();
   void SendStationBlock();
@@ -124,6 +136,11 @@ class NetworkController : public QObject {
   // the codec is used otherwise).
   void SendCompressedStationBlocks();
   void FinishStationCompression();
+  // Blocks went to every viewer: each now owes an answer, and one that has
+  // owed it for the time-out is dropped.
+  void WatchViewerAnswers();
+  void ForgetOwedAnswers();
+  void LogLimited(RateLimitedLog& limit, const std::string& line);
   void ApplyStationConfig(const ConfigRecord& record);
   bool PrepareViewerStart();
   void StopViewerRun();
@@ -148,6 +165,12 @@ class NetworkController : public QObject {
   RemoteControlInterpreter remoteControl_;
   RadioFrameReader remoteComReader_{true};
   platform::QtSerialPump* remoteComPump_ = nullptr;  // made with the first opening
+  SteadyClock clock_ = [] { return std::chrono::steady_clock::now(); };
+  // Anyone on the network can make these happen in a loop: each kind is
+  // logged in full a few times a minute, the rest counted.
+  RateLimitedLog controllerLog_;
+  RateLimitedLog refusedViewerLog_;
+  RateLimitedLog silentViewerLog_;
 };
 
 }  // namespace quelvar

@@ -46,6 +46,7 @@ void QtAcceptGate::TakePending() {
     if (openCount_() >= maxConnections_) {
       // Closed before anything is sent or read: the peer learns only that
       // it was not taken.
+      if (refused_) refused_(*socket);
       socket->abort();
       delete socket;
       continue;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class QTcpServer;
 class QTcpSocket;
@@ -29,6 +30,9 @@ class QtAcceptGate : public QObject {
   QtAcceptGate(QTcpServer& server, int maxConnections, std::function<int()> openCount,
                std::function<void(QTcpSocket*)> keep);
 
+  // Told of each connection closed because the cap is reached, before it
+  // is closed (the listener's owner logs it).
+  void SetRefusedHandler(std::function<void(QTcpSocket&)> refused) { refused_ = std::move(refused); }
   void SetMaxConnections(int maxConnections) { maxConnections_ = maxConnections; }
   int MaxConnections() const { return maxConnections_; }
   void SetDescriptorReserve(int64_t reserve) { reserve_ = reserve; }
@@ -52,6 +56,7 @@ class QtAcceptGate : public QObject {
   QTimer* resume_;
   std::function<int()> openCount_;
   std::function<void(QTcpSocket*)> keep_;
+  std::function<void(QTcpSocket&)> refused_;
 };
 
 }  // namespace quelvar

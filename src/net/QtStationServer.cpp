@@ -21,12 +21,23 @@ namespace {
 constexpr qint64 kMinQueuedBytesPerViewer = qint64{16} << 20;
 constexpr qint64 kQueuedMessagesPerViewer = 8;
 
+// Dotted IPv4 text where the peer has one, else the address as Qt gives it;
+// empty once the socket has lost its peer.
+QString DottedAddress(const QTcpSocket& socket) {
+  const QHostAddress peer = socket.peerAddress();
+  if (peer.isNull()) return {};
+  bool isV4 = false;
+  const quint32 v4 = peer.toIPv4Address(&isV4);
+  return (isV4 ? QHostAddress(v4) : peer).toString();
+}
+
 }  // namespace
 
 QtStationServer::QtStationServer(uint16_t port, QObject* parent) : QObject(parent), port_(port) {
   server_ = new QTcpServer(this);
   gate_ = new QtAcceptGate(
       *server_, kMaxStationViewers, [this] { return Count(); }, [this](QTcpSocket* socket) { Adopt(socket); });
+  gate_->SetRefusedHandler([this](QTcpSocket& socket) { emit ClientRefused(DottedAddress(socket)); });
 }
 
 QtStationServer::~QtStationServer() {
@@ -88,16 +99,17 @@ int64_t QtStationServer::HandleAt(int index) const {
 
 std::string QtStationServer::PeerAddressAt(int index) const {
   if (index < 0 || index >= Count()) return {};
-  const QHostAddress peer = connections_[static_cast<size_t>(index)].socket->peerAddress();
-  if (peer.isNull()) return {};
-  bool isV4 = false;
-  const quint32 v4 = peer.toIPv4Address(&isV4);
-  return (isV4 ? QHostAddress(v4) : peer).toString().toStdString();
+  return DottedAddress(*connections_[static_cast<size_t>(index)].socket).toStdString();
 }
 
 BlockAckAccumulator* QtStationServer::PendingAckAt(int index) {
   if (index < 0 || index >= Count()) return nullptr;
   return &connections_[static_cast<size_t>(index)].ack;
+}
+
+ViewerAnswerWatch* QtStationServer::AnswerWatchAt(int index) {
+  if (index < 0 || index >= Count()) return nullptr;
+  return &connections_[static_cast<size_t>(index)].answers;
 }
 
 int QtStationServer::IndexOf(uint64_t connectionId) const {
@@ -125,7 +137,7 @@ bool QtStationServer::AcceptingPaused() const { return gate_->Paused(); }
 
 void QtStationServer::Adopt(QTcpSocket* socket) {
   const uint64_t id = nextId_++;
-  connections_.push_back({id, socket, static_cast<int64_t>(socket->socketDescriptor()), false, {}});
+  connections_.push_back({id, socket, static_cast<int64_t>(socket->socketDescriptor()), false, {}, {}});
   connect(socket, &QTcpSocket::disconnected, this, [this, id] { Disconnected(id); });
   connect(socket, &QTcpSocket::errorOccurred, this, [this, id](QAbstractSocket::SocketError error) {
     // A viewer that closes its end is a disconnect, not an error.

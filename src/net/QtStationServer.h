@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,8 @@ class QtStationServer : public QObject, public StationConnections {
   int IndexOf(uint64_t connectionId) const;  // -1 when gone
   // What the connection's last read left of an answer; null when gone.
   BlockAckAccumulator* PendingAckAt(int index);
+  // Since when the connection owes an answer; null when gone.
+  ViewerAnswerWatch* AnswerWatchAt(int index);
   // Drops one connection at once, without a disconnect report.
   void CloseConnection(uint64_t connectionId);
 
@@ -78,6 +81,8 @@ class QtStationServer : public QObject, public StationConnections {
   // Everything the connection had buffered.
   void ClientRead(int index, const QByteArray& bytes);
   void NotSamplingDue(quint64 connectionId);
+  // A connection closed unserved because every viewer slot is taken.
+  void ClientRefused(const QString& peerAddress);
 
  private:
   struct Connection {
@@ -87,6 +92,7 @@ class QtStationServer : public QObject, public StationConnections {
     // Set once the connection has failed: nothing more is sent to it.
     bool failed = false;
     BlockAckAccumulator ack;
+    ViewerAnswerWatch answers;
   };
 
   void Adopt(QTcpSocket* socket);

@@ -12,7 +12,10 @@ namespace quelvar {
 QtViewerLink::QtViewerLink(ViewerReceiver& receiver, uint16_t port, QObject* parent)
     : QObject(parent), receiver_(receiver), port_(port) {
   socket_ = new QTcpSocket(this);
-  connect(socket_, &QTcpSocket::connected, this, [this] { emit Connected(); });
+  connect(socket_, &QTcpSocket::connected, this, [this] {
+    connected_ = true;
+    emit Connected();
+  });
   connect(socket_, &QTcpSocket::disconnected, this, [this] { emit Disconnected(); });
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
     if (error != QAbstractSocket::RemoteHostClosedError) emit Failed();
@@ -34,6 +37,8 @@ void QtViewerLink::Open(const std::string& host) {
     socket_->abort();
   }
   receiver_.Open();
+  connected_ = false;
+  anyReceived_ = false;
   socket_->connectToHost(QString::fromStdString(host), port_);
 }
 
@@ -55,6 +60,7 @@ void QtViewerLink::FeedReceiver() {
   // stop inside the receiver closes the socket, which ends the loop.
   while (socket_->bytesAvailable() > 0) {
     const QByteArray bytes = socket_->readAll();
+    anyReceived_ = anyReceived_ || !bytes.isEmpty();
     receiver_.Feed(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
   }
 }

@@ -32,6 +32,10 @@ class QtViewerLink : public QObject {
   // Queued; nothing when not connected.
   void Send(const uint8_t* data, size_t size);
   uint16_t Port() const { return port_; }
+  // The station took the connection and closed it before sending a byte.
+  // A station that serves a viewer sends its configuration at once, so this
+  // is one that turned the viewer away (every viewer slot taken).
+  bool TurnedAway() const { return connected_ && !anyReceived_; }
 
  signals:
   void Connected();
@@ -46,6 +50,9 @@ class QtViewerLink : public QObject {
   ViewerReceiver& receiver_;
   uint16_t port_;
   QTcpSocket* socket_ = nullptr;
+  // Of the connection opened last.
+  bool connected_ = false;
+  bool anyReceived_ = false;
 };
 
 }  // namespace quelvar

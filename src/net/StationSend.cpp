@@ -74,16 +74,19 @@ void SendStationRawBlock(StationLink& link, const StationBlockShape& shape, std:
   if (r != 0) SendRawToAll(link, block, r);
 }
 
-void HandleStationBlockAck(StationLink& link, int index, BlockAckAccumulator& pending, const uint8_t* data,
-                           size_t size) {
-  if (index < 0 || data == nullptr) return;
+size_t HandleStationBlockAck(StationLink& link, int index, BlockAckAccumulator& pending, const uint8_t* data,
+                             size_t size) {
+  if (index < 0 || data == nullptr) return 0;
+  size_t answers = 0;
   for (size_t at = 0; at < size; ++at) {
     pending.bytes[pending.fill++] = data[at];
     if (pending.fill < kBlockAckBytes) continue;
     pending.fill = 0;
+    ++answers;
     const auto sequence = static_cast<uint16_t>(pending.bytes[0] | (pending.bytes[1] << 8));
     link.window.SetGridText(index + 1, kGridColumnAckedBlock, std::to_string(sequence));
   }
+  return answers;
 }
 
 }  // namespace quelvar

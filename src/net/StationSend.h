@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -100,8 +102,37 @@ struct BlockAckAccumulator {
 
 // What one read of connection `index` gave (all it had buffered), joined to
 // what `pending` holds of the connection's last answer. Every whole answer
-// marks the connection's row; a byte left over waits in `pending`.
-void HandleStationBlockAck(StationLink& link, int index, BlockAckAccumulator& pending, const uint8_t* data,
-                           size_t size);
+// marks the connection's row; a byte left over waits in `pending`. Gives
+// the number of whole answers.
+size_t HandleStationBlockAck(StationLink& link, int index, BlockAckAccumulator& pending, const uint8_t* data,
+                             size_t size);
+
+// A viewer answers every block it takes. One that answers none for this long
+// while blocks keep going to it (it never reads, or reads and never answers)
+// holds a viewer slot for nothing and is dropped. A minute is far beyond any
+// pause of a working viewer (a start's preparation, a busy moment).
+inline constexpr std::chrono::steady_clock::duration kViewerAnswerTimeout = std::chrono::seconds(60);
+
+// Since when a viewer connection has had blocks it has not answered, kept
+// with the connection for its life.
+class ViewerAnswerWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A block went to the viewer at `now`: the wait starts, unless it runs.
+  void BlockSent(Clock::time_point now) {
+    if (!waitingSince_) waitingSince_ = now;
+  }
+  // The viewer answered a block: it owes nothing.
+  void Answered() { waitingSince_.reset(); }
+  // The station started or stopped: what was sent before is owed no more.
+  void FlowRestarted() { waitingSince_.reset(); }
+  // It has owed an answer for the time-out or longer.
+  bool Silent(Clock::time_point now, Clock::duration timeout = kViewerAnswerTimeout) const {
+    return waitingSince_ && now - *waitingSince_ >= timeout;
+  }
+
+ private:
+  std::optional<Clock::time_point> waitingSince_;
+};
 
 }  // namespace quelvar

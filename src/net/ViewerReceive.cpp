@@ -155,6 +155,8 @@ void ViewerReceiver::Fail(const std::string& status) {
   open_ = false;
   blockBytes_ = 0;
   host_.StopRunningMode();
+  // The reason goes below the stop's own line, where it is read later.
+  host_.AppendRunLog(kStopReasonPrefix + status);
   host_.PostStatus(status);
 }
 

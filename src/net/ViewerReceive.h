@@ -16,6 +16,8 @@ class LzssCodec;
 
 // Said when the station's stream carries a message code no station sends.
 inline constexpr const char* kUnknownBlockStatus = "接收到未知类型的数据块,停止!";
+// Leads the run-log line that gives why the viewer stopped its run.
+inline constexpr const char* kStopReasonPrefix = "  停止原因:";
 
 // What the viewer's receive state machine needs of the main window.
 class ViewerHost {

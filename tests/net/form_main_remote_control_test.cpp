@@ -78,6 +78,8 @@ class FormMainRemoteControl : public ::testing::Test {
   platform::NullScreenSaverControl screenSaver;
   fs::path dir;
   char oldCwd[PATH_MAX]{};
+  // The network's clock, moved by hand.
+  std::chrono::steady_clock::time_point now{};
   std::unique_ptr<TFormMain> form;
 
   void SetUp() override {
@@ -90,6 +92,7 @@ class FormMainRemoteControl : public ::testing::Test {
     form = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
     form->SetRemoteControlPort(0);
     form->SetStationStreamPort(0);
+    form->SetNetworkClock([this] { return now; });
   }
   void TearDown() override {
     form.reset();
@@ -120,6 +123,20 @@ class FormMainRemoteControl : public ::testing::Test {
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(QHostAddress::LocalHost, form->ServerSocket_Control->Port());
     return socket;
+  }
+
+  // The attaches and leaves the run log tells of: lines of their own, and
+  // those counted in a summary once their minute is over (a minute passes).
+  size_t ControllerEventsLogged() {
+    now += std::chrono::minutes(1);
+    form->LogHeldBackNetworkLines();
+    const std::string log = form->RunLogText();
+    size_t events = Count(log, "受控于 ") + Count(log, "脱离遥控方 ");
+    const std::regex summary("遥控方连接或脱离另有 (\\d+) 次未逐条记录");
+    for (auto m = std::sregex_iterator(log.begin(), log.end(), summary); m != std::sregex_iterator(); ++m) {
+      events += std::stoul((*m)[1].str()) - 1;  // its last one is quoted in it
+    }
+    return events;
   }
 
   // A controller attached and greeted.
@@ -307,13 +324,13 @@ TEST_F(FormMainRemoteControl, AConnectionThatSendsNoRequestIsClosedAfterTheTimeO
            Case{"half a frame", QByteArray(reinterpret_cast<const char*>(&poll), 6)},
        }) {
     SCOPED_TRACE(c.name);
-    const size_t detached = Count(form->RunLogText(), "脱离遥控方");
+    const size_t events = ControllerEventsLogged();
     auto idle = Dial();
     ExpectFrame(ReadFrame(*idle), RemoteCommand::Connect, 1);
     idle->write(c.sent);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kWaitMs));
     EXPECT_EQ(form->ControllerConnected(), 0);
-    EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), detached + 1);
+    EXPECT_EQ(ControllerEventsLogged(), events + 2);  // its attach and its leave
   }
 
   // A controller's request settles it: a connection that came after it and
@@ -347,7 +364,9 @@ TEST_F(FormMainRemoteControl, AControllerThatReconnectsAtOnceIsMadeControllerAga
     SendFrame(*controller, RemoteCommand::PollState);
     ExpectFrame(ReadFrame(*controller), RemoteCommand::PollState, 0xFFFF, 0);
   }
-  EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 20u);
+  // Every attach and leave was seen: the first attach, then a leave and an
+  // attach a round.
+  EXPECT_EQ(ControllerEventsLogged(), 1u + 2u * 20u);
 }
 
 // --- Commands ---

@@ -10,12 +10,15 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "net/FormServer.h"
 #include "net/NetworkController.h"
+#include "net/QtControlServer.h"
 #include "net/QtStationServer.h"
 #include "net/QtViewerLink.h"
 #include "platform/MemoryRegistry.h"
@@ -76,6 +79,11 @@ class StandInNetworkPort : public NetworkPort {
   int Count(const std::string& status) const {
     return static_cast<int>(std::count(statuses.begin(), statuses.end(), status));
   }
+  // Run-log lines that hold `text`.
+  int LogCount(const std::string& text) const {
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != line.npos; }));
+  }
 
  private:
   AppState& state_;
@@ -87,11 +95,36 @@ class NetworkControllerTest : public ::testing::Test {
   platform::ScriptedUiHost ui;
   StandInNetworkPort port{state};
   std::unique_ptr<NetworkController> net;
+  // The controller's clock, moved by hand.
+  std::chrono::steady_clock::time_point now{};
 
   void SetUp() override {
     net = std::make_unique<NetworkController>(state, ui, port);
     net->SetStationStreamPort(0);
     net->SetRemoteControlPort(0);
+    net->SetClock([this] { return now; });
+  }
+  // A station of 2 x 3 blocks whose sequence word is 5.
+  void StationWithBlocks() {
+    LiveConfig& c = state.config;
+    c.NumChn = 2;
+    c.Analog_Num = 2;
+    c.NumSamp = 3;
+    state.acq.BlockWithPrefix = {9, 9, 5, 0, 0, 0, 0, 0, 0, 0};
+    state.acq.CurrentBlockOffset = 2;
+    net->TakeStationRole();
+    ASSERT_TRUE(net->ServerSocket1->IsOpen());
+  }
+  // A viewer's socket, once the station has taken it and greeted it.
+  std::unique_ptr<QTcpSocket> StationViewer() {
+    const int before = net->ServerSocket1->Count();
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, net->ServerSocket1->ServerPort());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return net->ServerSocket1->Count() == before + 1; }, kWaitMs));
+    const qint64 greeting = 1 + static_cast<qint64>(sizeof(ConfigRecord));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= greeting; }, kWaitMs));
+    socket->readAll();
+    return socket;
   }
   void TearDown() override {
     state.RunState = kRunIdle;
@@ -217,6 +250,126 @@ TEST_F(NetworkControllerTest, ACancelledAddressKeepsTheStationListeningAndAnIdle
   EXPECT_EQ(state.NetworkRole, kRoleAlone);
   EXPECT_FALSE(net->ServerSocket1->IsOpen());
   EXPECT_TRUE(port.stationWindow->isHidden());
+}
+
+// --- Bounds: anyone on the network may connect ---
+
+// A viewer that answers no block for a minute while blocks flow is dropped
+// and the station says so; one that answers is kept however long it stays
+// (mended: silent connections held every viewer slot for ever).
+TEST_F(NetworkControllerTest, AViewerThatAnswersNoBlockForAMinuteIsDroppedAndLogged_MendedViewerSlotsHeldForEver) {
+  StationWithBlocks();
+  state.RunState = kRunOscilloscope;
+  auto silent = StationViewer();
+  auto answering = StationViewer();
+  TFormServer& window = *port.stationWindow;
+  const std::string dropped = "断开远程控制台 127.0.0.1 (60秒未应答数据块) 于:";
+  for (int second = 0; second <= 120; second += 5) {
+    SCOPED_TRACE(second);
+    now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(second);
+    net->SendStationRawBlock();
+    if (second < 60) {
+      EXPECT_EQ(net->ServerSocket1->Count(), 2);
+      EXPECT_EQ(port.LogCount(dropped), 0);
+    }
+    // The answering viewer reads its block and answers it; the station has
+    // read the answer before the next block.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answering->bytesAvailable() >= 15; }, kWaitMs));
+    answering->readAll();
+    const uint8_t ack[2] = {static_cast<uint8_t>(second), 0};
+    answering->write(reinterpret_cast<const char*>(ack), 2);
+    const int row = net->ServerSocket1->Count();  // the answering viewer is the last
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.Cell(row, kGridColumnAckedBlock) == std::to_string(second); }, kWaitMs));
+  }
+  EXPECT_EQ(net->ServerSocket1->Count(), 1);
+  EXPECT_EQ(port.LogCount(dropped), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return silent->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  EXPECT_EQ(answering->state(), QAbstractSocket::ConnectedState);
+}
+
+// A stop and a start do not count as silence: what was owed before is
+// forgotten, and the wait starts again with the next block.
+TEST_F(NetworkControllerTest, AViewerOwesNothingAcrossAPauseOfTheStation) {
+  StationWithBlocks();
+  state.RunState = kRunOscilloscope;
+  auto viewer = StationViewer();
+  net->SendStationRawBlock();
+  net->BroadcastStationStop();
+  now += std::chrono::hours(1);
+  net->BroadcastStationStart();
+  net->SendStationRawBlock();
+  EXPECT_EQ(net->ServerSocket1->Count(), 1);
+  now += std::chrono::seconds(59);
+  net->SendStationRawBlock();
+  EXPECT_EQ(net->ServerSocket1->Count(), 1);
+  now += std::chrono::seconds(1);
+  net->SendStationRawBlock();
+  EXPECT_EQ(net->ServerSocket1->Count(), 0);
+}
+
+// A viewer turned away at the cap is logged on the station, and the viewer,
+// which the station closed before sending a byte, says it was refused.
+TEST_F(NetworkControllerTest, AViewerRefusedAtTheCapIsToldOnBothSides_MendedSilentRefusal) {
+  StationWithBlocks();
+  net->ServerSocket1->SetMaxViewers(1);
+  auto first = StationViewer();
+
+  AppState viewerState;
+  StandInNetworkPort viewerWindow(viewerState);
+  NetworkController viewer(viewerState, ui, viewerWindow);
+  viewer.SetStationStreamPort(net->ServerSocket1->ServerPort());
+  viewerState.config.ServerIP = "127.0.0.1";
+  viewerState.AutoConnectViewer = 1;
+  viewer.TakeViewerRole();
+  viewerState.RunState = kRunRecording;
+  viewer.OpenViewerLink();
+
+  const std::string refused = "采集站127.0.0.1拒绝连接(其连接数可能已满)";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewerWindow.Count(refused) == 1; }, kWaitMs));
+  EXPECT_EQ(viewerWindow.statuses.back(), refused);
+  EXPECT_EQ(viewerWindow.LogCount(refused), 1);
+  EXPECT_EQ(viewerWindow.recordingToggles, 1);
+  EXPECT_EQ(viewerState.RunState, kRunIdle);
+  EXPECT_EQ(port.LogCount("拒绝远程控制台 127.0.0.1 (连接数已满) 于:"), 1);
+  EXPECT_EQ(net->ServerSocket1->Count(), 1);
+}
+
+// A peer that attaches as controller and leaves, over and over: the first
+// few lines are logged, then a summary a minute, and every attach and leave
+// is counted (mended: every one added two lines for good).
+TEST_F(NetworkControllerTest, AControllerThatAttachesAndLeavesInALoopLogsAboutOnceAMinute_MendedUnboundedRunLog) {
+  net->ActivateRemoteControl();
+  QtControlServer& server = net->ControlServer();
+  ASSERT_TRUE(server.IsOpen());
+  constexpr int kCycles = 60;  // one every 5 s: five minutes
+  for (int i = 0; i < kCycles; ++i) {
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, server.Port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->ControllerConnected() == 1; }, kWaitMs)) << i;
+    peer.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, kWaitMs)) << i;
+    EXPECT_EQ(net->ControllerConnected(), 0);
+    now += std::chrono::seconds(5);
+    net->LogHeldBackLines();
+  }
+  now += std::chrono::hours(1);
+  net->LogHeldBackLines();
+
+  EXPECT_LE(port.log.size(), 4u + 6u);
+  int counted = 0;
+  for (const std::string& line : port.log) {
+    std::smatch m;
+    if (std::regex_search(line, m, std::regex("遥控方连接或脱离另有 (\\d+) 次未逐条记录,最后一次:"))) {
+      counted += std::stoi(m[1].str());
+    } else {
+      EXPECT_TRUE(line.find("受控于 127.0.0.1 于:") != line.npos || line.find("脱离遥控方 127.0.0.1 于:") != line.npos)
+          << line;
+      ++counted;
+    }
+  }
+  EXPECT_EQ(counted, 2 * kCycles);
+  EXPECT_NE(port.log.back().find("最后一次:脱离遥控方 127.0.0.1 于:"), std::string::npos) << port.log.back();
 }
 
 }  // namespace

@@ -224,5 +224,58 @@ TEST(StationBlockAck, AnswersSplitAcrossReadsAreJoined_MendedLostHalfAnswer) {
   }
 }
 
+// Only whole answers count as a viewer's answer.
+TEST(StationBlockAck, GivesTheNumberOfWholeAnswersARead) {
+  FakeConnections connections(1);
+  FakeStationWindow window;
+  StationLink link{connections, window};
+  BlockAckAccumulator pending;
+  const uint8_t bytes[] = {1, 0, 2, 0, 3};
+  EXPECT_EQ(HandleStationBlockAck(link, 0, pending, bytes, 1), 0u);
+  EXPECT_EQ(HandleStationBlockAck(link, 0, pending, bytes + 1, 4), 2u);
+  EXPECT_EQ(HandleStationBlockAck(link, 0, pending, bytes, 0), 0u);
+}
+
+// A viewer that answers nothing while blocks go to it is silent once it has
+// owed an answer for the time-out; an answer, or a start or stop of the
+// station (the flow paused), clears what it owed.
+TEST(StationViewerAnswers, SilentOnlyAfterOwingAnAnswerForTheTimeOutWhileBlocksFlow_MendedViewerSlotsHeldForEver) {
+  using namespace std::chrono_literals;
+  using Clock = ViewerAnswerWatch::Clock;
+  enum class Event { Sent, Answered, Restarted };
+  struct Step {
+    Clock::duration at;
+    Event event;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    Clock::duration checkedAt;
+    bool silent;
+  };
+  const Case cases[] = {
+      {"nothing sent, a long time connected", {}, 3600s, false},
+      {"blocks for 59.9 s, no answer", {{0s, Event::Sent}, {59s, Event::Sent}}, 59900ms, false},
+      {"blocks for 60 s, no answer", {{0s, Event::Sent}, {30s, Event::Sent}}, 60s, true},
+      {"answers keep it alive", {{0s, Event::Sent}, {50s, Event::Answered}, {55s, Event::Sent}}, 110s, false},
+      {"owed again after its answer", {{0s, Event::Sent}, {50s, Event::Answered}, {55s, Event::Sent}}, 115s, true},
+      {"the stop clears a block owed before", {{0s, Event::Sent}, {10s, Event::Restarted}}, 3600s, false},
+      {"after a pause the wait starts with the next block",
+       {{0s, Event::Sent}, {10s, Event::Restarted}, {3000s, Event::Sent}},
+       3059s,
+       false},
+  };
+  for (const Case& c : cases) {
+    const Clock::time_point t0{};
+    ViewerAnswerWatch watch;
+    for (const Step& s : c.steps) {
+      if (s.event == Event::Sent) watch.BlockSent(t0 + s.at);
+      if (s.event == Event::Answered) watch.Answered();
+      if (s.event == Event::Restarted) watch.FlowRestarted();
+    }
+    EXPECT_EQ(watch.Silent(t0 + c.checkedAt), c.silent) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quelvar

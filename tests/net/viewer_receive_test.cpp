@@ -154,7 +154,7 @@ TEST_F(ViewerReceiveTest, FailedPreparationStopsTheRun) {
   EXPECT_EQ(host.stops, 1);
   EXPECT_EQ(host.statuses, (std::vector<std::string>{kStarted, "系统参数设置错误!"}));
   EXPECT_TRUE(host.blocks.empty());
-  EXPECT_TRUE(host.runLog.empty());
+  EXPECT_EQ(host.runLog, std::vector<std::string>{std::string(kStopReasonPrefix) + "系统参数设置错误!"});
 }
 
 // Records the configuration checks refuse are handled as malformed ones:
@@ -189,7 +189,7 @@ TEST_F(ViewerReceiveTest, RecordThatTheConfigurationChecksRefuseIsNotLent_Mended
     EXPECT_EQ(h.prepared, 0) << c.what;
     EXPECT_EQ(h.stops, 1) << c.what;
     EXPECT_EQ(h.statuses, (std::vector<std::string>{kStarted, kBadConfig})) << c.what;
-    EXPECT_TRUE(h.runLog.empty()) << c.what;
+    EXPECT_EQ(h.runLog, std::vector<std::string>{kStopReasonPrefix + std::string(kBadConfig)}) << c.what;
     EXPECT_TRUE(h.blocks.empty()) << c.what;
     EXPECT_EQ(r.BlockBytes(), 0u) << c.what;
   }
@@ -213,9 +213,54 @@ TEST_F(ViewerReceiveTest, OnlyCodeZeroStartsARawBlockAnUnknownCodeStopsTheRun_Me
     r.Feed(bytes.data(), bytes.size());
     EXPECT_EQ(h.stops, 1) << int(code);
     EXPECT_EQ(h.statuses, std::vector<std::string>{kUnknownBlockStatus}) << int(code);
+    ASSERT_FALSE(h.runLog.empty()) << int(code);
+    EXPECT_EQ(h.runLog.back(), kStopReasonPrefix + std::string(kUnknownBlockStatus)) << int(code);
     EXPECT_TRUE(h.blocks.empty()) << int(code);
     EXPECT_TRUE(h.acks.empty()) << int(code);
     EXPECT_EQ(r.BlockBytes(), 0u) << int(code);
+  }
+}
+
+// Each reason the viewer stops its run for goes to the run log after the
+// stop (whose own line says only that it stopped), as well as to the status
+// bar (mended: the run log showed a bare stop).
+TEST_F(ViewerReceiveTest, EveryStopReasonIsLoggedAfterTheStop_MendedBareStopLine) {
+  // Logs the stop as the stop command does, so the order can be seen.
+  class StopLoggingHost : public FakeViewerHost {
+   public:
+    using FakeViewerHost::FakeViewerHost;
+    void StopRunningMode() override {
+      runLog.push_back("停止");
+      FakeViewerHost::StopRunningMode();
+    }
+  };
+  struct Case {
+    const char* reason;
+    bool badRecord;
+    bool prepares;
+    uint8_t codeAfterRecord;
+  } cases[] = {
+      {kBadConfig, true, true, 2},
+      {"系统参数设置错误!", false, false, 2},
+      {kUnknownBlockStatus, false, true, 9},
+  };
+  for (const Case& c : cases) {
+    LiveConfig own;
+    StopLoggingHost h(own);
+    ViewerReceiver r(h, own, codec, gray);
+    h.Attach(r);
+    h.prepareResult = c.prepares;
+    r.Open();
+    ConfigRecord record = test::StationRecord(3, 2, 5);
+    if (c.badRecord) record.RecordSize = 1;
+    std::vector<uint8_t> bytes = StartMessage(record);
+    bytes.push_back(c.codeAfterRecord);
+    r.Feed(bytes.data(), bytes.size());
+    ASSERT_EQ(h.stops, 1) << c.reason;
+    ASSERT_GE(h.runLog.size(), 2u) << c.reason;
+    EXPECT_EQ(h.runLog[h.runLog.size() - 2], "停止") << c.reason;
+    EXPECT_EQ(h.runLog.back(), std::string("  停止原因:") + c.reason);
+    EXPECT_EQ(h.statuses.back(), c.reason);
   }
 }
 
