@@ -221,7 +221,7 @@ void TFormMatEng::FormDestroy() {
   // The place is kept without the status's extra lines: the next text may
   // need none.
   WindowGeometry place = CurrentWindowPlace(*this);
-  place.Height -= std::max(StatusText->height() - statusLineHeight_, 0);
+  place.Height -= std::max(StatusText->minimumHeight() - statusLineHeight_, 0);
   WriteWindowGeometry(registry_, state_.startup.AppKeyName, "FormMatEng", place);
 }
 
@@ -463,7 +463,8 @@ void TFormMatEng::FitStatusText() {
   // Before the first show the label has no width of its own yet.
   if (!isVisible()) return;
   const int lines = std::max(StatusText->heightForWidth(StatusText->width()), statusLineHeight_);
-  const int grow = lines - StatusText->height();
+  // Its set height, not its present one: the layout applies the set one later.
+  const int grow = lines - StatusText->minimumHeight();
   if (grow == 0) return;
   StatusText->setFixedHeight(lines);
   // The panel changes by the text's change, so the controls keep theirs.

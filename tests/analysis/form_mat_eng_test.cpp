@@ -38,6 +38,7 @@
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormMatEng.h"
 #include "engine/child_processes_support.h"
+#include "shell/WindowGeometry.h"
 #include "view/MainWindowWithData.h"
 
 namespace {
@@ -711,6 +712,7 @@ TEST_P(FormMatEngFailedStartTest, ThePanelShowsTheLibrarysReason) {
   setenv("HALDREVON_OCTAVE", GetParam().program, 1);
   Build(true, true);
   panel->show();
+  const int shownHeight = panel->height();
   StartAndWait();
   EXPECT_EQ(Status(), GetParam().status);
   EXPECT_EQ(panel->Session.EngineStarted, 0);
@@ -733,6 +735,11 @@ TEST_P(FormMatEngFailedStartTest, ThePanelShowsTheLibrarysReason) {
   EXPECT_TRUE(text->wordWrap());
   EXPECT_EQ(text->height() > text->fontMetrics().lineSpacing() * 3 / 2, GetParam().wraps);
   EXPECT_LE(panel->ButtonTransfer->geometry().bottom(), panel->ButtonTransfer->parentWidget()->height());
+  // Its place is saved without the extra lines.
+  panel->FormDestroy();
+  WindowGeometry saved;
+  ASSERT_TRUE(ReadWindowGeometry(registry, state.startup.AppKeyName, "FormMatEng", saved));
+  EXPECT_EQ(saved.Height, shownHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
