@@ -134,6 +134,12 @@ HALDREVON_EXPORT const char* EngineLastError(void) {
 }
 HALDREVON_CHECK_TYPE(EngineLastError, EngineLastErrorFn);
 
+HALDREVON_EXPORT int32_t EngineRunning(void) {
+  std::lock_guard guard(Lock());
+  return Engine().Running() ? 1 : 0;
+}
+HALDREVON_CHECK_TYPE(EngineRunning, EngineRunningFn);
+
 HALDREVON_EXPORT void CancelEngineStart(void) { Engine().CancelStart(); }
 HALDREVON_CHECK_TYPE(CancelEngineStart, EngineCancelStartFn);
 

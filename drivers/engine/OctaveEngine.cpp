@@ -36,6 +36,7 @@ constexpr double kStartSeconds = 60.0;
 constexpr double kDefaultEvaluateSeconds = 30.0;
 constexpr double kQuerySeconds = 10.0;
 constexpr double kCloseSeconds = 5.0;
+constexpr double kCloseStepSeconds = 0.02;  // how often a close looks for the end
 constexpr double kValuesPerSecond = 1.0e7;
 
 constexpr char kMarker[] = "@@HALDREVON@@ ";
@@ -356,17 +357,41 @@ std::string OctaveEngine::Quoted(const std::string& text) const {
   return out + "'";
 }
 
+OctaveEngine::ChildState OctaveEngine::State() const {
+  siginfo_t info{};
+  // WNOWAIT: an ended engine stays a zombie, so its number, and the number of
+  // its process group, stay ours until EndChild has killed the group.
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+    return info.si_pid == pid_ ? ChildState::kEnded : ChildState::kRuns;
+  }
+  return errno == ECHILD ? ChildState::kGone : ChildState::kRuns;
+}
+
 bool OctaveEngine::Running() {
   if (pid_ <= 0) return false;
-  int status = 0;
-  const pid_t r = waitpid(pid_, &status, WNOHANG);
-  // Ended, or reaped by someone else: either way the number is no longer ours.
-  if (r == pid_ || (r < 0 && errno == ECHILD)) {
+  const ChildState state = State();
+  if (state == ChildState::kRuns) return true;
+  // Reaped by someone else: the number may no longer be ours, so nothing
+  // is signalled.
+  if (state == ChildState::kGone) pid_ = -1;
+  Abandon("the engine has ended");
+  return false;
+}
+
+void OctaveEngine::EndChild() {
+  if (pid_ <= 0) return;
+  if (State() == ChildState::kGone) {
     pid_ = -1;
-    Abandon("the engine has ended");
-    return false;
+    return;
   }
-  return true;
+  // The whole group: what the engine started (a shell's children, programs
+  // Octave runs with system()) would otherwise live on without it.
+  kill(-pid_, SIGKILL);
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
 }
 
 bool OctaveEngine::Start() {
@@ -443,6 +468,9 @@ bool OctaveEngine::StartChild() {
   };
   int forkError = 0;
   const pid_t pid = TheForker().Fork(child, forkError);
+  // Here too, so that the group exists before anything can signal it (the
+  // child's own call may not have run yet).
+  if (pid > 0) setpgid(pid, pid);
   close(sv[1]);
   if (pid < 0) {
     Fail(std::string("no process: ") + std::strerror(forkError));
@@ -474,29 +502,23 @@ void OctaveEngine::Close() {
   if (pid_ > 0) {
     static constexpr char kExit[] = "exit(0);\n";
     send(fd_, kExit, sizeof kExit - 1, MSG_NOSIGNAL);
-    // Wait for the end of its output, then for the process; it is killed
-    // when it takes longer than the grace period.
+    // Wait for the engine to end, reading (and dropping) what it still
+    // prints; it is killed when it takes longer than the grace period. A
+    // child it started may hold the socket open: its end is not waited for.
     const double deadline = Now() + kCloseSeconds;
+    bool heard = fd_ >= 0;
     char buf[4096];
-    for (;;) {
+    while (State() == ChildState::kRuns) {
       const double left = deadline - Now();
       if (left <= 0) break;
+      const int wait = static_cast<int>(std::min(left, kCloseStepSeconds) * 1000) + 1;
       pollfd p{fd_, POLLIN, 0};
-      const int r = poll(&p, 1, static_cast<int>(left * 1000) + 1);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+      const int r = heard ? poll(&p, 1, wait) : poll(nullptr, 0, wait);
+      if (r <= 0 || !heard) continue;
+      const ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) heard = false;
     }
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0 && Now() < deadline) {
-      pollfd none{-1, 0, 0};
-      poll(&none, 0, 10);
-    }
-    if (waitpid(pid_, &status, WNOHANG) == 0) kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    EndChild();
   }
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -505,12 +527,7 @@ void OctaveEngine::Close() {
 
 void OctaveEngine::Abandon(const char* why) {
   Fail(why);
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  EndChild();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   capacity_ = 0;

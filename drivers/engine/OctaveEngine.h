@@ -75,6 +75,10 @@ class OctaveEngine {
   bool ReadReply(int64_t sequence, double timeoutSeconds, Reply& reply);
   void Forward(const std::string& line) const;
   void Abandon(const char* why);
+  enum class ChildState { kRuns, kEnded, kGone };  // kGone: reaped by someone else
+  ChildState State() const;
+  // Kills the child's process group and reaps the child.
+  void EndChild();
   void RemoveDirectory();
   std::string Quoted(const std::string& text) const;
 

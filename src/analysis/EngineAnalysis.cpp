@@ -43,8 +43,22 @@ void Say(const EnginePanelHooks& hooks, const std::string& text) {
   if (hooks.Status) hooks.Status(text);
 }
 
-void SendCommand(const EngineEntries& entries, const std::string& command) {
-  if (entries.SendCmd != nullptr) entries.SendCmd(command.c_str());
+// A failure or refusal, which the window keeps on show.
+void Refuse(const EnginePanelHooks& hooks, const std::string& text) {
+  if (hooks.Failure)
+    hooks.Failure(text);
+  else
+    Say(hooks, text);
+}
+
+// The command's answer: 0 when it failed (or the engine rejected it).
+int32_t SendCommand(const EngineEntries& entries, const std::string& command) {
+  return entries.SendCmd != nullptr ? entries.SendCmd(command.c_str()) : 1;
+}
+
+std::string LastError(const EngineEntries& entries) {
+  const char* reason = entries.EngineLastError != nullptr ? entries.EngineLastError() : nullptr;
+  return reason != nullptr ? std::string(reason) : std::string();
 }
 
 }  // namespace
@@ -61,6 +75,7 @@ EngineEntries BindEngineEntries(const platform::DynamicLibrary& module) {
   e.GetMatlabDoubleVar = module.Entry<EngineGetDoubleVarFn>("GetMatlabDoubleVar");
   e.GetMatlabComplexVar = module.Entry<EngineGetComplexVarFn>("GetMatlabComplexVar");
   e.EngineLastError = module.Entry<EngineLastErrorFn>("EngineLastError");
+  e.EngineRunning = module.Entry<EngineRunningFn>("EngineRunning");
   e.CancelEngineStart = module.Entry<EngineCancelStartFn>("CancelEngineStart");
   e.CancelEngineCommand = module.Entry<EngineCancelCommandFn>("CancelEngineCommand");
   return e;
@@ -147,9 +162,7 @@ EngineStartResult RunEngineStart(const EngineEntries& entries) {
   EngineStartResult r;
   if (entries.InitialEngine == nullptr) return r;
   r.Answer = entries.InitialEngine();
-  if (r.Answer != 1 && entries.EngineLastError != nullptr) {
-    if (const char* reason = entries.EngineLastError()) r.Reason = reason;
-  }
+  if (r.Answer != 1) r.Reason = LastError(entries);
   return r;
 }
 
@@ -159,8 +172,8 @@ bool ApplyEngineStart(EngineSession& session, const EngineStartResult& result, c
     return false;
   }
   if (result.Answer != 1) {
-    Say(hooks, result.Reason.empty() ? std::string(kEngineStartFailedText)
-                                     : std::string(kEngineStartFailedText) + ": " + result.Reason);
+    Refuse(hooks, result.Reason.empty() ? std::string(kEngineStartFailedText)
+                                        : std::string(kEngineStartFailedText) + ": " + result.Reason);
     return false;
   }
   session.EngineStarted = 1;
@@ -178,7 +191,18 @@ void CloseEngineSession(EngineSession& session, const EnginePanelHooks& hooks) {
 
 void CloseCancelledEngine(EngineSession& session, const EnginePanelHooks& hooks) {
   CloseEngineSession(session, EnginePanelHooks{});
-  Say(hooks, kEngineCommandCancelledText);
+  Refuse(hooks, kEngineCommandCancelledText);
+}
+
+std::string EngineLostStatus(const std::string& reason) {
+  return reason.empty() ? std::string(kEngineLostText) : std::string(kEngineLostText) + " 原因: " + reason;
+}
+
+void CloseLostEngine(EngineSession& session, const std::string& reason, const EnginePanelHooks& hooks) {
+  // The library has closed it already; the close also drops a cancel that
+  // came after the last call.
+  CloseEngineSession(session, EnginePanelHooks{});
+  Refuse(hooks, EngineLostStatus(reason));
 }
 
 bool StartOrCloseEngine(EngineSession& session, const EnginePanelHooks& hooks) {
@@ -259,18 +283,18 @@ struct EngineCallSequence::SendCopy {
 EngineOutcome EngineCallSequence::PrepareSend(EngineSession& session, const AppState& state, bool origAD,
                                               const EnginePanelHooks& hooks) {
   if (session.EngineStarted == 0) {
-    Say(hooks, "错误!未启动MATLAB!");
+    Refuse(hooks, "错误!未启动MATLAB!");
     return End(hooks, EngineOutcome::kRefused);
   }
   session.EngineDataSent = 0;
   if (state.display.DispValid == 0) {
-    Say(hooks, "错误!无AD数据!");
+    Refuse(hooks, "错误!无AD数据!");
     return End(hooks, EngineOutcome::kNotSent);
   }
   const LiveConfig& c = state.config;
   const int32_t analog = AnalogChannels(c);
   if (analog == 0) {
-    Say(hooks, kPanelNoAnalogText);
+    Refuse(hooks, kPanelNoAnalogText);
     return End(hooks, EngineOutcome::kNotSent);
   }
   Say(hooks, "提示: 正进行AD数据预处理...");
@@ -312,6 +336,7 @@ EngineOutcome EngineCallSequence::PrepareSend(EngineSession& session, const AppS
   send_ = std::move(copy);
   entries_ = session.Entries;
   sent_ = 0;
+  lost_ = false;
   step_ = Step::kSend;
   return EngineOutcome::kPending;
 }
@@ -329,7 +354,7 @@ EngineOutcome EngineCallSequence::BeginAnalysis(EngineSession& session, const Ap
   kind_ = request.Analysis;
   const EngineAnalysisRow& row = EngineAnalysisRowOf(kind_);
   if (session.EngineStarted == 0) {
-    Say(hooks, "未启动Matlab.");
+    Refuse(hooks, "未启动Matlab.");
     return EngineOutcome::kRefused;
   }
   // A trace on a switch input has no column in AD (and no entry in the rate
@@ -337,7 +362,7 @@ EngineOutcome EngineCallSequence::BeginAnalysis(EngineSession& session, const Ap
   const LiveConfig& c = state.config;
   const int32_t analog = AnalogChannels(c);
   if (analog == 0) {
-    Say(hooks, kPanelNoAnalogText);
+    Refuse(hooks, kPanelNoAnalogText);
     return EngineOutcome::kRefused;
   }
   const int32_t mode = state.display.DataSourceMode;
@@ -345,14 +370,14 @@ EngineOutcome EngineCallSequence::BeginAnalysis(EngineSession& session, const Ap
   const PanelChannel second = ResolvePanelChannel(2, request.Chn2Text, analog, mode, state.oscilTool);
   const bool pair = row.Channels == 2;
   if (!first.analog || (pair && !second.analog)) {
-    Say(hooks, kPanelSwitchChannelText);
+    Refuse(hooks, kPanelSwitchChannelText);
     return EngineOutcome::kRefused;
   }
   c1_ = first.channel;
   c2_ = second.channel;
   multiplier_ = state.layout.MultiFreqTable[static_cast<size_t>(c1_)];
   if (pair && multiplier_ != state.layout.MultiFreqTable[static_cast<size_t>(c2_)]) {
-    Say(hooks, kPanelRatesDifferText);
+    Refuse(hooks, kPanelRatesDifferText);
     return EngineOutcome::kRefused;
   }
   // The edits' texts are read as numbers: nothing typed reaches the command.
@@ -383,6 +408,7 @@ EngineOutcome EngineCallSequence::PrepareCommand(EngineSession& session, const E
   count_ = 0;
   x_.clear();
   y_.clear();
+  lost_ = false;
   step_ = Step::kCommand;
   return EngineOutcome::kPending;
 }
@@ -404,14 +430,35 @@ void EngineCallSequence::RunCalls() {
                                s.multiFreq.data(), s.extraFirst.data(), s.extraLast.data(), s.xPosition, s.width,
                                s.rate, s.vZero, s.adMax);
     }
+    if (sent_ == 0) EngineGone();
     return;
   }
   if (step_ != Step::kCommand) return;
-  for (const std::string& command : commands_) SendCommand(entries_, command);
+  // A command the engine rejects fails too, and the analysis goes on (it
+  // shows as a missing result); one under which the engine went ends it.
+  for (const std::string& command : commands_) {
+    if (SendCommand(entries_, command) == 0 && EngineGone()) return;
+  }
   if (!fetch_) return;
   const EngineAnalysisRow& row = EngineAnalysisRowOf(kind_);
   count_ = entries_.GetMatlabVarSize != nullptr ? entries_.GetMatlabVarSize(row.Result) : 0;
-  if (count_ > 0 && FetchEngineVariable(entries_, y_, row.Result, row.Complex, count_, row.Axis, x_) == 0) count_ = 0;
+  if (count_ <= 0) {
+    count_ = 0;
+    EngineGone();
+    return;
+  }
+  if (FetchEngineVariable(entries_, y_, row.Result, row.Complex, count_, row.Axis, x_) == 0) {
+    count_ = 0;
+    EngineGone();
+  }
+}
+
+bool EngineCallSequence::EngineGone() {
+  // A library that cannot say is taken to run on, as it always was.
+  if (entries_.EngineRunning == nullptr || entries_.EngineRunning() != 0) return false;
+  lost_ = true;
+  lostReason_ = LastError(entries_);
+  return true;
 }
 
 EngineOutcome EngineCallSequence::End(const EnginePanelHooks& hooks, EngineOutcome outcome) {
@@ -423,10 +470,14 @@ EngineOutcome EngineCallSequence::End(const EnginePanelHooks& hooks, EngineOutco
 }
 
 EngineOutcome EngineCallSequence::Resume(EngineSession& session, const EnginePanelHooks& hooks) {
+  if (lost_ && step_ != Step::kNone) {
+    CloseLostEngine(session, lostReason_, hooks);
+    return End(hooks, EngineOutcome::kLost);
+  }
   if (step_ == Step::kSend) {
     send_.reset();
     if (sent_ == 0) {
-      Say(hooks, "送AD值到MATLAB失败!");
+      Refuse(hooks, "送AD值到MATLAB失败!");
       return End(hooks, EngineOutcome::kNotSent);
     }
     Say(hooks, "变量名有:采样值AD(iPoint,iChn),采样时间Fs,ChnName(),ChnUint()");
@@ -448,7 +499,7 @@ EngineOutcome EngineCallSequence::Resume(EngineSession& session, const EnginePan
     olderForm_ = true;
     return PrepareCommand(session, hooks);
   }
-  Say(hooks, row.Failure);
+  Refuse(hooks, row.Failure);
   return End(hooks, EngineOutcome::kFailed);
 }
 

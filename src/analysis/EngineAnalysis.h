@@ -35,9 +35,11 @@ struct EngineEntries {
   EngineGetVarSizeFn GetMatlabVarSize = nullptr;
   EngineGetDoubleVarFn GetMatlabDoubleVar = nullptr;
   EngineGetComplexVarFn GetMatlabComplexVar = nullptr;
-  // Optional: the reason of a failure, the cancel of a start and that of a
-  // pending send, command or fetch.
+  // Optional: the reason of a failure, whether the engine still runs after a
+  // failed call, the cancel of a start and that of a pending send, command
+  // or fetch.
   EngineLastErrorFn EngineLastError = nullptr;
+  EngineRunningFn EngineRunning = nullptr;
   EngineCancelStartFn CancelEngineStart = nullptr;
   EngineCancelCommandFn CancelEngineCommand = nullptr;
 };
@@ -117,6 +119,9 @@ struct EngineSession {
 // What the sequence tells its window.
 struct EnginePanelHooks {
   std::function<void(const std::string&)> Status;
+  // A failure or refusal: the window keeps it on show until the next
+  // command. Without this hook it goes to Status.
+  std::function<void(const std::string&)> Failure;
   // true: show the hourglass; false: restore it (always paired).
   std::function<void(bool)> Busy;
   // A send succeeded (the analysis buttons change).
@@ -138,6 +143,10 @@ inline constexpr const char* kEngineStartFailedText = "启动MATLAB失败";
 inline constexpr const char* kEngineWaitingPrefix = "等待MATLAB: ";
 inline constexpr const char* kEngineCancellingCommandText = "正在取消计算...";
 inline constexpr const char* kEngineCommandCancelledText = "计算已取消,MATLAB已关闭,请重新启动MATLAB.";
+inline constexpr const char* kEngineLostText = "MATLAB已关闭,请重新启动MATLAB.";
+// The status after the engine has gone under a call: kEngineLostText, then
+// the library's reason when it gives one.
+std::string EngineLostStatus(const std::string& reason);
 
 // What a start came to.
 struct EngineStartResult {
@@ -163,6 +172,11 @@ void CloseEngineSession(EngineSession& session, const EnginePanelHooks& hooks);
 // that gave a call up has closed it already; the close also drops a cancel
 // that reached the library after its last call), and the status says so.
 void CloseCancelledEngine(EngineSession& session, const EnginePanelHooks& hooks);
+
+// After a call under which the engine went (it ended, or the library gave
+// the call up after its time-out): closed as by "关闭MATLAB", and the status
+// gives the library's reason.
+void CloseLostEngine(EngineSession& session, const std::string& reason, const EnginePanelHooks& hooks);
 
 // Starts the engine on this thread, or closes it when started; the new
 // EngineStarted.
@@ -215,6 +229,7 @@ enum class EngineOutcome {
   kShown,    // handed to the result window
   kFailed,   // no result variable, or a failed fetch
   kPending,  // library calls wait: RunCalls, then Resume
+  kLost,     // the engine went under a call: it is closed (CloseLostEngine)
 };
 
 // A send, or an analysis, cut at its library calls so that they can run on
@@ -243,6 +258,10 @@ class EngineCallSequence {
   EngineOutcome PrepareSend(EngineSession& session, const AppState& state, bool origAD, const EnginePanelHooks& hooks);
   EngineOutcome PrepareCommand(EngineSession& session, const EnginePanelHooks& hooks);
   EngineOutcome End(const EnginePanelHooks& hooks, EngineOutcome outcome);
+  // After a call that failed: true when the engine has gone (the library
+  // says so through "EngineRunning"); its reason is kept for Resume. A
+  // refusal, or a command the engine rejected, leaves it running.
+  bool EngineGone();
 
   Step step_ = Step::kNone;
   EngineEntries entries_;
@@ -262,6 +281,9 @@ class EngineCallSequence {
   bool fetch_ = false;
   int32_t count_ = 0;
   std::vector<double> x_, y_;
+  // The engine went under the current step's calls, and why.
+  bool lost_ = false;
+  std::string lostReason_;
 };
 
 // Runs a sequence's calls on a worker thread; `finished` is called on the

@@ -45,12 +45,18 @@ typedef int32_t (*EngineGetDoubleVarFn)(double* destination, const char* name);
 // Copies the magnitude of each element; nonzero on success.
 typedef int32_t (*EngineGetComplexVarFn)(double* destination, const char* name);
 
-// Three optional entries beyond the eight; a library without them still works.
+// Four optional entries beyond the eight; a library without them still works.
 //
 // "EngineLastError": the reason of the library's latest failure (its own
 // words, also written to standard error); "" before any and after a start
 // that succeeded. The text stays valid until the next call of any entry.
 typedef const char* (*EngineLastErrorFn)(void);
+
+// "EngineRunning": 1 while the engine runs. After a call that failed it
+// tells a refusal or a command the engine rejected (the engine still runs)
+// from an engine that has gone (it ended, did not answer in time, or the
+// call was cancelled: the library has closed it).
+typedef int32_t (*EngineRunningFn)(void);
 
 // "CancelEngineStart": callable from any thread while "InitialEngine" runs on
 // another; the start gives up at once, ends its child and returns 0. A cancel

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QToolButton>
@@ -25,6 +26,7 @@ namespace quelvar {
 namespace {
 
 constexpr int kDesignedLeft = 240, kDesignedTop = 180, kDesignedWidth = 440, kDesignedHeight = 238;
+constexpr int kBodyHeight = 212;  // the controls' area: the lowest row ends at 204
 constexpr int32_t kDesignedFftOrder = 8;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -138,6 +140,19 @@ TFormMatEng::TFormMatEng(AppState& state, platform::RegistryStore& registry, Mai
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
+  // The text wraps, so that a long reason is read whole; the panel grows to
+  // hold its lines and the controls keep their room.
+  StatusText = new QLabel(StatusBar1);
+  StatusText->setObjectName("StatusText");
+  StatusText->setWordWrap(true);
+  // One line of the panel's texts, Latin and Chinese alike, as the label
+  // measures a text.
+  statusLineHeight_ = StatusText->fontMetrics()
+                          .boundingRect(QRect(0, 0, 10000, 1000), Qt::TextWordWrap, QStringLiteral("启动MATLAB"))
+                          .height();
+  StatusText->setFixedHeight(statusLineHeight_);
+  StatusBar1->addWidget(StatusText, 1);
+  body->setMinimumHeight(kBodyHeight);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -203,15 +218,23 @@ void TFormMatEng::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   // The engine stays started: the library closes it when it is unloaded.
-  SaveWindowPlace(*this, registry_, state_.startup.AppKeyName, "FormMatEng");
+  // The place is kept without the status's extra lines: the next text may
+  // need none.
+  WindowGeometry place = CurrentWindowPlace(*this);
+  place.Height -= std::max(StatusText->minimumHeight() - statusLineHeight_, 0);
+  WriteWindowGeometry(registry_, state_.startup.AppKeyName, "FormMatEng", place);
 }
 
 void TFormMatEng::FormActivate() {
+  // A failure or refusal on show stays until the next command: the
+  // activation updates the edits and hints but does not cover it.
+  activating_ = true;
   EditChn1Change();
   EditChn2Change();
   const std::string points = std::to_string(state_.wave.DisplayWidth);
   EditFFT->setToolTip(Q("数据点数:" + points));
   ShowStatus(state_.display.DispValid != 0 ? "提示:处理的数据点数=" + points : "警告:没有AD数据可供处理!");
+  activating_ = false;
   // While the engine starts, the status keeps saying so.
   if (StartPending()) ShowStatus(ButtonStart->isEnabled() ? kEngineStartingText : kEngineCancellingText);
   // While the engine calculates, the status keeps its last step.
@@ -225,6 +248,7 @@ void TFormMatEng::FormHide() {
 }
 
 void TFormMatEng::ButtonStartClick() {
+  statusHeld_ = false;
   if (CallsPending()) {
     // "取消计算": the button waits for the worker's answer. Without the
     // library's cancel it is off: the library must not be closed under a
@@ -273,6 +297,7 @@ void TFormMatEng::ShowEngineState(bool started) {
 
 void TFormMatEng::ButtonSendClick() {
   if (CallsPending() || StartPending()) return;
+  statusHeld_ = false;
   analysing_ = false;
   Launch(sequence_.BeginSend(Session, state_, CheckBoxOrigAD->isChecked(), Hooks()));
 }
@@ -282,6 +307,8 @@ void TFormMatEng::ButtonSendClick() {
 void TFormMatEng::Launch(EngineOutcome outcome) {
   if (outcome != EngineOutcome::kPending) {
     SetCallsPending(false);
+    // The engine went under a call: the sequence has closed it.
+    if (outcome == EngineOutcome::kLost) ShowEngineState(false);
     if (analysing_ && outcome == EngineOutcome::kShown && analysis_ != EngineAnalysis::kBurg) {
       main_.SetSpectrumViewAvailable(true);
     }
@@ -346,6 +373,8 @@ void TFormMatEng::ShowPendingStatus() {
 }
 
 void TFormMatEng::ChannelChange(int32_t edit, QLineEdit* editBox, EditUpDown* upDown, const char* statusPrefix) {
+  // An edit of the user's is a command; the activation's run is not.
+  if (!activating_) statusHeld_ = false;
   const int32_t analog = std::clamp(state_.config.Analog_Num, 0, kMaxAnalogChannels);
   const PanelChannel c =
       ResolvePanelChannel(edit, editBox->text().toStdString(), analog, state_.display.DataSourceMode, state_.oscilTool);
@@ -391,6 +420,7 @@ void TFormMatEng::ButtonDispSpectClick() {
 
 void TFormMatEng::Analyse(EngineAnalysis analysis) {
   if (CallsPending() || StartPending()) return;
+  statusHeld_ = false;
   EngineAnalysisRequest request;
   request.Analysis = analysis;
   request.Chn1Text = EditChn1->text().toStdString();
@@ -421,15 +451,36 @@ void TFormMatEng::DataSent() {
 }
 
 void TFormMatEng::ShowStatus(const std::string& text) {
+  if (activating_ && statusHeld_) return;
   lastStatus_ = text;
-  StatusBar1->showMessage(Q(text));
+  StatusText->setText(Q(text));
+  FitStatusText();
   // Each step's text shows while the engine works on the next.
   StatusBar1->repaint();
+}
+
+void TFormMatEng::FitStatusText() {
+  // Before the first show the label has no width of its own yet.
+  if (!isVisible()) return;
+  const int lines = std::max(StatusText->heightForWidth(StatusText->width()), statusLineHeight_);
+  // Its set height, not its present one: the layout applies the set one later.
+  const int grow = lines - StatusText->minimumHeight();
+  if (grow == 0) return;
+  StatusText->setFixedHeight(lines);
+  // The panel changes by the text's change, so the controls keep theirs.
+  resize(width(), height() + grow);
+}
+
+void TFormMatEng::ShowFailure(const std::string& text) {
+  statusHeld_ = false;
+  ShowStatus(text);
+  statusHeld_ = true;
 }
 
 EnginePanelHooks TFormMatEng::Hooks() {
   EnginePanelHooks h;
   h.Status = [this](const std::string& text) { ShowStatus(text); };
+  h.Failure = [this](const std::string& text) { ShowFailure(text); };
   h.Busy = ShowBusy;
   h.Sent = [this] { DataSent(); };
   h.ClearResult = [this] {
@@ -445,6 +496,13 @@ EnginePanelHooks TFormMatEng::Hooks() {
 void TFormMatEng::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FormActivate();
+  FitStatusText();
+}
+
+void TFormMatEng::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Another width may need another number of lines.
+  if (event->size().width() != event->oldSize().width()) FitStatusText();
 }
 
 void TFormMatEng::hideEvent(QHideEvent* event) {

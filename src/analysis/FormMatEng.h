@@ -78,6 +78,7 @@ class TFormMatEng : public QWidget {
   QPushButton* ButtonAutoCorr = nullptr;
   QPushButton* ButtonCorr = nullptr;
   QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusText = nullptr;  // StatusBar1's text, wrapped
 
   // A start runs on its worker thread.
   bool StartPending() const { return starter_.Pending(); }
@@ -111,6 +112,7 @@ class TFormMatEng : public QWidget {
  protected:
   void showEvent(class QShowEvent* event) override;
   void hideEvent(class QHideEvent* event) override;
+  void resizeEvent(class QResizeEvent* event) override;
   void changeEvent(class QEvent* event) override;
 
  private:
@@ -127,6 +129,10 @@ class TFormMatEng : public QWidget {
   void SetAnalysisButtons(bool enabled);
   void DataSent();
   void ShowStatus(const std::string& text);
+  // A failure or refusal: kept on show until the next command.
+  void ShowFailure(const std::string& text);
+  // The status label as tall as its lines at its width.
+  void FitStatusText();
   EnginePanelHooks Hooks();
 
   AppState& state_;
@@ -144,6 +150,9 @@ class TFormMatEng : public QWidget {
   bool startWasEnabled_ = true, sendWasEnabled_ = false;
   QString startWasText_;
   std::string lastStatus_;
+  int statusLineHeight_ = 0;   // the status label's height for one line
+  bool statusHeld_ = false;    // the status is a failure or refusal
+  bool activating_ = false;    // FormActivate runs
   std::string pendingStatus_;  // the pending step's own text
   EngineCallWorker caller_;    // last: joined first, while the panel is whole
 };

@@ -776,6 +776,103 @@ TEST_F(EngineSequenceTest, AFailedSendStopsTheAnalysisAndRestoresTheCursor) {
   EXPECT_EQ(busyShown, 2);
 }
 
+// ---- an engine that goes under a call ----
+
+// The library's "EngineRunning" after a failed call.
+int32_t engineRuns = 1;
+int32_t StubRunning() {
+  stub->calls.push_back("running");
+  return engineRuns;
+}
+
+struct LostCase {
+  const char* name;
+  bool sendAlone;      // the send button, else the analysis
+  A analysis;          // without a stored result its commands fail
+  int32_t sendResult;  // 0: the send fails
+  int32_t directDisplay;
+  const char* reason;       // EngineLastError's text; nullptr: no such entry
+  EngineOutcome whileRuns;  // the same failure while the engine still runs
+  size_t commandsWhenGone;  // commands sent before the sequence stopped
+  const char* status;       // once the engine has gone
+};
+
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+
+class EngineLostTest : public EngineSequenceTest, public ::testing::WithParamInterface<LostCase> {};
+
+// Mended: a send or command under which the engine went (it did not answer
+// in time and the library killed it) left the panel started, with the
+// command's line on show as if it had run.
+TEST_P(EngineLostTest, AFailedCallOfAnEngineThatWentClosesItAndGivesTheReason) {
+  const LostCase& k = GetParam();
+  engine.sendResult = k.sendResult;
+  session.DirectDisplay = k.directDisplay;
+  session.Entries.EngineRunning = StubRunning;
+  session.Entries.EngineLastError = k.reason != nullptr ? StubLastError : nullptr;
+  lastErrorText = k.reason;
+  const auto run = [&] {
+    if (!k.sendAlone) return Run(k.analysis);
+    return SendDisplayData(session, state, false, hooks) ? EngineOutcome::kSent : EngineOutcome::kNotSent;
+  };
+  // A refusal, or a command the engine rejected: it runs on, as before.
+  engineRuns = 1;
+  EXPECT_EQ(run(), k.whileRuns);
+  EXPECT_EQ(session.EngineStarted, 1);
+  EXPECT_FALSE(Called("close"));
+
+  engine.calls.clear();
+  statuses.clear();
+  engineRuns = 0;
+  if (k.sendAlone) {
+    EXPECT_FALSE(SendDisplayData(session, state, false, hooks));
+  } else {
+    EXPECT_EQ(Run(k.analysis), EngineOutcome::kLost);
+  }
+  EXPECT_EQ(Commands().size(), k.commandsWhenGone);
+  EXPECT_FALSE(Called("size:"));
+  EXPECT_EQ(engine.calls.back(), "close");
+  EXPECT_EQ(session.EngineStarted, 0);
+  EXPECT_EQ(session.EngineDataSent, 0);
+  EXPECT_EQ(statuses.back(), k.status);
+  EXPECT_TRUE(handed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, EngineLostTest,
+    ::testing::Values(LostCase{"TheSendAlone", true, A::kPowerDensity, 0, 1, "the engine did not answer in time",
+                               EngineOutcome::kNotSent, 0,
+                               "MATLAB已关闭,请重新启动MATLAB. 原因: the engine did not answer in time"},
+                      LostCase{"TheAnalysissSend", false, A::kCoherence, 0, 1, "the engine has ended",
+                               EngineOutcome::kNotSent, 0, "MATLAB已关闭,请重新启动MATLAB. 原因: the engine has ended"},
+                      // The correlation's plot command is not sent after its command failed so.
+                      LostCase{"ACommandTheEngineDraws", false, A::kAutoCorrelation, 1, 0,
+                               "the engine did not answer in time", EngineOutcome::kDrawn, 1,
+                               "MATLAB已关闭,请重新启动MATLAB. 原因: the engine did not answer in time"},
+                      // No older form of the power density follows.
+                      LostCase{"ACommandWhoseResultIsFetched", false, A::kPowerDensity, 1, 1, nullptr,
+                               EngineOutcome::kFailed, 1, "MATLAB已关闭,请重新启动MATLAB."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineSequenceTest, FailuresAndRefusalsGoToTheFailureHookWhenThereIsOne) {
+  std::vector<std::string> failures;
+  hooks.Failure = [&](const std::string& t) { failures.push_back(t); };
+  state.layout.MultiFreqTable[1] = 4;
+  EXPECT_EQ(Run(A::kCrossPower), EngineOutcome::kRefused);
+  state.layout.MultiFreqTable[1] = 1;
+  EXPECT_EQ(Run(A::kCoherence), EngineOutcome::kFailed);
+  engine.results["[Pxx,f]=pwelch(AD(:,1),[],[],256,Fs);"] = {{"Pxx", {1.0}}, {"f", {0.0}}};
+  EXPECT_EQ(Run(A::kPowerDensity), EngineOutcome::kShown);
+  session.EngineStarted = 0;
+  engine.initialResult = 0;
+  EXPECT_FALSE(StartOrCloseEngine(session, hooks));
+  EXPECT_EQ(failures,
+            (std::vector<std::string>{"错误：两通道频率不同！", "错误: 计算相干函数失败!", "启动MATLAB失败"}));
+  // The steps' texts and a success go to Status.
+  EXPECT_EQ(statuses.back(), "功率谱图形已显示!");
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "错误: 计算相干函数失败!"), 0);
+}
+
 TEST_F(EngineSequenceTest, TypedNumbersReachTheCommandOnlyAsNumbers) {
   session.DirectDisplay = 0;
   state.layout.MultiFreqTable[3] = 4;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormMatEng.h"
 #include "engine/child_processes_support.h"
+#include "shell/WindowGeometry.h"
 #include "view/MainWindowWithData.h"
 
 namespace {
@@ -171,7 +173,7 @@ class FormMatEngTest : public test::MainWindowWithData {
     e.GetMatlabVarSize = StubNoVariable;
     panel->Session.Entries = e;
   }
-  std::string Status() const { return panel->StatusBar1->currentMessage().toStdString(); }
+  std::string Status() const { return panel->StatusText->text().toStdString(); }
   // The start runs on a worker: its answer comes back through the event loop.
   void StartAndWait() {
     panel->ButtonStart->click();
@@ -642,6 +644,31 @@ TEST_F(FormMatEngTest, FailedAnalysesRestoreTheCursorAndKeepNoResult) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Mended: activating the panel covered a failure or refusal with the number
+// of points before the user had read it.
+TEST_F(FormMatEngTest, AFailureOrRefusalStaysUntilTheNextCommand) {
+  Build();
+  UseStub();
+  StartAndWait();
+  state.layout.MultiFreqTable[1] = 4;
+  panel->EditChn2->setText("1");
+  panel->ButtonCPSD->click();
+  EXPECT_EQ(Status(), "错误：两通道频率不同！");
+  panel->FormActivate();
+  EXPECT_EQ(Status(), "错误：两通道频率不同！");
+  // The activation still does its other work.
+  state.wave.DisplayWidth = 777;
+  panel->FormActivate();
+  EXPECT_EQ(panel->EditFFT->toolTip().toStdString(), "数据点数:777");
+  EXPECT_EQ(Status(), "错误：两通道频率不同！");
+  // A command of the user's replaces it, and the activation speaks again.
+  panel->EditChn1->setText("2");
+  panel->EditChn1Change();
+  EXPECT_EQ(Status(), "提示:处理通道的名称为:电压");
+  panel->FormActivate();
+  EXPECT_EQ(Status(), "提示:处理的数据点数=777");
+}
+
 // ---- through GNU Octave ----
 
 using quelvar::test::Children;
@@ -674,6 +701,7 @@ struct FailedStartCase {
   const char* name;
   const char* program;
   const char* status;
+  bool wraps;  // longer than the panel is wide
 };
 
 void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.name; }
@@ -684,19 +712,42 @@ TEST_P(FormMatEngFailedStartTest, ThePanelShowsTheLibrarysReason) {
   setenv("HALDREVON_OCTAVE", GetParam().program, 1);
   Build(true, true);
   panel->show();
+  const int shownHeight = panel->height();
   StartAndWait();
   EXPECT_EQ(Status(), GetParam().status);
   EXPECT_EQ(panel->Session.EngineStarted, 0);
   EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
   EXPECT_FALSE(panel->ButtonSend->isEnabled());
   EXPECT_TRUE(Children().empty());
+  // Mended: activating the panel again (as the window system may do at any
+  // time after the show) replaced the reason by the number of points.
+  panel->FormActivate();
+  EXPECT_EQ(Status(), GetParam().status);
+  // Mended: the reason was cut at the panel's edge. It is shown whole, on
+  // as many lines as it needs, the panel grown to hold them and the
+  // controls keeping their room.
+  QLabel* text = panel->StatusText;
+  const auto whole = [&] {
+    const QRect inPanel(text->mapTo(panel.get(), QPoint(0, 0)), text->size());
+    return text->height() >= text->heightForWidth(text->width()) && panel->rect().contains(inPanel);
+  };
+  EXPECT_TRUE(RunEventsUntil(whole));
+  EXPECT_TRUE(text->wordWrap());
+  EXPECT_EQ(text->height() > text->fontMetrics().lineSpacing() * 3 / 2, GetParam().wraps);
+  EXPECT_LE(panel->ButtonTransfer->geometry().bottom(), panel->ButtonTransfer->parentWidget()->height());
+  // Its place is saved without the extra lines.
+  panel->FormDestroy();
+  WindowGeometry saved;
+  ASSERT_TRUE(ReadWindowGeometry(registry, state.startup.AppKeyName, "FormMatEng", saved));
+  EXPECT_EQ(saved.Height, shownHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FormMatEngFailedStartTest,
-    ::testing::Values(FailedStartCase{"NotInstalled", "/nonexistent/octave-cli",
-                                      "启动MATLAB失败: /nonexistent/octave-cli not found: GNU Octave is not installed"},
-                      FailedStartCase{"EndsAtOnce", "/bin/false", "启动MATLAB失败: /bin/false: the engine has ended"}),
+    ::testing::Values(
+        FailedStartCase{"NotInstalled", "/nonexistent/octave-cli",
+                        "启动MATLAB失败: /nonexistent/octave-cli not found: GNU Octave is not installed", true},
+        FailedStartCase{"EndsAtOnce", "/bin/false", "启动MATLAB失败: /bin/false: the engine has ended", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
@@ -743,16 +794,24 @@ TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
 TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   BuildWithEngine();
   if (HasFatalFailure()) return;
-  for (pid_t child : Children()) kill(child, SIGKILL);
+  // Ended before the click (the library then finds it ended, whatever it
+  // was about to ask).
+  for (pid_t child : Children()) {
+    kill(child, SIGKILL);
+    ASSERT_TRUE(test::WaitUntilGone(child, ""));
+  }
   panel->CheckBoxDirectDisp->click();
   resultWindow->Result.Valid = 1;
   panel->ButtonPSD->click();
   WaitForCalls();
-  EXPECT_EQ(Status(), "送AD值到MATLAB失败!");
+  // The panel shows the engine closed, with the library's reason.
+  EXPECT_EQ(Status(), "MATLAB已关闭,请重新启动MATLAB. 原因: the engine has ended");
+  EXPECT_EQ(panel->Session.EngineStarted, 0);
   EXPECT_EQ(panel->Session.EngineDataSent, 0);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  // Closed and started again, the panel works with a new engine.
-  panel->ButtonStart->click();
+  // Started again, the panel works with a new engine.
   StartAndWait();
   ASSERT_EQ(panel->Session.EngineStarted, 1);
   panel->ButtonAutoCorr->click();
@@ -761,5 +820,89 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   EXPECT_EQ(resultWindow->Result.Kind, kAnalysisAutoCorrelation);
   EXPECT_EQ(resultWindow->Result.Title, "转速的自相关函数");
 }
+
+// An engine that hangs: a shell standing in for Octave answers the start
+// (and, in some cases, the send) and then reads on without answering. The
+// library gives the call up after the command's time-out, set short here.
+struct HangCase {
+  const char* name;
+  int answered;  // requests answered: 1 the start, 2 also the send
+  bool direct;   // "独立图形": the result is fetched
+};
+
+void PrintTo(const HangCase& c, std::ostream* os) { *os << c.name; }
+
+class FormMatEngHungEngineTest : public FormMatEngOctaveTest, public ::testing::WithParamInterface<HangCase> {
+ protected:
+  std::string dir_;
+  void SetUp() override {
+    FormMatEngOctaveTest::SetUp();
+    char pattern[] = "/tmp/panel-hang-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    const std::string script = dir_ + "/octave-cli";
+    std::ofstream out(script);
+    out << "#!/bin/sh\nread boot\n";
+    for (int i = 0; i < GetParam().answered; ++i) {
+      out << "read request\nseq=${request#*(}\nseq=${seq%%[!0-9]*}\nprintf '\\n@@HALDREVON@@ %s 1 0\\n' \"$seq\"\n";
+    }
+    out << "exec cat > /dev/null\n";
+    out.close();
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    setenv("HALDREVON_OCTAVE", script.c_str(), 1);
+    // Long enough for the shell's answers on a loaded machine.
+    setenv("HALDREVON_EVALUATE_SECONDS", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("HALDREVON_EVALUATE_SECONDS");
+    FormMatEngOctaveTest::TearDown();
+    if (!dir_.empty()) {
+      unlink((dir_ + "/octave-cli").c_str());
+      rmdir(dir_.c_str());
+    }
+  }
+};
+
+// Mended: a call that timed out left the panel started, every analysis
+// enabled and the command's line on show as if it had run; the next action
+// said only "送AD值到MATLAB失败!".
+TEST_P(FormMatEngHungEngineTest, ACallThatTimesOutLeavesThePanelNotStartedWithTheLibrarysReason) {
+  Build(true, true);
+  panel->show();
+  StartAndWait();
+  ASSERT_EQ(panel->Session.EngineStarted, 1) << Status();
+  if (GetParam().direct) panel->CheckBoxDirectDisp->click();
+  panel->ButtonPSD->click();
+  WaitForCalls();
+  const std::string lost = "MATLAB已关闭,请重新启动MATLAB. 原因: the engine did not answer in time";
+  EXPECT_EQ(Status(), lost);
+  EXPECT_EQ(panel->Session.EngineStarted, 0);
+  EXPECT_EQ(panel->Session.EngineDataSent, 0);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
+  EXPECT_TRUE(panel->ButtonStart->isEnabled());
+  EXPECT_FALSE(panel->ButtonSend->isEnabled());
+  for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(Children().empty());
+  // It stays until the next command.
+  panel->FormActivate();
+  EXPECT_EQ(Status(), lost);
+
+  // Started again (with Octave), the panel works.
+  unsetenv("HALDREVON_EVALUATE_SECONDS");
+  setenv("HALDREVON_OCTAVE", "octave-cli", 1);
+  StartAndWait();
+  ASSERT_EQ(panel->Session.EngineStarted, 1) << Status();
+  panel->ButtonAutoCorr->click();
+  WaitForCalls();
+  EXPECT_EQ(Status(),
+            GetParam().direct ? "自相关函数图形已显示!" : "CMD:[c,lags]=xcorr(AD(:,1),'coeff');lags = lags/Fs;");
+  EXPECT_EQ(panel->Session.EngineStarted, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FormMatEngHungEngineTest,
+                         ::testing::Values(HangCase{"InTheSend", 1, true}, HangCase{"InTheDrawnCommand", 2, false},
+                                           HangCase{"InTheFetchedCommand", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -41,4 +41,46 @@ inline std::vector<pid_t> Children() {
   return out;
 }
 
+// Whether `pid` is a live process (not a zombie) whose command line begins
+// with `program`: a number that was reused, or a process that has ended and
+// waits to be reaped, does not count.
+inline bool Lives(pid_t pid, const std::string& program) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  const int statFd = open((dir + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (statFd < 0) return false;
+  char text[1024];
+  const ssize_t n = read(statFd, text, sizeof text - 1);
+  close(statFd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  const std::string stat(text);
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z') return false;
+  const int cmdFd = open((dir + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (cmdFd < 0) return false;
+  const ssize_t m = read(cmdFd, text, sizeof text - 1);
+  close(cmdFd);
+  return m > 0 && std::string(text, static_cast<size_t>(m)).rfind(program, 0) == 0;
+}
+
+// Polls until `condition` holds; false when it still does not after the
+// bound (generous: it only keeps a broken build from hanging).
+template <typename Condition>
+bool PollUntil(Condition condition) {
+  for (int i = 0; i < 12000; ++i) {
+    if (condition()) return true;
+    usleep(10000);
+  }
+  return condition();
+}
+
+// A process just forked may not have executed its program yet.
+inline bool WaitUntilLives(pid_t pid, const std::string& program) {
+  return PollUntil([&] { return Lives(pid, program); });
+}
+
+inline bool WaitUntilGone(pid_t pid, const std::string& program) {
+  return PollUntil([&] { return !Lives(pid, program); });
+}
+
 }  // namespace quelvar::test

@@ -185,7 +185,9 @@ class EngineLibraryTest : public ::testing::Test {
     lastError_ = lib_.Entry<EngineLastErrorFn>("EngineLastError");
     cancelStart_ = lib_.Entry<EngineCancelStartFn>("CancelEngineStart");
     cancelCommand_ = lib_.Entry<EngineCancelCommandFn>("CancelEngineCommand");
+    running_ = lib_.Entry<EngineRunningFn>("EngineRunning");
     ASSERT_NE(lastError_, nullptr);
+    ASSERT_NE(running_, nullptr);
     ASSERT_NE(cancelStart_, nullptr);
     ASSERT_NE(cancelCommand_, nullptr);
   }
@@ -245,6 +247,7 @@ class EngineLibraryTest : public ::testing::Test {
   EngineLastErrorFn lastError_ = nullptr;
   EngineCancelStartFn cancelStart_ = nullptr;
   EngineCancelCommandFn cancelCommand_ = nullptr;
+  EngineRunningFn running_ = nullptr;
 };
 
 // --- Starting and closing ---------------------------------------------------
@@ -520,8 +523,131 @@ TEST_F(EngineLibraryTest, ACommandThatDoesNotEndIsGivenUpAndTheEngineKilled) {
   EXPECT_EQ(sendCmd_("x = 1;"), 1);
 }
 
+// The panel asks after a failed call whether the engine still runs: a
+// rejected command or a refused send leave it, an engine that did not answer
+// in time or ended has gone, with its reason.
+TEST_F(EngineLibraryTest, EngineRunningTellsARefusalFromAnEngineThatWent) {
+  EXPECT_EQ(running_(), 0);  // before any start
+  StartWithTwoSines();
+  EXPECT_EQ(running_(), 1);
+  EXPECT_EQ(sendCmd_("error('boom');"), 0);
+  Display nothingShown = TwoSines();
+  nothingShown.width = 0;
+  EXPECT_EQ(SendOrig(nothingShown), 0);
+  EXPECT_EQ(varSize_("NoSuchThing"), 0);
+  EXPECT_EQ(running_(), 1);
+  EXPECT_EQ(LastError(), "");
+  {
+    ScopedEnv shortTimeOut("HALDREVON_EVALUATE_SECONDS", "1");
+    EXPECT_EQ(sendCmd_("pause(600);"), 0);
+  }
+  EXPECT_EQ(running_(), 0);
+  EXPECT_EQ(LastError(), "the engine did not answer in time");
+
+  // Killed between two calls: found ended once the kill has landed.
+  ASSERT_EQ(initial_(), 1);
+  const std::vector<pid_t> engine = Children();
+  ASSERT_EQ(engine.size(), 1u);
+  ASSERT_EQ(kill(engine[0], SIGKILL), 0);
+  EXPECT_TRUE(quelvar::test::PollUntil([&] { return running_() == 0; }));
+  EXPECT_EQ(LastError(), "the engine has ended");
+  EXPECT_TRUE(Children().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, DeadEngineTest,
                          ::testing::Values(EngineEnd{"Killed", true}, EngineEnd{"ExitCommand", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- What the engine started goes with it ------------------------------------
+
+// An engine that starts a `sleep` of its own and writes its number to a
+// file: Octave through system(), or a shell standing in for Octave whose
+// sleep also holds the engine's output open. The shell answers the start,
+// ends on the close's exit, and hangs in any other request after saying so
+// through a FIFO.
+struct ChildCase {
+  const char* name;
+  bool shell;   // else octave-cli
+  bool cancel;  // a hanging command cancelled, else the engine closed
+};
+
+void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.name; }
+
+class EngineChildTest : public EngineLibraryTest, public ::testing::WithParamInterface<ChildCase> {
+ protected:
+  void SetUp() override {
+    EngineLibraryTest::SetUp();
+    if (HasFatalFailure()) return;
+    char pattern[] = "/tmp/engine-child-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fifo_ = dir_ + "/up";
+    pidFile_ = dir_ + "/sleep.pid";
+    ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+    if (!GetParam().shell) return;
+    const std::string script = dir_ + "/octave-cli";
+    std::ofstream(script) << "#!/bin/sh\nsleep 1000 &\necho $! > '" << pidFile_
+                          << "'\nread boot\nread start\nseq=${start#*(}\nseq=${seq%%[!0-9]*}\n"
+                             "printf '\\n@@HALDREVON@@ %s 1 0\\n' \"$seq\"\nread request\n"
+                             "case \"$request\" in exit*) exit 0 ;; esac\necho up > '"
+                          << fifo_ << "'\nexec cat > /dev/null\n";
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    shellEnv_.emplace("HALDREVON_OCTAVE", script);
+  }
+  void TearDown() override {
+    // A sleep that outlived its engine is not left behind by the test.
+    if (sleeper_ > 0 && quelvar::test::Lives(sleeper_, "sleep")) kill(sleeper_, SIGKILL);
+    shellEnv_.reset();
+    EngineLibraryTest::TearDown();
+    if (!dir_.empty()) RemoveTree(dir_);
+  }
+  // Starts the engine; its sleep runs once this returns.
+  void StartWithChild() {
+    ASSERT_EQ(initial_(), 1);
+    if (!GetParam().shell) {
+      ASSERT_EQ(sendCmd_(("system('sleep 1000 & echo $! > " + pidFile_ + "');").c_str()), 1);
+    }
+    // Written before the start's answer, or before system() returned.
+    std::ifstream(pidFile_) >> sleeper_;
+    ASSERT_GT(sleeper_, 0);
+    ASSERT_TRUE(quelvar::test::WaitUntilLives(sleeper_, "sleep"));
+  }
+  void WaitUntilTheCommandRuns() {
+    std::ifstream up(fifo_);
+    std::string line;
+    std::getline(up, line);
+    ASSERT_EQ(line, "up");
+  }
+  std::string dir_, fifo_, pidFile_;
+  pid_t sleeper_ = -1;
+  std::optional<ScopedEnv> shellEnv_;
+};
+
+TEST_P(EngineChildTest, ACancelOrACloseEndsWhatTheEngineStarted) {
+  StartWithChild();
+  if (HasFatalFailure()) return;
+  if (GetParam().cancel) {
+    const std::string stuck =
+        GetParam().shell ? "x = 1;" : "f = fopen('" + fifo_ + "', 'w'); fputs(f, \"up\\n\"); fclose(f); pause(600);";
+    int32_t answer = -1;
+    std::thread command([&] { answer = sendCmd_(stuck.c_str()); });
+    WaitUntilTheCommandRuns();
+    cancelCommand_();
+    command.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(LastError(), "the command was cancelled");
+  } else {
+    close_();
+  }
+  EXPECT_TRUE(Children().empty());
+  EXPECT_TRUE(quelvar::test::WaitUntilGone(sleeper_, "sleep"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineChildTest,
+                         ::testing::Values(ChildCase{"OctaveClosed", false, false},
+                                           ChildCase{"OctaveCancelled", false, true},
+                                           ChildCase{"ShellClosed", true, false},
+                                           ChildCase{"ShellCancelled", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Sending the display data -----------------------------------------------
