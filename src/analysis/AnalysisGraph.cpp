@@ -246,8 +246,9 @@ void DrawYScale(Canvas& canvas, const Frame& f, const ResultYScale& y, bool logA
   }
 }
 
-// The X scale's labels, ticks and vertical grid lines.
-void DrawXScale(Canvas& canvas, const Frame& f, double xl, double xr, bool gridOn) {
+// The X scale's labels, ticks and vertical grid lines. No label starts left
+// of `labelsFrom`.
+void DrawXScale(Canvas& canvas, const Frame& f, double xl, double xr, bool gridOn, int labelsFrom) {
   const ResultXScale x = ComputeResultXScale(xl, xr);
   if (!x.Drawn) return;
   const ResultPlotRect& r = f.plot;
@@ -263,7 +264,7 @@ void DrawXScale(Canvas& canvas, const Frame& f, double xl, double xr, bool gridO
     // Centred under its tick, but kept on the canvas (the last one stands
     // at the right edge).
     const int width = canvas.TextWidth(text);
-    TextOn(canvas, f, std::max(0, std::min(pixel(v) - width / 2, f.W - width)), r.top + r.height + 5, text);
+    TextOn(canvas, f, std::max(labelsFrom, std::min(pixel(v) - width / 2, f.W - width)), r.top + r.height + 5, text);
   }
   canvas.SetPen({platform::kBlack, 1, platform::PenStyle::Solid});
   const int bottom = r.top + r.height;
@@ -353,7 +354,13 @@ bool DrawResultGraph(Canvas& canvas, const AnalysisResult& result, ResultViewSta
   DrawYScale(canvas, f, y, logAxis, view.YGridOn != 0);
   const double xl = result.X[static_cast<size_t>(view.FirstPoint)];
   const double xr = result.X[static_cast<size_t>(view.FirstPoint + view.VisiblePoints - 1)];
-  DrawXScale(canvas, f, xl, xr, view.XGridOn != 0);
+  // The lowest Y label, centred on the plot's bottom edge, reaches into the
+  // X labels' row: they start right of it.
+  int labelsFrom = 0;
+  if (r.top + r.height - f.h / 2 + f.h > r.top + r.height + 5) {
+    labelsFrom = canvas.TextWidth(ResultYLabelText(y, 0)) + kYLabelGap;
+  }
+  DrawXScale(canvas, f, xl, xr, view.XGridOn != 0, labelsFrom);
   canvas.SetPen({platform::kBlack, 1, platform::PenStyle::Solid});
   canvas.SetBrush({platform::kWhite, platform::BrushStyle::Clear});
   canvas.Rectangle({r.left, r.top, r.left + r.width + 1, r.top + r.height + 1});

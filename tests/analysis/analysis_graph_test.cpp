@@ -224,10 +224,12 @@ std::vector<CanvasOp> YLabelsOf(const RecordingCanvas& c, const std::string& axi
   return labels;
 }
 
-TEST(ResultGraphLayout, YLabelsEndShortOfTheTicksAndBelowTheAxisTitle) {
+TEST(ResultGraphLayout, YLabelsEndShortOfTheTicksAndNoTextsPrintOverEachOther) {
   struct Case {
     std::vector<double> y;
     bool logAxis;
+    int32_t visible = 0;  // 0: the whole curve
+    int32_t xPosition = 0;
   };
   const Case cases[] = {
       {{0.0, 0.5, 1.0, 0.25}, false},
@@ -236,12 +238,18 @@ TEST(ResultGraphLayout, YLabelsEndShortOfTheTicksAndBelowTheAxisTitle) {
       {{-123456.0, 5.0, 17.0}, false},
       {{1e-12, 3e-10, 1e-11}, true},  // -120 .. -95 dB
       {{2.5e-3, 1.6e-2, 7e-3}, false},
+      // A wide lowest Y label over a first X label on the left edge.
+      {{-0.00098, -0.00012, -0.0005, -0.0007, -0.0003, -0.0009, -0.0001, -0.0004}, false, 4, 4},
   };
   for (const Case& c : cases) {
     const AnalysisResult r = ResultOf(c.y);
     ResultViewState v = ViewOf(r, c.logAxis);
+    if (c.visible > 0) v.VisiblePoints = c.visible;
     RecordingCanvas canvas(400, 300);
-    DrawResultGraph(canvas, r, v, {});
+    ResultGraphInput input;
+    input.XPosition = c.xPosition;
+    DrawResultGraph(canvas, r, v, input);
+    EXPECT_EQ(testing_boxes::Overprints(TextsOf(canvas)), std::vector<std::string>{});
     const std::string title = r.YLabel + (c.logAxis ? "(dB)" : "");
     const std::vector<CanvasOp> labels = YLabelsOf(canvas, title);
     SCOPED_TRACE(labels.front().text);

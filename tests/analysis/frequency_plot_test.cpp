@@ -291,6 +291,7 @@ TEST(FrequencyPlotLayout, YLabelsEndShortOfTheTicks) {
     view.MultiAxial = c.multiAxial;
     FrequencyPlotState state;
     const RecordingCanvas canvas = Draw(r, view, state);
+    EXPECT_EQ(testing_boxes::Overprints(canvas.OpsOf(CanvasOp::Kind::Text)), std::vector<std::string>{});
     int labels = 0;
     for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
       if (op.from.x != 0 || op.from.y < state.PlotTop - state.LineHeight) continue;
