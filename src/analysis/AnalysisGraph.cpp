@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/ReadoutBlocks.h"
+#include "analysis/TextRows.h"
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 
@@ -223,8 +224,12 @@ void Centred(Canvas& canvas, const Frame& f, int y, const std::string& text) {
 void DrawYScale(Canvas& canvas, const Frame& f, const ResultYScale& y, bool logAxis, bool gridOn) {
   const ResultPlotRect& r = f.plot;
   const int n = y.Divisions;
+  // A label that would print over one already written (divisions lower than
+  // a line of text) is left out.
+  TextRows rows;
   for (int i = 0; i <= n; ++i) {
     const int py = r.height - static_cast<int>(static_cast<int64_t>(r.height) * i / n);
+    if (!rows.Take(r.top + py - f.h / 2, f.h)) continue;
     TextOn(canvas, f, 0, r.top + py - f.h / 2, ResultYLabelText(y, i));
   }
   canvas.SetPen({platform::kBlack, 1, platform::PenStyle::Solid});

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "analysis/ReadoutBlocks.h"
+#include "analysis/TextRows.h"
 #include "common/NumberFormat.h"
 #include "view/Palette.h"
 
@@ -319,6 +320,7 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
   }
   // 8.-12. The panels.
   const int h = std::max(state.PlotHeight / panels, 1);
+  TextRows yLabelRows;
   for (int32_t k = 0; k < panels; ++k) {
     const int panelTop = top + k * h;
     const Panel& p = panelList[static_cast<size_t>(k)];
@@ -336,10 +338,12 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
     // 9. Y range.
     const YAxisScale& ys = p.scale;
     const int32_t n = ys.Divisions;
-    // 10. Y labels.
+    // 10. Y labels; one that would print over a label already written
+    // (divisions lower than a line of text) is left out.
     for (int32_t i = 1; i <= n; ++i) {
-      Text(canvas, 0, panelTop + static_cast<int>(h - static_cast<int64_t>(h) * i / n) - th / 2, YLabelText(ys, i),
-           labelColour);
+      const int y = panelTop + static_cast<int>(h - static_cast<int64_t>(h) * i / n) - th / 2;
+      if (!yLabelRows.Take(y, th)) continue;
+      Text(canvas, 0, y, YLabelText(ys, i), labelColour);
     }
     // 11. Y ticks.
     canvas.SetPenColor(s.scale);

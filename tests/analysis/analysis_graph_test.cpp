@@ -230,6 +230,7 @@ TEST(ResultGraphLayout, YLabelsEndShortOfTheTicksAndNoTextsPrintOverEachOther) {
     bool logAxis;
     int32_t visible = 0;  // 0: the whole curve
     int32_t xPosition = 0;
+    int height = 300;
   };
   const Case cases[] = {
       {{0.0, 0.5, 1.0, 0.25}, false},
@@ -240,12 +241,14 @@ TEST(ResultGraphLayout, YLabelsEndShortOfTheTicksAndNoTextsPrintOverEachOther) {
       {{2.5e-3, 1.6e-2, 7e-3}, false},
       // A wide lowest Y label over a first X label on the left edge.
       {{-0.00098, -0.00012, -0.0005, -0.0007, -0.0003, -0.0009, -0.0001, -0.0004}, false, 4, 4},
+      // The smallest window: divisions lower than a label.
+      {{0.0, 0.5, 1.0, 0.25}, false, 0, 0, 150},
   };
   for (const Case& c : cases) {
     const AnalysisResult r = ResultOf(c.y);
     ResultViewState v = ViewOf(r, c.logAxis);
     if (c.visible > 0) v.VisiblePoints = c.visible;
-    RecordingCanvas canvas(400, 300);
+    RecordingCanvas canvas(400, c.height);
     ResultGraphInput input;
     input.XPosition = c.xPosition;
     DrawResultGraph(canvas, r, v, input);

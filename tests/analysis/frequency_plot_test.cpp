@@ -57,9 +57,9 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// Draws r whole on a 600 x 400 canvas; returns the canvas.
-RecordingCanvas Draw(const SpectrumResult& r, FrequencyPlotView& view, FrequencyPlotState& state) {
-  RecordingCanvas canvas(600, 400);
+// Draws r whole on a 600 x 400 canvas (or `height` high); returns the canvas.
+RecordingCanvas Draw(const SpectrumResult& r, FrequencyPlotView& view, FrequencyPlotState& state, int height = 400) {
+  RecordingCanvas canvas(600, height);
   SetupFrequencyPlot(r, view, state);
   DrawFrequencyPlot(canvas, r, view, state, Palette(), {true, true});
   return canvas;
@@ -219,8 +219,9 @@ TEST(FrequencyPlotDraw, MoreThanThreePanelsTakeFourDivisions) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "8"), 4);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "1"), 0);
 
+  // High enough for a label at each of the seven divisions.
   r.NumCurves = 3;
-  texts = Texts(Draw(r, view, state));
+  texts = Texts(Draw(r, view, state, 700));
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "7"), 3);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "1"), 3);
 }
@@ -280,8 +281,8 @@ TEST(FrequencyPlotLayout, YLabelsEndShortOfTheTicks) {
   const Case cases[] = {
       {0.0, 0.016, false, 1, false},  // "0.016": wider than "10.00", ran into the ticks
       {1e-9, 1e-3, true, 1, false},   // -90 .. -30 dB
-      {-123.456, 5.0, false, 1, false},
-      {2e-5, 7e-4, false, 4, true},  // four panels of their own
+      {-123.456, 5.0, false, 1, false}, {2e-5, 7e-4, false, 4, true},  // four panels of their own
+      {2e-5, 7e-4, false, 8, true},  // divisions lower than a label: every other one is left out
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high);
