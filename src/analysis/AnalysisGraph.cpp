@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/ReadoutBlocks.h"
+#include "analysis/TextRows.h"
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 
@@ -24,6 +26,13 @@ constexpr double kRelativeSpan = 1e-12;
 // bound only guards against rounding noise.
 constexpr int kMaxStepRounds = 64;
 constexpr int32_t kMaxXSteps = 1000;
+// Where the Y axis title is written, and the pixels kept between it and the
+// top Y label below it.
+constexpr int kAxisTitleTop = 5;
+constexpr int kAxisTitleGap = 1;
+// Pixels between the widest Y label and the plot's left edge, where the
+// ticks start.
+constexpr int kYLabelGap = 3;
 
 constexpr Color kGrey{128, 128, 128};
 constexpr Color kBlue{0, 0, 255};
@@ -168,6 +177,28 @@ void PlaceResultView(ResultViewState& view, int32_t points, int32_t xPosition) {
   }
 }
 
+std::string ResultYLabelText(const ResultYScale& y, int32_t i) {
+  double v = i * y.Step + y.ViewBottom;
+  if (std::fabs(v) < 1e-13) v = 0.0;
+  return Number(v, 6);
+}
+
+ResultPlotRect ResultPlotRectFor(const Canvas& canvas, const ResultYScale* y) {
+  const int h = canvas.TextHeight("1g");
+  int widest = 0;
+  for (int32_t i = 0; y != nullptr && i <= y->Divisions; ++i) {
+    widest = std::max(widest, canvas.TextWidth(ResultYLabelText(*y, i)));
+  }
+  ResultPlotRect r;
+  r.left = std::max(canvas.TextWidth("10.000"), widest + kYLabelGap);
+  // The top Y label, centred on the plot's upper edge, stands below the
+  // axis title written at y = 5.
+  r.top = std::max(h + 5, kAxisTitleTop + h + kAxisTitleGap + (h - h / 2));
+  r.width = std::max(1, canvas.Width() - r.left - 1);
+  r.height = std::max(1, canvas.Height() - r.top - 2 * h - 10);
+  return r;
+}
+
 namespace {
 
 struct Frame {
@@ -193,11 +224,13 @@ void Centred(Canvas& canvas, const Frame& f, int y, const std::string& text) {
 void DrawYScale(Canvas& canvas, const Frame& f, const ResultYScale& y, bool logAxis, bool gridOn) {
   const ResultPlotRect& r = f.plot;
   const int n = y.Divisions;
+  // A label that would print over one already written (divisions lower than
+  // a line of text) is left out.
+  TextRows rows;
   for (int i = 0; i <= n; ++i) {
     const int py = r.height - static_cast<int>(static_cast<int64_t>(r.height) * i / n);
-    double v = i * y.Step + y.ViewBottom;
-    if (std::fabs(v) < 1e-13) v = 0.0;
-    TextOn(canvas, f, 0, r.top + py - f.h / 2, Number(v, 6));
+    if (!rows.Take(r.top + py - f.h / 2, f.h)) continue;
+    TextOn(canvas, f, 0, r.top + py - f.h / 2, ResultYLabelText(y, i));
   }
   canvas.SetPen({platform::kBlack, 1, platform::PenStyle::Solid});
   for (int row = 0; row < n; ++row) {
@@ -218,8 +251,9 @@ void DrawYScale(Canvas& canvas, const Frame& f, const ResultYScale& y, bool logA
   }
 }
 
-// The X scale's labels, ticks and vertical grid lines.
-void DrawXScale(Canvas& canvas, const Frame& f, double xl, double xr, bool gridOn) {
+// The X scale's labels, ticks and vertical grid lines. No label starts left
+// of `labelsFrom`.
+void DrawXScale(Canvas& canvas, const Frame& f, double xl, double xr, bool gridOn, int labelsFrom) {
   const ResultXScale x = ComputeResultXScale(xl, xr);
   if (!x.Drawn) return;
   const ResultPlotRect& r = f.plot;
@@ -235,7 +269,7 @@ void DrawXScale(Canvas& canvas, const Frame& f, double xl, double xr, bool gridO
     // Centred under its tick, but kept on the canvas (the last one stands
     // at the right edge).
     const int width = canvas.TextWidth(text);
-    TextOn(canvas, f, std::max(0, std::min(pixel(v) - width / 2, f.W - width)), r.top + r.height + 5, text);
+    TextOn(canvas, f, std::max(labelsFrom, std::min(pixel(v) - width / 2, f.W - width)), r.top + r.height + 5, text);
   }
   canvas.SetPen({platform::kBlack, 1, platform::PenStyle::Solid});
   const int bottom = r.top + r.height;
@@ -298,35 +332,40 @@ bool DrawResultGraph(Canvas& canvas, const AnalysisResult& result, ResultViewSta
     view.LogAxis = 0;
     linearForced = true;
   }
+  const bool drawable = ResultExtremesDrawable(view) && points > 0;
+  const bool logAxis = view.LogAxis != 0;
+  ResultYScale y;
+  if (drawable) y = ComputeResultYScale(view.YMin, view.YMax, logAxis, view.YZoomFactor, input.YPosition);
   Frame f;
   f.W = canvas.Width();
   f.H = canvas.Height();
   f.h = canvas.TextHeight("1g");
-  ResultPlotRect& r = f.plot;
-  r.left = canvas.TextWidth("10.000");
-  r.top = f.h + 5;
-  r.width = std::max(1, f.W - r.left - 1);
-  r.height = std::max(1, f.H - r.top - 2 * f.h - 10);
+  f.plot = ResultPlotRectFor(canvas, drawable ? &y : nullptr);
+  const ResultPlotRect& r = f.plot;
   view.PlotRect = r;
   f.background = input.Colour ? kGrey : platform::kWhite;
   canvas.SetBrush({f.background, platform::BrushStyle::Solid});
   canvas.FillRect({0, 0, f.W, f.H});
   canvas.SetBrush({platform::kWhite, platform::BrushStyle::Solid});
   canvas.FillRect({r.left, r.top, r.left + r.width + 1, r.top + r.height + 1});
-  if (!ResultExtremesDrawable(view) || points <= 0) {
-    TextOn(canvas, f, 0, 5, kResultInvalidData);
+  if (!drawable) {
+    TextOn(canvas, f, 0, kAxisTitleTop, kResultInvalidData);
     return linearForced;
   }
-  const bool logAxis = view.LogAxis != 0;
-  TextOn(canvas, f, 0, 5, result.YLabel + (logAxis ? "(dB)" : ""));
+  TextOn(canvas, f, 0, kAxisTitleTop, result.YLabel + (logAxis ? "(dB)" : ""));
   Centred(canvas, f, 2, result.Title);
   Centred(canvas, f, f.H - f.h - 2, result.XLabel);
 
-  const ResultYScale y = ComputeResultYScale(view.YMin, view.YMax, logAxis, view.YZoomFactor, input.YPosition);
   DrawYScale(canvas, f, y, logAxis, view.YGridOn != 0);
   const double xl = result.X[static_cast<size_t>(view.FirstPoint)];
   const double xr = result.X[static_cast<size_t>(view.FirstPoint + view.VisiblePoints - 1)];
-  DrawXScale(canvas, f, xl, xr, view.XGridOn != 0);
+  // The lowest Y label, centred on the plot's bottom edge, reaches into the
+  // X labels' row: they start right of it.
+  int labelsFrom = 0;
+  if (r.top + r.height - f.h / 2 + f.h > r.top + r.height + 5) {
+    labelsFrom = canvas.TextWidth(ResultYLabelText(y, 0)) + kYLabelGap;
+  }
+  DrawXScale(canvas, f, xl, xr, view.XGridOn != 0, labelsFrom);
   canvas.SetPen({platform::kBlack, 1, platform::PenStyle::Solid});
   canvas.SetBrush({platform::kWhite, platform::BrushStyle::Clear});
   canvas.Rectangle({r.left, r.top, r.left + r.width + 1, r.top + r.height + 1});
@@ -365,24 +404,42 @@ void DrawResultReadout(Canvas& canvas, const AnalysisResult& result, ResultViewS
   view.CursorLabelY1 = std::clamp(view.CursorLabelY1, r.top, lowest);
   view.CursorLabelY2 = std::clamp(view.CursorLabelY2, r.top, lowest);
   struct Cursor {
-    int32_t point;
-    int32_t labelY;
+    int32_t point = 0;
+    int32_t labelY = 0;
     Color colour;
+    int x = 0;
+    std::vector<std::string> lines;
+    platform::Rect box;
   };
-  const Cursor cursors[] = {{view.CursorPoint1, view.CursorLabelY1, kRed},
-                            {view.CursorPoint2, view.CursorLabelY2, kGreen}};
-  for (const Cursor& c : cursors) {
-    const int x = ResultPointX(c.point, view.VisiblePoints, r.width) + r.left;
-    const std::vector<std::string> lines = ResultReadoutLines(result, view, c.point);
+  Cursor cursors[2];
+  cursors[0].point = view.CursorPoint1;
+  cursors[0].labelY = view.CursorLabelY1;
+  cursors[0].colour = kRed;
+  cursors[1].point = view.CursorPoint2;
+  cursors[1].labelY = view.CursorLabelY2;
+  cursors[1].colour = kGreen;
+  for (Cursor& c : cursors) {
+    c.x = ResultPointX(c.point, view.VisiblePoints, r.width) + r.left;
+    c.lines = ResultReadoutLines(result, view, c.point);
     int widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, canvas.TextWidth(line));
-    const int textLeft = ResultReadoutLeft(x, widest, r);
+    for (const std::string& line : c.lines) widest = std::max(widest, canvas.TextWidth(line));
+    const int textLeft = ResultReadoutLeft(c.x, widest, r);
+    c.box = {textLeft, c.labelY, textLeft + widest, c.labelY + static_cast<int>(c.lines.size()) * h};
+  }
+  // The green readout makes way for the red one (both start at the same
+  // height, a few points apart); its stored height stays, so it comes back
+  // when the cursors part.
+  const int height2 = cursors[1].box.bottom - cursors[1].box.top;
+  cursors[1].box.top = SeparatedReadoutTop(cursors[0].box, cursors[1].box, r.top, r.top + r.height - height2);
+  cursors[1].box.bottom = cursors[1].box.top + height2;
+  for (const Cursor& c : cursors) {
     canvas.SetBrush({platform::kWhite, transparent ? platform::BrushStyle::Clear : platform::BrushStyle::Solid});
     canvas.SetFontColor(c.colour);
-    for (size_t i = 0; i < lines.size(); ++i) canvas.TextOut(textLeft, c.labelY + static_cast<int>(i) * h, lines[i]);
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      canvas.TextOut(c.box.left, c.box.top + static_cast<int>(i) * h, c.lines[i]);
     canvas.SetPen({c.colour, 1, platform::PenStyle::Solid});
-    canvas.MoveTo(x, r.top);
-    canvas.LineTo(x, r.top + r.height);
+    canvas.MoveTo(c.x, r.top);
+    canvas.LineTo(c.x, r.top + r.height);
   }
 }
 

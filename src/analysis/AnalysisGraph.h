@@ -81,6 +81,13 @@ struct ResultYScale {
 // `yPosition` is the Y scroll bar's position (0..99).
 ResultYScale ComputeResultYScale(double yMin, double yMax, bool logAxis, int32_t yZoom, int32_t yPosition);
 
+// The text of Y label i (0 at the lowest line .. Divisions at the top).
+std::string ResultYLabelText(const ResultYScale& y, int32_t i);
+// The plot area on a canvas: left of it the Y labels of `y` (none: null)
+// end short of the ticks, at least the text width of "10.000"; above it the
+// top Y label stands clear of the axis title written at (0, 5).
+ResultPlotRect ResultPlotRectFor(const platform::Canvas& canvas, const ResultYScale* y);
+
 // The X scale over XL .. XR: the label step (half or whole a power of ten,
 // for at most about ten labels), the first multiple at or below XL and the step
 // count. Not drawn (no labels or ticks) unless XR > XL, both finite.

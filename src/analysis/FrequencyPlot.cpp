@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "analysis/ReadoutBlocks.h"
+#include "analysis/TextRows.h"
 #include "common/NumberFormat.h"
 #include "view/Palette.h"
 
@@ -14,6 +16,9 @@ namespace {
 using platform::Canvas;
 using platform::Color;
 
+// Pixels between the widest Y label and the plot's left edge, where the
+// ticks start.
+constexpr int kYLabelGap = 3;
 // The step search ends after this many rounds whatever the range.
 constexpr int kMaxStepRounds = 8;
 constexpr int32_t kMaxXTicks = 1000;
@@ -65,7 +70,50 @@ void Line(Canvas& canvas, int x0, int y0, int x1, int y1) {
   canvas.LineTo(x1, y1);
 }
 
+// One panel of the plot: its curves, whether it shows them in dB, its scale.
+struct Panel {
+  int32_t firstCurve = 0;
+  int32_t lastCurve = 0;
+  bool log = false;
+  YAxisScale scale;
+};
+
+Panel PanelOf(const SpectrumResult& r, const FrequencyPlotView& view, const FrequencyPlotState& state, int32_t k,
+              int32_t curves, int32_t divisions) {
+  const int32_t per = std::max(CurvesPerGroup(r), 1);
+  Panel p;
+  p.firstCurve = view.MultiAxial ? k : k * per;
+  p.lastCurve = view.MultiAxial ? k + 1 : std::min(curves, (k + 1) * per);
+  if (p.firstCurve >= p.lastCurve) return p;
+  p.log = PanelIsLogarithmic(r, view.Log, p.firstCurve);
+  double ymax = 0.0;
+  double ymin = 0.0;
+  if (p.lastCurve - p.firstCurve == 1) {
+    ymax = state.CurveMax[static_cast<size_t>(p.firstCurve)];
+    ymin = state.CurveMin[static_cast<size_t>(p.firstCurve)];
+  } else {
+    const size_t g = static_cast<size_t>(std::min(k, 1));
+    ymax = state.GroupMax[g];
+    ymin = state.GroupMin[g];
+  }
+  p.scale = ScaleYAxis(Shown(ymin, p.log), Shown(ymax, p.log), divisions, view.YZoom, view.VScroll);
+  return p;
+}
+
+// The value of Y label i of a panel (the lowest line, i = 0, has none).
+std::string YLabelText(const YAxisScale& ys, int32_t i) {
+  double v = ys.Lower + i * ys.Step;
+  if (std::fabs(v) < 1e-13) v = 0.0;
+  return FormatGeneral(v, 6, 2);
+}
+
 }  // namespace
+
+int32_t FrequencyPlotLeft(const Canvas& canvas, const std::vector<std::string>& yLabels) {
+  int32_t widest = 0;
+  for (const std::string& label : yLabels) widest = std::max(widest, canvas.TextWidth(label));
+  return std::max(canvas.TextWidth("10.00"), widest + kYLabelGap);
+}
 
 int32_t VisiblePointsFor(const FrequencyPlotView& view, int32_t numPoints) {
   const int32_t factor = std::max(view.XZoom, 1);
@@ -202,10 +250,23 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
   const int32_t groups = std::clamp(r.GroupCount, 1, 2);
   const int32_t panels = std::max(view.MultiAxial ? curves : groups, 1);
   const int32_t divisions = panels > 3 ? 4 : 7;
+  // 5. No dB display of a value not above 0.
+  if (!LogDisplayPossible(state)) view.Log = false;
+  // The panels' scales first: the Y labels they give set the left margin.
+  std::vector<Panel> panelList;
+  std::vector<std::string> yLabels;
+  if (state.Finite && numPoints >= 2 && curves > 0) {
+    for (int32_t k = 0; k < panels; ++k) {
+      panelList.push_back(PanelOf(r, view, state, k, curves, divisions));
+      const Panel& p = panelList.back();
+      if (p.firstCurve >= p.lastCurve) continue;
+      for (int32_t i = 1; i <= p.scale.Divisions; ++i) yLabels.push_back(YLabelText(p.scale, i));
+    }
+  }
   // 3. Margins.
   const int th = canvas.TextHeight("lg");
   state.LineHeight = std::max(th, 1);
-  state.PlotLeft = canvas.TextWidth("10.00");
+  state.PlotLeft = FrequencyPlotLeft(canvas, yLabels);
   state.PlotTop = th + 5;
   state.PlotWidth = std::max(W - state.PlotLeft - 1, 1);
   state.PlotHeight = std::max(H - state.PlotTop - 2 * th - 10, 1);
@@ -221,8 +282,6 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
   canvas.SetBrush({s.background, platform::BrushStyle::Solid});
   canvas.FillRect({left, top, right + 1, bottom + 1});
   canvas.SetBrushStyle(platform::BrushStyle::Clear);
-  // 5. No dB display of a value not above 0.
-  if (!LogDisplayPossible(state)) view.Log = false;
   // 6. Title, X label, frame.
   Text(canvas, std::max(0, left + (state.PlotWidth - canvas.TextWidth(r.Title)) / 2), 2, r.Title, s.text);
   Text(canvas, std::max(0, left + (state.PlotWidth - canvas.TextWidth(r.XLabel)) / 2), H - th - 2, r.XLabel, s.text);
@@ -260,42 +319,31 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
     }
   }
   // 8.-12. The panels.
-  const int32_t per = std::max(CurvesPerGroup(r), 1);
   const int h = std::max(state.PlotHeight / panels, 1);
+  TextRows yLabelRows;
   for (int32_t k = 0; k < panels; ++k) {
     const int panelTop = top + k * h;
-    const int32_t firstCurve = view.MultiAxial ? k : k * per;
-    const int32_t lastCurve = view.MultiAxial ? k + 1 : std::min(curves, (k + 1) * per);
+    const Panel& p = panelList[static_cast<size_t>(k)];
+    const int32_t firstCurve = p.firstCurve;
+    const int32_t lastCurve = p.lastCurve;
     if (firstCurve >= lastCurve) continue;
     canvas.SetPenColor(s.scale);
     Line(canvas, left, panelTop, right, panelTop);
-    const bool log = PanelIsLogarithmic(r, view.Log, firstCurve);
+    const bool log = p.log;
     const bool oneCurve = lastCurve - firstCurve == 1;
     std::string label = oneCurve ? r.CurveNames[static_cast<size_t>(firstCurve)] : (k == 0 ? r.YLabel : r.Y2Label);
     if (log) label += "(dB)";
     const Color labelColour = CurveColour(s, config, r, firstCurve);
     Text(canvas, left + 23, panelTop + h / 2 - th / 2, label, labelColour);
     // 9. Y range.
-    double ymax = 0.0;
-    double ymin = 0.0;
-    if (oneCurve) {
-      ymax = state.CurveMax[static_cast<size_t>(firstCurve)];
-      ymin = state.CurveMin[static_cast<size_t>(firstCurve)];
-    } else {
-      const size_t g = static_cast<size_t>(std::min(k, 1));
-      ymax = state.GroupMax[g];
-      ymin = state.GroupMin[g];
-    }
-    ymax = Shown(ymax, log);
-    ymin = Shown(ymin, log);
-    const YAxisScale ys = ScaleYAxis(ymin, ymax, divisions, view.YZoom, view.VScroll);
+    const YAxisScale& ys = p.scale;
     const int32_t n = ys.Divisions;
-    // 10. Y labels.
+    // 10. Y labels; one that would print over a label already written
+    // (divisions lower than a line of text) is left out.
     for (int32_t i = 1; i <= n; ++i) {
-      double v = ys.Lower + i * ys.Step;
-      if (std::fabs(v) < 1e-13) v = 0.0;
-      const std::string text = FormatGeneral(v, 6, 2);
-      Text(canvas, 0, panelTop + static_cast<int>(h - static_cast<int64_t>(h) * i / n) - th / 2, text, labelColour);
+      const int y = panelTop + static_cast<int>(h - static_cast<int64_t>(h) * i / n) - th / 2;
+      if (!yLabelRows.Take(y, th)) continue;
+      Text(canvas, 0, y, YLabelText(ys, i), labelColour);
     }
     // 11. Y ticks.
     canvas.SetPenColor(s.scale);
@@ -364,28 +412,44 @@ void DrawFrequencyReadout(Canvas& canvas, const SpectrumResult& r, const Frequen
   const auto& palette = config.ColorPalette[static_cast<size_t>(row)];
   const int right = state.PlotLeft + state.PlotWidth;
   const int bottom = state.PlotTop + state.PlotHeight;
+  struct Block {
+    int x = 0;  // the mark's line
+    std::vector<std::string> lines;
+    platform::Rect box;
+  };
+  std::array<Block, 2> blocks;
   for (int which = 0; which < 2; ++which) {
+    Block& b = blocks[static_cast<size_t>(which)];
     const int32_t mark = which == 0 ? state.Mark1 : state.Mark2;
-    const Color colour = Color::FromStored(palette[which == 0 ? kSlotYellowMark : kSlotRedMark]);
-    const int x = state.PlotLeft + PlotX(last > 0 ? static_cast<double>(mark) / last : 0.0, state.PlotWidth);
-    canvas.SetPen({colour, 1, platform::PenStyle::Solid});
-    Line(canvas, x, state.PlotTop, x, bottom);
-    const std::vector<std::string> lines = ReadoutLines(r, view, state, mark);
+    b.x = state.PlotLeft + PlotX(last > 0 ? static_cast<double>(mark) / last : 0.0, state.PlotWidth);
+    b.lines = ReadoutLines(r, view, state, mark);
     int widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, canvas.TextWidth(line));
-    const int height = th * static_cast<int>(lines.size());
+    for (const std::string& line : b.lines) widest = std::max(widest, canvas.TextWidth(line));
+    const int height = th * static_cast<int>(b.lines.size());
     int blockTop = which == 0 ? state.Readout1Top : state.Readout2Top;
     blockTop = std::max(std::min(blockTop, bottom - height), state.PlotTop);
-    int blockLeft = x + 5;
-    if (blockLeft + widest > right) blockLeft = x - 5 - widest;
+    int blockLeft = b.x + 5;
+    if (blockLeft + widest > right) blockLeft = b.x - 5 - widest;
     blockLeft = std::max(blockLeft, state.PlotLeft);
+    b.box = {blockLeft, blockTop, blockLeft + widest, blockTop + height};
+  }
+  // Mark 2's readout makes way for mark 1's.
+  const int height2 = blocks[1].box.bottom - blocks[1].box.top;
+  const int top2 = SeparatedReadoutTop(blocks[0].box, blocks[1].box, state.PlotTop, bottom - height2);
+  blocks[1].box.top = top2;
+  blocks[1].box.bottom = top2 + height2;
+  for (int which = 0; which < 2; ++which) {
+    const Block& b = blocks[static_cast<size_t>(which)];
+    const Color colour = Color::FromStored(palette[which == 0 ? kSlotYellowMark : kSlotRedMark]);
+    canvas.SetPen({colour, 1, platform::PenStyle::Solid});
+    Line(canvas, b.x, state.PlotTop, b.x, bottom);
     if (view.TransparentInst) {
       canvas.SetBrushStyle(platform::BrushStyle::Clear);
     } else {
       canvas.SetBrush({whiteBackground ? platform::kWhite : platform::kBlack, platform::BrushStyle::Solid});
     }
-    for (size_t i = 0; i < lines.size(); ++i) {
-      Text(canvas, blockLeft, blockTop + th * static_cast<int>(i), lines[i], colour);
+    for (size_t i = 0; i < b.lines.size(); ++i) {
+      Text(canvas, b.box.left, b.box.top + th * static_cast<int>(i), b.lines[i], colour);
     }
   }
   canvas.SetBrushStyle(platform::BrushStyle::Clear);

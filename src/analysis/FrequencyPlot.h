@@ -100,6 +100,10 @@ bool PanelIsLogarithmic(const SpectrumResult& result, bool log, int32_t firstCur
 // A dB display needs positive values throughout group 1.
 bool LogDisplayPossible(const FrequencyPlotState& state);
 
+// The plot's left margin: the text width of "10.00", or more where the Y
+// labels (drawn from x = 0) need it to end short of the ticks.
+int32_t FrequencyPlotLeft(const platform::Canvas& canvas, const std::vector<std::string>& yLabels);
+
 struct FrequencyDrawOptions {
   bool WhiteBackground = true;
   bool Colour = true;

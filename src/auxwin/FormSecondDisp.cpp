@@ -50,6 +50,10 @@ constexpr std::array<int32_t, 5> kXPresets{1, 2, 4, 8, 16};
 // The panel's place in the client area and its margins.
 constexpr int kPanelLeft = 2;
 constexpr int kLabelFontPixels = 12;
+// A readout as the status bar shows it, over a single analog row; the window
+// opens wide enough for it. kStatusChrome: the bar's margins and size grip.
+constexpr const char* kReadoutSample = "两标线时差△T=50ms (50点);△f=20.00Hz, AD电压差=0.1234V";
+constexpr int kStatusChrome = 24;
 // The fewest pixel columns and rows the picture's plot keeps.
 constexpr int kLeastPlotColumns = 16;
 
@@ -307,9 +311,22 @@ void TFormSecondDisp::BuildMenus() {
 
 void TFormSecondDisp::FormCreate() {
   move(485, 51);
-  resize(314, 292);
+  resize(DefaultSize());
   ApplySettings();
   RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, "FormSecondDisp");
+}
+
+QSize TFormSecondDisp::DefaultSize() const {
+  const LiveConfig& c = state_.config;
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  platform::QtCanvas canvas(scratch);
+  canvas.SetFont({c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle, platform::kBlack});
+  const int labelWidth = WidestLabel(ScaleLabelTexts(c, state_.startup.PresentationMode),
+                                     [&](const std::string& t) { return canvas.TextWidth(t); });
+  const int image = SecondDispDefaultImageWidth(canvas, labelWidth, SecondDispSettings{}.DispScale);
+  const int chrome = kPanelLeft + 3 + VScrollBar_Channel->sizeHint().width();
+  const int readout = StatusBar1->fontMetrics().horizontalAdvance(QString::fromUtf8(kReadoutSample)) + kStatusChrome;
+  return {std::max({kSecondDispDesignedWidth, image + chrome, readout}), kSecondDispDefaultHeight};
 }
 
 void TFormSecondDisp::ApplySettings() {

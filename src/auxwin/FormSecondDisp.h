@@ -118,6 +118,8 @@ class TFormSecondDisp : public QWidget {
 
   // Life cycle and driving.
   void FormCreate();
+  // The size the window opens at where no place is stored.
+  QSize DefaultSize() const;
   void FormDestroy();
   void FormResize();
   void FormShow();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Canvas.h"
 #include "platform/RegistryKey.h"
 #include "view/XNavigation.h"
 
@@ -101,6 +102,12 @@ ChannelScope StoredSecondDispScope(int32_t idScope) {
   if (idScope == 0 || idScope == 1) return ChannelScope::Channel;
   if (idScope >= 2 && idScope <= 6) return static_cast<ChannelScope>(idScope);
   return ChannelScope::Page;
+}
+
+int SecondDispDefaultImageWidth(const platform::Canvas& canvas, int labelWidth, int32_t scaleCount) {
+  const int perLabel = canvas.TextWidth(kSecondDispWidestTimeLabel) + canvas.TextWidth(kSecondDispTimeLabelGap);
+  const int plot = 2 * std::max(scaleCount, 1) * perLabel;
+  return std::max(labelWidth, 0) + plot + 1;
 }
 
 }  // namespace quelvar

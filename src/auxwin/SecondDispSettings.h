@@ -12,8 +12,9 @@
 #include "common/ViewOptions.h"
 
 namespace quelvar::platform {
+class Canvas;
 class RegistryStore;
-}
+}  // namespace quelvar::platform
 
 namespace quelvar {
 
@@ -64,6 +65,25 @@ void WriteSecondDispSettings(platform::RegistryStore& store, const std::string& 
 // stored DisplayWidth below 2 becomes 2: every screen spreads at least one
 // span over its width.
 void ClampSecondDispSettings(SecondDispSettings& s, int32_t analogNum, int32_t switchNum);
+
+// The window's size where no place is stored. Its designed 314 x 292 runs
+// the time axis's labels together ("0ms200ms400ms...") and cuts the
+// readout, so the window opens larger: as wide as its paint box needs
+// (SecondDispDefaultImageWidth) and this high, where the second mark's
+// label, 8 pixels below its starting row 200, shows its three lines.
+inline constexpr int kSecondDispDesignedWidth = 314;
+inline constexpr int kSecondDispDefaultHeight = 400;
+// The widest label the relative time axis writes at the usual spans (up to
+// "5000ms" and "0.02ms"), and the room kept after each label.
+inline constexpr const char* kSecondDispWidestTimeLabel = "0000ms";
+inline constexpr const char* kSecondDispTimeLabelGap = "0";
+
+// The paint box's width for a window opened without a stored place, in the
+// screen font set on `canvas`: the scale area (`labelWidth` wide) and a plot
+// one pixel short of the box's right edge whose time axis of `scaleCount`
+// divisions keeps its labels apart. That axis writes a label at most every
+// plot width / (2 x scaleCount) pixels.
+int SecondDispDefaultImageWidth(const platform::Canvas& canvas, int labelWidth, int32_t scaleCount);
 
 // The scope a stored IDScope selects: 1 (line scope) opens as single
 // channel, 2 .. 6 as stored, any other value the predefined-page scope.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/AnalysisGraph.h"
+#include "platform/RecordedTextBoxes.h"
 #include "platform/RecordingCanvas.h"
 
 namespace {
@@ -192,9 +193,11 @@ TEST(ResultGraph, FrameLabelsAndYScaleOfALinearCurve) {
   RecordingCanvas canvas(400, 300);  // text: 9 px a character, 18 px high
   EXPECT_FALSE(DrawResultGraph(canvas, r, v, {}));
   EXPECT_EQ(v.PlotRect.left, 54);
-  EXPECT_EQ(v.PlotRect.top, 23);
+  // The axis title at y = 5, 18 high, then a pixel, then the top Y label's
+  // upper half (9 px) above the plot.
+  EXPECT_EQ(v.PlotRect.top, 5 + 18 + 1 + 9);
   EXPECT_EQ(v.PlotRect.width, 400 - 54 - 1);
-  EXPECT_EQ(v.PlotRect.height, 300 - 23 - 36 - 10);
+  EXPECT_EQ(v.PlotRect.height, 300 - 33 - 36 - 10);
   // Grey canvas, white plot.
   const auto fills = canvas.OpsOf(CanvasOp::Kind::FillRect);
   ASSERT_GE(fills.size(), 2u);
@@ -207,7 +210,65 @@ TEST(ResultGraph, FrameLabelsAndYScaleOfALinearCurve) {
   for (const char* label : {"0", "0.2", "0.4", "0.6", "0.8", "1"}) EXPECT_TRUE(HasText(canvas, label)) << label;
   for (const CanvasOp& op : TextsOf(canvas)) {
     if (op.text == "1" && op.from.x == 0) {
-      EXPECT_EQ(op.from.y, 23 - 9);
+      EXPECT_EQ(op.from.y, 33 - 9);
+    }
+  }
+}
+
+// Texts drawn from x = 0 other than the axis title: the Y labels.
+std::vector<CanvasOp> YLabelsOf(const RecordingCanvas& c, const std::string& axisTitle) {
+  std::vector<CanvasOp> labels;
+  for (const CanvasOp& op : TextsOf(c)) {
+    if (op.from.x == 0 && op.text != axisTitle) labels.push_back(op);
+  }
+  return labels;
+}
+
+TEST(ResultGraphLayout, YLabelsEndShortOfTheTicksAndNoTextsPrintOverEachOther) {
+  struct Case {
+    std::vector<double> y;
+    bool logAxis;
+    int32_t visible = 0;  // 0: the whole curve
+    int32_t xPosition = 0;
+    int height = 300;
+  };
+  const Case cases[] = {
+      {{0.0, 0.5, 1.0, 0.25}, false},
+      // Labels wider than "10.000": they used to run into the ticks.
+      {{0.00012, 0.00098, 0.0005}, false},
+      {{-123456.0, 5.0, 17.0}, false},
+      {{1e-12, 3e-10, 1e-11}, true},  // -120 .. -95 dB
+      {{2.5e-3, 1.6e-2, 7e-3}, false},
+      // A wide lowest Y label over a first X label on the left edge.
+      {{-0.00098, -0.00012, -0.0005, -0.0007, -0.0003, -0.0009, -0.0001, -0.0004}, false, 4, 4},
+      // The smallest window: divisions lower than a label.
+      {{0.0, 0.5, 1.0, 0.25}, false, 0, 0, 150},
+  };
+  for (const Case& c : cases) {
+    const AnalysisResult r = ResultOf(c.y);
+    ResultViewState v = ViewOf(r, c.logAxis);
+    if (c.visible > 0) v.VisiblePoints = c.visible;
+    RecordingCanvas canvas(400, c.height);
+    ResultGraphInput input;
+    input.XPosition = c.xPosition;
+    DrawResultGraph(canvas, r, v, input);
+    EXPECT_EQ(testing_boxes::Overprints(TextsOf(canvas)), std::vector<std::string>{});
+    const std::string title = r.YLabel + (c.logAxis ? "(dB)" : "");
+    const std::vector<CanvasOp> labels = YLabelsOf(canvas, title);
+    SCOPED_TRACE(labels.front().text);
+    ASSERT_GE(labels.size(), 3u);
+    const std::vector<CanvasOp> titles = testing_boxes::TextOps(canvas, title);
+    ASSERT_EQ(titles.size(), 1u);
+    for (const CanvasOp& label : labels) {
+      EXPECT_LT(testing_boxes::TextBox(label).right, v.PlotRect.left) << label.text;
+      EXPECT_FALSE(testing_boxes::Overlap(testing_boxes::TextBox(label), testing_boxes::TextBox(titles[0])))
+          << label.text << " under the axis title";
+    }
+    // The ticks start at the plot's left edge.
+    for (const CanvasOp& line : canvas.OpsOf(CanvasOp::Kind::Line)) {
+      if (line.from.y == line.to.y) {
+        EXPECT_GE(std::min(line.from.x, line.to.x), v.PlotRect.left);
+      }
     }
   }
 }
@@ -437,6 +498,41 @@ TEST(ResultCursors, ReadoutTextsAndTheirPlaceBesideTheLine) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].from, (platform::Point{right, v.PlotRect.top}));
   EXPECT_EQ(ResultReadoutLeft(10, 100, {0, 0, 50, 50}), 0);  // never left of the plot
+}
+
+TEST(ResultCursors, ReadoutsOfNearbyCursorsDoNotPrintOverEachOther) {
+  std::vector<double> y(513);
+  for (size_t i = 0; i < y.size(); ++i) y[i] = 1.0 + static_cast<double>(i % 7);
+  const AnalysisResult r = ResultOf(y);
+  struct Case {
+    int32_t point1, point2, labelY1, labelY2;
+  };
+  const Case cases[] = {
+      {0, 50, 50, 50},      // as a hand-over leaves them
+      {300, 310, 80, 90},   // dragged close
+      {200, 205, 400, 60},  // the red one low: the green one goes above it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point1 << ", " << c.point2);
+    ResultViewState v = ViewOf(r);
+    RecordingCanvas canvas(640, 420);
+    DrawResultGraph(canvas, r, v, {});
+    v.CursorPoint1 = c.point1;
+    v.CursorPoint2 = c.point2;
+    v.CursorLabelY1 = c.labelY1;
+    v.CursorLabelY2 = c.labelY2;
+    canvas.Clear();
+    DrawResultReadout(canvas, r, v, true);
+    const std::vector<CanvasOp> texts = TextsOf(canvas);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(testing_boxes::Overprints(texts), std::vector<std::string>{});
+    for (const CanvasOp& op : texts) {
+      EXPECT_GE(op.from.y, v.PlotRect.top);
+      EXPECT_LE(testing_boxes::TextBox(op).bottom, v.PlotRect.top + v.PlotRect.height);
+    }
+    // The green readout's own height is kept for when the cursors part.
+    EXPECT_EQ(v.CursorLabelY2, std::clamp(c.labelY2, v.PlotRect.top, v.PlotRect.top + v.PlotRect.height - 3 * 18));
+  }
 }
 
 TEST(ResultValueGrid, BlocksListNumbersAndValuesOnlyForExistingPoints) {

@@ -9,6 +9,7 @@
 #include "analysis/FftPanelSettings.h"
 #include "analysis/FrequencyPlot.h"
 #include "platform/MemoryRegistry.h"
+#include "platform/RecordedTextBoxes.h"
 #include "platform/RecordingCanvas.h"
 #include "view/Palette.h"
 
@@ -56,9 +57,9 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// Draws r whole on a 600 x 400 canvas; returns the canvas.
-RecordingCanvas Draw(const SpectrumResult& r, FrequencyPlotView& view, FrequencyPlotState& state) {
-  RecordingCanvas canvas(600, 400);
+// Draws r whole on a 600 x 400 canvas (or `height` high); returns the canvas.
+RecordingCanvas Draw(const SpectrumResult& r, FrequencyPlotView& view, FrequencyPlotState& state, int height = 400) {
+  RecordingCanvas canvas(600, height);
   SetupFrequencyPlot(r, view, state);
   DrawFrequencyPlot(canvas, r, view, state, Palette(), {true, true});
   return canvas;
@@ -218,8 +219,9 @@ TEST(FrequencyPlotDraw, MoreThanThreePanelsTakeFourDivisions) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "8"), 4);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "1"), 0);
 
+  // High enough for a label at each of the seven divisions.
   r.NumCurves = 3;
-  texts = Texts(Draw(r, view, state));
+  texts = Texts(Draw(r, view, state, 700));
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "7"), 3);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "1"), 3);
 }
@@ -267,6 +269,72 @@ TEST(FrequencyPlotReadout, MarksBeyondTheVisiblePointsComeBackToTheLast) {
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[1].from.x, state.PlotLeft + state.PlotWidth);
   EXPECT_EQ(lines[1].pen.color.ToStored(), DefaultSlotColor(kPaletteRowWhite, kSlotRedMark));
+}
+
+TEST(FrequencyPlotLayout, YLabelsEndShortOfTheTicks) {
+  struct Case {
+    double low, high;
+    bool log;
+    int curves;
+    bool multiAxial;
+  };
+  const Case cases[] = {
+      {0.0, 0.016, false, 1, false},  // "0.016": wider than "10.00", ran into the ticks
+      {1e-9, 1e-3, true, 1, false},   // -90 .. -30 dB
+      {-123.456, 5.0, false, 1, false}, {2e-5, 7e-4, false, 4, true},  // four panels of their own
+      {2e-5, 7e-4, false, 8, true},  // divisions lower than a label: every other one is left out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high);
+    SpectrumResult r = MakeResult(c.curves, 65, [&](int, int p) { return c.low + (c.high - c.low) * p / 64.0; });
+    FrequencyPlotView view;
+    view.Log = c.log;
+    view.MultiAxial = c.multiAxial;
+    FrequencyPlotState state;
+    const RecordingCanvas canvas = Draw(r, view, state);
+    EXPECT_EQ(testing_boxes::Overprints(canvas.OpsOf(CanvasOp::Kind::Text)), std::vector<std::string>{});
+    int labels = 0;
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+      if (op.from.x != 0 || op.from.y < state.PlotTop - state.LineHeight) continue;
+      ++labels;
+      EXPECT_LT(testing_boxes::TextBox(op).right, state.PlotLeft) << op.text;
+    }
+    EXPECT_GE(labels, 3);
+    for (const CanvasOp& line : canvas.OpsOf(CanvasOp::Kind::Line)) {
+      if (line.from.y == line.to.y) {
+        EXPECT_GE(std::min(line.from.x, line.to.x), state.PlotLeft);
+      }
+    }
+  }
+}
+
+TEST(FrequencyPlotReadout, ReadoutsOfNearbyMarksDoNotPrintOverEachOther) {
+  SpectrumResult r = MakeResult(2, 513, [](int k, int p) { return k + 1.0 + p; });
+  struct Case {
+    int32_t mark1, mark2, top1, top2;
+  };
+  const Case cases[] = {
+      {20, 30, 50, 50}, {400, 405, 100, 120}, {200, 210, 330, 60},  // mark 1's readout low: mark 2's goes above it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mark1 << ", " << c.mark2);
+    FrequencyPlotView view;
+    FrequencyPlotState state;
+    RecordingCanvas canvas = Draw(r, view, state);
+    state.Mark1 = c.mark1;
+    state.Mark2 = c.mark2;
+    state.Readout1Top = c.top1;
+    state.Readout2Top = c.top2;
+    canvas.Clear();
+    DrawFrequencyReadout(canvas, r, view, state, Palette(), true);
+    const std::vector<CanvasOp> texts = canvas.OpsOf(CanvasOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 8u);
+    EXPECT_EQ(testing_boxes::Overprints(texts), std::vector<std::string>{});
+    for (const CanvasOp& op : texts) {
+      EXPECT_GE(op.from.y, state.PlotTop);
+      EXPECT_LE(testing_boxes::TextBox(op).bottom, state.PlotTop + state.PlotHeight);
+    }
+  }
 }
 
 TEST(FrequencyPlotReadout, LogCurvesReadInDecibels) {

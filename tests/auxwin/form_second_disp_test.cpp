@@ -10,6 +10,10 @@
 #include <memory>
 
 #include "auxwin/FormSecondDisp.h"
+#include "auxwin/SecondDispSettings.h"
+#include "platform/qt/QtCanvas.h"
+#include "shell/WindowGeometry.h"
+#include "view/DisplayLayout.h"
 #include "view/MainWindowWithData.h"
 #include "view/PaintBox.h"
 
@@ -186,6 +190,30 @@ TEST_F(FormSecondDispTest, TheWindowsCommandsNeverLeaveAWidthBelowTwo) {
   EXPECT_GE(v.XPosition, 0);
   form->Timer2Timer();  // and the screen of two points paints
   EXPECT_EQ(second->RepaintRequested, 0);
+}
+
+// Without a stored place the window opens wide enough for its time axis
+// (at the designed 314 x 292 its labels ran together); a stored place
+// still restores as it was saved.
+TEST_F(FormSecondDispTest, OpensWideEnoughForItsTimeAxisUnlessAPlaceIsStored) {
+  form = WithData();
+  second = std::make_unique<TFormSecondDisp>(state, registry, ui);
+  EXPECT_EQ(second->size(), second->DefaultSize());
+  second->FormResize();
+  const LiveConfig& c = state.config;
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  platform::QtCanvas canvas(scratch);
+  canvas.SetFont({c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle, platform::kBlack});
+  const int labelWidth = WidestLabel(ScaleLabelTexts(c, state.startup.PresentationMode),
+                                     [&](const std::string& t) { return canvas.TextWidth(t); });
+  EXPECT_GE(second->Image1->width(), SecondDispDefaultImageWidth(canvas, labelWidth, 5));
+  EXPECT_GE(second->height(), kSecondDispDefaultHeight);
+  second.reset();
+
+  WriteWindowGeometry(registry, "QuelvarTorque", "FormSecondDisp", {60, 70, 314, 292});
+  second = std::make_unique<TFormSecondDisp>(state, registry, ui);
+  EXPECT_EQ(second->size(), QSize(314, 292));
+  EXPECT_EQ(second->pos(), QPoint(70, 60));
 }
 
 // A window narrower than the scale area: the picture keeps columns for the

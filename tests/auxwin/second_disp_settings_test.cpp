@@ -8,7 +8,10 @@
 #include "common/UniversalPages.h"
 #include "common/WaveViewState.h"
 #include "platform/MemoryRegistry.h"
+#include "platform/RecordedTextBoxes.h"
+#include "platform/RecordingCanvas.h"
 #include "view/DisplayLayout.h"
+#include "view/XAxis.h"
 
 namespace quelvar {
 namespace {
@@ -160,6 +163,61 @@ TEST(SecondDispSettings, AVpBlockOfTheWrongSizeIsLeftAside) {
 
 // The window's page tables on a card without analog channels: nothing
 // names an analog channel that does not exist.
+// The time axis the window draws at its default size keeps its labels
+// apart; at the designed 314 pixels "0ms200ms400ms..." ran together.
+TEST(SecondDispDefaultSize, TimeAxisLabelsAtTheDefaultWidthDoNotRunTogether) {
+  struct Span {
+    float rate;
+    int32_t points;
+  };
+  const Span spans[] = {
+      {1000.0f, 1000},   // 0ms .. 1000ms: eleven labels, the most the axis writes
+      {1000.0f, 1500},   // 0ms .. 1400ms
+      {10000.0f, 2500},  // 0ms .. 240ms
+      {1000.0f, 100},    // 0ms .. 90ms
+      {1000.0f, 5001},   // 0ms .. 5000ms
+      {100000.0f, 100},  // 0ms .. 0.99ms, no microseconds here
+      {1000.0f, 2501},   // 0ms .. 2500ms
+      {111.0f, 1000},    // seconds
+      {20000.0f, 1000},  // 0ms .. 50ms
+  };
+  for (const int fontSize : {9, 12}) {
+    platform::RecordingCanvas canvas(4000, 400);
+    canvas.SetFont({"", fontSize, 0, platform::kBlack});
+    const int labelWidth = canvas.TextWidth("Chn0");
+    const int image = SecondDispDefaultImageWidth(canvas, labelWidth, 5);
+    EXPECT_GT(image, kSecondDispDesignedWidth);
+    for (const Span& span : spans) {
+      SCOPED_TRACE(testing::Message() << "font " << fontSize << ", " << span.points << " points at " << span.rate);
+      SampleLayout layout;
+      layout.MaxChannelRate = span.rate;
+      DisplayDescriptor display;
+      display.DispPoints = span.points;
+      display.DispValid = 1;
+      XAxisInput input;
+      input.Left = labelWidth;
+      input.Top = canvas.TextHeight("1");
+      input.TextH = input.Top;
+      input.N = image - labelWidth - 1;
+      input.M = 300;
+      input.Display = &display;
+      input.Layout = &layout;
+      input.NumSamp = 100;
+      input.TimeAligned = true;
+      input.ScaleCount = 5;
+      input.MicrosecondUnit = false;
+      WaveViewState view;
+      view.XPosition = 0;
+      view.DisplayWidth = span.points;
+      canvas.Clear();
+      DrawXAxis(canvas, input, view);
+      const std::vector<platform::CanvasOp> texts = canvas.OpsOf(platform::CanvasOp::Kind::Text);
+      EXPECT_GE(texts.size(), 5u);
+      EXPECT_EQ(testing_boxes::Overprints(texts), std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(SecondDispPageTables, NoAnalogChannels) {
   for (const int32_t switches : {0, 3}) {
     LiveConfig c;
