@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = file.Write(data, size);
   const RecordFileReport report = CheckRecordFileReport(path, "report.DAT");
   if (report.valid != (report.status == 0)) std::abort();
-  // The manager is stricter than the opener's check, never looser.
-  if (report.valid && !IsValidRecordFile(path)) std::abort();
+  // The manager's verdict is the opener's.
+  if (report.valid != IsValidRecordFile(path)) std::abort();
   if (report.status == kCheckLength) {
     const RepairOutcome repaired = RepairRecordFile(path);
     if (repaired.ok) {

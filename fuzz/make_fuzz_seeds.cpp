@@ -3,12 +3,14 @@
 // makes <directory>/<target>/ for every target and fills it. A seed is what
 // the program writes or sends in ordinary use, so mutations start from input
 // that reaches deep into each parser.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +170,17 @@ void RecordFiles() {
   fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
   fs::resize_file(cut, fs::file_size(cut) - 100);
   if (CheckRecordFileReport(cut.string(), "cut.DAT").status != kCheckLength) Fail("the cut seed is not cut");
+  // One verdict for every reader: a valid file, one cut inside its last
+  // block, one whose header disagrees with its configuration, an older format.
+  const fs::path verdict = Dir("record_verdict");
+  fs::copy_file(whole, verdict / "three-blocks.DAT", fs::copy_options::overwrite_existing);
+  fs::copy_file(cut, verdict / "cut.DAT", fs::copy_options::overwrite_existing);
+  std::ifstream in(whole, std::ios::binary);
+  Bytes disagreeing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int32_t otherBits = live.ADBit == 12 ? 14 : 12;
+  std::memcpy(disagreeing.data() + offsetof(RecordFileHeader, ADBit), &otherBits, sizeof otherBits);
+  Put("record_verdict", "disagreeing.DAT", disagreeing);
+  if (!IsValidRecordFile((verdict / "three-blocks.DAT").string())) Fail("the verdict seed is not valid");
   VirtualAdReplay replay;
   std::string status;
   if (!OpenVirtualAdFile((Dir("replay_file") / "three-blocks.DAT").string(), live, replay, status)) {
@@ -197,6 +210,7 @@ void OldRecordFiles() {
     Append(bytes, static_cast<uint32_t>(comment.size()));
     bytes.insert(bytes.end(), comment.begin(), comment.end());
     Put("record_file_old", name, bytes);
+    Put("record_verdict", name, bytes);
   }
   const fs::path old1 = Dir("record_file_old") / "old1.DAT";
   if (!IsValidRecordFileOld1(old1.string())) Fail("the first older format's seed is not valid");

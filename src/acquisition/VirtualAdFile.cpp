@@ -1,13 +1,13 @@
 #include "acquisition/VirtualAdFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <memory>
 
-#include "common/RecordFileHeader.h"
+#include "acquisition/ChannelLayout.h"
+#include "platform/ReadOnlyFile.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 
@@ -17,19 +17,6 @@ constexpr const char* kMissing = "虚拟AD板所需波形文件不存在!";
 constexpr const char* kBadSize = "虚拟AD板所需波形文件大小不对!";
 constexpr const char* kBadFormat = "虚拟AD板所需波形文件格式不对!";
 
-bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
-  auto* out = static_cast<char*>(buffer);
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out += n;
-    offset += static_cast<uint64_t>(n);
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool Fail(VirtualAdReplay& replay, std::string& statusText, const char* text) {
   CloseVirtualAdFile(replay);
   statusText = text;
@@ -38,40 +25,54 @@ bool Fail(VirtualAdReplay& replay, std::string& statusText, const char* text) {
 
 }  // namespace
 
+bool ReplayHeaderFits(const RecordFileHeader& h, const LiveConfig& live) {
+  return h.ADBit == live.ADBit && h.NumChn == live.NumChn && h.Total_Line == live.Total_Line &&
+         h.Analog_Num == live.Analog_Num && h.SW_Num == live.SW_Num && h.NumSamp == live.NumSamp &&
+         h.MaxMultiFreq == live.MaxMultiFreq;
+}
+
+LiveConfig ReplayStartConfig(const ConfigRecord& record, const LiveConfig& own) {
+  LiveConfig lent = own;
+  ApplyConfigRecord(record, lent);
+  SampleLayout layout;
+  // The card's switch limit only moves the first switch word, which the
+  // header does not describe.
+  ComputeChannelLayout(lent, layout, 0, true, {});
+  return lent;
+}
+
+bool ReplayFileAcceptable(const std::string& path, const LiveConfig& own) {
+  auto config = std::make_unique<ConfigRecord>();
+  const RecordInspection in = InspectRecordFile(path, *config);
+  if (in.verdict != RecordVerdict::Valid) return false;
+  return ReplayHeaderFits(in.header, ReplayStartConfig(*config, own));
+}
+
 bool OpenVirtualAdFile(const std::string& path, const LiveConfig& live, VirtualAdReplay& replay,
                        std::string& statusText) {
   CloseVirtualAdFile(replay);
   // Non-blocking: a FIFO of that name must not hang the start.
-  replay.Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (replay.Fd < 0) return Fail(replay, statusText, kMissing);
-  struct stat info {};
-  if (::fstat(replay.Fd, &info) != 0 || !S_ISREG(info.st_mode)) return Fail(replay, statusText, kMissing);
-  const uint64_t length = static_cast<uint64_t>(info.st_size);
+  platform::ReadOnlyFile file;
+  if (!file.Open(path)) return Fail(replay, statusText, kMissing);
+  auto config = std::make_unique<ConfigRecord>();
+  const RecordInspection in = InspectRecordFile(file, *config);
+  switch (in.verdict) {
+    case RecordVerdict::Valid:
+      break;
+    case RecordVerdict::CannotOpen:
+      return Fail(replay, statusText, kMissing);
+    case RecordVerdict::WrongTag:
+      return Fail(replay, statusText, in.headerRead ? kBadFormat : kBadSize);
+    case RecordVerdict::Configuration:
+      return Fail(replay, statusText, kBadFormat);
+    case RecordVerdict::HeaderFormat:
+    case RecordVerdict::Length:
+      return Fail(replay, statusText, kBadSize);
+  }
+  if (!ReplayHeaderFits(in.header, live)) return Fail(replay, statusText, kBadFormat);
 
-  RecordFileHeader h{};
-  if (!ReadAt(replay.Fd, &h, sizeof h, 0)) return Fail(replay, statusText, kBadSize);
-  if (std::memcmp(h.Tag, "QV", 2) != 0 || h.ADBit != live.ADBit || h.NumChn != live.NumChn ||
-      h.Total_Line != live.Total_Line || h.Analog_Num != live.Analog_Num || h.SW_Num != live.SW_Num ||
-      h.NumSamp != live.NumSamp || h.MaxMultiFreq != live.MaxMultiFreq || h.HeaderSize != kRecordFileHeaderBytes) {
-    return Fail(replay, statusText, kBadFormat);
-  }
-  // Sizes from the file are checked in 64 bits before anything is read by
-  // them; both counts are positive, so the block size stays below 2^63 and
-  // the blocks are compared by division, never by a product that could wrap.
-  if (h.NumSamp <= 0 || h.NumChn <= 0 || h.DataBytes < 0 || h.BlockCount < 0) {
-    return Fail(replay, statusText, kBadSize);
-  }
-  const uint64_t blockBytes = static_cast<uint64_t>(h.NumSamp) * static_cast<uint64_t>(h.NumChn) * 2;
-  if (static_cast<uint64_t>(h.BlockCount) > static_cast<uint64_t>(h.DataBytes) / blockBytes) {
-    return Fail(replay, statusText, kBadSize);
-  }
-  const uint64_t commentAt = kRecordFileDataOffset + static_cast<uint64_t>(h.DataBytes);
-  uint32_t commentLength = 0;
-  const uint64_t expected =
-      ReadAt(replay.Fd, &commentLength, sizeof commentLength, commentAt) ? commentAt + 4 + commentLength : commentAt;
-  if (length != expected) return Fail(replay, statusText, kBadSize);
-
-  replay.VirtualAdBlocks = h.BlockCount;
+  replay.Fd = file.ReleaseDescriptor();
+  replay.VirtualAdBlocks = in.header.BlockCount;
   replay.VirtualAdBlocksRead = 0;
   if (::lseek(replay.Fd, static_cast<off_t>(kRecordFileDataOffset), SEEK_SET) < 0) {
     return Fail(replay, statusText, kBadSize);

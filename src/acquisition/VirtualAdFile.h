@@ -5,13 +5,29 @@
 
 #include "common/AcquisitionState.h"
 #include "common/LiveConfig.h"
+#include "common/RecordFileHeader.h"
+#include "records/ConfigRecord.h"
 
 namespace quelvar {
 
+// The header of a replayed file describes the layout in force: AD bits,
+// words per row, lines, channels, switch inputs, rows per block and rate
+// multiplier.
+bool ReplayHeaderFits(const RecordFileHeader& h, const LiveConfig& live);
+
+// The configuration in force when the replay of a file with the
+// configuration `record` starts: the machine's `own`, with the file's
+// configuration lent over it and laid out as a start lays it out.
+LiveConfig ReplayStartConfig(const ConfigRecord& record, const LiveConfig& own);
+
+// The replay start's verdict on `path` before any start (the AD dialog's
+// choice of a replay file): a record file InspectRecordFile finds valid
+// whose header fits the configuration it lends.
+bool ReplayFileAcceptable(const std::string& path, const LiveConfig& own);
+
 // Opens the record file the virtual AD card replays and positions it at its
-// first block. It must be a record file of the layout in force (tag, AD
-// bits, words per row, lines, channels, switch inputs, rows per block, rate
-// multiplier) with a consistent length. On failure returns false with the
+// first block. It must be a record file InspectRecordFile finds valid, of
+// the layout in force (ReplayHeaderFits). On failure returns false with the
 // status text to show, and nothing stays open.
 bool OpenVirtualAdFile(const std::string& path, const LiveConfig& live, VirtualAdReplay& replay,
                        std::string& statusText);

@@ -5,22 +5,11 @@
 #include <new>
 
 #include "acquisition/RecordCompletion.h"
-#include "analysis/RecordFileManager.h"
 #include "platform/GbkText.h"
 #include "platform/ReadOnlyFile.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar {
-
-namespace {
-
-// The header and configuration agree with each other and describe samples
-// the file can hold; sizes in 64 bits.
-bool HeaderDescribesRecord(const RecordFileHeader& h, const ConfigRecord& config) {
-  if (h.HeaderSize != kRecordFileHeaderBytes || h.Tag[0] != 'Q' || h.Tag[1] != 'V') return false;
-  return DataSizeMatches(h) && ConfigAgrees(config, h);
-}
-
-}  // namespace
 
 BlockRange ClampBlockRange(const RecordOpenChoice& choice, int32_t blockCount) {
   const int32_t last = std::max(blockCount - 1, 0);
@@ -52,22 +41,17 @@ RangePlacement PlaceBlockRange(const RecordFileHeader& header, BlockRange range)
 RecordOpenStatus ReadRecordForHistory(const RecordOpenChoice& choice, OpenedRecordFile& out) {
   platform::ReadOnlyFile file;
   if (!file.Open(choice.path)) return RecordOpenStatus::CannotOpen;
-  RecordFileHeader header;
-  if (!file.ReadAt(0, &header, sizeof header)) return RecordOpenStatus::NotARecord;
   auto config = std::make_unique<ConfigRecord>();
-  if (!file.ReadAt(kRecordFileHeaderBytes, config.get(), sizeof(ConfigRecord))) return RecordOpenStatus::NotARecord;
-  if (!HeaderDescribesRecord(header, *config)) return RecordOpenStatus::NotARecord;
+  const RecordInspection inspection = InspectRecordFile(file, *config);
+  if (inspection.verdict != RecordVerdict::Valid) return RecordOpenStatus::NotARecord;
+  const RecordFileHeader& header = inspection.header;
 
-  // The length: the samples, then a comment length word and the comment,
-  // or nothing at all after the samples.
-  const uint64_t commentAt = kRecordFileDataOffset + static_cast<uint64_t>(header.DataBytes);
-  if (file.Size() < commentAt) return RecordOpenStatus::NotARecord;
+  // The comment: its length word when there is one (a valid file then ends
+  // right after the comment), else none.
+  const uint64_t commentAt = inspection.commentAt;
   std::optional<uint32_t> commentBytes;
-  uint32_t word = 0;
-  if (file.ReadAt(commentAt, &word, sizeof word)) commentBytes = word;
+  if (inspection.commentLength) commentBytes = static_cast<uint32_t>(*inspection.commentLength);
   const uint64_t left = file.Size() - commentAt;
-  const uint64_t expected = commentBytes ? sizeof word + uint64_t{*commentBytes} : 0;
-  if (left != expected) return RecordOpenStatus::NotARecord;
 
   const BlockRange range = ClampBlockRange(choice, header.BlockCount);
   const uint64_t blockWords = static_cast<uint64_t>(header.NumSamp) * static_cast<uint64_t>(header.NumChn);
@@ -92,12 +76,12 @@ RecordOpenStatus ReadRecordForHistory(const RecordOpenChoice& choice, OpenedReco
 
   std::optional<std::string> comment;
   if (commentBytes) {
-    // The length is that of the bytes that follow (checked above); taken
-    // again from what is left, so a file changed meanwhile cannot make it
-    // larger.
-    const uint64_t bytes = std::min<uint64_t>(*commentBytes, left - sizeof word);
+    // The length is that of the bytes that follow (a valid file's length
+    // says so); taken again from what is left, so a file changed meanwhile
+    // cannot make it larger.
+    const uint64_t bytes = std::min<uint64_t>(*commentBytes, left - sizeof(uint32_t));
     std::string gbk(static_cast<size_t>(bytes), '\0');
-    if (!file.ReadAt(commentAt + sizeof word, gbk.data(), gbk.size())) return RecordOpenStatus::NotARecord;
+    if (!file.ReadAt(commentAt + sizeof(uint32_t), gbk.data(), gbk.size())) return RecordOpenStatus::NotARecord;
     comment = platform::GbkToUtf8(gbk);
   }
 
@@ -167,6 +151,13 @@ std::string OpenedRecordLogText(const RecordFileHeader& h, const std::string& st
       break;
   }
   return text;
+}
+
+std::optional<std::string> TakeRecordFileChange(const HistoryRecord& h, const void*& reportedFor) {
+  const void* record = h.Samples.data();
+  if (h.Valid != 1 || record == reportedFor || !h.Samples.FileChanged()) return std::nullopt;
+  reportedFor = record;
+  return "记录文件已被改变: " + h.Samples.FilePath();
 }
 
 int32_t HistoryScrollPoint(const HistoryRecord& h, int32_t numSamp, int32_t maxMultiFreq) {

@@ -71,14 +71,10 @@ struct OpenedRecordFile {
   std::optional<std::string> comment;
 };
 
-// Opens, checks and reads the file at choice.path. The file must be a
-// record of the current format in every respect the record-file manager
-// checks: tag and header size, BlockCount, NumSamp and NumChn at least 1
-// with BlockCount x NumSamp x NumChn x 2 = DataBytes (in 64 bits), a
-// configuration that passes ValidateConfigRecord and agrees with the header,
-// and a file length of exactly header, configuration, samples and comment
-// part. Every read is checked; the comment's length is bounded by the bytes
-// left in the file before anything is allocated for it.
+// Opens, checks and reads the file at choice.path. The file must be one
+// InspectRecordFile finds valid, the verdict the record-file manager gave
+// it (NotARecord otherwise). Every read is checked; the comment's length is
+// bounded by the bytes left in the file before anything is allocated for it.
 RecordOpenStatus ReadRecordForHistory(const RecordOpenChoice& choice, OpenedRecordFile& out);
 
 // Moves the opened samples and the header's values into `history` (the
@@ -91,6 +87,12 @@ void SetOpenedRecordCompression(const OpenedRecordFile& opened, DisplayDescripto
 // The run-log entry of an opened record: "\r\n选中历史数据:" + the start time
 // text + "\r\n 触发类型为: " + the trigger's description.
 std::string OpenedRecordLogText(const RecordFileHeader& header, const std::string& startTimeText);
+
+// The notice that the record file a shown record reads its samples from was
+// cut short by another program ("记录文件已被改变: " + the file): once per
+// record, `reportedFor` remembering the record told about. The samples lost
+// read 0; the program goes on.
+std::optional<std::string> TakeRecordFileChange(const HistoryRecord& history, const void*& reportedFor);
 
 // The first display point of the screen after a record is shown: two points
 // before the trigger, blocks counted at NumSamp x MaxMultiFreq points; the

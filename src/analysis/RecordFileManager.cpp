@@ -104,23 +104,6 @@ bool ParseWhole(const std::string& text, int64_t& out) {
 
 }  // namespace
 
-// Block, row and channel counts of at least 1 whose product in 64 bits is
-// the stated data size.
-bool DataSizeMatches(const RecordFileHeader& h) {
-  if (h.BlockCount < 1 || h.NumSamp < 1 || h.NumChn < 1) return false;
-  // Each step stays below 2^63: a partial product beyond DataBytes's range
-  // already fails.
-  int64_t bytes = int64_t{h.BlockCount} * h.NumSamp;
-  if (bytes > std::numeric_limits<int32_t>::max()) return false;
-  bytes *= int64_t{h.NumChn} * 2;
-  return bytes == h.DataBytes;
-}
-
-bool ConfigAgrees(const ConfigRecord& c, const RecordFileHeader& h) {
-  return ValidateConfigRecord(c) == 1 && c.NumChn == h.NumChn && c.Analog_Num == h.Analog_Num && c.SW_Num == h.SW_Num &&
-         c.ADBit == h.ADBit && c.NumSamp == h.NumSamp;
-}
-
 std::string JoinRecordPath(const std::string& directory, const std::string& fileName) {
   if (!directory.empty() && directory.back() == '/') return directory + fileName;
   return directory + "/" + fileName;
@@ -133,6 +116,11 @@ std::string OlderRecordFormatName(const std::string& path) {
 }
 
 RecordFileReport CheckRecordFileReport(const std::string& path, const std::string& fileName) {
+  static_assert(static_cast<int32_t>(RecordVerdict::CannotOpen) == kCheckCannotOpen &&
+                static_cast<int32_t>(RecordVerdict::WrongTag) == kCheckWrongTag &&
+                static_cast<int32_t>(RecordVerdict::HeaderFormat) == kCheckHeaderFormat &&
+                static_cast<int32_t>(RecordVerdict::Configuration) == kCheckConfiguration &&
+                static_cast<int32_t>(RecordVerdict::Length) == kCheckLength);
   RecordFileReport r;
   platform::ReadOnlyFile file;
   if (!file.Open(path)) {
@@ -140,88 +128,46 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
     r.report = "非法的文件名!";
     return r;
   }
+  const RecordInspection in = InspectRecordFile(file, r.config);
+  r.header = in.header;
+  r.status = static_cast<int32_t>(in.verdict);
+  r.valid = in.verdict == RecordVerdict::Valid;
   r.report = "历史数据库:" + fileName;
-  bool readError = false;
-  if (!file.ReadAt(0, &r.header, sizeof r.header)) {
-    readError = true;
-    r.header = RecordFileHeader{};
-  }
+  bool readError = !in.headerRead;
   const RecordFileHeader& h = r.header;
 
-  [&] {
-    if (h.Tag[0] != 'Q' || h.Tag[1] != 'V') {
-      r.status = kCheckWrongTag;
-      r.report += "\r\n文件头标志错误!";
-      return;
-    }
+  if (in.verdict == RecordVerdict::WrongTag) {
+    r.report += "\r\n文件头标志错误!";
+  } else {
     r.report += HeaderLines(h);
     r.blockCount = h.BlockCount;
-
-    // A continuous save cut off by a kill before its first backup: the
-    // header still counts no block while the file holds the blocks written.
-    // Its whole blocks can be repaired, so it fails the length check.
-    const bool cutOffRun =
-        h.BlockCount == 0 && h.DataBytes == 0 && h.NumSamp >= 1 && h.NumChn >= 1 &&
-        file.Size() >= kRecordFileDataOffset + static_cast<uint64_t>(int64_t{h.NumSamp} * h.NumChn * 2);
-    if (!DataSizeMatches(h) && !cutOffRun) {
-      r.status = kCheckHeaderFormat;
+    if (in.verdict == RecordVerdict::HeaderFormat) {
       r.report += "\r\n错误:文件头格式错误";
-      return;
-    }
-    if (!file.ReadAt(kRecordFileHeaderBytes, &r.config, kConfigBytes)) {
-      readError = true;
-      r.status = kCheckConfiguration;
+    } else if (in.verdict == RecordVerdict::Configuration) {
+      if (!in.configRead) readError = true;
       r.report += "\r\n错误:文件配置信息格式错误";
-      return;
-    }
-    if (!ConfigAgrees(r.config, h)) {
-      r.status = kCheckConfiguration;
-      r.report += "\r\n错误:文件配置信息格式错误";
-      return;
-    }
-    if (cutOffRun) {
-      r.status = kCheckLength;
-      r.report += kLengthError;
-      return;
-    }
-
-    // DataBytes >= 2 here, so the comment's place is past the configuration.
-    const uint64_t commentAt = kRecordFileDataOffset + static_cast<uint64_t>(h.DataBytes);
-    uint64_t commentPart = 0;
-    bool commentBeyondFile = false;
-    int32_t length = 0;
-    if (!file.ReadAt(commentAt, &length, sizeof length)) {
-      r.userText = kNoUserText;
-    } else if (length == 0) {
-      commentPart = 4;
-      r.userText = kNoValidUserText;
-    } else if (length < 0) {
-      r.userText = kNoValidUserText;
-    } else if (commentAt + 4 + static_cast<uint64_t>(length) > file.Size()) {
-      // Not read: the length would make the file longer than it is.
-      commentBeyondFile = true;
-      r.userText = kNoValidUserText;
-    } else {
-      std::string gbk(static_cast<size_t>(length), '\0');
-      if (file.ReadAt(commentAt + 4, gbk.data(), gbk.size())) {
-        r.userText = platform::GbkToUtf8(gbk);
-      } else {
-        readError = true;
+    } else if (!in.uncountedBlocks) {
+      // The comment, for the user-text box.
+      const std::optional<int32_t> length = in.commentLength;
+      if (!length) {
+        r.userText = kNoUserText;
+      } else if (*length <= 0) {
         r.userText = kNoValidUserText;
+      } else if (in.commentAt + 4 + static_cast<uint64_t>(*length) > in.fileSize) {
+        // Not read: the length would make the file longer than it is.
+        r.userText = kNoValidUserText;
+      } else {
+        std::string gbk(static_cast<size_t>(*length), '\0');
+        if (file.ReadAt(in.commentAt + 4, gbk.data(), gbk.size())) {
+          r.userText = platform::GbkToUtf8(gbk);
+        } else {
+          readError = true;
+          r.userText = kNoValidUserText;
+        }
       }
-      commentPart = 4 + static_cast<uint64_t>(length);
     }
-
-    // The header size counts as the validator counts it: 104 and nothing else.
-    const uint64_t expected = kRecordFileDataOffset + static_cast<uint64_t>(h.DataBytes) + commentPart;
-    if (commentBeyondFile || h.HeaderSize != kRecordFileHeaderBytes || file.Size() != expected) {
-      r.status = kCheckLength;
-      r.report += kLengthError;
-      return;
-    }
-    r.valid = true;
-  }();
-
+    if (in.verdict == RecordVerdict::Length) r.report += kLengthError;
+  }
   if (r.valid) {
     r.report = "结论: 可使用本历史数据文件!\r\n\r\n" + r.report + "\r\nOK! 文件内部格式正确!\r\n";
   } else {

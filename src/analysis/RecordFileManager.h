@@ -8,6 +8,7 @@
 
 #include "common/RecordFileHeader.h"
 #include "records/ConfigRecord.h"
+#include "records/RecordFileCheck.h"
 
 namespace quelvar::platform {
 class UiHost;
@@ -38,18 +39,11 @@ struct RecordFileReport {
   int32_t blockCount = 0;
 };
 
-// Block, row and channel counts of at least 1 whose product, in 64 bits, is
-// the header's data size.
-bool DataSizeMatches(const RecordFileHeader& h);
-// A valid configuration record that agrees with the header on the record's
-// layout.
-bool ConfigAgrees(const ConfigRecord& c, const RecordFileHeader& h);
-
 // Checks header, configuration, data size, comment and total length of the
-// file at `path`, shown in the report as `fileName`. A size the file states is
-// never trusted: the data size is computed in 64 bits from block, row and
-// channel counts of at least 1, and a comment length that reaches past the
-// file's end fails the length check without being read.
+// file at `path`, shown in the report as `fileName`: the verdict is
+// InspectRecordFile's (its codes are the status codes above), the report and
+// the user text are the manager's own. A comment length that reaches past
+// the file's end fails the length check without being read.
 RecordFileReport CheckRecordFileReport(const std::string& path, const std::string& fileName);
 
 // The verdict's name for a file that failed: one of the two older formats, or

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace quelvar {
 // of a record file's samples, read from the file only where they are looked
 // at (a long record shows its first screen without being read whole). Either
 // way the words are this process's own: writing them never changes the
-// file. Growing or resizing a viewed buffer first copies it into memory.
+// file. Growing or resizing a viewed buffer first copies it into memory. A
+// viewed file that another program cuts short ends nothing: the lost words
+// read 0 and FileChanged says so.
 class SampleBuffer {
  public:
   using value_type = uint16_t;
@@ -93,6 +96,11 @@ class SampleBuffer {
   }
   // The words are a view of a file (not yet copied into memory).
   bool IsFileView() const { return view_ != nullptr; }
+  // The viewed file was cut short by someone else: the words it lost read 0
+  // (see PrivateFileView). Always false for words in memory.
+  bool FileChanged() const { return view_ != nullptr && view_->FileChanged(); }
+  // The viewed file's path; empty for words in memory.
+  std::string FilePath() const { return view_ ? view_->Path() : std::string(); }
 
  private:
   void Own() {

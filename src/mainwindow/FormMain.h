@@ -541,6 +541,8 @@ class TFormMain : public QMainWindow,
   void FormHide();
   void Timer2Timer();
   int Timer2Ticks() const { return InterfaceTickCount; }
+  // Tells, once, that the shown record's file was cut short by someone else.
+  void ReportRecordFileChange();
   bool RepaintRequested() const { return state_.wave.RepaintRequested != 0; }
   // Texts for the message panel (5) and the elapsed-time panel (4), shown
   // by the next interface-timer tick.
@@ -1132,6 +1134,7 @@ class TFormMain : public QMainWindow,
   ScreenSaverGuard screenSaverGuard_;
   std::vector<QLabel*> statusPanels_;
   int32_t InterfaceTickCount = 0;
+  const void* changedRecordReported_ = nullptr;  // the record whose cut file was told
   PostedText StatusText;
   PostedText ElapsedTimeText;
   std::unique_ptr<class QImage> offscreenBitmap_;

@@ -64,6 +64,8 @@ void TFormMain::ShowHistoryMode() {
   state_.wave.RepaintRequested = 1;
   RequestSecondDispRepaint();
   state_.history.Synced = 0;
+  // A new record's file has not been told about.
+  changedRecordReported_ = nullptr;
 }
 
 void TFormMain::AnnounceHistory() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "analysis/HistoryOpen.h"
 #include "auxwin/FormTool.h"
 #include "auxwin/FormXYDisplay.h"
 #include "mainwindow/FormAbout.h"
@@ -70,6 +71,7 @@ void TFormMain::Timer2Timer() {
   // A print job shows its pages' ranges in the view meanwhile: the repaint waits.
   if (state_.display.DispValid == 1 && v.RepaintRequested != 0 && isVisible() && !printJobOpen_) RepaintView();
   RedrawSecondDispAtTick();
+  ReportRecordFileChange();
   std::string text;
   if (StatusText.Take(text)) SetStatusPanelText(kMessagePanel, text);
   if (ElapsedTimeText.Take(text)) SetStatusPanelText(kElapsedTimePanel, text);
@@ -78,6 +80,13 @@ void TFormMain::Timer2Timer() {
   if (tick % kTicksPerHousekeeping == 0) {
     Timer1Timer();
     if (InterfaceTickCount > kTickCountLimit) InterfaceTickCount = 0;
+  }
+}
+
+void TFormMain::ReportRecordFileChange() {
+  if (const std::optional<std::string> notice = TakeRecordFileChange(state_.history, changedRecordReported_)) {
+    PostStatusText(*notice);
+    AppendRunLog("\r\n" + *notice);
   }
 }
 

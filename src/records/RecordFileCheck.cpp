@@ -1,6 +1,8 @@
 #include "records/RecordFileCheck.h"
 
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #include "common/LiveConfig.h"
 #include "platform/ReadOnlyFile.h"
@@ -16,19 +18,6 @@ bool LengthMatches(const platform::ReadOnlyFile& file, uint64_t commentAt) {
   uint64_t expected = commentAt;
   if (file.ReadAt(commentAt, &commentBytes, sizeof commentBytes)) expected += sizeof commentBytes + commentBytes;
   return file.Size() == expected;
-}
-
-bool CheckRecordFile(const std::string& path, ConfigRecord& config, RecordFileHeader* headerOut) {
-  platform::ReadOnlyFile file;
-  if (!file.Open(path)) return false;
-  RecordFileHeader header;
-  if (!file.ReadAt(0, &header, sizeof header)) return false;
-  if (headerOut) *headerOut = header;
-  if (header.HeaderSize != kRecordFileHeaderBytes || header.Tag[0] != 'Q' || header.Tag[1] != 'V') return false;
-  if (!file.ReadAt(kRecordFileHeaderBytes, &config, sizeof config)) return false;
-  if (config.RecordSize != kConfigRecordSize || !ValidateConfigRecord(config)) return false;
-  if (header.DataBytes < 0) return false;
-  return LengthMatches(file, kRecordFileDataOffset + static_cast<uint64_t>(header.DataBytes));
 }
 
 // What an older configuration block lacks: the check reads some fields past
@@ -63,13 +52,76 @@ bool CheckOldRecordFile(const std::string& path, uint64_t configBytes) {
 
 }  // namespace
 
+bool DataSizeMatches(const RecordFileHeader& h) {
+  if (h.BlockCount < 1 || h.NumSamp < 1 || h.NumChn < 1) return false;
+  // Each step stays below 2^63: a partial product beyond DataBytes's range
+  // already fails.
+  int64_t bytes = int64_t{h.BlockCount} * h.NumSamp;
+  if (bytes > std::numeric_limits<int32_t>::max()) return false;
+  bytes *= int64_t{h.NumChn} * 2;
+  return bytes == h.DataBytes;
+}
+
+bool ConfigAgrees(const ConfigRecord& c, const RecordFileHeader& h) {
+  return ValidateConfigRecord(c) == 1 && c.NumChn == h.NumChn && c.Analog_Num == h.Analog_Num && c.SW_Num == h.SW_Num &&
+         c.ADBit == h.ADBit && c.NumSamp == h.NumSamp;
+}
+
+RecordInspection InspectRecordFile(const platform::ReadOnlyFile& file, ConfigRecord& config) {
+  RecordInspection r;
+  r.fileSize = file.Size();
+  r.headerRead = file.ReadAt(0, &r.header, sizeof r.header);
+  if (!r.headerRead) r.header = RecordFileHeader{};
+  const RecordFileHeader& h = r.header;
+  if (h.Tag[0] != 'Q' || h.Tag[1] != 'V') {
+    r.verdict = RecordVerdict::WrongTag;
+    return r;
+  }
+  // A continuous save killed before its header counted a block still holds
+  // the blocks it wrote: not a damaged header but a file of the wrong length.
+  r.uncountedBlocks = h.BlockCount == 0 && h.DataBytes == 0 && h.NumSamp >= 1 && h.NumChn >= 1 &&
+                      r.fileSize >= kRecordFileDataOffset + static_cast<uint64_t>(int64_t{h.NumSamp} * h.NumChn * 2);
+  if (!DataSizeMatches(h) && !r.uncountedBlocks) {
+    r.verdict = RecordVerdict::HeaderFormat;
+    return r;
+  }
+  r.configRead = file.ReadAt(kRecordFileHeaderBytes, &config, sizeof config);
+  if (!r.configRead || !ConfigAgrees(config, h)) {
+    r.verdict = RecordVerdict::Configuration;
+    return r;
+  }
+  if (r.uncountedBlocks) {
+    r.verdict = RecordVerdict::Length;
+    return r;
+  }
+  // DataBytes >= 2 here: the comment's place lies past the configuration.
+  r.commentAt = kRecordFileDataOffset + static_cast<uint64_t>(h.DataBytes);
+  int32_t length = 0;
+  if (file.ReadAt(r.commentAt, &length, sizeof length)) r.commentLength = length;
+  // No word: nothing after the samples. A negative length counts no comment
+  // part, so the word itself makes the file too long.
+  uint64_t commentPart = 0;
+  if (r.commentLength && *r.commentLength >= 0) commentPart = sizeof length + static_cast<uint64_t>(*r.commentLength);
+  const bool lengthRight = r.fileSize == r.commentAt + commentPart;
+  r.verdict = lengthRight && h.HeaderSize == kRecordFileHeaderBytes ? RecordVerdict::Valid : RecordVerdict::Length;
+  return r;
+}
+
+RecordInspection InspectRecordFile(const std::string& path, ConfigRecord& config) {
+  platform::ReadOnlyFile file;
+  if (!file.Open(path)) return RecordInspection{};
+  return InspectRecordFile(file, config);
+}
+
 bool IsValidRecordFile(const std::string& path) {
-  ConfigRecord config;
-  return CheckRecordFile(path, config, nullptr);
+  auto config = std::make_unique<ConfigRecord>();
+  return InspectRecordFile(path, *config).verdict == RecordVerdict::Valid;
 }
 
 bool ReadRecordConfig(const std::string& path, ConfigRecord& out, RecordFileHeader* header) {
-  return CheckRecordFile(path, out, header);
+  const RecordInspection r = InspectRecordFile(path, out);
+  if (header && r.headerRead) *header = r.header;
+  return r.verdict == RecordVerdict::Valid;
 }
 
 bool IsValidRecordFileOld1(const std::string& path) { return CheckOldRecordFile(path, kOld1ConfigBytes); }

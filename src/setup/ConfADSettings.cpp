@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "acquisition/VirtualAdFile.h"
 #include "common/NumberFormat.h"
-#include "records/RecordFileCheck.h"
 
 namespace quelvar {
 
@@ -95,7 +95,8 @@ std::string SimulateIntervalCaption(int32_t ms) { return "仿真数据块时延(
 
 bool ChooseReplayFile(const std::string& path, LiveConfig& live) {
   live.SimulateFile = path;
-  if (!IsValidRecordFile(path)) return false;
+  // The replay start's own verdict, so a file chosen here is not refused at the start.
+  if (!ReplayFileAcceptable(path, live)) return false;
   live.SimulateType = 1;
   return true;
 }

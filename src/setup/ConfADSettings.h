@@ -88,8 +88,8 @@ int32_t SimulateIntervalFromAnswer(std::string_view answer, int32_t present);
 std::string SimulateIntervalCaption(int32_t ms);
 
 // A file chosen as the virtual card's data: its name is kept whatever it
-// holds; a valid record file becomes the source (SimulateType 1). False
-// when the file is refused.
+// holds; a record file the replay start would take (ReplayFileAcceptable)
+// becomes the source (SimulateType 1). False when the file is refused.
 bool ChooseReplayFile(const std::string& path, LiveConfig& live);
 
 // The captions of the dialog's edits, which also name a refused field.

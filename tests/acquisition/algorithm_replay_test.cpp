@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "acquisition/BlockIntake.h"
@@ -13,6 +14,7 @@
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/VirtualAdFile.h"
 #include "common/RecordFileHeader.h"
+#include "records/ConfigRecord.h"
 #include "records/RecordFile.h"
 
 namespace {
@@ -45,7 +47,11 @@ void WriteStepFile(const fs::path& path, const LiveConfig& c) {
   h.BlockCount = kBlocks;
   h.DataBytes = kBlocks * kRows * kChannels * 2;
   std::vector<char> out(reinterpret_cast<char*>(&h), reinterpret_cast<char*>(&h) + sizeof h);
-  out.resize(kRecordFileDataOffset, 0);
+  // The configuration the file was recorded under.
+  auto config = std::make_unique<ConfigRecord>();
+  BuildConfigRecord(c, ConfigBuildExtras{}, *config);
+  const auto* configBytes = reinterpret_cast<const char*>(config.get());
+  out.insert(out.end(), configBytes, configBytes + sizeof(ConfigRecord));
   for (int64_t row = 0; row < int64_t{kBlocks} * kRows; ++row) {
     for (int32_t ch = 0; ch < kChannels; ++ch) {
       const uint16_t w = StepCode(ch, row);

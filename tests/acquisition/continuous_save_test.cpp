@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ ContinuousSaveContent Content(const RecordDir& dir, int32_t numChn, int32_t numS
   content.header.BlockCount = 9;
   content.header.TriggerKind = 2;
   content.config = ValidConfig();
+  // The configuration agrees with the header, as a run's always does.
+  content.config.NumChn = numChn;
+  content.config.NumSamp = numSamp;
+  content.config.Analog_Num = numChn - 1;
+  content.config.SW_Num = 16;
+  content.config.ADBit = 12;
   return content;
 }
 
@@ -62,7 +69,9 @@ std::string StoredBlocks(int count, int32_t numChn, int32_t numSamp) {
 void ExpectHolds(const std::string& path, int blocks, int32_t numChn, int32_t numSamp, const char* comment) {
   SCOPED_TRACE(path);
   const std::string bytes = ReadBytes(path);
-  EXPECT_TRUE(IsValidRecordFile(path));
+  // A run without a block is no record to review or replay: every reader
+  // refuses a header that counts no block.
+  EXPECT_EQ(IsValidRecordFile(path), blocks > 0);
   const RecordFileHeader header = HeaderOf(bytes);
   EXPECT_EQ(header.BlockCount, blocks);
   EXPECT_EQ(header.DataBytes, blocks * numSamp * numChn * 2);
@@ -134,6 +143,7 @@ TEST(ContinuousSaveFile, RelativeNamesAreTakenInTheGivenDirectory) {
   ASSERT_EQ(saver.Open(Content(dir, 2, 3), "sub/run.dat", other.File("copy.dat"), 1, 0), 1) << saver.Error();
   EXPECT_EQ(saver.FileName(), dir.File("sub/run.dat"));
   EXPECT_EQ(saver.BackupName(), other.File("copy.dat"));
+  ASSERT_EQ(saver.Append(Block(0, 2, 3), 2, 3), 1);
   ASSERT_EQ(saver.Close(), 1);
   EXPECT_TRUE(IsValidRecordFile(dir.File("sub/run.dat")));
   EXPECT_TRUE(IsValidRecordFile(other.File("copy.dat")));
@@ -190,6 +200,13 @@ TEST(ContinuousSaveBackup, ALongIntervalIsCopiedAFewBlocksPerAppendWithAValidFil
     EXPECT_EQ(saver.BlocksCopied(), expectedCopied) << written;
     const bool backupValid = IsValidRecordFile(dir.File("run.bak"));
     const bool recordValid = IsValidRecordFile(dir.File("run.dat"));
+    if (written < 10) {
+      // No block counted yet: the record file's whole blocks can be
+      // recovered (the record-file manager offers its repair).
+      auto config = std::make_unique<ConfigRecord>();
+      EXPECT_EQ(InspectRecordFile(dir.File("run.dat"), *config).verdict, RecordVerdict::Length) << written;
+      continue;
+    }
     EXPECT_TRUE(backupValid || recordValid) << "no valid file after block " << written;
     if (written >= 10 && !backupValid) {
       // The copy is running: the record file holds every block.

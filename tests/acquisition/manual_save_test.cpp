@@ -79,11 +79,7 @@ TEST(WholeBufferSave, StartsAtTheTimeOriginShownAndTakesOneBlockOfTheOscilloscop
 
 TEST(WholeBufferSave, ANamedFileReplacesAnOldOneWhole) {
   RecordDir dir;
-  RecordHeaderValues v;
-  v.NumChn = 2, v.NumSamp = 3, v.BlockCount = 1, v.StartTime = 45000.5;
-  RecordPackage package;
-  package.header = *MakeRecordFileHeader(v);
-  package.config = ValidConfig();
+  RecordPackage package = test::MakePackage(0, 1, 3, 2, 45000.5);
   package.samples = {1, 2, 3, 4, 5, 6};
   package.comment = "手动保存信息!\r\n";
   WriteBytes(dir.File("mine.dat"), "old contents");

@@ -70,6 +70,12 @@ std::shared_ptr<const ContinuousSaveContent> Content(const Dir& dir) {
   content->header.ChannelRate = 1000;
   content->header.ADBit = 12;
   content->config = ValidConfig();
+  // The configuration agrees with the header, as a run's always does.
+  content->config.NumChn = kChn;
+  content->config.NumSamp = kSamp;
+  content->config.Analog_Num = kChn;
+  content->config.SW_Num = 0;
+  content->config.ADBit = 12;
   return content;
 }
 
@@ -234,16 +240,24 @@ TEST(SaveWriterFailure, AFailureAtEachFileOperationIsReportedAsInlineAndLeavesAV
       if (!opened(tag)) continue;
       ScratchDir dir;
       bool anyValid = false;
+      // Before a block is counted no file is a record to show; each is then
+      // a well-formed container counting none.
+      bool noneCounted = true;
       for (const char* name : {file, backup}) {
         const auto it = threaded.files.find(name);
         if (it == threaded.files.end()) continue;
         WriteBytes(dir.File(name), it->second);
-        if (IsValidRecordFile(dir.File(name))) {
+        auto config = std::make_unique<ConfigRecord>();
+        const RecordInspection in = InspectRecordFile(dir.File(name), *config);
+        if (in.verdict == RecordVerdict::Valid) {
           anyValid = true;
           EXPECT_TRUE(HoldsCountedBlocksInOrder(dir.File(name), first)) << name;
         }
+        const bool countsNone = in.headerRead && in.header.BlockCount == 0 && in.header.DataBytes == 0 &&
+                                (in.verdict == RecordVerdict::HeaderFormat || in.verdict == RecordVerdict::Length);
+        if (!countsNone) noneCounted = false;
       }
-      EXPECT_TRUE(anyValid) << file;
+      EXPECT_TRUE(anyValid || noneCounted) << file;
     }
   }
   SetWriteFaultForTesting(0);

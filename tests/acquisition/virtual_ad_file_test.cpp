@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "acquisition/BlockIntake.h"
@@ -12,6 +13,7 @@
 #include "acquisition/PrepareStart.h"
 #include "acquisition/VirtualAdFile.h"
 #include "common/RecordFileHeader.h"
+#include "records/ConfigRecord.h"
 
 namespace {
 
@@ -22,8 +24,24 @@ constexpr int32_t kRows = 10;
 constexpr int32_t kWords = 2;  // two analog channels
 constexpr int32_t kBlocks = 3;
 
-// A record file of three blocks whose word k of block b is 1000 b + k.
+// The configuration the fixture's files are recorded under: two analog
+// channels on two lines, `numSamp` rows a block.
+LiveConfig RecordedConfig(int32_t numSamp = kRows) {
+  LiveConfig c;
+  c.Analog_Num = kWords;
+  c.Total_Line = kWords;
+  for (auto& line : c.LineTable) line.APhaseNum = 1;
+  c.NumSamp = numSamp;
+  c.ChannelRate = 1000.0f;
+  SampleLayout layout;
+  ComputeChannelLayout(c, layout, 0, true, {});
+  return c;
+}
+
+// A record file of three blocks of `numSamp` rows whose word k of block b is
+// 1000 b + k, with its configuration record.
 std::vector<char> RecordBytes(const char* tag = "QV", int32_t numSamp = kRows, int32_t commentLength = 5) {
+  const LiveConfig live = RecordedConfig(numSamp);
   RecordFileHeader h{};
   h.HeaderSize = 104;
   std::memcpy(h.Tag, tag, 2);
@@ -32,13 +50,16 @@ std::vector<char> RecordBytes(const char* tag = "QV", int32_t numSamp = kRows, i
   h.Analog_Num = kWords;
   h.NumSamp = numSamp;
   h.MaxMultiFreq = 1;
-  h.ADBit = 12;
+  h.ADBit = live.ADBit;
   h.BlockCount = kBlocks;
-  h.DataBytes = kBlocks * kRows * kWords * 2;
+  h.DataBytes = kBlocks * numSamp * kWords * 2;
   std::vector<char> out(reinterpret_cast<char*>(&h), reinterpret_cast<char*>(&h) + sizeof h);
-  out.resize(kRecordFileDataOffset, 0);
+  auto config = std::make_unique<ConfigRecord>();
+  BuildConfigRecord(live, ConfigBuildExtras{}, *config);
+  const auto* configBytes = reinterpret_cast<const char*>(config.get());
+  out.insert(out.end(), configBytes, configBytes + sizeof(ConfigRecord));
   for (int b = 0; b < kBlocks; ++b) {
-    for (int k = 0; k < kRows * kWords; ++k) {
+    for (int k = 0; k < numSamp * kWords; ++k) {
       const uint16_t w = static_cast<uint16_t>(1000 * b + k);
       out.push_back(static_cast<char>(w & 0xFF));
       out.push_back(static_cast<char>(w >> 8));
@@ -57,11 +78,7 @@ class VirtualAdFileTest : public ::testing::Test {
 
   void SetUp() override {
     LiveConfig& c = s.config;
-    c.Analog_Num = kWords;
-    c.Total_Line = kWords;
-    for (auto& line : c.LineTable) line.APhaseNum = 1;
-    c.NumSamp = kRows;
-    c.ChannelRate = 1000.0f;
+    c = RecordedConfig();
     c.SimulateAD = 1;
     c.SimulateType = 1;
     ComputeChannelLayout(c, s.layout, 0, true, {});
@@ -102,8 +119,10 @@ TEST_F(VirtualAdFileTest, ReplayReproducesTheFilesBlocksAndEndsTheRun) {
 
 // Fault found by fuzzing: the reader went on past the header's block count,
 // so a file holding more data than it counts (or none counted, with a
-// comment) replayed its spare bytes and its comment as samples.
-TEST_F(VirtualAdFileTest, OnlyTheBlocksTheHeaderCountsAreReplayed) {
+// comment) replayed its spare bytes and its comment as samples. Such a file
+// is now refused at the start, as the record-file manager refuses it (its
+// header's block count does not make its data size).
+TEST_F(VirtualAdFileTest, AFileHoldingMoreDataThanItsHeaderCountsIsRefused) {
   for (const int32_t counted : {0, 1, kBlocks - 1}) {
     std::vector<char> bytes = RecordBytes("QV", kRows, 5);
     std::memcpy(bytes.data() + offsetof(RecordFileHeader, BlockCount), &counted, sizeof counted);
@@ -112,32 +131,25 @@ TEST_F(VirtualAdFileTest, OnlyTheBlocksTheHeaderCountsAreReplayed) {
     std::memcpy(bytes.data() + bytes.size() - commentLength - 4, &commentLength, 4);
     Write(bytes);
     std::string refusal;
-    ASSERT_TRUE(OpenVirtualAdFile(file.string(), s.config, s.acq.Replay, refusal)) << counted << refusal;
-    StartReporter quiet{[](const std::string&) {}, [](const std::string&) {},
-                        [](const std::string&, const std::string&) {}, [](int, const std::string&) {}};
-    ASSERT_TRUE(PrepareStart(s, true, quiet));
-    s.RunState = kRunRecording;
-    std::vector<uint16_t> firstWords;
-    int stops = 0;
-    IntakeEnv env{[] { return 0.0; }, [&] { firstWords.push_back(s.acq.CurrentBlock()[1]); },
-                  [&] {
-                    ++stops;
-                    s.RunState = kRunIdle;
-                  },
-                  [] {}, [] { return 0; }};
-    for (int call = 0; call < kBlocks + 2; ++call) IntakeBlocks(s, env);
-    std::vector<uint16_t> expected;
-    for (int b = 0; b < counted; ++b) expected.push_back(static_cast<uint16_t>(1000 * b));
-    EXPECT_EQ(firstWords, expected) << counted;
-    EXPECT_EQ(stops, 1) << counted;
-    EXPECT_EQ(s.acq.Replay.Fd, -1) << counted;
-
-    std::vector<uint16_t> rows(kRows * kWords);
-    ASSERT_TRUE(OpenVirtualAdFile(file.string(), s.config, s.acq.Replay, refusal)) << counted << refusal;
-    for (int b = 0; b < counted; ++b) EXPECT_TRUE(ReadVirtualAdBlock(s.acq.Replay, rows.data(), rows.size()));
-    EXPECT_FALSE(ReadVirtualAdBlock(s.acq.Replay, rows.data(), rows.size())) << counted;
+    EXPECT_FALSE(OpenVirtualAdFile(file.string(), s.config, s.acq.Replay, refusal)) << counted;
+    EXPECT_EQ(refusal, "虚拟AD板所需波形文件大小不对!") << counted;
     EXPECT_EQ(s.acq.Replay.Fd, -1) << counted;
   }
+}
+
+// A valid file gives its counted blocks and no more: the comment after them
+// is no block.
+TEST_F(VirtualAdFileTest, OnlyTheBlocksTheHeaderCountsAreRead) {
+  std::vector<char> bytes = RecordBytes("QV", kRows, kRows * kWords * 2);
+  bytes.insert(bytes.end(), kRows * kWords * 2 - 5, 'x');
+  Write(bytes);
+  std::string refusal;
+  ASSERT_TRUE(OpenVirtualAdFile(file.string(), s.config, s.acq.Replay, refusal)) << refusal;
+  std::vector<uint16_t> rows(kRows * kWords);
+  for (int b = 0; b < kBlocks; ++b) EXPECT_TRUE(ReadVirtualAdBlock(s.acq.Replay, rows.data(), rows.size()));
+  EXPECT_EQ(rows[0], 1000 * (kBlocks - 1));
+  EXPECT_FALSE(ReadVirtualAdBlock(s.acq.Replay, rows.data(), rows.size()));
+  EXPECT_EQ(s.acq.Replay.Fd, -1);
 }
 
 TEST_F(VirtualAdFileTest, AFileThatFailsMidWayEndsTheReplay) {

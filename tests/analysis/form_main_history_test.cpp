@@ -389,6 +389,40 @@ TEST_F(FormMainHistory, ATruncatedOrForeignFileIsRefusedAndNothingChanges) {
   }
 }
 
+// Mended: a shown record whose file another program cut short ended the
+// program at the next repaint that read a lost sample (SIGBUS).
+TEST_F(FormMainHistory, AShownFileCutShortIsToldAndTheViewGoesOn) {
+  auto form = Started();
+  form->show();  // a hidden window does not repaint
+  test::TestRecord t;
+  t.numSamp = 1000;
+  t.blocks = 40;
+  t.preBlocks = 30;
+  const std::string path = Record("F20251211080000.DAT", t);
+  Open(*form, path);
+  ASSERT_EQ(state.history.Valid, 1);
+  ASSERT_TRUE(state.history.Samples.IsFileView());
+  form->Timer2Timer();
+  EXPECT_EQ(form->RunLogText().find("记录文件已被改变"), std::string::npos);
+
+  fs::resize_file(path, 100000);
+  // The screen stands on the trigger, far past the cut: every repaint
+  // reads lost samples.
+  state.wave.RepaintRequested = 1;
+  form->Timer2Timer();
+  const std::string notice = "记录文件已被改变: " + path;
+  EXPECT_EQ(form->StatusPanelText(5), notice);
+  const std::string log = form->RunLogText();
+  const size_t first = log.find(notice);
+  ASSERT_NE(first, std::string::npos);
+  // Told once; the view keeps repainting.
+  state.wave.RepaintRequested = 1;
+  form->Timer2Timer();
+  form->Timer2Timer();
+  EXPECT_EQ(form->RunLogText().find(notice, first + 1), std::string::npos);
+  EXPECT_EQ(state.wave.RepaintRequested, 0);
+}
+
 TEST_F(FormMainHistory, NothingIsAskedWhileAcquiringOrChangedWhenTheDialogIsCancelled) {
   auto form = Started();
   const std::string path = Record("F1.DAT");

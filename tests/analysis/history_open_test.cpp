@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -332,3 +333,76 @@ TEST_F(HistoryOpen, TheWordAfterTheSamplesIsZeroAlsoWhereTheFileEndsOnAPageBound
 }
 
 }  // namespace
+
+// Mended: a record file cut short by another program while its samples were
+// shown ended the program (SIGBUS) at the first read of a lost page. Now every
+// word can still be read: those the file lost read 0, the rest as written,
+// and the record says once that its file changed.
+TEST_F(HistoryOpen, AFileCutShortWhileShownCanStillBeReadAndSaysSoOnce) {
+  test::TestRecord t;
+  t.numSamp = 1000;
+  t.blocks = 40;
+  t.preBlocks = 0;
+  const int32_t numChn = test::BuildTestRecord(t).header.NumChn;
+  const std::string path = test::WriteTestRecord(dir / "F1.DAT", t);
+  constexpr uint64_t kCut = 100000;
+  ASSERT_GT(fs::file_size(path), kCut + 65536);
+  OpenedRecordFile opened;
+  ASSERT_EQ(ReadRecordForHistory({path, true, 0, 0}, opened), RecordOpenStatus::Ok);
+  ASSERT_TRUE(opened.samples.IsFileView());
+  HistoryRecord h;
+  h.Samples.swap(opened.samples);
+  h.Valid = 1;
+  // An in-memory change (as the skew correction makes) where the file stays.
+  h.Samples[1] = 0xBEEF;
+  const void* reported = nullptr;
+  EXPECT_FALSE(TakeRecordFileChange(h, reported));
+
+  fs::resize_file(path, kCut);
+  size_t lost = 0;
+  const size_t words = static_cast<size_t>(t.blocks) * t.numSamp * numChn;
+  for (int32_t b = 0; b < t.blocks; ++b) {
+    for (int32_t r = 0; r < t.numSamp; ++r) {
+      for (int32_t w = 0; w < numChn; ++w) {
+        const size_t i = (static_cast<size_t>(b) * t.numSamp + r) * numChn + w;
+        const bool kept = kRecordFileDataOffset + 2 * i + 2 <= kCut;
+        const uint16_t expected = i == 1 ? 0xBEEF : kept ? test::TestWord(b, r, w) : 0;
+        if (!kept) ++lost;
+        ASSERT_EQ(h.Samples[i], expected) << "block " << b << " row " << r << " word " << w;
+      }
+    }
+  }
+  EXPECT_GT(lost, words / 2);
+  EXPECT_TRUE(h.Samples.FileChanged());
+  EXPECT_EQ(TakeRecordFileChange(h, reported), "记录文件已被改变: " + path);
+  EXPECT_FALSE(TakeRecordFileChange(h, reported));
+}
+
+// A cut that has not been read over yet is told all the same.
+TEST_F(HistoryOpen, AFileCutShortIsToldBeforeALostWordIsRead) {
+  test::TestRecord t;
+  t.numSamp = 1000;
+  t.blocks = 40;
+  const std::string path = test::WriteTestRecord(dir / "F1.DAT", t);
+  OpenedRecordFile opened;
+  ASSERT_EQ(ReadRecordForHistory({path, true, 0, 0}, opened), RecordOpenStatus::Ok);
+  HistoryRecord h;
+  h.Samples.swap(opened.samples);
+  h.Valid = 1;
+  const void* reported = nullptr;
+  fs::resize_file(path, kRecordFileDataOffset + 10);
+  EXPECT_EQ(TakeRecordFileChange(h, reported), "记录文件已被改变: " + path);
+}
+
+// The guard takes only the faults of record views: any other bus error
+// still ends the process.
+TEST(HistoryOpenDeathTest, OtherBusErrorsStillEndTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path dir = fs::path(testing::TempDir()) / ("quelvar-bus-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = test::WriteTestRecord(dir / "F1.DAT", test::TestRecord{});
+  OpenedRecordFile opened;
+  ASSERT_EQ(ReadRecordForHistory({path, true, 0, 0}, opened), RecordOpenStatus::Ok);
+  EXPECT_DEATH(::raise(SIGBUS), "");
+  fs::remove_all(dir);
+}

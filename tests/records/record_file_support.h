@@ -88,18 +88,45 @@ inline ConfigRecord ValidConfig() {
 // neighbours, so a misplaced block shows.
 inline RecordPackage MakePackage(int32_t preBlocks, int32_t blocks, int32_t numSamp, int32_t numChn, double startTime,
                                  std::string comment = {}) {
+  // The configuration agrees with the header in what the file checks compare.
+  ConfigRecord config = ValidConfig();
+  config.NumChn = numChn;
+  config.NumSamp = numSamp;
   RecordHeaderValues values;
   values.NumChn = numChn;
   values.NumSamp = numSamp;
+  values.Analog_Num = config.Analog_Num;
+  values.SW_Num = config.SW_Num;
+  values.ADBit = config.ADBit;
   values.PreBlocks = preBlocks;
   values.BlockCount = blocks;
   values.StartTime = startTime;
   RecordPackage package;
   package.header = *MakeRecordFileHeader(values);
-  package.config = ValidConfig();
+  package.config = config;
   package.samples.resize(static_cast<size_t>(blocks) * numSamp * numChn);
   for (size_t i = 0; i < package.samples.size(); ++i) package.samples[i] = static_cast<uint16_t>(i * 7 + 3);
   package.comment = std::move(comment);
+  return package;
+}
+
+// A record of `blocks` zero blocks under `config`, its header agreeing with
+// the configuration in what the file checks compare.
+inline RecordPackage PackageUnder(const ConfigRecord& config, int32_t blocks) {
+  RecordHeaderValues values;
+  values.NumChn = config.NumChn;
+  values.NumSamp = config.NumSamp;
+  values.Analog_Num = config.Analog_Num;
+  values.SW_Num = config.SW_Num;
+  values.ADBit = config.ADBit;
+  values.Total_Line = config.Total_Line;
+  values.MaxMultiFreq = config.MaxMultiFreq;
+  values.BlockCount = blocks;
+  values.StartTime = SomeStartTime();
+  RecordPackage package;
+  package.header = *MakeRecordFileHeader(values);
+  package.config = config;
+  package.samples.assign(static_cast<size_t>(blocks) * config.NumSamp * config.NumChn, 0);
   return package;
 }
 

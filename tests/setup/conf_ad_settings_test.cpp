@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "acquisition/ReplayFileForTest.h"
 #include "records/record_file_support.h"
 #include "setup/ConfADSettings.h"
 
@@ -151,7 +152,7 @@ TEST(ConfADSettings, ReplayDelayTakesIntegersOnlyAndNeverGoesNegative) {
 TEST(ConfADSettings, OnlyAValidRecordFileBecomesTheReplaySource) {
   test::RecordDir dir;
   const std::string good = dir.File("F1.DAT");
-  const RecordPackage package = test::MakePackage(0, 2, 10, 4, test::SomeStartTime());
+  const RecordPackage package = test::ReplayablePackage(2);
   const WriteResult written = WriteRecordFileAs(good, package);
   ASSERT_TRUE(written.ok) << written.error;
   const std::string bad = dir.File("bad.DAT");

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "acquisition/ReplayFileForTest.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/record_file_support.h"
@@ -255,7 +256,7 @@ TEST_F(FormConfADTest, VirtualCardTakesTheFilterAndTheResamplingAway) {
 TEST_F(FormConfADTest, ReplayFileBecomesTheSourceOnlyWhenValid) {
   test::RecordDir dir;
   const std::string good = dir.File("F1.DAT");
-  ASSERT_TRUE(WriteRecordFileAs(good, test::MakePackage(0, 2, 10, 4, test::SomeStartTime())).ok);
+  ASSERT_TRUE(WriteRecordFileAs(good, test::ReplayablePackage(2)).ok);
   const std::string bad = dir.File("F2.DAT");
   test::WriteBytes(bad, "short");
   state.config.SimulateFile = "/old/F0.DAT";
@@ -299,7 +300,7 @@ TEST_F(FormConfADTest, ReplayFileBecomesTheSourceOnlyWhenValid) {
 TEST_F(FormConfADTest, ShownHistoryRecordCanBeReplayed) {
   test::RecordDir dir;
   const std::string shown = dir.File("F3.DAT");
-  ASSERT_TRUE(WriteRecordFileAs(shown, test::MakePackage(0, 1, 10, 4, test::SomeStartTime())).ok);
+  ASSERT_TRUE(WriteRecordFileAs(shown, test::ReplayablePackage(1)).ok);
   TFormConfAD form(state, registry, ui);
   state.HistoryFilePath = shown;
   form.menuCurDataFileClick();

@@ -134,8 +134,7 @@ TEST(ChannelRateBounds, ConfigurationFilesOutsideTheBoundsAreRefusedAndChangeNot
 TEST(ChannelRateBounds, RecordAndReplayFilesOutsideTheBoundsAreRefused) {
   test::RecordDir dir;
   for (const BoundCase& c : kCases) {
-    RecordPackage package = test::MakePackage(1, 3, 40, 4, test::SomeStartTime());
-    package.config = CaseRecord(c);
+    const RecordPackage package = test::PackageUnder(CaseRecord(c), 3);
     const WriteResult written = WriteRecordFile(dir.Str(), package);
     ASSERT_TRUE(written.ok) << written.error;
     const std::string path = dir.File(written.fileName);
