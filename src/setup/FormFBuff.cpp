@@ -52,7 +52,8 @@ Button* NewButton(QWidget* parent, const char* name, const char* caption, const 
 }
 
 // The dialog's fields, once: Fields reads them and Show fills them in this
-// order (the end block after the ring, as its hint depends on both).
+// order, each text's change handler running as it is filled; the opener's
+// end-block hint and the read-outs come after all of them.
 struct TextField {
   std::string RecorderFields::*field;
   QLineEdit* TFormFBuff::*edit;
