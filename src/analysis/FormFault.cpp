@@ -282,6 +282,8 @@ void TFormFault::EditEndBlockChange() {
   if (manager_.CheckedFileValid()) ClampBlockRange();
 }
 
+void TFormFault::OfferWholeRange() { CheckBoxDispAll->setChecked(true); }
+
 void TFormFault::CheckBoxDispAllClick() {
   const bool all = CheckBoxDispAll->isChecked();
   EditBeginBlock->setEnabled(!all);

@@ -57,6 +57,8 @@ class TFormFault : public QDialog, public platform::ModalDialog {
   void ButtonUpdateUserInfoClick();
   void ButtonFixFileClick();
   void CheckBoxDispAllClick();
+  // Opened from history review, the manager offers each file's whole range.
+  void OfferWholeRange();
   void EditBeginBlockChange();
   void EditEndBlockChange();
   void ClampBlockRange();

@@ -146,4 +146,6 @@ void TFormAbout::FormDestroy() {
   state_.startup.AboutBoxReady = 0;
 }
 
+void TFormAbout::ShowLogo(const QImage& logo) { Image1->setPixmap(QPixmap::fromImage(logo)); }
+
 }  // namespace quelvar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QPixmap>
 
 #include "common/AppState.h"
@@ -52,6 +53,8 @@ class TFormAbout : public QDialog {
   void Timer1Timer();
   void Button1Click();
   void FormDestroy();
+  // The maker's logo, where the branding file names one.
+  void ShowLogo(const QImage& logo);
   // The menu command: shown again, and the eight seconds start anew.
   void ShowFromMenu();
 

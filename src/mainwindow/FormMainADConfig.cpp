@@ -1,10 +1,5 @@
-// The main window's AD card command: fills the AD card dialog, shows it, and
-// after OK puts the new card settings into force.
-#include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-
+// The main window's AD card command: hands the AD card dialog the settings
+// in force, shows it, and after OK puts the new card settings into force.
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "records/ConfigCommands.h"
@@ -22,22 +17,16 @@ void TFormMain::menuADConfigClick() {
   }
   TFormConfAD& dialog = *confADDialog_;
 
-  dialog.Button_OK->setEnabled(state_.RunState == kRunIdle);
   if (c.SimulateInterval < 0) c.SimulateInterval = 0;
-  dialog.menuSimulateInterval->setText(QString::fromStdString(SimulateIntervalCaption(c.SimulateInterval)));
-  dialog.Edit_ADCard->setText(QString::fromStdString(c.CardNameText));
   // A lent configuration keeps the rate it came with.
   if (state_.configInForce.TempConfigActive == 0) {
     c.ChannelRate = ComputeChannelRate(c, MakeRegistryContext(), c.Analog_Num);
   }
-  dialog.SetStatusText(OpenerChannelRateLine(c.ChannelRate));
-  dialog.CheckBoxSimulate->setChecked(c.SimulateAD != 0);
-  dialog.menuSimulateRandom->setChecked(c.SimulateRandom != 0);
-  if (state_.driver.DriverUsable == 0) {
-    dialog.CheckBoxSimulate->setChecked(true);
-    c.SimulateAD = 1;
-    dialog.SetStatusText(kOpenerNoDriverNotice);
-  }
+  // Without a driver only the virtual card is left.
+  const bool noDriver = state_.driver.DriverUsable == 0;
+  if (noDriver) c.SimulateAD = 1;
+  dialog.Show(ConfADFieldsOf(c), state_.RunState == kRunIdle);
+  dialog.SetStatusText(noDriver ? kOpenerNoDriverNotice : OpenerChannelRateLine(c.ChannelRate));
 
   const int32_t rememberedFrqSamp = c.FrqSamp;
   const float rememberedRate = c.ChannelRate;

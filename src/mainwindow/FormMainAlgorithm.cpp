@@ -1,8 +1,5 @@
-// The main window's trigger-algorithm command: fills the algorithm editor
-// from the live table and settings, shows it, and keeps what it stored.
-#include <QCheckBox>
-#include <QLineEdit>
-
+// The main window's trigger-algorithm command: hands the algorithm editor the
+// live table and settings, shows it, and keeps what it stored.
 #include "mainwindow/FormMain.h"
 #include "setup/AlgorithmEditor.h"
 #include "setup/FormAlgorithm.h"
@@ -18,11 +15,7 @@ void TFormMain::menuAlgorithmClick() {
   TFormAlgorithm& dialog = *algorithmDialog_;
   LoadWorkCopy(c, dialog.Work());
   dialog.ShowAlgorithms();
-  dialog.CheckBox_Binary->setChecked(c.IDStartBin != 0);
-  dialog.CheckBox_Analog->setChecked(c.IDStartAnalog != 0);
-  dialog.CheckBox_SameAlgorithm->setChecked(c.IDPreventSameAlgorithm != 0);
-  dialog.EditTriggerUpNum->setText(QString::number(c.TriggerUpNum));
-  dialog.EditTriggerTimeRange->setText(QString::number(c.TriggerTimeRange));
+  dialog.Show(AlgorithmOkFieldsOf(c));
   services_.ui.ShowModal(dialog);  // OK has stored its values; either way the settings are kept
   if (state_.configInForce.TempConfigActive == 0) SaveConfigToRegistry();
 }

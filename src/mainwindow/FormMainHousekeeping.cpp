@@ -66,7 +66,7 @@ void TFormMain::RunDeferredStartup() {
     s.OemSmallText = branding->SmallText;
     oemLogo_ = platform::QtPicture::Load(s.OemLogoFile);
     if (aboutBox_ != nullptr && oemLogo_) {
-      aboutBox_->Image1->setPixmap(QPixmap::fromImage(oemLogo_->Image()));
+      aboutBox_->ShowLogo(oemLogo_->Image());
       s.OemDefLoaded = 1;
     }
   }

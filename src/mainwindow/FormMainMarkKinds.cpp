@@ -188,10 +188,8 @@ void TFormMain::AskAlgorithmNumber(int mark) {
   int32_t& number = *MarkParameter(state_.wave, kMarkAlgorithmValue, mark);
   if (state_.startup.StartupPending != 1) {
     TFormSelAlgorithm& picker = SelAlgorithmDialog();
-    picker.EditAlgorithmNo->setText(QString::number(number));
-    if (services_.ui.ShowModal(picker) == platform::kModalOk) {
-      number = ParseDialogInteger(picker.EditAlgorithmNo->text().toStdString()).value_or(number);
-    }
+    picker.ShowNumber(number);
+    if (services_.ui.ShowModal(picker) == platform::kModalOk) number = picker.Number().value_or(number);
   }
   number = ClampAlgorithmNumber(number, state_.config.Algorithm_Num);
   MarkKindMenuItem(mark, kMarkAlgorithmValue)->setText(Q(ParameterCaption(kAlgorithmCaptionPrefix, number)));

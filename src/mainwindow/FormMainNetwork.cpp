@@ -38,7 +38,7 @@ void TFormMain::ShowNetworkRole(int32_t role) {
 
 bool TFormMain::AskStationAddress() {
   if (stationAddressDialog_ == nullptr) stationAddressDialog_ = new TFormClient(state_, services_.registry, this);
-  stationAddressDialog_->Edit_Server->setText(QString::fromStdString(state_.config.ServerIP));
+  stationAddressDialog_->Show(state_.config.ServerIP);
   return services_.ui.ShowModal(*stationAddressDialog_) == platform::kModalOk;
 }
 

@@ -144,10 +144,7 @@ void TFormMain::menuPrintClick() {
   if (printPropDialog_ == nullptr) return;
   TFormPrintProp& dialog = *printPropDialog_;
   const int32_t view = state_.wave.ViewMode;
-  static const char* const kCaptions[] = {"打印页属性--波形曲线", "打印页属性--波形文字", "打印页属性--运行日志"};
-  dialog.setWindowTitle(QString::fromUtf8(kCaptions[std::clamp(view, 0, 2)]));
-  dialog.GroupBoxWave->setVisible(view == 0);
-  dialog.ButtonPreview->setVisible(view == 0);
+  dialog.ShowForView(view);
   printDialogOpen_ = true;
   const bool ok = services_.ui.ShowModal(dialog) == platform::kModalOk;
   printDialogOpen_ = false;

@@ -1,7 +1,5 @@
 // The main window's side of the record-file manager: shows it for the open
 // command of history review.
-#include <QCheckBox>
-
 #include "analysis/FormFault.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
@@ -15,7 +13,7 @@ TFormFault* TFormMain::FaultManager() {
 
 int TFormMain::RunRecordFileManager() {
   TFormFault& manager = *FaultManager();
-  manager.CheckBoxDispAll->setChecked(true);
+  manager.OfferWholeRange();
   return services_.ui.ShowModal(manager);
 }
 

@@ -1,15 +1,8 @@
-// The main window's recorder-settings command: fills the recorder-settings
-// dialog from the settings, shows it, and after OK keeps and applies them.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-
+// The main window's recorder-settings command: hands the settings in force to
+// the recorder-settings dialog, shows it, and after OK keeps and applies them.
 #include "common/ConfigBounds.h"
-#include "common/NumberFormat.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
-#include "platform/qt/QtText.h"
 #include "setup/FormFBuff.h"
 #include "setup/RecorderSettings.h"
 
@@ -27,25 +20,7 @@ void TFormMain::menuQuelvarConfigClick() {
   c.SamplesPerCycle = SamplesPerCycleOf(c.ChannelRate, c.ACFrq);
   // A ratio of 1 stands for one AC cycle.
   if (c.CompressRatio == 1) c.CompressRatio = c.SamplesPerCycle;
-  dialog.EditNumChn->setText(QString::number(c.NumChn));
-  dialog.EditNumSamp->setText(QString::number(c.NumSamp));
-  dialog.EditChnFrq->setText(Q(FormatFixed(c.ChannelRate, 7, 1)));
-  dialog.EditMaxBlock->setText(QString::number(c.MaxBlock));
-  dialog.EditFaultBlock->setText(QString::number(c.FaultBlockNum));
-  dialog.EditCompressFaultBlock->setText(QString::number(c.CompressFaultBlockNum));
-  dialog.EditFileNum->setText(QString::number(c.FileNum));
-  dialog.EditStartNum->setText(QString::number(c.StartNum));
-  dialog.EditEndBlock->setText(QString::number(c.EndBlock));
-  dialog.EditDispFrq->setText(QString::number(c.QuelvarDispFrq));
-  dialog.Edit_CompressRatio->setText(QString::number(c.CompressRatio));
-  // A kind the list does not hold selects nothing, which OK reads as 0.
-  dialog.ComboBox_CompressType->setCurrentIndex(
-      c.CompressType >= 0 && c.CompressType < dialog.ComboBox_CompressType->count() ? c.CompressType : -1);
-  dialog.Label_EndBlock->setToolTip(Q(OpenerEndBlockHint(c.EndBlock, c.NumChn, c.NumSamp)));
-  dialog.UpdateReadouts();
-  dialog.CheckBoxAutoStart->setChecked(c.AutoStart == 1);
-  dialog.CheckBoxAutoRestore->setChecked(c.AutoRestoreCfg != 0);
-  dialog.CheckBoxAutoPrint->setChecked(c.AutoPrint != 0);
+  dialog.Show(RecorderFieldsOf(c, state_.saving));
 
   const int32_t maxBlockBefore = c.MaxBlock;
   if (services_.ui.ShowModal(dialog) != platform::kModalOk) return;

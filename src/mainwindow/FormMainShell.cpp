@@ -6,9 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -233,16 +231,8 @@ void TFormMain::menuBusConfigClick() {
     channelGroupDialog_ = new TFormGroup(state_, services_.registry, services_.ui, this);
   }
   TFormGroup& dialog = *channelGroupDialog_;
-  dialog.ButtonOK->setEnabled(state_.RunState == kRunIdle && state_.startup.ConfigUnlocked != 0);
-  dialog.Edit_Group->setText(QString::number(c.Total_Line));
-  dialog.Edit_Analog->setText(QString::number(c.Analog_Num));
-  dialog.Edit_Binary->setText(QString::number(c.SW_Num));
-  dialog.Edit_ACFrq->setText(Q(FormatFixed(c.ACFrq, 7, 2)));
-  dialog.EditEnvTemp->setText(Q(FormatFixed(c.EnvTemp, 7, 2)));
-  dialog.Edit_TotalPages->setText(QString::number(c.TotalPages));
   c.SamplesPerCycle = SamplesPerCycleOf(c.ChannelRate, c.ACFrq);
-  dialog.Edit_SampPerPeriod->setText(QString::number(c.SamplesPerCycle));
-  dialog.KeepOpeningTexts();
+  dialog.Show(ChannelGroupTextsOf(c), state_.RunState == kRunIdle && state_.startup.ConfigUnlocked != 0);
 
   const int32_t analogBefore = c.Analog_Num, switchesBefore = c.SW_Num, wordsBefore = c.NumChn,
                 multiBefore = c.MaxMultiFreq;

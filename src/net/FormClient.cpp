@@ -50,6 +50,8 @@ void TFormClient::FormDestroy() {
   SaveWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix);
 }
 
+void TFormClient::Show(const std::string& server) { Edit_Server->setText(QString::fromStdString(server)); }
+
 void TFormClient::ButtonOKClick() {
   state_.config.ServerIP = Edit_Server->text().toStdString();
   accept();

@@ -30,6 +30,8 @@ class TFormClient : public QDialog, public platform::ModalDialog {
 
   void FormCreate();
   void FormDestroy();
+  // The address the dialog opens on; OK stores what the edit then holds.
+  void Show(const std::string& server);
   void ButtonOKClick();
   void ButtonCancelClick() { reject(); }
 

@@ -285,6 +285,17 @@ DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const L
   return {};
 }
 
+AlgorithmOkFields AlgorithmOkFieldsOf(const LiveConfig& live) {
+  AlgorithmOkFields f;
+  f.startBin = live.IDStartBin != 0;
+  f.startAnalog = live.IDStartAnalog != 0;
+  f.preventSame = live.IDPreventSameAlgorithm != 0;
+  f.triggerUpNum = std::to_string(live.TriggerUpNum);
+  f.triggerTimeRange = std::to_string(live.TriggerTimeRange);
+  f.triggerNum = std::to_string(live.ConfirmTriggerNum);
+  return f;
+}
+
 AlgorithmOkOutcome ApplyAlgorithmEditor(const AlgorithmWorkCopy& work, const AlgorithmOkFields& f, LiveConfig& live) {
   const int32_t count = std::clamp(work.WorkAlgorithmNum, 0, kMaxAlgorithms);
   live.Algorithm_Num = count;

@@ -135,6 +135,9 @@ struct AlgorithmOkFields {
   std::string triggerNum;
 };
 
+// The fields as the dialog opens on the settings in force.
+AlgorithmOkFields AlgorithmOkFieldsOf(const LiveConfig& live);
+
 // The values written back into the limit edits after OK.
 struct AlgorithmOkOutcome {
   int32_t triggerUpNum = 0;

@@ -21,6 +21,18 @@ constexpr int32_t kMaxAnalogCount = std::min(kMaxLines, kMaxAnalogChannels);
 
 }  // namespace
 
+ChannelGroupTexts ChannelGroupTextsOf(const LiveConfig& live) {
+  ChannelGroupTexts t;
+  t.Group = std::to_string(live.Total_Line);
+  t.Analog = std::to_string(live.Analog_Num);
+  t.Binary = std::to_string(live.SW_Num);
+  t.ACFrq = FormatFixed(live.ACFrq, 7, 2);
+  t.EnvTemp = FormatFixed(live.EnvTemp, 7, 2);
+  t.TotalPages = std::to_string(live.TotalPages);
+  t.SampPerPeriod = std::to_string(live.SamplesPerCycle);
+  return t;
+}
+
 ChannelGroupRefusal NotAnIntegerRefusal(std::string_view field, std::string_view text) {
   return {FieldNotAnIntegerMessage(field, text), kNotANumberCaption, platform::MsgButtons::Ok};
 }

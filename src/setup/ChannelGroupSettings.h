@@ -22,6 +22,14 @@ struct ChannelGroupFields {
   std::optional<std::string> EnvTemp;
 };
 
+// What the dialog's edits hold, as the opener fills them from the settings in
+// force (ChannelGroupTextsOf) and as OK reads them. The group and the samples
+// per cycle are read-outs OK does not read.
+struct ChannelGroupTexts {
+  std::string Group, Analog, Binary, ACFrq, EnvTemp, TotalPages, SampPerPeriod;
+};
+ChannelGroupTexts ChannelGroupTextsOf(const LiveConfig& live);
+
 // Why a channel dialog refused to go on, with the message box's text, caption
 // and buttons; empty when accepted.
 struct ChannelGroupRefusal {

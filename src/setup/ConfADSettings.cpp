@@ -25,6 +25,29 @@ std::string HexText(uint32_t value) {
   return text;
 }
 
+ConfADFields ConfADFieldsOf(const LiveConfig& live) {
+  ConfADFields f;
+  f.simulate = live.SimulateAD != 0;
+  f.randomSpikes = live.SimulateRandom != 0;
+  f.ioBase = HexText(live.IOBase);
+  f.physAddr = HexText(live.PhysAddr);
+  f.irqNum = std::to_string(live.IRQNum);
+  f.begChn = std::to_string(live.BegChn);
+  f.numChn = std::to_string(live.NumChn);
+  f.numBuf = std::to_string(live.NumBuf);
+  f.numSamp = std::to_string(live.NumSamp);
+  f.frqSamp = std::to_string(live.FrqSamp);
+  f.ampGain = std::to_string(live.AmpGain);
+  f.adBit = std::to_string(live.ADBit);
+  f.filter = live.OnlineFilter != 0;
+  f.resampling = live.OnlineResamp != 0;
+  f.filterCoe = std::to_string(live.FilterCoe);
+  f.resampNum = std::to_string(live.ResampNum);
+  f.keepLastPoint = live.ResampMode == 1;
+  f.cardName = live.CardNameText;
+  return f;
+}
+
 std::string MinimumSamplesHint(int32_t cardMinBlockSamples, int32_t numChn) {
   if (numChn < 1) return {};
   return "最小值=" + std::to_string(cardMinBlockSamples / numChn);

@@ -115,7 +115,12 @@ struct ConfADFields {
   bool resampling = false;
   std::string filterCoe, resampNum;
   bool keepLastPoint = true;
+  std::string cardName;  // shown only
 };
+
+// The fields as the dialog shows the settings in force; each number is
+// written so that it reads back to the value stored.
+ConfADFields ConfADFieldsOf(const LiveConfig& live);
 
 // The live settings the dialog's OK writes, as it would write them.
 struct ConfADValues {

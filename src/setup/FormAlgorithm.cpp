@@ -61,6 +61,26 @@ void WriteBack(QLineEdit* edit, int32_t value) {
   if (edit->text() != text) edit->setText(text);
 }
 
+// The switches and limits, once: Fields reads them and Show fills them.
+struct SwitchField {
+  bool AlgorithmOkFields::*field;
+  QCheckBox* TFormAlgorithm::*box;
+};
+struct TextField {
+  std::string AlgorithmOkFields::*field;
+  QLineEdit* TFormAlgorithm::*edit;
+};
+constexpr SwitchField kSwitchFields[] = {
+    {&AlgorithmOkFields::startBin, &TFormAlgorithm::CheckBox_Binary},
+    {&AlgorithmOkFields::startAnalog, &TFormAlgorithm::CheckBox_Analog},
+    {&AlgorithmOkFields::preventSame, &TFormAlgorithm::CheckBox_SameAlgorithm},
+};
+constexpr TextField kTextFields[] = {
+    {&AlgorithmOkFields::triggerUpNum, &TFormAlgorithm::EditTriggerUpNum},
+    {&AlgorithmOkFields::triggerTimeRange, &TFormAlgorithm::EditTriggerTimeRange},
+    {&AlgorithmOkFields::triggerNum, &TFormAlgorithm::EditTriggerNum},
+};
+
 }  // namespace
 
 TFormAlgorithm::TFormAlgorithm(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
@@ -211,6 +231,18 @@ AlgorithmConfig& TFormAlgorithm::Current() {
   return work_.WorkAlgorithmTable[static_cast<size_t>(n)];
 }
 
+AlgorithmOkFields TFormAlgorithm::Fields() const {
+  AlgorithmOkFields f;
+  for (const SwitchField& row : kSwitchFields) f.*row.field = (this->*row.box)->isChecked();
+  for (const TextField& row : kTextFields) f.*row.field = Text(this->*row.edit);
+  return f;
+}
+
+void TFormAlgorithm::Show(const AlgorithmOkFields& f) {
+  for (const SwitchField& row : kSwitchFields) (this->*row.box)->setChecked(f.*row.field);
+  for (const TextField& row : kTextFields) (this->*row.edit)->setText(Q(f.*row.field));
+}
+
 void TFormAlgorithm::ShowAlgorithms() {
   Edit_Algorithm_Num->setText(QString::number(work_.WorkAlgorithmNum));
   Edit_Algorithm_NumExit();
@@ -288,14 +320,7 @@ bool TFormAlgorithm::TakePendingDetail() {
 
 void TFormAlgorithm::ButtonOKClick() {
   if (!TakePendingDetail()) return;
-  AlgorithmOkFields f;
-  f.startBin = CheckBox_Binary->isChecked();
-  f.startAnalog = CheckBox_Analog->isChecked();
-  f.preventSame = CheckBox_SameAlgorithm->isChecked();
-  f.triggerUpNum = Text(EditTriggerUpNum);
-  f.triggerTimeRange = Text(EditTriggerTimeRange);
-  f.triggerNum = Text(EditTriggerNum);
-  const AlgorithmOkOutcome outcome = ApplyAlgorithmEditor(work_, f, state_.config);
+  const AlgorithmOkOutcome outcome = ApplyAlgorithmEditor(work_, Fields(), state_.config);
   WriteBack(EditTriggerUpNum, outcome.triggerUpNum);
   WriteBack(EditTriggerTimeRange, outcome.triggerTimeRange);
   accept();

@@ -59,6 +59,10 @@ class TFormAlgorithm : public QDialog, public platform::ModalDialog {
   void FormDestroy();
   void FormActivate();
   void ShowAlgorithms();
+  // The switches and limits OK reads, and their mirror, filled from a value
+  // (as the opener makes it with AlgorithmOkFieldsOf); both walk one list.
+  AlgorithmOkFields Fields() const;
+  void Show(const AlgorithmOkFields& fields);
   void ShowAlgorithmDetail();
   void Edit_Algorithm_NumExit();
   void Grid_AlgorithmClick(int col);

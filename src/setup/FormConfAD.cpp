@@ -49,6 +49,42 @@ void WriteBack(QLineEdit* edit, int32_t value) {
   edit->setText(text);
 }
 
+// The dialog's fields, once: Fields reads all of them; the opener's Show
+// fills the virtual-card ticks and the card name, activation the rest from
+// the settings in force, in this order (the rate follows the counts).
+struct TextField {
+  std::string ConfADFields::*field;
+  QLineEdit* TFormConfAD::*edit;
+  bool atActivation;
+};
+struct SwitchField {
+  bool ConfADFields::*field;
+  QCheckBox* TFormConfAD::*box;
+  bool atActivation;
+};
+constexpr TextField kTextFields[] = {
+    {&ConfADFields::cardName, &TFormConfAD::Edit_ADCard, false},
+    {&ConfADFields::ioBase, &TFormConfAD::Edit_IOBase, true},
+    {&ConfADFields::physAddr, &TFormConfAD::Edit_PhysAddr, true},
+    {&ConfADFields::irqNum, &TFormConfAD::Edit_IRQNum, true},
+    {&ConfADFields::begChn, &TFormConfAD::Edit_BegChn, true},
+    {&ConfADFields::numChn, &TFormConfAD::Edit_NumChn, true},
+    {&ConfADFields::numSamp, &TFormConfAD::Edit_SampPerChn, true},
+    {&ConfADFields::frqSamp, &TFormConfAD::Edit_FrqSamp, true},
+    {&ConfADFields::numBuf, &TFormConfAD::Edit_NumBuf, true},
+    {&ConfADFields::ampGain, &TFormConfAD::Edit_AmpGain, true},
+    {&ConfADFields::adBit, &TFormConfAD::Edit_ADBit, true},
+    {&ConfADFields::filterCoe, &TFormConfAD::EditFilterCoe, true},
+    {&ConfADFields::resampNum, &TFormConfAD::EditResampNum, true},
+};
+constexpr SwitchField kSwitchFields[] = {
+    {&ConfADFields::simulate, &TFormConfAD::CheckBoxSimulate, false},
+    {&ConfADFields::filter, &TFormConfAD::CheckBoxFilter, true},
+    {&ConfADFields::resampling, &TFormConfAD::CheckBoxResamp, true},
+};
+// The random spikes are a check mark of the virtual card's menu; the
+// resampling kind is one of two radio buttons.
+
 }  // namespace
 
 TFormConfAD::TFormConfAD(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent)
@@ -216,31 +252,49 @@ void TFormConfAD::FormActivate() {
   if (state_.startup.ConfigUnlocked == 0) Button_OK->setEnabled(false);
   menuCurDataFile->setVisible(state_.display.SelectFault != 0);
 
-  Edit_IOBase->setText(Q(HexText(c.IOBase)));
-  Edit_PhysAddr->setText(Q(HexText(c.PhysAddr)));
-  Edit_IRQNum->setText(QString::number(c.IRQNum));
-  Edit_BegChn->setText(QString::number(c.BegChn));
-  Edit_NumChn->setText(QString::number(c.NumChn));
-  Edit_SampPerChn->setText(QString::number(c.NumSamp));
-  Edit_FrqSamp->setText(QString::number(c.FrqSamp));
-  Edit_NumBuf->setText(QString::number(c.NumBuf));
-  Edit_AmpGain->setText(QString::number(c.AmpGain));
-  Edit_ADBit->setText(QString::number(c.ADBit));
+  ShowFields(ConfADFieldsOf(c), true);
   Label_SampPerChn->setToolTip(Q(MinimumSamplesHint(state_.driver.CardMinBlockSamples, c.NumChn)));
   // A driver reports its own resolution.
   Edit_ADBit->setEnabled(state_.driver.DriverUsable != 1);
-
-  CheckBoxFilter->setChecked(c.OnlineFilter != 0);
-  EditFilterCoe->setText(QString::number(c.FilterCoe));
-  CheckBoxResamp->setChecked(c.OnlineResamp != 0);
-  EditResampNum->setText(QString::number(c.ResampNum));
-  (c.ResampMode == 1 ? RadioButtonLastPoint : RadioButtonAvgValue)->setChecked(true);
 
   // The edits' change handlers run only for a text that changed; the rate OK
   // checks must be that of the values shown now.
   ShowChannelFrequency();
   if (!VZeroMatchesADBit(c.VZero, c.ADBit)) SetStatusText(kADBitVZeroWarning);
   CheckBoxSimulateClick();
+}
+
+ConfADFields TFormConfAD::Fields() const {
+  ConfADFields f;
+  for (const TextField& row : kTextFields) f.*row.field = Text(this->*row.edit);
+  for (const SwitchField& row : kSwitchFields) f.*row.field = (this->*row.box)->isChecked();
+  f.randomSpikes = menuSimulateRandom->isChecked();
+  f.keepLastPoint = RadioButtonLastPoint->isChecked();
+  return f;
+}
+
+void TFormConfAD::Show(const ConfADFields& f, bool okEnabled) {
+  Button_OK->setEnabled(okEnabled);
+  ShowSimulateInterval();
+  ShowFields(f, false);
+}
+
+void TFormConfAD::ShowFields(const ConfADFields& f, bool atActivation) {
+  for (const TextField& row : kTextFields) {
+    if (row.atActivation == atActivation) (this->*row.edit)->setText(Q(f.*row.field));
+  }
+  for (const SwitchField& row : kSwitchFields) {
+    if (row.atActivation == atActivation) (this->*row.box)->setChecked(f.*row.field);
+  }
+  if (atActivation) {
+    (f.keepLastPoint ? RadioButtonLastPoint : RadioButtonAvgValue)->setChecked(true);
+  } else {
+    menuSimulateRandom->setChecked(f.randomSpikes);
+  }
+}
+
+void TFormConfAD::ShowSimulateInterval() {
+  menuSimulateInterval->setText(Q(SimulateIntervalCaption(state_.config.SimulateInterval)));
 }
 
 void TFormConfAD::ShowChannelFrequency() {
@@ -350,30 +404,11 @@ void TFormConfAD::menuSimulateIntervalClick() {
   const std::optional<std::string> answer =
       ui_.InputBox("请设定仿真数据块产生速度(0ms表示实际速度)", "时延(ms):   ", present);
   c.SimulateInterval = SimulateIntervalFromAnswer(answer.value_or(present), c.SimulateInterval);
-  menuSimulateInterval->setText(Q(SimulateIntervalCaption(c.SimulateInterval)));
+  ShowSimulateInterval();
 }
 
 void TFormConfAD::Button_OKClick() {
-  ConfADFields f;
-  f.simulate = CheckBoxSimulate->isChecked();
-  f.randomSpikes = menuSimulateRandom->isChecked();
-  f.ioBase = Text(Edit_IOBase);
-  f.physAddr = Text(Edit_PhysAddr);
-  f.irqNum = Text(Edit_IRQNum);
-  f.begChn = Text(Edit_BegChn);
-  f.numChn = Text(Edit_NumChn);
-  f.numBuf = Text(Edit_NumBuf);
-  f.numSamp = Text(Edit_SampPerChn);
-  f.frqSamp = Text(Edit_FrqSamp);
-  f.ampGain = Text(Edit_AmpGain);
-  f.adBit = Text(Edit_ADBit);
-  f.filter = CheckBoxFilter->isChecked();
-  f.resampling = CheckBoxResamp->isChecked();
-  f.filterCoe = Text(EditFilterCoe);
-  f.resampNum = Text(EditResampNum);
-  f.keepLastPoint = RadioButtonLastPoint->isChecked();
-
-  const ConfADOutcome outcome = ReadConfADFields(f, state_.driver, keptRate_, state_.config);
+  const ConfADOutcome outcome = ReadConfADFields(Fields(), state_.driver, keptRate_, state_.config);
   if (outcome.simulateTicked) CheckBoxSimulate->setChecked(true);
   if (outcome.refused()) {
     ui_.MessageBox(outcome.refusal, outcome.refusalCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);

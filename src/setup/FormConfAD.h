@@ -6,6 +6,7 @@
 
 #include "common/AppState.h"
 #include "platform/UiHost.h"
+#include "setup/ConfADSettings.h"
 
 class QAction;
 class QCheckBox;
@@ -28,8 +29,8 @@ namespace quelvar {
 // OK checks every field before it stores any into the live settings; the
 // pop-up menu of the virtual-card box sets the virtual card's data source at
 // once. Its
-// opener (the main window) fills the card name, the OK button's state, the
-// delay caption, the virtual-card ticks and the status line before showing it.
+// opener (the main window) hands it the settings in force (Show) and sets the
+// status line before showing it; the card's numbers are filled at activation.
 class TFormConfAD : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
@@ -87,6 +88,12 @@ class TFormConfAD : public QDialog, public platform::ModalDialog {
   void Button_OKClick();
   void Button_CancelClick() { reject(); }
 
+  // The fields OK reads, and their mirror. Show fills the virtual-card ticks
+  // and the card name from a value (as the opener makes it with
+  // ConfADFieldsOf), the delay caption, and OK when `okEnabled`; activation
+  // fills the card's numbers from the settings in force. All walk one list.
+  ConfADFields Fields() const;
+  void Show(const ConfADFields& fields, bool okEnabled);
   // The check marks of the virtual card's source: generated (0) or a file.
   void ShowSimulateSource(int32_t simulateType);
   // The single-text status line.
@@ -107,6 +114,9 @@ class TFormConfAD : public QDialog, public platform::ModalDialog {
   void BuildSimulateMenu();
   void ConnectCommand(QAction* item, std::function<void()> handler);
   void TakeReplayFile(const std::string& path);
+  // The fields of the list that are filled at activation (or the others).
+  void ShowFields(const ConfADFields& fields, bool atActivation);
+  void ShowSimulateInterval();
 
   AppState& state_;
   platform::RegistryStore& registry_;

@@ -11,7 +11,9 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <span>
 
+#include "common/DialogNumbers.h"
 #include "platform/DayTime.h"
 #include "platform/RegistryStore.h"
 #include "platform/SystemMemory.h"
@@ -48,6 +50,46 @@ Button* NewButton(QWidget* parent, const char* name, const char* caption, const 
   if (hint != nullptr) button->setToolTip(QString::fromUtf8(hint));
   return button;
 }
+
+// The dialog's fields, once: Fields reads them and Show fills them in this
+// order, each text's change handler running as it is filled; the opener's
+// end-block hint and the read-outs come after all of them.
+struct TextField {
+  std::string RecorderFields::*field;
+  QLineEdit* TFormFBuff::*edit;
+};
+struct SwitchField {
+  bool RecorderFields::*field;
+  QCheckBox* TFormFBuff::*box;
+};
+constexpr TextField kRecorderTexts[] = {
+    {&RecorderFields::numChn, &TFormFBuff::EditNumChn},
+    {&RecorderFields::numSamp, &TFormFBuff::EditNumSamp},
+    {&RecorderFields::chnFrq, &TFormFBuff::EditChnFrq},
+    {&RecorderFields::maxBlock, &TFormFBuff::EditMaxBlock},
+    {&RecorderFields::faultBlock, &TFormFBuff::EditFaultBlock},
+    {&RecorderFields::compressFaultBlock, &TFormFBuff::EditCompressFaultBlock},
+    {&RecorderFields::fileNum, &TFormFBuff::EditFileNum},
+    {&RecorderFields::startNum, &TFormFBuff::EditStartNum},
+    {&RecorderFields::endBlock, &TFormFBuff::EditEndBlock},
+    {&RecorderFields::dispFrq, &TFormFBuff::EditDispFrq},
+    {&RecorderFields::compressRatio, &TFormFBuff::Edit_CompressRatio},
+};
+constexpr SwitchField kRecorderSwitches[] = {
+    {&RecorderFields::autoStart, &TFormFBuff::CheckBoxAutoStart},
+    {&RecorderFields::autoRestore, &TFormFBuff::CheckBoxAutoRestore},
+    {&RecorderFields::autoPrint, &TFormFBuff::CheckBoxAutoPrint},
+};
+// Continuous saving, which a closing without OK also puts back.
+constexpr TextField kSavingTexts[] = {
+    {&RecorderFields::fileName, &TFormFBuff::EditFileName},
+    {&RecorderFields::safeSaveFileName, &TFormFBuff::EditSafeSaveFileName},
+    {&RecorderFields::safeSaveTime, &TFormFBuff::EditSafeSaveTime},
+};
+constexpr SwitchField kSavingSwitches[] = {
+    {&RecorderFields::continuousSave, &TFormFBuff::CheckBoxContinuousSave},
+    {&RecorderFields::safeSave, &TFormFBuff::CheckBoxSafeSave},
+};
 
 }  // namespace
 
@@ -239,23 +281,32 @@ void TFormFBuff::FormActivate() {
 
 RecorderFields TFormFBuff::Fields() const {
   RecorderFields f;
-  f.maxBlock = Text(EditMaxBlock);
-  f.faultBlock = Text(EditFaultBlock);
-  f.compressFaultBlock = Text(EditCompressFaultBlock);
-  f.compressRatio = Text(Edit_CompressRatio);
-  f.fileNum = Text(EditFileNum);
-  f.endBlock = Text(EditEndBlock);
-  f.dispFrq = Text(EditDispFrq);
+  for (const auto& rows : {std::span<const TextField>(kRecorderTexts), std::span<const TextField>(kSavingTexts)}) {
+    for (const TextField& row : rows) f.*row.field = Text(this->*row.edit);
+  }
+  for (const auto& rows :
+       {std::span<const SwitchField>(kRecorderSwitches), std::span<const SwitchField>(kSavingSwitches)}) {
+    for (const SwitchField& row : rows) f.*row.field = (this->*row.box)->isChecked();
+  }
   f.compressType = ComboBox_CompressType->currentIndex();
-  f.autoStart = CheckBoxAutoStart->isChecked();
-  f.autoPrint = CheckBoxAutoPrint->isChecked();
-  f.autoRestore = CheckBoxAutoRestore->isChecked();
-  f.continuousSave = CheckBoxContinuousSave->isChecked();
-  f.fileName = Text(EditFileName);
-  f.safeSave = CheckBoxSafeSave->isChecked();
-  f.safeSaveTime = Text(EditSafeSaveTime);
-  f.safeSaveFileName = Text(EditSafeSaveFileName);
   return f;
+}
+
+void TFormFBuff::Show(const RecorderFields& f) {
+  for (const TextField& row : kRecorderTexts) (this->*row.edit)->setText(Q(f.*row.field));
+  ComboBox_CompressType->setCurrentIndex(f.compressType);
+  // The opener's form of the hint; typing in the field gives the other.
+  const LiveConfig& c = state_.config;
+  Label_EndBlock->setToolTip(Q(OpenerEndBlockHint(ParseDialogInteger(f.endBlock).value_or(0), c.NumChn, c.NumSamp)));
+  for (const SwitchField& row : kRecorderSwitches) (this->*row.box)->setChecked(f.*row.field);
+  ShowSaving(f);
+  UpdateReadouts();
+}
+
+void TFormFBuff::ShowSaving(const RecorderFields& f) {
+  for (const TextField& row : kSavingTexts) (this->*row.edit)->setText(Q(f.*row.field));
+  for (const SwitchField& row : kSavingSwitches) (this->*row.box)->setChecked(f.*row.field);
+  SetBackupControlsEnabled(f.continuousSave);
 }
 
 void TFormFBuff::UpdateReadouts() {
@@ -306,15 +357,7 @@ void TFormFBuff::CheckBoxContinuousSaveClick() {
   UpdateReadouts();
 }
 
-void TFormFBuff::ShowContinuousSaveSettings() {
-  const ContinuousSaveSettings& s = state_.saving;
-  EditFileName->setText(Q(s.ContinuousSaveFile));
-  EditSafeSaveFileName->setText(Q(s.SafeSaveFileName));
-  EditSafeSaveTime->setText(QString::number(s.SafeSaveTime));
-  CheckBoxContinuousSave->setChecked(s.idContinuousSave == 1);
-  CheckBoxSafeSave->setChecked(s.idContinuousSave == 1 && s.idSafeSave != 0);
-  SetBackupControlsEnabled(s.idContinuousSave == 1);
-}
+void TFormFBuff::ShowContinuousSaveSettings() { ShowSaving(RecorderFieldsOf(state_.config, state_.saving)); }
 
 void TFormFBuff::ButtonOpenClick() {
   platform::FileDialogRequest request;

@@ -23,8 +23,8 @@ namespace quelvar {
 // The recorder-settings dialog: the ring and record lengths, file count, end
 // block, display refresh, the automatic switches, and continuous saving with
 // its backup copy. Made once at start-up (it reads the continuous-save names
-// then) and kept to the end (it stores them then). Its opener fills the
-// recorder fields; OK reads every field, and only an accepted OK puts the
+// then) and kept to the end (it stores them then). Its opener hands it the
+// settings in force (Show); OK reads every field, and only an accepted OK puts the
 // new settings in force. Closed any other way, the continuous-save controls
 // go back to the settings in force.
 class TFormFBuff : public QDialog, public platform::ModalDialog {
@@ -89,8 +89,12 @@ class TFormFBuff : public QDialog, public platform::ModalDialog {
 
   // The continuous-save controls from the settings in force.
   void ShowContinuousSaveSettings();
-  // The texts and switches OK reads.
+  // The texts and switches OK reads, and their mirror: every field filled
+  // from a value (as the opener makes it with RecorderFieldsOf), with the
+  // end block's hint and the read-outs that follow from it. Both walk one
+  // list of the fields.
   RecorderFields Fields() const;
+  void Show(const RecorderFields& fields);
   std::string StatusText() const;
 
   int RunModal() override { return exec() == QDialog::Accepted ? platform::kModalOk : platform::kModalCancel; }
@@ -104,6 +108,7 @@ class TFormFBuff : public QDialog, public platform::ModalDialog {
  private:
   void BuildControls();
   void SetBackupControlsEnabled(bool enabled);
+  void ShowSaving(const RecorderFields& fields);
 
   AppState& state_;
   platform::RegistryStore& registry_;

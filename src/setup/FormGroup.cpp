@@ -42,6 +42,22 @@ void Report(platform::UiHost& ui, const ChannelGroupRefusal& refusal) {
   ui.MessageBox(refusal.text, refusal.caption, refusal.buttons);
 }
 
+// The edits, once, in the order Show fills them: the samples per cycle
+// after the frequency, whose change handler writes a read-out of its own.
+struct TextField {
+  std::string ChannelGroupTexts::*field;
+  QLineEdit* TFormGroup::*edit;
+};
+constexpr TextField kTextFields[] = {
+    {&ChannelGroupTexts::Group, &TFormGroup::Edit_Group},
+    {&ChannelGroupTexts::Analog, &TFormGroup::Edit_Analog},
+    {&ChannelGroupTexts::Binary, &TFormGroup::Edit_Binary},
+    {&ChannelGroupTexts::ACFrq, &TFormGroup::Edit_ACFrq},
+    {&ChannelGroupTexts::EnvTemp, &TFormGroup::EditEnvTemp},
+    {&ChannelGroupTexts::TotalPages, &TFormGroup::Edit_TotalPages},
+    {&ChannelGroupTexts::SampPerPeriod, &TFormGroup::Edit_SampPerPeriod},
+};
+
 }  // namespace
 
 TFormGroup::TFormGroup(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent)
@@ -120,6 +136,18 @@ void TFormGroup::Edit_ACFrqChange() {
 
 void TFormGroup::EditEnvTempChange() { EditEnvTemp->setToolTip(Q(EnvTempHint(Text(EditEnvTemp), state_.config))); }
 
+ChannelGroupTexts TFormGroup::Texts() const {
+  ChannelGroupTexts t;
+  for (const TextField& row : kTextFields) t.*row.field = Text(this->*row.edit);
+  return t;
+}
+
+void TFormGroup::Show(const ChannelGroupTexts& texts, bool okEnabled) {
+  ButtonOK->setEnabled(okEnabled);
+  for (const TextField& row : kTextFields) (this->*row.edit)->setText(Q(texts.*row.field));
+  KeepOpeningTexts();
+}
+
 void TFormGroup::KeepOpeningTexts() {
   openingACFrq_ = Edit_ACFrq->text();
   openingEnvTemp_ = EditEnvTemp->text();
@@ -159,12 +187,12 @@ void TFormGroup::ButtonAnalogClick() {
 }
 
 void TFormGroup::ButtonOKClick() {
-  const auto changedText = [](const QLineEdit* edit, const QString& opening) -> std::optional<std::string> {
-    if (edit->text() == opening) return std::nullopt;
-    return Text(edit);
+  const ChannelGroupTexts t = Texts();
+  const auto changed = [](const QLineEdit* edit, const QString& opening, const std::string& text) {
+    return edit->text() == opening ? std::nullopt : std::optional<std::string>(text);
   };
-  const ChannelGroupFields fields{Text(Edit_TotalPages), Text(Edit_Analog), Text(Edit_Binary),
-                                  changedText(Edit_ACFrq, openingACFrq_), changedText(EditEnvTemp, openingEnvTemp_)};
+  const ChannelGroupFields fields{t.TotalPages, t.Analog, t.Binary, changed(Edit_ACFrq, openingACFrq_, t.ACFrq),
+                                  changed(EditEnvTemp, openingEnvTemp_, t.EnvTemp)};
   const ChannelGroupRefusal refusal = ApplyChannelGroupFields(fields, state_.driver, state_.config);
   if (refusal.refused()) {
     Report(ui_, refusal);

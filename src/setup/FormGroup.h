@@ -6,6 +6,7 @@
 
 #include "common/AppState.h"
 #include "platform/UiHost.h"
+#include "setup/ChannelGroupSettings.h"
 
 class QLineEdit;
 class QPushButton;
@@ -54,9 +55,14 @@ class TFormGroup : public QDialog, public platform::ModalDialog {
   void ButtonAnalogClick();
   void ButtonOKClick();
   void ButtonCancelClick() { reject(); }
-  // Notes the frequency and temperature texts the opener has just put into
-  // the edits: OK reads an edit back only when its text differs, so viewing
-  // never changes a value shown rounded.
+  // What the edits hold, and their mirror: the edits filled from a value (as
+  // the opener makes it with ChannelGroupTextsOf), OK offered only when
+  // `okEnabled`, and the opening texts kept. Both walk one list.
+  ChannelGroupTexts Texts() const;
+  void Show(const ChannelGroupTexts& texts, bool okEnabled);
+  // Notes the frequency and temperature texts just put into the edits: OK
+  // reads an edit back only when its text differs, so viewing never changes
+  // a value shown rounded.
   void KeepOpeningTexts();
 
   TFormBin& FormBin() { return *formBin_; }

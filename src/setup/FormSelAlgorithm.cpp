@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/DialogNumbers.h"
 #include "setup/AlgorithmPicker.h"
 
 namespace quelvar {
@@ -106,6 +107,12 @@ void TFormSelAlgorithm::EditAlgorithmNoChange() {
   following_ = false;
   LabelChnNum->setText(Q(AlgorithmChannelNote(state_.config, n)));
   LabelAss->setText(Q(AlgorithmAssociationNote(state_.config, n)));
+}
+
+void TFormSelAlgorithm::ShowNumber(int32_t number) { EditAlgorithmNo->setText(QString::number(number)); }
+
+std::optional<int32_t> TFormSelAlgorithm::Number() const {
+  return ParseDialogInteger(EditAlgorithmNo->text().toStdString());
 }
 
 }  // namespace quelvar

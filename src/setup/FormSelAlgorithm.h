@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
+#include <optional>
 
 #include "common/AppState.h"
 #include "platform/UiHost.h"
@@ -13,8 +15,8 @@ class QPushButton;
 namespace quelvar {
 
 // The trigger-algorithm picker: one of the configured algorithms by number.
-// Its caller writes the current number into the hidden EditAlgorithmNo,
-// shows it modally and, on OK, reads the number back from that edit.
+// Its caller hands it the current number (ShowNumber, into the hidden
+// EditAlgorithmNo), shows it modally and, on OK, takes Number back.
 class TFormSelAlgorithm : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
@@ -27,6 +29,10 @@ class TFormSelAlgorithm : public QDialog, public platform::ModalDialog {
   QPushButton* ButtonCancel = nullptr;
   QLineEdit* EditAlgorithmNo = nullptr;  // invisible
 
+  // The number the picker opens on, and the one it holds (nothing when the
+  // edit holds no whole number).
+  void ShowNumber(int32_t number);
+  std::optional<int32_t> Number() const;
   // Lists the configured algorithms and selects the edit's number.
   void FormActivate();
   // The selected entry's number into the edit, and its notes.

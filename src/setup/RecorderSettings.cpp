@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "common/ConfigBounds.h"
@@ -92,6 +93,33 @@ RecorderSettings RecorderSettingsOf(const LiveConfig& live, const ContinuousSave
 void CommitRecorderSettings(const RecorderSettings& settings, LiveConfig& live, ContinuousSaveSettings& saving) {
   for (const auto& [mine, theirs] : kLiveFields) live.*theirs = settings.*mine;
   saving = settings.saving;
+}
+
+RecorderFields RecorderFieldsOf(const LiveConfig& live, const ContinuousSaveSettings& saving) {
+  RecorderFields f;
+  f.maxBlock = std::to_string(live.MaxBlock);
+  f.faultBlock = std::to_string(live.FaultBlockNum);
+  f.compressFaultBlock = std::to_string(live.CompressFaultBlockNum);
+  f.compressRatio = std::to_string(live.CompressRatio);
+  f.fileNum = std::to_string(live.FileNum);
+  f.endBlock = std::to_string(live.EndBlock);
+  f.dispFrq = std::to_string(live.QuelvarDispFrq);
+  const bool listed = live.CompressType >= 0 && live.CompressType < static_cast<int32_t>(kCompressTypeNames.size());
+  f.compressType = listed ? live.CompressType : -1;
+  f.autoStart = live.AutoStart == 1;
+  f.autoPrint = live.AutoPrint != 0;
+  f.autoRestore = live.AutoRestoreCfg != 0;
+  f.continuousSave = saving.idContinuousSave == 1;
+  f.fileName = saving.ContinuousSaveFile;
+  // No backup is offered without continuous saving.
+  f.safeSave = saving.idContinuousSave == 1 && saving.idSafeSave != 0;
+  f.safeSaveTime = std::to_string(saving.SafeSaveTime);
+  f.safeSaveFileName = saving.SafeSaveFileName;
+  f.numChn = std::to_string(live.NumChn);
+  f.numSamp = std::to_string(live.NumSamp);
+  f.chnFrq = FormatFixed(live.ChannelRate, 7, 1);
+  f.startNum = std::to_string(live.StartNum);
+  return f;
 }
 
 int32_t CompressRatioFromText(std::string_view text, int compressType, int32_t samplesPerCycle) {

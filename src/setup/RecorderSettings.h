@@ -44,7 +44,15 @@ struct RecorderFields {
   std::string fileName;
   bool safeSave = false;
   std::string safeSaveTime, safeSaveFileName;
+  // Shown only; OK reads none of them (the run counter is stored as its
+  // field is left).
+  std::string numChn, numSamp, chnFrq, startNum;
 };
+
+// The fields as the dialog opens on the settings in force; each number is
+// written so that it reads back to the value stored. A compression kind
+// the list does not hold selects nothing (-1).
+RecorderFields RecorderFieldsOf(const LiveConfig& live, const ContinuousSaveSettings& saving);
 
 // Everything the dialog's OK sets.
 struct RecorderSettings {

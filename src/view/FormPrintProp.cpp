@@ -376,6 +376,13 @@ void TFormPrintProp::UpdatePageModel() {
 
 void TFormPrintProp::UpdatePreviewHint() { ButtonPreview->setToolTip(Q(quelvar::UpdatePreviewHint(state_.print))); }
 
+void TFormPrintProp::ShowForView(int32_t view) {
+  static const char* const kCaptions[] = {"打印页属性--波形曲线", "打印页属性--波形文字", "打印页属性--运行日志"};
+  setWindowTitle(QString::fromUtf8(kCaptions[std::clamp(view, 0, 2)]));
+  GroupBoxWave->setVisible(view == 0);
+  ButtonPreview->setVisible(view == 0);
+}
+
 void TFormPrintProp::ButtonOKClick() {
   ReadSettings();
   accept();

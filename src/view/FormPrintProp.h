@@ -115,6 +115,9 @@ class TFormPrintProp : public QDialog, public platform::ModalDialog {
   void UpdatePageModel();
   void UpdatePreviewHint();
 
+  // The page settings of a view (0 waveforms, 1 text table, 2 run log): the
+  // caption names it; only waveforms have curve settings and a preview.
+  void ShowForView(int32_t view);
   void ButtonOKClick();
   void ButtonCancelClick();
   void ButtonPreviewClick();

@@ -397,6 +397,28 @@ TEST_F(FormAlgorithmTest, ViewingEveryAlgorithmThenOkLeavesTheSetPointsBitForBit
   EXPECT_EQ(state.config.AlgorithmTable[0].SetPoint[0], 0.125f);  // not 0.13
 }
 
+// Opened from the menu and closed with OK at once, the editor keeps every
+// switch, limit and the confirmation count.
+TEST_F(FormAlgorithmTest, OkWithoutChangesKeepsTheSwitchesAndLimits) {
+  auto main = MainWindow();
+  LiveConfig& c = state.config;
+  c.IDStartBin = 1, c.IDStartAnalog = 0, c.IDPreventSameAlgorithm = 1;
+  c.TriggerUpNum = 3, c.TriggerTimeRange = 20, c.ConfirmTriggerNum = 7;
+  std::string confirmShown;
+  Answer([&confirmShown](TFormAlgorithm& form) {
+    confirmShown = form.EditTriggerNum->text().toStdString();
+    return PressOk(form);
+  });
+  main->menuAlgorithmClick();
+  EXPECT_EQ(confirmShown, "7");
+  EXPECT_EQ(c.IDStartBin, 1);
+  EXPECT_EQ(c.IDStartAnalog, 0);
+  EXPECT_EQ(c.IDPreventSameAlgorithm, 1);
+  EXPECT_EQ(c.TriggerUpNum, 3);
+  EXPECT_EQ(c.TriggerTimeRange, 20);
+  EXPECT_EQ(c.ConfirmTriggerNum, 7);
+}
+
 TEST_F(FormAlgorithmTest, ARefusedValueKeepsTheDialogOpenAndStoresNothing) {
   auto main = MainWindow();
   const LiveConfig before = state.config;

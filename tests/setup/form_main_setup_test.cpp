@@ -14,6 +14,7 @@
 #include "platform/RegistryKey.h"
 #include "records/RecordFileCheck.h"
 #include "setup/FormFBuff.h"
+#include "setup/RecorderSettings.h"
 #include "shell/MainWindowFixture.h"
 
 namespace {
@@ -147,6 +148,51 @@ TEST_F(FormMainSetup, OpeningShowsTheSettingsAndACancelKeepsOnlyTheCycleRatio) {
   form->menuQuelvarConfigClick();
   EXPECT_EQ(seen.endBlockHint, "约0.2MB数据");
   EXPECT_EQ(seen.compressType, -1);
+}
+
+// Opening the dialog and pressing OK at once stores exactly what was in force,
+// the continuous-save names and switches too.
+TEST_F(FormMainSetup, OkWithoutChangesKeepsEverySetting) {
+  struct Case {
+    const char* name;
+    std::function<void(LiveConfig&, ContinuousSaveSettings&)> set;
+  };
+  const Case cases[] = {
+      {"ring",
+       [](LiveConfig& c, ContinuousSaveSettings&) {
+         c.MaxBlock = 100, c.FaultBlockNum = 12, c.CompressFaultBlockNum = 3, c.FileNum = 50, c.EndBlock = 0;
+         c.QuelvarDispFrq = 700, c.CompressRatio = 250, c.CompressType = 3;
+         c.AutoStart = 1, c.AutoRestoreCfg = 1, c.AutoPrint = 0;
+       }},
+      {"snapshot",
+       [](LiveConfig& c, ContinuousSaveSettings&) {
+         c.MaxBlock = 1, c.FaultBlockNum = 1, c.CompressFaultBlockNum = 0, c.FileNum = 20, c.EndBlock = 7;
+         c.QuelvarDispFrq = 15000, c.CompressRatio = 400, c.CompressType = 0;
+         c.AutoStart = 0, c.AutoRestoreCfg = 0, c.AutoPrint = 1;
+       }},
+      {"continuous saving with a backup",
+       [](LiveConfig& c, ContinuousSaveSettings& s) {
+         c.MaxBlock = 50, c.FaultBlockNum = 40, c.CompressFaultBlockNum = 5, c.EndBlock = 20;
+         s.idContinuousSave = 1, s.idSafeSave = 1, s.SafeSaveTime = 15;
+         s.ContinuousSaveFile = "/data/run.DAT", s.SafeSaveFileName = "/data/run_BAK.DAT";
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto form = Start();
+    state.config.ChannelRate = 10000.0f;  // 200 samples per cycle at 50 Hz
+    state.config.SamplesPerCycle = 200;
+    state.config.CompressRatio = 200;
+    state.config.StartNum = 31;
+    k.set(state.config, state.saving);
+    const RecorderSettings before = RecorderSettingsOf(state.config, state.saving);
+    AnswerOk();
+    if (state.saving.idContinuousSave == 1) ui.messageAnswers.push_back(platform::MsgResult::Ok);
+    form->menuQuelvarConfigClick();
+    EXPECT_EQ(RecorderSettingsOf(state.config, state.saving), before);
+    EXPECT_EQ(state.config.StartNum, 31);
+    EXPECT_TRUE(ui.modalAnswers.empty());  // the dialog was shown
+  }
 }
 
 TEST_F(FormMainSetup, OkIsKeptInTheSettingsTreeUnlessAConfigurationIsLent) {

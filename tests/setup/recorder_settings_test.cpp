@@ -215,6 +215,34 @@ TEST(RecorderSettings, SettingsGoBetweenTheLiveConfigurationAndTheDialogFieldFor
   EXPECT_EQ(other.StartNum, LiveConfig{}.StartNum);
 }
 
+// What the dialog opens with reads back, on OK, to the settings in force.
+TEST(RecorderSettings, OpeningFieldsReadBackToTheSettingsInForce) {
+  struct Case {
+    int32_t maxBlock, fault, compressed, fileNum, endBlock, dispFrq, ratio, type, autoStart;
+    ContinuousSaveSettings saving;
+  };
+  const Case cases[] = {
+      {200, 10, 0, 400, 0, 1000, 200, 0, 0, {}},
+      {1, 1, 0, 20, 5, 50, 999, 4, 1, {}},
+      {2000000, 1999990, 5, 100000, 2000000, 15000, 1000000, 2, 1, {1, "F.DAT", 1, "F_BAK.DAT", 60}},
+      {15, 5, 5, 20, 3, 51, 200, 1, 0, {0, "", 0, "", 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.maxBlock);
+    LiveConfig live;
+    live.ChannelRate = 10000.0f;
+    live.ACFrq = 50.0f;
+    live.SamplesPerCycle = 200;
+    live.MaxBlock = k.maxBlock, live.FaultBlockNum = k.fault, live.CompressFaultBlockNum = k.compressed;
+    live.FileNum = k.fileNum, live.EndBlock = k.endBlock, live.QuelvarDispFrq = k.dispFrq;
+    live.CompressRatio = k.ratio, live.CompressType = k.type, live.AutoStart = k.autoStart;
+    live.AutoPrint = 1 - k.autoStart, live.AutoRestoreCfg = k.autoStart;
+    const RecorderOk ok = ReadRecorderFields(RecorderFieldsOf(live, k.saving), live, k.saving);
+    ASSERT_FALSE(ok.refused()) << ok.refusal;
+    EXPECT_EQ(ok.settings, RecorderSettingsOf(live, k.saving));
+  }
+}
+
 TEST(RecorderSettings, DurationTextPicksItsUnitByTheSize) {
   struct Case {
     double ms;

@@ -335,6 +335,32 @@ TEST_F(FormMainStartup, ChannelGroupLauncherAppliesAndSavesTheLayout) {
   EXPECT_EQ(state.acq.BufferLayoutValid, 0);
 }
 
+// Opened and closed with OK at once, the dialog changes no value, not even
+// the frequency and temperature it shows rounded.
+TEST_F(FormMainStartup, ChannelGroupLauncherOkWithoutChangesKeepsEveryValue) {
+  auto form = Start();
+  LiveConfig& c = state.config;
+  c.Analog_Num = 3, c.Total_Line = 3, c.SW_Num = 5, c.TotalPages = 2, c.ACFrq = 49.996f, c.EnvTemp = 20.125f;
+  const LiveConfig before = c;
+  ui.modalAnswers.push_back([](platform::ModalDialog& d) {
+    auto& group = dynamic_cast<TFormGroup&>(d);
+    EXPECT_EQ(group.Edit_ACFrq->text().toStdString(), "50.00");
+    EXPECT_EQ(group.EditEnvTemp->text().toStdString(), "20.13");
+    group.ButtonOKClick();
+    return group.result() == QDialog::Accepted ? platform::kModalOk : platform::kModalCancel;
+  });
+  form->menuBusConfigClick();
+  EXPECT_TRUE(ui.modalAnswers.empty());
+  EXPECT_EQ(c.Analog_Num, before.Analog_Num);
+  EXPECT_EQ(c.SW_Num, before.SW_Num);
+  EXPECT_EQ(c.TotalPages, before.TotalPages);
+  EXPECT_EQ(c.NumChn, before.NumChn);
+  EXPECT_EQ(c.Total_Line, before.Total_Line);
+  EXPECT_EQ(c.ACFrq, before.ACFrq);
+  EXPECT_EQ(c.EnvTemp, before.EnvTemp);
+  EXPECT_TRUE(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).empty());
+}
+
 TEST_F(FormMainStartup, ChannelGroupLauncherKeepsDataThatStillFitAndRebuildsTheLayout) {
   auto form = Start();
   state.display.DispValid = 1;
