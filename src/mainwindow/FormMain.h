@@ -19,6 +19,7 @@
 #include "records/ConfigCommands.h"
 #include "shell/RegistrySettings.h"
 #include "shell/ScreenSaverGuard.h"
+#include "view/LiveDisplay.h"
 #include "view/MainWindowPort.h"
 #include "view/PictureOptions.h"
 #include "view/PostedText.h"
@@ -709,6 +710,9 @@ class TFormMain : public QMainWindow,
   void MeasureScaleLabels();
   void UpdateChannelScrollRange();
   void menuMonitorClick();
+  // Sets the live-display switch as `event` wants it (view/LiveDisplay) and
+  // shows it: check marks, captions, status panel, title, screen.
+  void SetLiveDisplay(LiveDisplayEvent event);
   // Zeroes the torque channels on the latest block (view).
   void ToolButtonTorqueZeroClick();
   void SetupTriggerPage();

@@ -251,8 +251,7 @@ bool TFormMain::StartRecorderSource() {
     if (!recorder.OpenContinuousSaving(services_.ui, platform::NowDayCount())) return false;
   } else {
     // Without armed triggering the live display is on; with it, it is flipped.
-    if (a.AutoTriggerActive == 0) menuMonitor->setChecked(false);
-    menuMonitorClick();
+    SetLiveDisplay(a.AutoTriggerActive == 0 ? LiveDisplayEvent::RecorderStart : LiveDisplayEvent::ArmedRecorderStart);
   }
   recorder.PrepareSavers();
   if (!(c.SimulateAD ? StartVirtualCard() : StartRealCard())) {
@@ -396,7 +395,7 @@ void TFormMain::StopRecording() {
   // Every block and scheduled file of the run is on disk before the run is
   // said to be over; the continuous file is then finished here.
   recorder.DrainSavers();
-  if (recorder.CloseContinuousSaving() && !menuMonitor->isChecked()) menuMonitorClick();
+  if (recorder.CloseContinuousSaving()) SetLiveDisplay(LiveDisplayEvent::ContinuousSaveClosed);
   SendControllerStateFrame();
   // Once the stop's own work is done, the FFT panel analyses the data shown.
   AnalyseShownSpectrum();

@@ -7,6 +7,7 @@
 #include <QPicture>
 #include <QScrollBar>
 #include <algorithm>
+#include <optional>
 
 #include "auxwin/FormSecondDisp.h"
 #include "mainwindow/FormMain.h"
@@ -15,6 +16,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/StringGrid.h"
 #include "view/DisplayLayout.h"
+#include "view/LiveDisplay.h"
 #include "view/PaintBox.h"
 #include "view/TextGrid.h"
 #include "view/TriggerPage.h"
@@ -84,72 +86,27 @@ void TFormMain::UpdateChannelScrollRange() {
   VScrollBar_Channel->setRange(0, std::max(ChannelScrollMaximum(state_.config, menus), 0));
 }
 
-void TFormMain::menuMonitorClick() {
-  LiveConfig& c = state_.config;
-  AcquisitionState& a = state_.acq;
-  DisplayDescriptor& d = state_.display;
-  menuMonitor->setChecked(!menuMonitor->isChecked());
-  state_.wave.Options.Monitor = menuMonitor->isChecked();
-  ToolButtonMonitor->setChecked(menuMonitor->isChecked());
-  if (!menuMonitor->isChecked()) {
-    menuMonitor->setText(QStringLiteral("实时波形隐藏"));
-    ToolButtonMonitor->setToolTip(QStringLiteral("实时波形隐藏"));
-    SetStatusPanelText(2, "无");
-    setWindowTitle(Q(c.WinTitle + "--无显示"));
-    // The oscilloscope keeps its picture whatever the switch says.
-    if (state_.RunState == kRunOscilloscope) return;
-    d.DispValid = 0;
-    DrawIdleScreen();
-    return;
-  }
+void TFormMain::menuMonitorClick() { SetLiveDisplay(LiveDisplayEvent::Menu); }
 
-  menuMonitor->setText(QStringLiteral("实时监控波形"));
-  ToolButtonMonitor->setToolTip(QStringLiteral("实时监控波形"));
-  SetStatusPanelText(2, "实时");
-  menuSelectFault->setChecked(false);
-  d.SelectFault = 0;
-  auto pointAtRing = [&](int32_t blocks) {
-    // Never more blocks than the ring holds (the settings may have changed
-    // since it was allocated).
-    const int64_t blockWords = std::max<int64_t>(int64_t{c.NumSamp} * c.NumChn, 1);
-    blocks = static_cast<int32_t>(std::min<int64_t>(blocks, static_cast<int64_t>(a.RingBuffer.size()) / blockWords));
-    d.DispData = a.RingBuffer.data();
-    d.DispBlocks = blocks;
-    const DisplayExtent extent = DisplayExtentOf(blocks, c.NumSamp, c.MaxMultiFreq);
-    d.DispRows = extent.rows;
-    d.DispPoints = extent.points;
-  };
-  if (state_.RunState == kRunRecording) {
-    pointAtRing(a.RingBlocks);
-    RebuildDisplayLayout();
-    d.DispCompressRatio = c.CompressRatio;
-    d.DispCompressType = c.CompressType;
-    Label_Mark1->hide();
-    Label_Mark2->hide();
-  } else if (state_.RunState == kRunOscilloscope) {
-    pointAtRing(1);
-    RebuildDisplayLayout();
-    d.DispCompressed = 0;
-  } else if (a.BufferLayoutValid == 1) {
-    // The ring as the last preparation allocated it: one block after the
-    // oscilloscope, MaxBlock after a recorder start.
-    pointAtRing(a.RingBlocks);
-    d.DispValid = 1;
-    RebuildDisplayLayout();
-    d.DispFirstBlock = a.RingWriteBlock;
-    d.DispTriggerBlock = state_.record.ViewBlock;
-    d.DispTriggerPoint = state_.record.ViewPoint;
-    d.DispCompressRatio = c.CompressRatio;
-    d.DispCompressType = c.CompressType;
-    d.DispCompressed = a.RingCompressing;
-    d.DispCompressStart = a.RingCompressStart;
-    Label_Mark1->setVisible(menuViewTrace->isChecked());
-    Label_Mark2->setVisible(menuViewTrace->isChecked());
-    RepaintView();
+void TFormMain::SetLiveDisplay(LiveDisplayEvent event) {
+  const std::optional<bool> on = LiveDisplayAfter(event, menuMonitor->isChecked());
+  if (!on) return;
+  const LiveDisplayStep step = SwitchLiveDisplay(state_, *on);
+  menuMonitor->setChecked(step.on);
+  ToolButtonMonitor->setChecked(step.on);
+  menuMonitor->setText(QString::fromUtf8(step.caption));
+  ToolButtonMonitor->setToolTip(QString::fromUtf8(step.caption));
+  SetStatusPanelText(2, step.statusText);
+  if (step.uncheckSelectFault) menuSelectFault->setChecked(false);
+  if (step.drawIdleScreen) DrawIdleScreen();
+  if (step.rebuildLayout) RebuildDisplayLayout();
+  if (step.labels != MarkLabelsAfter::Unchanged) {
+    const bool shown = step.labels == MarkLabelsAfter::ShownWithTrace && menuViewTrace->isChecked();
+    Label_Mark1->setVisible(shown);
+    Label_Mark2->setVisible(shown);
   }
-  const bool oscilloscope = state_.RunState == kRunOscilloscope;
-  setWindowTitle(Q(c.WinTitle + (oscilloscope ? "--双踪示波器" : "--实时波形")));
-  state_.history.Comment = oscilloscope ? "双踪示波器波形" : "实时波形";
+  if (step.repaintNow) RepaintView();
+  setWindowTitle(Q(state_.config.WinTitle + step.titleSuffix));
 }
 
 void TFormMain::SetupTriggerPage() {

@@ -47,8 +47,7 @@ void TFormMain::ShowHistoryMode() {
   menuSelectFault->setChecked(true);
   // The live display goes off first: its texts would otherwise overwrite
   // the history's.
-  menuMonitor->setChecked(true);
-  menuMonitorClick();
+  SetLiveDisplay(LiveDisplayEvent::RecordShown);
   PointDisplayAtHistory(state_);
   // The points found in the record shown before do not belong to this one.
   state_.foundPoints.TriggerPointCount = 0;

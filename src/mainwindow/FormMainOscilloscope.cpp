@@ -66,8 +66,7 @@ void TFormMain::StartOscilloscope() {
   SetStatusPanelText(1, "监控");
   PostStatusText("双踪示波器开始工作!");
   // The live display is always on while the oscilloscope runs.
-  menuMonitor->setChecked(false);
-  menuMonitorClick();
+  SetLiveDisplay(LiveDisplayEvent::OscilloscopeStart);
   MakeWindow(LateWindow::OscilTool);
   if (oscilTool_ != nullptr) {
     oscilTool_->LoadForOscilloscope();

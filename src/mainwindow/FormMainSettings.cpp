@@ -10,6 +10,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/UiHost.h"
 #include "shell/StoredViewOptions.h"
+#include "view/LiveDisplay.h"
 #include "view/PaintBox.h"
 #include "view/YScaling.h"
 
@@ -79,8 +80,8 @@ void TFormMain::ApplyViewSettingsToMenus() {
   menuEnableRemote->setChecked(v.IDEnableRemote == 1);
   if (!state_.wave.Options.Monitor) {
     // As the monitor command leaves it when it switches the live display off.
-    menuMonitor->setText(QStringLiteral("实时波形隐藏"));
-    ToolButtonMonitor->setToolTip(QStringLiteral("实时波形隐藏"));
+    menuMonitor->setText(QString::fromUtf8(LiveDisplayCaption(false)));
+    ToolButtonMonitor->setToolTip(QString::fromUtf8(LiveDisplayCaption(false)));
   }
   WaveViewState& w = state_.wave;
   w.Mark1X = v.Mark1;
