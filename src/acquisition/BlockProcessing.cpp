@@ -10,6 +10,7 @@
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/TriggerDetectors.h"
 #include "common/NumberFormat.h"
+#include "common/RingDisplay.h"
 #include "platform/DayTime.h"
 
 namespace quelvar {
@@ -352,15 +353,7 @@ void ProcessBlock(AppState& state, double now, const BlockReporter& report) {
   }
 
   if (state.RunState == kRunOscilloscope || (report.liveDisplay && report.liveDisplay())) {
-    DisplayDescriptor& d = state.display;
-    d.DispValid = 1;
-    d.DispFirstBlock = a.RingWriteBlock;  // the oldest block of the ring
-    d.DispTriggerBlock = state.record.ViewBlock;
-    d.DispTriggerPoint = state.record.ViewPoint;
-    d.DispCompressRatio = c.CompressRatio;
-    d.DispCompressType = c.CompressType;
-    d.DispCompressed = a.RingCompressing;
-    d.DispCompressStart = a.RingCompressStart;
+    ShowRingFromItsOldestBlock(state.display, c, a, state.record);
   }
   if (withPrefix) {
     // The last rows of prefix and block together become the next block's

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/DisplayData.h"
+#include "common/RingDisplay.h"
 
 namespace quelvar {
 
@@ -88,14 +89,7 @@ LiveDisplayStep SwitchLiveDisplay(AppState& state, bool on) {
       // The ring as the last preparation allocated it: one block after the
       // oscilloscope, MaxBlock after a recorder start.
       PointAtRing(c, a, a.RingBlocks, d);
-      d.DispValid = 1;
-      d.DispFirstBlock = a.RingWriteBlock;
-      d.DispTriggerBlock = state.record.ViewBlock;
-      d.DispTriggerPoint = state.record.ViewPoint;
-      d.DispCompressRatio = c.CompressRatio;
-      d.DispCompressType = c.CompressType;
-      d.DispCompressed = a.RingCompressing;
-      d.DispCompressStart = a.RingCompressStart;
+      ShowRingFromItsOldestBlock(d, c, a, state.record);
       step.rebuildLayout = true;
       step.labels = MarkLabelsAfter::ShownWithTrace;
       step.repaintNow = true;
