@@ -78,7 +78,7 @@ class ViewerWindow final : public ViewerHost {
   void Attach(ViewerReceiver& receiver) { receiver_ = &receiver; }
 
   bool TakesStream() override { return running_; }
-  void PostStatus(const std::string&) override {}
+  void PostStatusText(const std::string&) override {}
   void AppendRunLog(const std::string&) override {}
   void ApplyStationConfig(const ConfigRecord& record) override;
   bool PrepareStart() override;

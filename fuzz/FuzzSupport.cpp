@@ -170,7 +170,7 @@ BlockRun::BlockRun() : parts_(new Parts) {
   p.report.elapsedTime = [](const std::string&) {};
   p.report.statusPanel = [](int, const std::string&) {};
   p.report.liveDisplay = [] { return true; };
-  p.report.postStatus = [](const std::string&) {};
+  p.report.sequenceReadout = [](const std::string&, bool) {};
   // What the window does with a completed record, short of the file.
   p.report.finishFaultRecord = [&p] {
     auto package = std::make_unique<RecordPackage>();

@@ -5,21 +5,21 @@
 #include <functional>
 #include <string>
 
+#include "common/ReportPort.h"
+
 namespace quelvar {
 
 // The main window as the recorder reaches it: where the run reports (run
-// log, status texts, status panels, the composite panel) and what it asks
-// the window to show. The main window implements it; a recorder holding
-// only this is built and tested without a window.
-class RecorderPort {
+// log and status texts through ReportPort, readouts, status panels, the
+// composite panel) and what it asks the window to show. The main window
+// implements it; a recorder holding only this is built and tested without a
+// window.
+class RecorderPort : public virtual ReportPort {
  public:
   virtual ~RecorderPort() = default;
 
-  virtual void AppendRunLog(const std::string& line) = 0;
   virtual size_t RunLogLength() = 0;
   virtual void ClearRunLog() = 0;
-  // A message for the message panel, shown at the next interface tick.
-  virtual void PostStatusText(const std::string& text) = 0;
   // A readout for the message panel (never in place of a message shown
   // there): at once, or at the next interface tick.
   virtual void PostReadoutText(const std::string& text, bool atOnce) = 0;

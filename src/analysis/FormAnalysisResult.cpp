@@ -23,6 +23,7 @@
 #include "shell/WindowPlace.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"
+#include "view/PictureCopy.h"
 #include "view/PictureOptions.h"
 
 namespace quelvar {
@@ -324,28 +325,15 @@ void TFormSpectrum::FillValueGrid() {
 
 void TFormSpectrum::menuCopyGraphClick() {
   if (Result.Valid == 0 || !GraphShown()) return;
-  TFormGraphType& dialog = main_.GraphTypeDialog();
-  dialog.SetCallerPreview(kCallerAnalysisResult, [this] {
-    DrawToMetafile();
-    ShowPictureOverPaintBox(main_.SharedPicture());
-  });
-  dialog.FillFromOptions();
-  dialog.Caller = kCallerAnalysisResult;
-  dialog.setWindowTitle(QStringLiteral("图形格式选项-谱分析结果"));
-  const int result = ui_.ShowModal(dialog);
-  if (result != platform::kModalOk) {
-    Result.RedrawPending = 1;
-    return;
-  }
-  if (state_.config.GraphMetafile != 0) {
-    DrawToMetafile();
-    ui_.SetClipboardPicture(main_.SharedPicture());
-    Result.RedrawPending = 1;
-  } else {
-    ui_.SetClipboardPicture(platform::QtPicture(Bitmap.copy()));
-    // A preview drawn over the graph goes at the next tick.
-    if (preview_) Result.RedrawPending = 1;
-  }
+  CopyPictureToClipboard(main_, ui_, state_.config,
+                         {.caller = kCallerAnalysisResult,
+                          .caption = "图形格式选项-谱分析结果",
+                          .drawPicture = [this] { DrawToMetafile(); },
+                          .showPicture = [this](const platform::Picture& p) { ShowPictureOverPaintBox(p); },
+                          .plotBitmap = [this]() -> const QImage& { return Bitmap; },
+                          .previewShown = [this] { return preview_ != nullptr; },
+                          // The graph comes back at the next tick.
+                          .restorePlot = [this] { Result.RedrawPending = 1; }});
 }
 
 void TFormSpectrum::KeepOnTop() {

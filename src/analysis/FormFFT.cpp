@@ -36,6 +36,7 @@
 #include "units/ChannelValues.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"
+#include "view/PictureCopy.h"
 #include "view/PictureOptions.h"
 
 namespace quelvar {
@@ -788,26 +789,14 @@ void TFormFFT::menuYZoomAnyClick() {
 
 void TFormFFT::menuCopyPicClick() {
   if (Result.Valid == 0) return;
-  TFormGraphType& dialog = main_.GraphTypeDialog();
-  dialog.SetCallerPreview(kCallerFFT, [this] {
-    DrawToMetafile(state_.config.IDBGWhite);
-    ShowPictureOverPaintBox(main_.SharedPicture());
-  });
-  dialog.FillFromOptions();
-  dialog.Caller = kCallerFFT;
-  dialog.setWindowTitle(QStringLiteral("图形格式选项-内置FFT分析"));
-  const int result = ui_.ShowModal(dialog);
-  if (result != platform::kModalOk) {
-    Result.RedrawPending = 1;
-    return;
-  }
-  if (state_.config.GraphMetafile != 0) {
-    DrawToMetafile(state_.config.IDBGWhite);
-    ui_.SetClipboardPicture(main_.SharedPicture());
-    Result.RedrawPending = 1;
-  } else {
-    ui_.SetClipboardPicture(platform::QtPicture(PlotBitmap.copy()));
-  }
+  CopyPictureToClipboard(main_, ui_, state_.config,
+                         {.caller = kCallerFFT,
+                          .caption = "图形格式选项-内置FFT分析",
+                          .drawPicture = [this] { DrawToMetafile(state_.config.IDBGWhite); },
+                          .showPicture = [this](const platform::Picture& p) { ShowPictureOverPaintBox(p); },
+                          .plotBitmap = [this]() -> const QImage& { return PlotBitmap; },
+                          .previewShown = [this] { return preview_ != nullptr; },
+                          .restorePlot = [this] { Result.RedrawPending = 1; }});
 }
 
 void TFormFFT::DrawToMetafile(int32_t whiteBackground) {

@@ -15,7 +15,7 @@ void HistoryController::OpenRecordFile() {
     case RecordOpenStatus::Ok:
       break;
     case RecordOpenStatus::OutOfMemory:
-      port_.PostStatus("分配内存失败!");
+      port_.PostStatusText("分配内存失败!");
       return;
     case RecordOpenStatus::CannotOpen:
     case RecordOpenStatus::NotARecord:
@@ -34,7 +34,7 @@ void HistoryController::OpenRecordFile() {
   TakeOpenedRecord(opened, state_.config, h);
   state_.HistoryFilePath = choice->path;
   state_.acq.BlockTime = h.StartTime;
-  port_.AppendLog(OpenedRecordLogText(opened.header, platform::PageStampText(h.StartTime)));
+  port_.AppendRunLog(OpenedRecordLogText(opened.header, platform::PageStampText(h.StartTime)));
   SetOpenedRecordCompression(opened, state_.display);
   port_.ShowHistoryRecord();
 

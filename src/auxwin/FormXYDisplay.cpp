@@ -16,6 +16,7 @@
 #include "shell/WindowPlace.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"
+#include "view/PictureCopy.h"
 #include "view/PictureOptions.h"
 
 namespace quelvar {
@@ -296,28 +297,14 @@ void TFormXYDisplay::Image1MouseUp(int x, int y) {
 
 void TFormXYDisplay::menuCopyBitmapClick() {
   if (!HasData()) return;
-  TFormGraphType& dialog = main_.GraphTypeDialog();
-  dialog.SetCallerPreview(kCallerXYDisplay, [this] {
-    DrawToMetafile(state_.config.IDBGWhite);
-    ShowPictureOverImage1(main_.SharedPicture());
-  });
-  dialog.FillFromOptions();
-  dialog.Caller = kCallerXYDisplay;
-  dialog.setWindowTitle(QStringLiteral("图形格式选项-XY曲线"));
-  const int result = ui_.ShowModal(dialog);
-  if (result != platform::kModalOk) {
-    Redraw();
-    return;
-  }
-  if (state_.config.GraphMetafile != 0) {
-    DrawToMetafile(state_.config.IDBGWhite);
-    ui_.SetClipboardPicture(main_.SharedPicture());
-    Redraw();
-  } else {
-    ui_.SetClipboardPicture(platform::QtPicture(Picture.copy()));
-    // A preview drawn over the plot goes.
-    if (preview_) Redraw();
-  }
+  CopyPictureToClipboard(main_, ui_, state_.config,
+                         {.caller = kCallerXYDisplay,
+                          .caption = "图形格式选项-XY曲线",
+                          .drawPicture = [this] { DrawToMetafile(state_.config.IDBGWhite); },
+                          .showPicture = [this](const platform::Picture& p) { ShowPictureOverImage1(p); },
+                          .plotBitmap = [this]() -> const QImage& { return Picture; },
+                          .previewShown = [this] { return preview_ != nullptr; },
+                          .restorePlot = [this] { Redraw(); }});
 }
 
 }  // namespace quelvar

@@ -545,9 +545,10 @@ class TFormMain : public QMainWindow,
   // Tells, once, that the shown record's file was cut short by someone else.
   void ReportRecordFileChange();
   bool RepaintRequested() const { return state_.wave.RepaintRequested != 0; }
-  // Texts for the message panel (5) and the elapsed-time panel (4), shown
-  // by the next interface-timer tick.
-  void PostStatusText(const std::string& text);
+  // Texts for the message panel (5; the ReportPort every controller's port
+  // shares) and the elapsed-time panel (4), shown by the next interface-timer
+  // tick.
+  void PostStatusText(const std::string& text) override;
   // A readout (the marks' values, a block's sequence number): it waits
   // while a message posted before it is held for the user to read
   // (PostedText). `atOnce` shows it now rather than at the next tick.
@@ -956,8 +957,8 @@ class TFormMain : public QMainWindow,
   void menuPlayIncClick();
   void menuViewHMEPanelClick() {}  // hidden; does nothing
 
-  // Run log and status bar panels.
-  void AppendRunLog(const std::string& line);
+  // Run log (ReportPort) and status bar panels.
+  void AppendRunLog(const std::string& line) override;
   std::string RunLogText() const;
   void SetStatusPanelText(int panel, const std::string& text);
   void SetStatusPanelWidth(int panel, int width);
@@ -1051,8 +1052,6 @@ class TFormMain : public QMainWindow,
   bool StartStopUnderWay() override { return startStopBusy_; }
   bool AskStationAddress() override;
   class TFormServer* MakeStationWindow() override;
-  void PostStatus(const std::string& text) override { PostStatusText(text); }
-  void AppendLog(const std::string& line) override { AppendRunLog(line); }
   void ToggleRecording() override { menuStartQuelvarClick(); }
   void ToggleOscilloscope() override { menuStartOscilClick(); }
   void ConfigurationLent() override { RefreshConfigMenus(); }

@@ -61,8 +61,8 @@ class NetworkController::ViewerHostOfController : public ViewerHost {
     const AppState& s = net_.state_;
     return s.NetworkRole == kRoleViewer && s.RunState != kRunIdle;
   }
-  void PostStatus(const std::string& text) override { net_.port_.PostStatus(text); }
-  void AppendRunLog(const std::string& line) override { net_.port_.AppendLog(line); }
+  void PostStatusText(const std::string& text) override { net_.port_.PostStatusText(text); }
+  void AppendRunLog(const std::string& line) override { net_.port_.AppendRunLog(line); }
   void ApplyStationConfig(const ConfigRecord& record) override { net_.ApplyStationConfig(record); }
   bool PrepareStart() override { return net_.PrepareViewerStart(); }
   void StopRunningMode() override {
@@ -142,8 +142,8 @@ class NetworkController::RemoteHostOfController : public RemoteControlHost {
   void RadioConnect() override {
     const uint8_t greeting[sizeof(RemoteCommandFrame)] = {};
     WriteRadioFrame(net_.RemoteComPort, greeting, sizeof greeting);
-    net_.port_.AppendLog("\r\n受控于COM" + std::to_string(net_.state_.ControlledCom) +
-                         " 于:" + platform::NowStampText());
+    net_.port_.AppendRunLog("\r\n受控于COM" + std::to_string(net_.state_.ControlledCom) +
+                            " 于:" + platform::NowStampText());
   }
   void SendReply(const uint8_t* data, size_t size) override {
     if (net_.state_.IdControlByRadio != 0) {
@@ -249,7 +249,7 @@ void NetworkController::TakeStationRole() {
   if (port_.NetworkRoleChecked() != kRoleStation) {
     CreateStationStream();
     if (!ServerSocket1->Open()) {
-      port_.PostStatus("设置现场采集站失败,因端口已被占用!");
+      port_.PostStatusText("设置现场采集站失败,因端口已被占用!");
       TakeStandaloneRole();
       return;
     }
@@ -271,7 +271,7 @@ void NetworkController::TakeViewerRole() {
   LeaveStationRole();
   port_.ShowNetworkRole(kRoleViewer);
   state_.NetworkRole = kRoleViewer;
-  port_.PostStatus("请启动" + state_.startup.WindowWord + "以与采集站" + state_.config.ServerIP + "连接");
+  port_.PostStatusText("请启动" + state_.startup.WindowWord + "以与采集站" + state_.config.ServerIP + "连接");
 }
 
 // ---- Station side ----
@@ -338,13 +338,13 @@ void NetworkController::ForgetOwedAnswers() {
 }
 
 void NetworkController::LogLimited(RateLimitedLog& limit, const std::string& line) {
-  if (const auto text = limit.Note(clock_(), line)) port_.AppendLog(*text);
+  if (const auto text = limit.Note(clock_(), line)) port_.AppendRunLog(*text);
 }
 
 void NetworkController::LogHeldBackLines() {
   const auto now = clock_();
   for (RateLimitedLog* limit : {&controllerLog_, &refusedViewerLog_, &silentViewerLog_}) {
-    if (const auto text = limit->Due(now)) port_.AppendLog(*text);
+    if (const auto text = limit->Due(now)) port_.AppendRunLog(*text);
   }
 }
 
@@ -428,14 +428,16 @@ void NetworkController::OpenViewerLink() {
   FinishStationCompression();  // the receiver shares the codec
   const std::string& server = state_.config.ServerIP;
   ClientSocket1->Open(server);
-  port_.PostStatus("正与采集站" + server + "连接...");
+  port_.PostStatusText("正与采集站" + server + "连接...");
 }
 
 void NetworkController::CloseViewerLink() {
   if (ClientSocket1 != nullptr) ClientSocket1->Close();
 }
 
-void NetworkController::ClientSocket1Connect() { port_.PostStatus("与采集站" + state_.config.ServerIP + "连接成功"); }
+void NetworkController::ClientSocket1Connect() {
+  port_.PostStatusText("与采集站" + state_.config.ServerIP + "连接成功");
+}
 
 void NetworkController::ClientSocket1Error() {
   // Once a run has stopped (by the user, or for a reason already shown) the
@@ -443,13 +445,13 @@ void NetworkController::ClientSocket1Error() {
   if (state_.RunState == kRunIdle) return;
   const std::string lost = "与采集站" + state_.config.ServerIP + "失去连接";
   StopViewerRun();
-  port_.AppendLog("\r\n" + lost);
-  port_.PostStatus(lost);
+  port_.AppendRunLog("\r\n" + lost);
+  port_.PostStatusText(lost);
   if (ClientSocket1 != nullptr && ClientSocket1->TurnedAway()) {
     // The later text is the one the status bar shows.
     const std::string refused = "采集站" + state_.config.ServerIP + "拒绝连接(其连接数可能已满)";
-    port_.AppendLog("  " + refused);
-    port_.PostStatus(refused);
+    port_.AppendRunLog("  " + refused);
+    port_.PostStatusText(refused);
   }
 }
 

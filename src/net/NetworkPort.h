@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ReportPort.h"
+
 namespace quelvar {
 
 class TFormServer;
 
 // The main window as the network controller reaches it: the role menu, the
-// station window and the address dialog it owns, its status texts, its run
-// commands and the processing of a block taken from a station. The main
-// window implements it; a stand-in lets the controller run without one.
-class NetworkPort {
+// station window and the address dialog it owns, its run commands and the
+// processing of a block taken from a station; the run log and status texts
+// through ReportPort. The main window implements it; a stand-in lets the
+// controller run without one.
+class NetworkPort : public virtual ReportPort {
  public:
   virtual ~NetworkPort() = default;
 
@@ -28,9 +31,6 @@ class NetworkPort {
   // The station window, made now, a child of the main window; null when the
   // window has none to give.
   virtual TFormServer* MakeStationWindow() = 0;
-
-  virtual void PostStatus(const std::string& text) = 0;
-  virtual void AppendLog(const std::string& line) = 0;
 
   // The recording and oscilloscope start/stop commands: they toggle, and
   // refuse while the other mode runs.

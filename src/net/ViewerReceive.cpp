@@ -126,7 +126,7 @@ void ViewerReceiver::FinishConfig() {
     Fail("系统参数设置错误!");
     return;
   }
-  host_.PostStatus("开始从采集站" + config_.ServerIP + "接受采样数据...");
+  host_.PostStatusText("开始从采集站" + config_.ServerIP + "接受采样数据...");
   host_.AppendRunLog(StationConfigLogLine(config_));
   phase_ = kPhaseMessages;
   EnterStep(kStepCode, 1);
@@ -157,20 +157,20 @@ void ViewerReceiver::Fail(const std::string& status) {
   host_.StopRunningMode();
   // The reason goes below the stop's own line, where it is read later.
   host_.AppendRunLog(kStopReasonPrefix + status);
-  host_.PostStatus(status);
+  host_.PostStatusText(status);
 }
 
 size_t ViewerReceiver::ReadCode(uint8_t code) {
   switch (code) {
     case StationMessage::NotSampling:
-      host_.PostStatus("采集站还未开始采样!");
+      host_.PostStatusText("采集站还未开始采样!");
       break;
     case StationMessage::Stopped:
-      host_.PostStatus("采集站停止采样!");
+      host_.PostStatusText("采集站停止采样!");
       host_.AppendRunLog("\r\n采集站停止采样于:" + platform::PageStampText(host_.Now()));
       break;
     case StationMessage::Started:
-      host_.PostStatus("采集站开始采样!");
+      host_.PostStatusText("采集站开始采样!");
       phase_ = kPhaseConfig;
       expected_ = kConfigRecordSize;
       received_ = 0;

@@ -7,6 +7,7 @@
 
 #include "common/GrayTables.h"
 #include "common/LiveConfig.h"
+#include "common/ReportPort.h"
 #include "net/StationStream.h"
 #include "records/ConfigRecord.h"
 
@@ -19,15 +20,14 @@ inline constexpr const char* kUnknownBlockStatus = "接收到未知类型的数�
 // Leads the run-log line that gives why the viewer stopped its run.
 inline constexpr const char* kStopReasonPrefix = "  停止原因:";
 
-// What the viewer's receive state machine needs of the main window.
-class ViewerHost {
+// What the viewer's receive state machine needs of the main window; it
+// reports through ReportPort.
+class ViewerHost : public virtual ReportPort {
  public:
   virtual ~ViewerHost() = default;
   // True while the viewer role is held and a run is on (RunState not 0);
   // anything that arrives otherwise is discarded.
   virtual bool TakesStream() = 0;
-  virtual void PostStatus(const std::string& text) = 0;
-  virtual void AppendRunLog(const std::string& line) = 0;
   // Lends the station's configuration: the own record kept aside while none
   // is lent, TempConfigActive, the captions, ApplyConfigRecord. Only a
   // record that has passed ValidateConfigRecord is given.

@@ -301,6 +301,34 @@ TEST_F(FormFFTTest, CopyGoesThroughThePictureOptionsAsTheFFTCaller) {
   EXPECT_EQ(ui.PromptsOf(Kind::Clipboard).size(), 1u);
 }
 
+TEST_F(FormFFTTest, BitmapCopyAfterAPreviewTakesThePlotAndThePreviewGoes) {
+  ShownWithData();
+  fft->Timer1Timer();
+  const QImage plot = fft->ShownImage();
+  QImage during;
+  ui.modalAnswers.push_back([this, &during](platform::ModalDialog& modal) {
+    auto& dialog = dynamic_cast<TFormGraphType&>(modal);
+    dialog.RadioButtonMetafile->click();
+    dialog.RadioButtonScreen->click();
+    dialog.CheckBoxBG->setChecked(true);
+    dialog.ButtonPreviewClick();
+    during = fft->ShownImage();
+    dialog.RadioButtonBitmap->click();
+    dialog.ButtonOKClick();
+    return platform::kModalOk;
+  });
+  fft->menuCopyPicClick();
+  EXPECT_NE(during, plot);  // the preview was over the plot
+  const auto clipboard = ui.PromptsOf(Kind::Clipboard);
+  ASSERT_EQ(clipboard.size(), 1u);
+  EXPECT_EQ(clipboard[0].pictureWidth, fft->PaintBox1->width());
+  EXPECT_EQ(clipboard[0].pictureHeight, fft->PaintBox1->height());
+  // The preview leaves the screen at the next tick.
+  EXPECT_EQ(fft->Result.RedrawPending, 1);
+  fft->Timer1Timer();
+  EXPECT_EQ(fft->ShownImage(), plot);
+}
+
 TEST_F(FormFFTTest, MarksAreOnTheScreenOnlyNeverInThePicture) {
   ShownWithData();
   const auto readoutTexts = [](const platform::RecordingCanvas& canvas) {

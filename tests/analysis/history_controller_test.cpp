@@ -30,8 +30,8 @@ class StandInHistoryPort : public HistoryPort {
     calls.push_back("choose");
     return choice;
   }
-  void PostStatus(const std::string& text) override { calls.push_back("status " + text); }
-  void AppendLog(const std::string& line) override { log += line; }
+  void PostStatusText(const std::string& text) override { calls.push_back("status " + text); }
+  void AppendRunLog(const std::string& line) override { log += line; }
   void ShowRefusal(const std::string& text, const std::string& caption) override {
     calls.push_back("refusal " + text + " | " + caption);
   }

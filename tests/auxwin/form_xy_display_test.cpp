@@ -223,6 +223,26 @@ TEST_F(FormXYDisplayTest, PreviewDrawsOverImage1UntilCancelRestoresThePlot) {
   EXPECT_TRUE(ui.PromptsOf(Kind::Clipboard).empty());
 }
 
+TEST_F(FormXYDisplayTest, BitmapCopyAfterAPreviewTakesThePlotAndThePreviewGoes) {
+  ShownWithData();
+  QColor during;
+  Answer(true, [this, &during](TFormGraphType& d) {
+    d.RadioButtonMetafile->click();
+    d.RadioButtonScreen->click();
+    d.CheckBoxBG->setChecked(true);
+    d.ButtonPreview->click();
+    during = ShownAt(1, 1);
+    d.RadioButtonBitmap->click();
+  });
+  xy->menuCopyBitmapClick();
+  EXPECT_EQ(during, QColor(Qt::white));
+  const auto clipboard = ui.PromptsOf(Kind::Clipboard);
+  ASSERT_EQ(clipboard.size(), 1u);
+  EXPECT_EQ(clipboard[0].pictureWidth, xy->Image1->width());
+  EXPECT_EQ(clipboard[0].pictureHeight, xy->Image1->height());
+  EXPECT_EQ(ShownAt(1, 1), QColor(Qt::black));
+}
+
 TEST_F(FormXYDisplayTest, WithoutDataTheCopyDoesNothing) {
   ShownWithData();
   state.display.DispValid = 0;

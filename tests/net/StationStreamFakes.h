@@ -89,7 +89,7 @@ class FakeViewerHost : public ViewerHost {
   void Attach(ViewerReceiver& receiver) { receiver_ = &receiver; }
 
   bool TakesStream() override { return running; }
-  void PostStatus(const std::string& text) override { statuses.push_back(text); }
+  void PostStatusText(const std::string& text) override { statuses.push_back(text); }
   void AppendRunLog(const std::string& line) override { runLog.push_back(line); }
   void ApplyStationConfig(const ConfigRecord& record) override {
     ++applied;

@@ -59,8 +59,8 @@ class StandInNetworkPort : public NetworkPort {
     stationWindow = std::make_unique<TFormServer>(state_, registry);
     return stationWindow.get();
   }
-  void PostStatus(const std::string& text) override { statuses.push_back(text); }
-  void AppendLog(const std::string& line) override { log.push_back(line); }
+  void PostStatusText(const std::string& text) override { statuses.push_back(text); }
+  void AppendRunLog(const std::string& line) override { log.push_back(line); }
   void ToggleRecording() override {
     ++recordingToggles;
     state_.RunState = state_.RunState == kRunIdle ? kRunRecording : kRunIdle;
