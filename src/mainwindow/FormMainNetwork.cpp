@@ -4,8 +4,8 @@
 #include <QAction>
 #include <QLineEdit>
 
-#include "acquisition/BlockProcessing.h"
 #include "acquisition/PrepareStart.h"
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/FormClient.h"
 #include "net/FormServer.h"
@@ -68,7 +68,7 @@ void TFormMain::ClientSocket1Disconnect() { network_->ClientSocket1Disconnect();
 bool TFormMain::PrepareRunBuffers(bool recorderRun) { return PrepareStart(state_, recorderRun, MakeStartReporter()); }
 
 void TFormMain::ProcessTakenBlock() {
-  ProcessCurrentBlock();
+  Recorder().ProcessCurrentBlock();
   if ((state_.RunState == kRunRecording && menuMonitor->isChecked()) || state_.RunState == kRunOscilloscope) {
     state_.wave.RepaintRequested = 1;
   }

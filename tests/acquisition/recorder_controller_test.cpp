@@ -35,6 +35,11 @@ class FakeRecorderPort : public RecorderPort {
   int printed = 0;
   int compositeBlocks = 0;
   bool liveDisplay = true;
+  // The run's other calls, in order: "timer 20", "timer off", "toggle
+  // recording", "toggle oscilloscope", "station", "station raw", "frame 3".
+  std::vector<std::string> events;
+  platform::DriverNotifyTarget notifyTarget{};
+  int notifyTargetsAsked = 0;
 
   void AppendRunLog(const std::string& line) override { log.push_back(line); }
   size_t RunLogLength() override { return 0; }
@@ -50,6 +55,19 @@ class FakeRecorderPort : public RecorderPort {
   void PrintRecord() override { ++printed; }
   void EnterSaveDirectory(const std::string& directory) override { enteredDirectories.push_back(directory); }
   void PostToWindowThread(std::function<void()> task) override { posted.push_back(std::move(task)); }
+  platform::DriverNotifyTarget* DriverNotifyTarget() override {
+    ++notifyTargetsAsked;
+    return &notifyTarget;
+  }
+  void StartBlockTimer(int intervalMs) override { events.push_back("timer " + std::to_string(intervalMs)); }
+  void StopBlockTimer() override { events.push_back("timer off"); }
+  void ToggleRecording() override { events.push_back("toggle recording"); }
+  void ToggleOscilloscope() override { events.push_back("toggle oscilloscope"); }
+  void SendStationBlock() override { events.push_back("station"); }
+  void SendStationRawBlock() override { events.push_back("station raw"); }
+  void SendControllerBlockFrame(uint16_t sequenceWord) override {
+    events.push_back("frame " + std::to_string(sequenceWord));
+  }
 
   void RunPosted() {
     std::vector<std::function<void()>> tasks;
