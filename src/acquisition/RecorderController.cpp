@@ -344,6 +344,22 @@ void RecorderController::StopOscilloscopeCard() {
   port_.StopBlockTimer();
 }
 
+bool RecorderController::BlockTimerTakesBlocks() const {
+  const LiveConfig& c = state_.config;
+  return state_.RunState == kRunRecording && (c.SimulateAD || (c.MaxBlock == 1 && !state_.acq.OscilPaused));
+}
+
+bool RecorderController::NotificationsOverdue() {
+  AcquisitionState& a = state_.acq;
+  // A viewer's blocks come over the network: it never started the card.
+  if (state_.RunState != kRunRecording || state_.NetworkRole == kRoleViewer || state_.config.SimulateAD != 0) {
+    return false;
+  }
+  if (a.NotifyWatchdog > 3 && state_.config.MaxBlock > 1) return true;
+  a.NotifyWatchdog += 1;
+  return false;
+}
+
 int RecorderController::TakeBlocks() { return IntakeBlocks(state_, recorderIntake_); }
 
 OscilloscopeTick RecorderController::TakeOscilloscopeBlock() {

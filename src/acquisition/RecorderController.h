@@ -93,6 +93,13 @@ class RecorderController {
   // station's viewers, framed for a controller and processed. Returns the
   // number of blocks taken.
   int TakeBlocks();
+  // Whether a tick of the block timer takes blocks for a recorder run: it
+  // paces the virtual card and fetches snapshots (none while paused).
+  bool BlockTimerTakesBlocks() const;
+  // The notification watchdog, once a second: true when a recorder run's
+  // driver notifications have stayed away from the fifth call on, so the
+  // driver is to be polled now; otherwise the calls are counted.
+  bool NotificationsOverdue();
   // One tick of the oscilloscope (not paused): one snapshot, sent raw to the
   // station's viewers, framed and processed.
   OscilloscopeTick TakeOscilloscopeBlock();

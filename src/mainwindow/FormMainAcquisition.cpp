@@ -344,10 +344,7 @@ void TFormMain::Button_NotifyKeyUp() {
 
 void TFormMain::TimerOscilTimer() {
   if (state_.RunState == kRunRecording) {
-    // The tick paces the virtual card and fetches snapshots; a paused
-    // snapshot recording takes nothing.
-    const LiveConfig& c = state_.config;
-    if (c.SimulateAD || (c.MaxBlock == 1 && !state_.acq.OscilPaused)) Button_NotifyKeyUp();
+    if (Recorder().BlockTimerTakesBlocks()) Button_NotifyKeyUp();
     return;
   }
   OscilTick();

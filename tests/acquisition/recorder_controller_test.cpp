@@ -587,4 +587,55 @@ TEST_F(RecorderControllerTest, TheOscilloscopeTakesOneSnapshotATickAndSendsItRaw
   EXPECT_EQ(port.events, std::vector<std::string>{"timer off"});
 }
 
+TEST_F(RecorderControllerTest, TheBlockTimerTakesBlocksOnlyForAVirtualOrUnpausedSnapshotRecording) {
+  struct Case {
+    int32_t runState;
+    int32_t simulate;
+    int32_t maxBlock;
+    int32_t paused;
+    bool takes;
+  };
+  const Case cases[] = {
+      {kRunRecording, 1, 12, 0, true},     {kRunRecording, 0, 1, 0, true},
+      {kRunRecording, 0, 1, 1, false},     {kRunRecording, 0, 12, 0, false},  // the driver posts its blocks
+      {kRunOscilloscope, 1, 12, 0, false}, {kRunIdle, 1, 12, 0, false},
+  };
+  for (const Case& c : cases) {
+    s.RunState = c.runState;
+    s.config.SimulateAD = c.simulate;
+    s.config.MaxBlock = c.maxBlock;
+    s.acq.OscilPaused = c.paused;
+    EXPECT_EQ(recorder->BlockTimerTakesBlocks(), c.takes)
+        << c.runState << " " << c.simulate << " " << c.maxBlock << " " << c.paused;
+  }
+}
+
+TEST_F(RecorderControllerTest, TheWatchdogPollsAnInterruptRunFromItsFifthQuietSecond) {
+  s.RunState = kRunRecording;
+  s.config.SimulateAD = 0;
+  std::vector<bool> due;
+  for (int second = 0; second < 6; ++second) due.push_back(recorder->NotificationsOverdue());
+  EXPECT_EQ(due, (std::vector<bool>{false, false, false, false, true, true}));
+  // Neither a snapshot run, a viewer, the virtual card nor an idle recorder is polled.
+  struct Case {
+    const char* name;
+    std::function<void(AppState&)> set;
+  };
+  const Case cases[] = {
+      {"snapshot", [](AppState& a) { a.config.MaxBlock = 1; }},
+      {"viewer", [](AppState& a) { a.NetworkRole = kRoleViewer; }},
+      {"virtual card", [](AppState& a) { a.config.SimulateAD = 1; }},
+      {"idle", [](AppState& a) { a.RunState = kRunIdle; }},
+  };
+  for (const Case& c : cases) {
+    s.RunState = kRunRecording;
+    s.config.SimulateAD = 0;
+    s.config.MaxBlock = 12;
+    s.NetworkRole = kRoleAlone;
+    s.acq.NotifyWatchdog = 10;
+    c.set(s);
+    EXPECT_FALSE(recorder->NotificationsOverdue()) << c.name;
+  }
+}
+
 }  // namespace
