@@ -1,5 +1,6 @@
 // The main window's acquisition commands: the recorder's start and stop,
-// block intake, the manual trigger.
+// the driver's notification and the block timer handed to the recorder, the
+// manual trigger.
 #include <unistd.h>
 
 #include <QAction>
@@ -56,7 +57,9 @@ void TFormMain::menuADPropStringClick() {
 }
 
 // The window's side of the recorder's port: run log, status texts, the
-// history and trigger page of a completed record, and the window's thread.
+// history and trigger page of a completed record, the window's thread, the
+// driver's notify target and the block timer, the start/stop commands and
+// the network's sinks of a block.
 class RecorderWindowPort final : public RecorderPort {
  public:
   explicit RecorderWindowPort(TFormMain& window) : w_(window) {}

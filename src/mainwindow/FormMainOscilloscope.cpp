@@ -1,5 +1,5 @@
-// The main window's two-trace oscilloscope: start and stop, the tick that
-// fetches one block, pause and the control panel.
+// The main window's two-trace oscilloscope: start and stop, the tick (its
+// block taken by the recorder) and its picture, pause and the control panel.
 #include <QAction>
 #include <QTimer>
 #include <memory>
