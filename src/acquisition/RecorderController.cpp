@@ -9,9 +9,11 @@
 #include <system_error>
 #include <utility>
 
+#include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
+#include "acquisition/PrepareStart.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/SaveWriter.h"
 #include "acquisition/ScheduleSave.h"
@@ -19,7 +21,9 @@
 #include "common/NumberFormat.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
+#include "records/ConfigCommands.h"
 #include "records/RecordFile.h"
+#include "records/RecordFileCheck.h"
 #include "records/RecordWriter.h"
 
 namespace quelvar {
@@ -201,6 +205,57 @@ void RecorderController::CloseScheduledSaving() {
   if (!state_.acq.ScheduledSaveActive) return;
   if (scheduleSaver_ && saveWriter_) scheduleSaver_->CloseAll(*saveWriter_);
   state_.acq.ScheduledSaveActive = 0;
+}
+
+void RecorderController::LendReplayConfig(bool keepLentCaption) {
+  const LiveConfig& c = state_.config;
+  if (!(c.SimulateAD && c.SimulateType == 1)) return;
+  auto record = std::make_unique<ConfigRecord>();
+  if (!ReadRecordConfig(c.SimulateFile, *record)) return;
+  const ConfigInForce& f = state_.configInForce;
+  const bool keep = keepLentCaption && f.TempConfigActive == 1;
+  EnterTemporaryConfig(state_, *record, keep ? f.SysParamCaption : std::string(kTemporaryConfigCaption));
+  port_.ConfigurationLent();
+}
+
+bool RecorderController::PrepareRunBuffers(platform::UiHost& ui, bool recorderRun) {
+  platform::UiHost* host = &ui;
+  const StartReporter report{[this](const std::string& line) { port_.AppendRunLog(line); },
+                             [this](const std::string& text) { port_.PostStatusText(text); },
+                             [host](const std::string& text, const std::string& caption) {
+                               host->MessageBox(text, caption, platform::MsgButtons::OkCancel);
+                             },
+                             [this](int panel, const std::string& text) { port_.SetStatusPanelText(panel, text); },
+                             [this] { port_.RebuildDisplayLayout(); }};
+  return PrepareStart(state_, recorderRun, report);
+}
+
+bool RecorderController::PrepareRun(platform::UiHost& ui, bool recorderRun, const std::string& lentConfigLine) {
+  LiveConfig& c = state_.config;
+  LendReplayConfig(false);
+  if (state_.configInForce.TempConfigActive == 1) {
+    port_.AppendRunLog(lentConfigLine);
+    if (!(c.SimulateAD && c.SimulateType != 0)) {
+      PutOwnConfigBack(state_);
+      port_.ConfigurationLent();
+    }
+  }
+  std::function<float(int32_t, int32_t)> channelFrq;
+  if (AdChannelFrqFn f = state_.driver.Entries.ChannelFrq) {
+    channelFrq = [f](int32_t n, int32_t frq) { return f(n, frq); };
+  }
+  ComputeChannelLayout(c, state_.layout, state_.driver.CardMaxSwitchChannels,
+                       state_.configInForce.TempConfigActive == 1, channelFrq);
+  if (state_.driver.DriverUsable == 0 && c.SimulateAD == 0) {
+    port_.PostStatusText("未安装AD板驱动程序!");
+    return false;
+  }
+  port_.PostStatusText("初始化AD板...");
+  if (!PrepareRunBuffers(ui, recorderRun)) {
+    port_.PostStatusText("系统参数设置错误!");
+    return false;
+  }
+  return true;
 }
 
 bool RecorderController::PrepareVirtualCard(bool logRefusal) {

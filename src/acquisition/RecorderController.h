@@ -74,6 +74,19 @@ class RecorderController {
   // closed, complete and empty.
   void AbandonContinuousFile();
 
+  // A replayed record file lends its configuration to the run; with
+  // keepLentCaption a configuration already lent keeps the name the menu
+  // shows. Nothing without a replay or when its file cannot be read.
+  void LendReplayConfig(bool keepLentCaption);
+  // A start's preparation, shared by the recorder's and the oscilloscope's:
+  // a replayed file lends its configuration, a lent one is otherwise put
+  // back (logged with `lentConfigLine`), the row layout, the driver check and
+  // the run's buffers. False, having said why, when the start must end.
+  bool PrepareRun(platform::UiHost& ui, bool recorderRun, const std::string& lentConfigLine);
+  // The run's buffers alone (a viewer's start, once the station's
+  // configuration has come).
+  bool PrepareRunBuffers(platform::UiHost& ui, bool recorderRun);
+
   // The card of a recorder run, once prepared: the virtual card paced by the
   // block timer, or the real card in interrupt mode (its posts going to the
   // port's notify target) or in snapshot mode (fetched at the timer's

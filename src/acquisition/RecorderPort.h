@@ -58,6 +58,12 @@ class RecorderPort {
   virtual void ToggleRecording() = 0;
   virtual void ToggleOscilloscope() = 0;
 
+  // A start's preparation: the configuration in force was lent or put back
+  // (the menus that name it follow), and the views' layout is re-derived
+  // for the new ring.
+  virtual void ConfigurationLent() = 0;
+  virtual void RebuildDisplayLayout() = 0;
+
   // The network's sinks of a block: the station's viewers get the recorder's
   // block as filtered, or the oscilloscope's raw snapshot; an attached
   // controller gets the block's frame before its processing.

@@ -1016,13 +1016,6 @@ class TFormMain : public QMainWindow,
   void LoadAnalysisLibraries();
   void ApplyStartupMenuStates();
   void RunDeferredStartup();
-  // A replayed record file lends its configuration; with keepLentCaption
-  // a configuration already lent keeps the name the settings menu shows.
-  void LendReplayConfig(bool keepLentCaption);
-  bool PrepareRun(bool recorderRun, const std::string& lentConfigLine);
-  // Where the start preparation reports: run log, status texts, message
-  // boxes, status panels, and the views' layout.
-  struct StartReporter MakeStartReporter();
   void StartRecording();
   bool StartRecorderSource();
   void StopRecording();

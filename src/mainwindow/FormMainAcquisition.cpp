@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
 #include "acquisition/FormExpText.h"
@@ -20,7 +19,6 @@
 #include "acquisition/FormScheduleSave.h"
 #include "acquisition/FormSetPath.h"
 #include "acquisition/ManualSave.h"
-#include "acquisition/PrepareStart.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPort.h"
@@ -33,8 +31,6 @@
 #include "platform/UiHost.h"
 #include "platform/qt/QtDriverNotifier.h"
 #include "platform/qt/QtText.h"
-#include "records/ConfigCommands.h"
-#include "records/RecordFileCheck.h"
 #include "records/RecordWriter.h"
 #include "view/PaintBox.h"
 
@@ -107,6 +103,8 @@ class RecorderWindowPort final : public RecorderPort {
   void SendStationBlock() override { w_.SendStationBlock(); }
   void SendStationRawBlock() override { w_.SendStationRawBlock(); }
   void SendControllerBlockFrame(uint16_t sequenceWord) override { w_.SendControllerBlockFrame(sequenceWord); }
+  void ConfigurationLent() override { w_.RefreshConfigMenus(); }
+  void RebuildDisplayLayout() override { w_.RebuildDisplayLayout(); }
 
  private:
   TFormMain& w_;
@@ -131,59 +129,6 @@ void TFormMain::menuStartQuelvarClick() {
   }
   menuStartQuelvar->setChecked(state_.RunState == kRunRecording);
   ToolButtonStartQuelvar->setChecked(state_.RunState == kRunRecording);
-}
-
-// The steps the recorder's and the oscilloscope's starts share: a replayed
-// file lends its configuration, a lent one is otherwise put back, the row
-// layout, the driver check and the start preparation. False (having said
-// why) when the start must end.
-StartReporter TFormMain::MakeStartReporter() {
-  return StartReporter{[this](const std::string& line) { AppendRunLog(line); },
-                       [this](const std::string& text) { PostStatusText(text); },
-                       [this](const std::string& text, const std::string& caption) {
-                         services_.ui.MessageBox(text, caption, platform::MsgButtons::OkCancel);
-                       },
-                       [this](int panel, const std::string& text) { SetStatusPanelText(panel, text); },
-                       [this] { RebuildDisplayLayout(); }};
-}
-
-void TFormMain::LendReplayConfig(bool keepLentCaption) {
-  const LiveConfig& c = state_.config;
-  if (!(c.SimulateAD && c.SimulateType == 1)) return;
-  auto record = std::make_unique<ConfigRecord>();
-  if (!ReadRecordConfig(c.SimulateFile, *record)) return;
-  const ConfigInForce& f = state_.configInForce;
-  const bool keep = keepLentCaption && f.TempConfigActive == 1;
-  EnterTemporaryConfig(state_, *record, keep ? f.SysParamCaption : std::string(kTemporaryConfigCaption));
-  RefreshConfigMenus();
-}
-
-bool TFormMain::PrepareRun(bool recorderRun, const std::string& lentConfigLine) {
-  LiveConfig& c = state_.config;
-  LendReplayConfig(false);
-  if (state_.configInForce.TempConfigActive == 1) {
-    AppendRunLog(lentConfigLine);
-    if (!(c.SimulateAD && c.SimulateType != 0)) {
-      PutOwnConfigBack(state_);
-      RefreshConfigMenus();
-    }
-  }
-  std::function<float(int32_t, int32_t)> channelFrq;
-  if (AdChannelFrqFn f = state_.driver.Entries.ChannelFrq) {
-    channelFrq = [f](int32_t n, int32_t frq) { return f(n, frq); };
-  }
-  ComputeChannelLayout(c, state_.layout, state_.driver.CardMaxSwitchChannels,
-                       state_.configInForce.TempConfigActive == 1, channelFrq);
-  if (state_.driver.DriverUsable == 0 && c.SimulateAD == 0) {
-    PostStatusText("未安装AD板驱动程序!");
-    return false;
-  }
-  PostStatusText("初始化AD板...");
-  if (!PrepareStart(state_, recorderRun, MakeStartReporter())) {
-    PostStatusText("系统参数设置错误!");
-    return false;
-  }
-  return true;
 }
 
 void TFormMain::StartRecording() {
@@ -231,8 +176,8 @@ void TFormMain::StartRecording() {
 bool TFormMain::StartRecorderSource() {
   const LiveConfig& c = state_.config;
   AcquisitionState& a = state_.acq;
-  if (!PrepareRun(true, "注：试图正按非本机配置进行启动...")) return false;
   RecorderController& recorder = Recorder();
+  if (!recorder.PrepareRun(services_.ui, true, "注：试图正按非本机配置进行启动...")) return false;
   if (state_.saving.idContinuousSave) {
     if (!recorder.OpenContinuousSaving(services_.ui, platform::NowDayCount())) return false;
   } else {

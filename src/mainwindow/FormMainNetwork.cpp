@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QLineEdit>
 
-#include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/FormClient.h"
@@ -65,7 +64,7 @@ void TFormMain::ClientSocket1Connect() { network_->ClientSocket1Connect(); }
 void TFormMain::ClientSocket1Error() { network_->ClientSocket1Error(); }
 void TFormMain::ClientSocket1Disconnect() { network_->ClientSocket1Disconnect(); }
 
-bool TFormMain::PrepareRunBuffers(bool recorderRun) { return PrepareStart(state_, recorderRun, MakeStartReporter()); }
+bool TFormMain::PrepareRunBuffers(bool recorderRun) { return Recorder().PrepareRunBuffers(services_.ui, recorderRun); }
 
 void TFormMain::ProcessTakenBlock() {
   Recorder().ProcessCurrentBlock();

@@ -4,16 +4,12 @@
 #include <QTimer>
 #include <memory>
 
-#include "acquisition/ChannelLayout.h"
-#include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
-#include "records/ConfigCommands.h"
-#include "records/RecordFileCheck.h"
 #include "view/PaintBox.h"
 
 namespace quelvar {
@@ -43,7 +39,7 @@ void TFormMain::StartOscilloscope() {
     // The station's configuration and blocks arrive over the link.
     OpenViewerLink();
   } else {
-    if (!PrepareRun(false, "注：试图按非本机配置进行启动...")) return;
+    if (!Recorder().PrepareRun(services_.ui, false, "注：试图按非本机配置进行启动...")) return;
     if (!Recorder().StartOscilloscopeCard()) return;
     if (state_.NetworkRole == kRoleStation) BroadcastStationStart();
   }

@@ -11,6 +11,7 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
+#include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
 
@@ -40,6 +41,8 @@ class FakeRecorderPort : public RecorderPort {
   std::vector<std::string> events;
   platform::DriverNotifyTarget notifyTarget{};
   int notifyTargetsAsked = 0;
+  int configMenusRefreshed = 0;
+  int layoutsRebuilt = 0;
 
   void AppendRunLog(const std::string& line) override { log.push_back(line); }
   size_t RunLogLength() override { return 0; }
@@ -61,6 +64,8 @@ class FakeRecorderPort : public RecorderPort {
   }
   void StartBlockTimer(int intervalMs) override { events.push_back("timer " + std::to_string(intervalMs)); }
   void StopBlockTimer() override { events.push_back("timer off"); }
+  void ConfigurationLent() override { ++configMenusRefreshed; }
+  void RebuildDisplayLayout() override { ++layoutsRebuilt; }
   void ToggleRecording() override { events.push_back("toggle recording"); }
   void ToggleOscilloscope() override { events.push_back("toggle oscilloscope"); }
   void SendStationBlock() override { events.push_back("station"); }
@@ -150,6 +155,7 @@ class RecorderControllerTest : public ::testing::Test {
  protected:
   AppState s;
   FakeRecorderPort port;
+  platform::ScriptedUiHost ui;
   fs::path root;
   fs::path programDir;
   fs::path saveDir;
@@ -199,10 +205,7 @@ class RecorderControllerTest : public ::testing::Test {
   bool StartCardRun() {
     recorder->SetClock(FixedClock);
     recorder->BeginRecorderRun(45000.5);
-    ComputeChannelLayout(s.config, s.layout, 192, true, {});
-    StartReporter quiet{[](const std::string&) {}, [](const std::string&) {},
-                        [](const std::string&, const std::string&) {}, [](int, const std::string&) {}};
-    if (!PrepareStart(s, true, quiet)) return false;
+    if (!recorder->PrepareRun(ui, true, "lent")) return false;
     recorder->PrepareSavers();
     if (!recorder->StartRecorderCard()) return false;
     recorder->WireRun();
@@ -435,7 +438,10 @@ TEST_F(RecorderControllerTest, AWholeVirtualRunWithoutAWindowStartsRecordsATrigg
   ASSERT_TRUE(StartCardRun());
   // 20 rows at 1000/s: a block every 20 ms.
   EXPECT_EQ(port.events, std::vector<std::string>{"timer 20"});
-  EXPECT_EQ(port.statusTexts, std::vector<std::string>{"虚拟的AD板准备工作..."});
+  EXPECT_EQ(port.statusTexts, (std::vector<std::string>{"初始化AD板...", "虚拟的AD板准备工作..."}));
+  EXPECT_EQ(port.layoutsRebuilt, 1);
+  EXPECT_EQ(port.configMenusRefreshed, 0);
+  EXPECT_FALSE(port.Logged("lent"));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(recorder->TakeBlocks(), 1);
   s.acq.ManualTriggerRequest = 1;  // the trigger command
   for (int i = 0; i < 4; ++i) recorder->TakeBlocks();
@@ -472,6 +478,7 @@ TEST_F(RecorderControllerTest, EachBlockGoesToTheStationBeforeTheControllersFram
     SCOPED_TRACE(c.role);
     s = AppState{};
     port = FakeRecorderPort{};
+    ui = platform::ScriptedUiHost{};
     SetUp();
     ASSERT_TRUE(StartCardRun());
     s.NetworkRole = c.role;
@@ -560,10 +567,8 @@ TEST_F(RecorderControllerTest, TheOscilloscopeTakesOneSnapshotATickAndSendsItRaw
   UseFakeCard(card);
   s.oscilTool.Interval = 40;
   recorder->SetClock(FixedClock);
-  ComputeChannelLayout(s.config, s.layout, 192, true, {});
-  StartReporter quiet{[](const std::string&) {}, [](const std::string&) {},
-                      [](const std::string&, const std::string&) {}, [](int, const std::string&) {}};
-  ASSERT_TRUE(PrepareStart(s, false, quiet));
+  ASSERT_TRUE(recorder->PrepareRun(ui, false, "lent"));
+  card.calls.clear();
   ASSERT_TRUE(recorder->StartOscilloscopeCard());
   EXPECT_EQ(card.calls, (std::vector<std::string>{"Initial", "StartSnapshot 80"}));
   EXPECT_EQ(port.events, std::vector<std::string>{"timer 40"});
@@ -636,6 +641,23 @@ TEST_F(RecorderControllerTest, TheWatchdogPollsAnInterruptRunFromItsFifthQuietSe
     c.set(s);
     EXPECT_FALSE(recorder->NotificationsOverdue()) << c.name;
   }
+}
+
+TEST_F(RecorderControllerTest, AStartWithoutADriverOrVirtualCardEndsBeforeTheRunsBuffers) {
+  s.config.SimulateAD = 0;
+  s.driver.DriverUsable = 0;
+  EXPECT_FALSE(recorder->PrepareRun(ui, true, "lent"));
+  EXPECT_EQ(port.statusTexts, std::vector<std::string>{"未安装AD板驱动程序!"});
+  EXPECT_EQ(port.layoutsRebuilt, 0);
+  EXPECT_TRUE(ui.prompts.empty());
+}
+
+TEST_F(RecorderControllerTest, AConfigurationLentBeforeIsPutBackAtTheStartAndTheMenusFollow) {
+  s.configInForce.TempConfigActive = 1;
+  ASSERT_TRUE(StartCardRun());
+  EXPECT_TRUE(port.Logged("lent"));
+  EXPECT_EQ(s.configInForce.TempConfigActive, 0);
+  EXPECT_EQ(port.configMenusRefreshed, 1);
 }
 
 }  // namespace
