@@ -3,17 +3,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ContinuousSaving.h"
+#include "acquisition/DriverErrors.h"
+#include "acquisition/PrepareStart.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/SaveWriter.h"
 #include "acquisition/ScheduleSave.h"
+#include "acquisition/VirtualAdFile.h"
+#include "common/NumberFormat.h"
+#include "platform/DayTime.h"
 #include "platform/UiHost.h"
+#include "records/ConfigCommands.h"
 #include "records/RecordFile.h"
+#include "records/RecordFileCheck.h"
 #include "records/RecordWriter.h"
 
 namespace quelvar {
@@ -36,6 +46,12 @@ std::string AbsoluteDirectory(const std::string& text, const std::string& progra
   return normal;
 }
 
+// A virtual block is never paced faster than this.
+constexpr int kMinVirtualTickMs = 5;
+
+// The virtual card's spikes.
+int Rand32767() { return std::rand() % 32768; }
+
 // A directory the program could make its working directory.
 bool UsableDirectory(const std::string& path) {
   std::error_code ec;
@@ -50,9 +66,37 @@ SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::strin
   return {AbsoluteDirectory(programDir, programDir), programDir};
 }
 
-RecorderController::RecorderController(AppState& state, RecorderPort& port) : state_(state), port_(port) {
+RecorderController::RecorderController(AppState& state, RecorderPort& port)
+    : state_(state), port_(port), now_(platform::NowDayCount) {
   // Sinks exist before any run, so a stray block finds somewhere to report.
   BuildSinks();
+  recorderIntake_ = IntakeEnv{
+      .now = [this] { return now_(); },
+      .processBlock =
+          [this] {
+            // The station's viewers get the block as it was filtered.
+            if (state_.NetworkRole == kRoleStation) port_.SendStationBlock();
+            ProcessCurrentBlock();
+          },
+      .stopRun = [this] { port_.ToggleRecording(); },
+      .requestRepaint =
+          [this] {
+            if (port_.LiveDisplayOn()) state_.wave.RepaintRequested = 1;
+          },
+      .rand32767 = Rand32767,
+  };
+  oscilloscopeIntake_ = IntakeEnv{
+      .now = [this] { return now_(); },
+      .processBlock =
+          [this] {
+            // The station's viewers get the raw snapshot first.
+            if (state_.NetworkRole == kRoleStation) port_.SendStationRawBlock();
+            ProcessCurrentBlock();
+          },
+      .stopRun = [this] { port_.ToggleOscilloscope(); },
+      .requestRepaint = [] {},
+      .rand32767 = Rand32767,
+  };
 }
 
 RecorderController::~RecorderController() {
@@ -161,6 +205,233 @@ void RecorderController::CloseScheduledSaving() {
   if (!state_.acq.ScheduledSaveActive) return;
   if (scheduleSaver_ && saveWriter_) scheduleSaver_->CloseAll(*saveWriter_);
   state_.acq.ScheduledSaveActive = 0;
+}
+
+void RecorderController::LendReplayConfig(bool keepLentCaption) {
+  const LiveConfig& c = state_.config;
+  if (!(c.SimulateAD && c.SimulateType == 1)) return;
+  auto record = std::make_unique<ConfigRecord>();
+  if (!ReadRecordConfig(c.SimulateFile, *record)) return;
+  const ConfigInForce& f = state_.configInForce;
+  const bool keep = keepLentCaption && f.TempConfigActive == 1;
+  EnterTemporaryConfig(state_, *record, keep ? f.SysParamCaption : std::string(kTemporaryConfigCaption));
+  port_.ConfigurationLent();
+}
+
+bool RecorderController::PrepareRunBuffers(platform::UiHost& ui, bool recorderRun) {
+  platform::UiHost* host = &ui;
+  const StartReporter report{[this](const std::string& line) { port_.AppendRunLog(line); },
+                             [this](const std::string& text) { port_.PostStatusText(text); },
+                             [host](const std::string& text, const std::string& caption) {
+                               host->MessageBox(text, caption, platform::MsgButtons::OkCancel);
+                             },
+                             [this](int panel, const std::string& text) { port_.SetStatusPanelText(panel, text); },
+                             [this] { port_.RebuildDisplayLayout(); }};
+  return PrepareStart(state_, recorderRun, report);
+}
+
+bool RecorderController::PrepareRun(platform::UiHost& ui, bool recorderRun, const std::string& lentConfigLine) {
+  LiveConfig& c = state_.config;
+  LendReplayConfig(false);
+  if (state_.configInForce.TempConfigActive == 1) {
+    port_.AppendRunLog(lentConfigLine);
+    if (!(c.SimulateAD && c.SimulateType != 0)) {
+      PutOwnConfigBack(state_);
+      port_.ConfigurationLent();
+    }
+  }
+  std::function<float(int32_t, int32_t)> channelFrq;
+  if (AdChannelFrqFn f = state_.driver.Entries.ChannelFrq) {
+    channelFrq = [f](int32_t n, int32_t frq) { return f(n, frq); };
+  }
+  ComputeChannelLayout(c, state_.layout, state_.driver.CardMaxSwitchChannels,
+                       state_.configInForce.TempConfigActive == 1, channelFrq);
+  if (state_.driver.DriverUsable == 0 && c.SimulateAD == 0) {
+    port_.PostStatusText("未安装AD板驱动程序!");
+    return false;
+  }
+  port_.PostStatusText("初始化AD板...");
+  if (!PrepareRunBuffers(ui, recorderRun)) {
+    port_.PostStatusText("系统参数设置错误!");
+    return false;
+  }
+  return true;
+}
+
+bool RecorderController::PrepareVirtualCard(bool logRefusal) {
+  LiveConfig& c = state_.config;
+  // Without the driver's rate entry the nominal rate stands, lent configuration or not.
+  if (state_.driver.Entries.ChannelFrq == nullptr) c.ChannelRate = static_cast<float>(c.FrqSamp);
+  if (std::isnan(c.ChannelRate) || c.ChannelRate < 0.0f) c.ChannelRate = 1.0f;
+  if (c.SimulateType != 0) {
+    std::string refusal;
+    if (!OpenVirtualAdFile(c.SimulateFile, c, state_.acq.Replay, refusal)) {
+      port_.PostStatusText(refusal);
+      if (logRefusal) port_.AppendRunLog(refusal);
+      return false;
+    }
+  }
+  port_.PostStatusText("虚拟的AD板准备工作...");
+  // The first block counts the sequence word up to 0.
+  state_.acq.CurrentBlock()[0] = 0xFFFF;
+  return true;
+}
+
+bool RecorderController::StartVirtualCard() {
+  const LiveConfig& c = state_.config;
+  if (!PrepareVirtualCard(false)) return false;
+  int interval = c.SimulateInterval > 0 ? c.SimulateInterval : TruncToInt32(1000.0 / c.ChannelRate * c.NumSamp);
+  interval = c.MaxBlock == 1 ? c.QuelvarDispFrq : std::max(interval, kMinVirtualTickMs);
+  port_.StartBlockTimer(std::max(interval, 1));
+  return true;
+}
+
+// The driver's reason for a failure when it can give one, else the plain text.
+std::string RecorderController::DriverFailureText(const std::string& reasonPrefix, const std::string& plain) const {
+  const AdDriver& d = state_.driver.Entries;
+  return d.GetLastADError != nullptr ? reasonPrefix + DriverErrorText(d.GetLastADError()) : plain;
+}
+
+// The real card's initialisation and its rate layout; false (said) when the
+// card refuses.
+bool RecorderController::InitialiseRealCard(const std::string& reasonPrefix) {
+  const LiveConfig& c = state_.config;
+  const AdDriver& d = state_.driver.Entries;
+  if (d.Initial(c.IOBase, c.IRQNum, c.PhysAddr, 0) == 0) {
+    port_.PostStatusText(DriverFailureText(reasonPrefix, "AD板初始化错误!"));
+    return false;
+  }
+  if (d.SetMultiFreq != nullptr) d.SetMultiFreq(c.NumVChn, state_.layout.MultiFreqTable.data());
+  return true;
+}
+
+// The real card's PID set-up and the channel rate it then delivers.
+void RecorderController::SetUpPidAndChannelRate() {
+  LiveConfig& c = state_.config;
+  const AdDriver& d = state_.driver.Entries;
+  int32_t analogForRate = c.Analog_Num;
+  if (c.PIDEnable) {
+    // The PID entries come with a PID-mode driver; a missing one is skipped.
+    if (d.InitialDA != nullptr) d.InitialDA(c.IOBaseDA, c.DANumChn, c.DABit, c.IOBaseIO);
+    if (d.SetupPID != nullptr) {
+      d.SetupPID(c.PIDMode, c.DAEnable, c.ADiChn, c.DAiChn, c.SV, c.M, c.Kp, state_.acq.PidPeriodMs, c.Ti, c.Td);
+    }
+    analogForRate = c.Analog_Num - c.DANumChn;
+  } else if (state_.startup.PidMode && d.DisablePID != nullptr) {
+    d.DisablePID();
+  }
+  c.ChannelRate = d.ChannelFrq(analogForRate, c.FrqSamp);
+  if (c.OnlineResamp) c.ChannelRate /= static_cast<float>(c.ResampNum);
+  if (std::isnan(c.ChannelRate) || c.ChannelRate < 0.0f) c.ChannelRate = 1.0f;
+}
+
+bool RecorderController::StartRealCard() {
+  LiveConfig& c = state_.config;
+  const AdDriver& d = state_.driver.Entries;
+  if (!InitialiseRealCard("AD板初始化错误,原因：")) return false;
+  const bool interrupt = c.MaxBlock > 1;
+  if (interrupt && d.RegisterNotify != nullptr) {
+    d.RegisterNotify(1, port_.DriverNotifyTarget(), platform::kWmKeyUp, platform::kNotifyKeyCode, 0);
+  }
+  SetUpPidAndChannelRate();
+  port_.PostStatusText("AD板准备工作...");
+  state_.acq.BlockTime = now_();
+  const auto rows = static_cast<uint32_t>(DeliveredRows(c));
+  int32_t started = 0;
+  if (interrupt) {
+    if (d.StartIntr != nullptr) {
+      started = d.StartIntr(c.NumBuf, rows, static_cast<uint16_t>(c.BegChn), static_cast<uint16_t>(c.NumChn),
+                            static_cast<uint32_t>(c.FrqSamp), static_cast<uint32_t>(c.StartParam), c.AmpGain);
+    }
+  } else if (d.StartSnapshot != nullptr) {
+    started = d.StartSnapshot(c.NumBuf, 4 * rows, static_cast<uint16_t>(c.BegChn), static_cast<uint16_t>(c.NumChn),
+                              static_cast<uint32_t>(c.FrqSamp), static_cast<uint32_t>(c.StartParam), c.AmpGain, 0);
+    if (started != 0) port_.StartBlockTimer(std::max(c.QuelvarDispFrq, 1));
+  }
+  if (started == 0) {
+    port_.PostStatusText(DriverFailureText("AD板启动错误,原因:", "AD板启动错误!"));
+    if (interrupt && d.RegisterNotify != nullptr) d.RegisterNotify(1, nullptr, 0, 0, 0);
+    return false;
+  }
+  return true;
+}
+
+bool RecorderController::StartRecorderCard() { return state_.config.SimulateAD ? StartVirtualCard() : StartRealCard(); }
+
+bool RecorderController::StartOscilRealCard() {
+  LiveConfig& c = state_.config;
+  const AdDriver& d = state_.driver.Entries;
+  if (!InitialiseRealCard("AD板初始化错误,原因:")) return false;
+  // Snapshots only: no block notifications are wanted.
+  SetUpPidAndChannelRate();
+  port_.PostStatusText("AD板准备工作...");
+  const auto rows = static_cast<uint32_t>(DeliveredRows(c));
+  const int32_t started =
+      d.StartSnapshot != nullptr
+          ? d.StartSnapshot(c.NumBuf, 4 * rows, static_cast<uint16_t>(c.BegChn), static_cast<uint16_t>(c.NumChn),
+                            static_cast<uint32_t>(c.FrqSamp), static_cast<uint32_t>(c.StartParam), c.AmpGain, 0)
+          : 0;
+  if (started == 0) {
+    port_.PostStatusText(DriverFailureText("AD板启动错误,原因:", "AD板启动错误!"));
+    return false;
+  }
+  return true;
+}
+
+bool RecorderController::StartOscilloscopeCard() {
+  if (!(state_.config.SimulateAD ? PrepareVirtualCard(true) : StartOscilRealCard())) return false;
+  port_.StartBlockTimer(std::max(state_.oscilTool.Interval, 1));
+  return true;
+}
+
+void RecorderController::StopRecorderCard() {
+  port_.StopBlockTimer();
+  if (state_.NetworkRole != kRoleViewer) StopRealCard();
+}
+
+void RecorderController::StopOscilloscopeCard() {
+  const LiveConfig& c = state_.config;
+  if (!c.SimulateAD) {
+    const AdDriver& d = state_.driver.Entries;
+    if (d.StopIntr != nullptr) d.StopIntr();
+    if (c.PIDEnable && d.DisablePID != nullptr) d.DisablePID();
+  }
+  port_.StopBlockTimer();
+}
+
+bool RecorderController::BlockTimerTakesBlocks() const {
+  const LiveConfig& c = state_.config;
+  return state_.RunState == kRunRecording && (c.SimulateAD || (c.MaxBlock == 1 && !state_.acq.OscilPaused));
+}
+
+bool RecorderController::NotificationsOverdue() {
+  AcquisitionState& a = state_.acq;
+  // A viewer's blocks come over the network: it never started the card.
+  if (state_.RunState != kRunRecording || state_.NetworkRole == kRoleViewer || state_.config.SimulateAD != 0) {
+    return false;
+  }
+  if (a.NotifyWatchdog > 3 && state_.config.MaxBlock > 1) return true;
+  a.NotifyWatchdog += 1;
+  return false;
+}
+
+int RecorderController::TakeBlocks() { return IntakeBlocks(state_, recorderIntake_); }
+
+OscilloscopeTick RecorderController::TakeOscilloscopeBlock() {
+  OscilloscopeTick tick;
+  tick.blockTaken = IntakeOscilloscopeBlock(state_, oscilloscopeIntake_);
+  const LiveConfig& c = state_.config;
+  VirtualAdReplay& replay = state_.acq.Replay;
+  if (c.SimulateAD && c.SimulateType == 1 && replay.VirtualAdBlocksRead >= replay.VirtualAdBlocks) {
+    CloseVirtualAdFile(replay);
+    tick.replayEnded = true;
+  }
+  return tick;
+}
+
+void RecorderController::ProcessCurrentBlock() {
+  if (state_.RunState != kRunIdle) port_.SendControllerBlockFrame(state_.acq.CurrentBlock()[0]);
+  ProcessBlock(state_, now_(), blockSinks_);
 }
 
 void RecorderController::StopRealCard() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/BlockIntake.h"
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
@@ -32,10 +33,19 @@ SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::strin
 // The status text of a fault record whose file could not be written.
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason);
 
-// The recorder's side of a run that is not the window's: the save
-// directory, the savers and the record writer, the sinks per-block
-// processing reports to, and the completion of fault records. It talks to
-// the window only through its port.
+// The oscilloscope tick's outcome: whether a block was taken (the picture
+// follows it at once), and whether a replayed file has run out (the run is
+// then to stop; the file is closed).
+struct OscilloscopeTick {
+  bool blockTaken = false;
+  bool replayEnded = false;
+};
+
+// The recorder's side of a run that is not the window's: the card's start
+// and stop, the taking of every block (intake, the station send, the
+// controller's frame, processing), the save directory, the savers and the
+// record writer, the sinks per-block processing reports to, and the
+// completion of fault records. It talks to the window only through its port.
 class RecorderController {
  public:
   RecorderController(AppState& state, RecorderPort& port);
@@ -63,6 +73,54 @@ class RecorderController {
   // A start that failed after the continuous file was opened: the file is
   // closed, complete and empty.
   void AbandonContinuousFile();
+
+  // A replayed record file lends its configuration to the run; with
+  // keepLentCaption a configuration already lent keeps the name the menu
+  // shows. Nothing without a replay or when its file cannot be read.
+  void LendReplayConfig(bool keepLentCaption);
+  // A start's preparation, shared by the recorder's and the oscilloscope's:
+  // a replayed file lends its configuration, a lent one is otherwise put
+  // back (logged with `lentConfigLine`), the row layout, the driver check and
+  // the run's buffers. False, having said why, when the start must end.
+  bool PrepareRun(platform::UiHost& ui, bool recorderRun, const std::string& lentConfigLine);
+  // The run's buffers alone (a viewer's start, once the station's
+  // configuration has come).
+  bool PrepareRunBuffers(platform::UiHost& ui, bool recorderRun);
+
+  // The card of a recorder run, once prepared: the virtual card paced by the
+  // block timer, or the real card in interrupt mode (its posts going to the
+  // port's notify target) or in snapshot mode (fetched at the timer's
+  // ticks). False, having said why, when the card refuses.
+  bool StartRecorderCard();
+  // The oscilloscope's card, once prepared: the virtual card (a refused
+  // replay file is logged too) or the real card's snapshots, and the
+  // panel's tick. False, having said why, when the card refuses.
+  bool StartOscilloscopeCard();
+  // The tick stops; a real card is stopped as well (the recorder's also
+  // unregisters its notifications). A viewer's recorder never started one.
+  void StopRecorderCard();
+  void StopOscilloscopeCard();
+
+  // One intake call of a recorder run (a driver notification, a pacing tick
+  // or the watchdog's poll): every block waiting is taken, sent on to the
+  // station's viewers, framed for a controller and processed. Returns the
+  // number of blocks taken.
+  int TakeBlocks();
+  // Whether a tick of the block timer takes blocks for a recorder run: it
+  // paces the virtual card and fetches snapshots (none while paused).
+  bool BlockTimerTakesBlocks() const;
+  // The notification watchdog, once a second: true when a recorder run's
+  // driver notifications have stayed away from the fifth call on, so the
+  // driver is to be polled now; otherwise the calls are counted.
+  bool NotificationsOverdue();
+  // One tick of the oscilloscope (not paused): one snapshot, sent raw to the
+  // station's viewers, framed and processed.
+  OscilloscopeTick TakeOscilloscopeBlock();
+  // The block in hand (one that came over the network) through the
+  // controller's frame and per-block processing.
+  void ProcessCurrentBlock();
+  // The clock of block times (a day count); tests give their own.
+  void SetClock(double (*now)()) { now_ = now; }
 
   // The sinks of per-block processing, built once per run by its start.
   void WireRun();
@@ -93,6 +151,13 @@ class RecorderController {
 
  private:
   void BuildSinks();
+  bool PrepareVirtualCard(bool logRefusal);
+  bool StartVirtualCard();
+  bool InitialiseRealCard(const std::string& reasonPrefix);
+  void SetUpPidAndChannelRate();
+  bool StartRealCard();
+  bool StartOscilRealCard();
+  std::string DriverFailureText(const std::string& reasonPrefix, const std::string& plain) const;
   void RecordWritten(const std::string& planned, const WriteResult& result);
 
   AppState& state_;
@@ -108,6 +173,11 @@ class RecorderController {
   std::unique_ptr<SaveWriter> saveWriter_;
   BlockReporter blockSinks_;
   int runsWired_ = 0;
+  double (*now_)();
+  // What block intake calls around each block, built once: nothing is made
+  // per block.
+  IntakeEnv recorderIntake_;
+  IntakeEnv oscilloscopeIntake_;
 };
 
 }  // namespace quelvar

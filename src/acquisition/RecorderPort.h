@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/ReportPort.h"
+#include "platform/DriverNotify.h"
 
 namespace quelvar {
 
@@ -44,6 +45,30 @@ class RecorderPort : public virtual ReportPort {
   virtual void EnterSaveDirectory(const std::string& directory) = 0;
   // Runs `task` later on the window's thread; called from any thread.
   virtual void PostToWindowThread(std::function<void()> task) = 0;
+
+  // The run's block source beside the card: where the driver posts a
+  // finished block (calls the recorder's TakeBlocks on the window's thread),
+  // and the timer whose ticks pace the virtual card and fetch snapshots.
+  virtual platform::DriverNotifyTarget* DriverNotifyTarget() = 0;
+  virtual void StartBlockTimer(int intervalMs) = 0;
+  virtual void StopBlockTimer() = 0;
+  // The run's own end (the block limit, the end of a replayed file): the
+  // start/stop command, as its menu item gives it.
+  virtual void ToggleRecording() = 0;
+  virtual void ToggleOscilloscope() = 0;
+
+  // A start's preparation: the configuration in force was lent or put back
+  // (the menus that name it follow), and the views' layout is re-derived
+  // for the new ring.
+  virtual void ConfigurationLent() = 0;
+  virtual void RebuildDisplayLayout() = 0;
+
+  // The network's sinks of a block: the station's viewers get the recorder's
+  // block as filtered, or the oscilloscope's raw snapshot; an attached
+  // controller gets the block's frame before its processing.
+  virtual void SendStationBlock() = 0;
+  virtual void SendStationRawBlock() = 0;
+  virtual void SendControllerBlockFrame(uint16_t sequenceWord) = 0;
 };
 
 }  // namespace quelvar

@@ -440,7 +440,8 @@ class TFormMain : public QMainWindow,
   class TFormFault* FaultManager();
   void menuStartQuelvarClick();
   void menuTriggerFaultClick();
-  // Block intake: the driver's notification, a pacing tick or the watchdog.
+  // Block intake, handed to the recorder: the driver's notification, a
+  // pacing tick or the watchdog.
   void Button_NotifyKeyUp();
   void TimerOscilTimer();
   // The two-trace oscilloscope: start and stop, pause, its control panel.
@@ -1022,30 +1023,13 @@ class TFormMain : public QMainWindow,
   void LoadAnalysisLibraries();
   void ApplyStartupMenuStates();
   void RunDeferredStartup();
-  // A replayed record file lends its configuration; with keepLentCaption
-  // a configuration already lent keeps the name the settings menu shows.
-  void LendReplayConfig(bool keepLentCaption);
-  bool PrepareRun(bool recorderRun, const std::string& lentConfigLine);
-  // Where the start preparation reports: run log, status texts, message
-  // boxes, status panels, and the views' layout.
-  struct StartReporter MakeStartReporter();
-  void SetUpPidAndChannelRate();
-  std::string DriverFailureText(const std::string& reasonPrefix, const std::string& plain) const;
-  bool InitialiseRealCard(const std::string& reasonPrefix);
   void StartRecording();
   bool StartRecorderSource();
   void StopRecording();
   void WriteManualRecord(ManualSaveKind kind);
-  bool PrepareVirtualCard(bool logRefusal);
-  bool StartVirtualCard();
-  bool StartRealCard();
   void StartOscilloscope();
   void StopOscilloscope();
-  bool StartOscilRealCard();
   void OscilTick();
-  // Per-block processing of the block in hand through the run's sinks,
-  // told to an attached controller first.
-  void ProcessCurrentBlock();
   // What the network controller asks of the main window (NetworkPort).
   int32_t NetworkRoleChecked() override;
   void ShowNetworkRole(int32_t role) override;

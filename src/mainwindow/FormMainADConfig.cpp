@@ -1,5 +1,6 @@
 // The main window's AD card command: hands the AD card dialog the settings
 // in force, shows it, and after OK puts the new card settings into force.
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "records/ConfigCommands.h"
@@ -35,7 +36,7 @@ void TFormMain::menuADConfigClick() {
 
   // A replayed file lends its configuration, as a recorder start does; the
   // settings menu keeps the name of a configuration already lent.
-  LendReplayConfig(true);
+  Recorder().LendReplayConfig(true);
 
   // The driver's rate for the own configuration; a lent one (or a card
   // without the rate entry) scales the rate it had to the new nominal one.

@@ -1,5 +1,6 @@
 // The main window's acquisition commands: the recorder's start and stop,
-// block intake, the manual trigger.
+// the driver's notification and the block timer handed to the recorder, the
+// manual trigger.
 #include <unistd.h>
 
 #include <QAction>
@@ -9,13 +10,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 
-#include "acquisition/BlockIntake.h"
-#include "acquisition/BlockProcessing.h"
-#include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
 #include "acquisition/FormExpText.h"
@@ -23,12 +19,10 @@
 #include "acquisition/FormScheduleSave.h"
 #include "acquisition/FormSetPath.h"
 #include "acquisition/ManualSave.h"
-#include "acquisition/PrepareStart.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPort.h"
 #include "acquisition/ScheduleSave.h"
-#include "acquisition/VirtualAdFile.h"
 #include "auxwin/FormTool.h"
 #include "common/NumberFormat.h"
 #include "mainwindow/FormMain.h"
@@ -37,8 +31,6 @@
 #include "platform/UiHost.h"
 #include "platform/qt/QtDriverNotifier.h"
 #include "platform/qt/QtText.h"
-#include "records/ConfigCommands.h"
-#include "records/RecordFileCheck.h"
 #include "records/RecordWriter.h"
 #include "view/PaintBox.h"
 
@@ -61,7 +53,9 @@ void TFormMain::menuADPropStringClick() {
 }
 
 // The window's side of the recorder's port: run log, status texts, the
-// history and trigger page of a completed record, and the window's thread.
+// history and trigger page of a completed record, the window's thread, the
+// driver's notify target and the block timer, the start/stop commands and
+// the network's sinks of a block.
 class RecorderWindowPort final : public RecorderPort {
  public:
   explicit RecorderWindowPort(TFormMain& window) : w_(window) {}
@@ -94,6 +88,23 @@ class RecorderWindowPort final : public RecorderPort {
   void PostToWindowThread(std::function<void()> task) override {
     QMetaObject::invokeMethod(&w_, std::move(task), Qt::QueuedConnection);
   }
+  platform::DriverNotifyTarget* DriverNotifyTarget() override {
+    if (w_.notifier_ == nullptr) {
+      TFormMain* window = &w_;
+      w_.notifier_ =
+          new platform::QtDriverNotifier([window](uint32_t, uintptr_t) { window->Button_NotifyKeyUp(); }, window);
+    }
+    return w_.notifier_->Target();
+  }
+  void StartBlockTimer(int intervalMs) override { w_.TimerOscil->start(intervalMs); }
+  void StopBlockTimer() override { w_.TimerOscil->stop(); }
+  void ToggleRecording() override { w_.menuStartQuelvarClick(); }
+  void ToggleOscilloscope() override { w_.menuStartOscilClick(); }
+  void SendStationBlock() override { w_.SendStationBlock(); }
+  void SendStationRawBlock() override { w_.SendStationRawBlock(); }
+  void SendControllerBlockFrame(uint16_t sequenceWord) override { w_.SendControllerBlockFrame(sequenceWord); }
+  void ConfigurationLent() override { w_.RefreshConfigMenus(); }
+  void RebuildDisplayLayout() override { w_.RebuildDisplayLayout(); }
 
  private:
   TFormMain& w_;
@@ -107,13 +118,6 @@ RecorderController& TFormMain::Recorder() {
   return *recorder_;
 }
 
-namespace {
-
-// A virtual block is never paced faster than this.
-constexpr int kMinVirtualTickMs = 5;
-
-}  // namespace
-
 void TFormMain::menuStartQuelvarClick() {
   if (state_.RunState == kRunOscilloscope || startStopBusy_) return;
   const StartStopScope busy(startStopBusy_);
@@ -125,79 +129,6 @@ void TFormMain::menuStartQuelvarClick() {
   }
   menuStartQuelvar->setChecked(state_.RunState == kRunRecording);
   ToolButtonStartQuelvar->setChecked(state_.RunState == kRunRecording);
-}
-
-// The steps the recorder's and the oscilloscope's starts share: a replayed
-// file lends its configuration, a lent one is otherwise put back, the row
-// layout, the driver check and the start preparation. False (having said
-// why) when the start must end.
-StartReporter TFormMain::MakeStartReporter() {
-  return StartReporter{[this](const std::string& line) { AppendRunLog(line); },
-                       [this](const std::string& text) { PostStatusText(text); },
-                       [this](const std::string& text, const std::string& caption) {
-                         services_.ui.MessageBox(text, caption, platform::MsgButtons::OkCancel);
-                       },
-                       [this](int panel, const std::string& text) { SetStatusPanelText(panel, text); },
-                       [this] { RebuildDisplayLayout(); }};
-}
-
-void TFormMain::LendReplayConfig(bool keepLentCaption) {
-  const LiveConfig& c = state_.config;
-  if (!(c.SimulateAD && c.SimulateType == 1)) return;
-  auto record = std::make_unique<ConfigRecord>();
-  if (!ReadRecordConfig(c.SimulateFile, *record)) return;
-  const ConfigInForce& f = state_.configInForce;
-  const bool keep = keepLentCaption && f.TempConfigActive == 1;
-  EnterTemporaryConfig(state_, *record, keep ? f.SysParamCaption : std::string(kTemporaryConfigCaption));
-  RefreshConfigMenus();
-}
-
-bool TFormMain::PrepareRun(bool recorderRun, const std::string& lentConfigLine) {
-  LiveConfig& c = state_.config;
-  LendReplayConfig(false);
-  if (state_.configInForce.TempConfigActive == 1) {
-    AppendRunLog(lentConfigLine);
-    if (!(c.SimulateAD && c.SimulateType != 0)) {
-      PutOwnConfigBack(state_);
-      RefreshConfigMenus();
-    }
-  }
-  std::function<float(int32_t, int32_t)> channelFrq;
-  if (AdChannelFrqFn f = state_.driver.Entries.ChannelFrq) {
-    channelFrq = [f](int32_t n, int32_t frq) { return f(n, frq); };
-  }
-  ComputeChannelLayout(c, state_.layout, state_.driver.CardMaxSwitchChannels,
-                       state_.configInForce.TempConfigActive == 1, channelFrq);
-  if (state_.driver.DriverUsable == 0 && c.SimulateAD == 0) {
-    PostStatusText("未安装AD板驱动程序!");
-    return false;
-  }
-  PostStatusText("初始化AD板...");
-  if (!PrepareStart(state_, recorderRun, MakeStartReporter())) {
-    PostStatusText("系统参数设置错误!");
-    return false;
-  }
-  return true;
-}
-
-// The real card's PID set-up and the channel rate it then delivers.
-void TFormMain::SetUpPidAndChannelRate() {
-  LiveConfig& c = state_.config;
-  const AdDriver& d = state_.driver.Entries;
-  int32_t analogForRate = c.Analog_Num;
-  if (c.PIDEnable) {
-    // The PID entries come with a PID-mode driver; a missing one is skipped.
-    if (d.InitialDA != nullptr) d.InitialDA(c.IOBaseDA, c.DANumChn, c.DABit, c.IOBaseIO);
-    if (d.SetupPID != nullptr) {
-      d.SetupPID(c.PIDMode, c.DAEnable, c.ADiChn, c.DAiChn, c.SV, c.M, c.Kp, state_.acq.PidPeriodMs, c.Ti, c.Td);
-    }
-    analogForRate = c.Analog_Num - c.DANumChn;
-  } else if (state_.startup.PidMode && d.DisablePID != nullptr) {
-    d.DisablePID();
-  }
-  c.ChannelRate = d.ChannelFrq(analogForRate, c.FrqSamp);
-  if (c.OnlineResamp) c.ChannelRate /= static_cast<float>(c.ResampNum);
-  if (std::isnan(c.ChannelRate) || c.ChannelRate < 0.0f) c.ChannelRate = 1.0f;
 }
 
 void TFormMain::StartRecording() {
@@ -245,8 +176,8 @@ void TFormMain::StartRecording() {
 bool TFormMain::StartRecorderSource() {
   const LiveConfig& c = state_.config;
   AcquisitionState& a = state_.acq;
-  if (!PrepareRun(true, "注：试图正按非本机配置进行启动...")) return false;
   RecorderController& recorder = Recorder();
+  if (!recorder.PrepareRun(services_.ui, true, "注：试图正按非本机配置进行启动...")) return false;
   if (state_.saving.idContinuousSave) {
     if (!recorder.OpenContinuousSaving(services_.ui, platform::NowDayCount())) return false;
   } else {
@@ -254,7 +185,7 @@ bool TFormMain::StartRecorderSource() {
     SetLiveDisplay(a.AutoTriggerActive == 0 ? LiveDisplayEvent::RecorderStart : LiveDisplayEvent::ArmedRecorderStart);
   }
   recorder.PrepareSavers();
-  if (!(c.SimulateAD ? StartVirtualCard() : StartRealCard())) {
+  if (!recorder.StartRecorderCard()) {
     // The file of a run that never started is closed, complete and empty.
     recorder.AbandonContinuousFile();
     return false;
@@ -281,89 +212,6 @@ void TFormMain::SetRecorderViewItemsVisible(bool visible) {
   VScrollBar_Channel->setVisible(visible);
 }
 
-// The virtual card's rate and its replay file; false (said; the refusal
-// also in the run log when asked) when the file is refused.
-bool TFormMain::PrepareVirtualCard(bool logRefusal) {
-  LiveConfig& c = state_.config;
-  // Without the driver's rate entry the nominal rate stands, lent configuration or not.
-  if (state_.driver.Entries.ChannelFrq == nullptr) c.ChannelRate = static_cast<float>(c.FrqSamp);
-  if (std::isnan(c.ChannelRate) || c.ChannelRate < 0.0f) c.ChannelRate = 1.0f;
-  if (c.SimulateType != 0) {
-    std::string refusal;
-    if (!OpenVirtualAdFile(c.SimulateFile, c, state_.acq.Replay, refusal)) {
-      PostStatusText(refusal);
-      if (logRefusal) AppendRunLog(refusal);
-      return false;
-    }
-  }
-  PostStatusText("虚拟的AD板准备工作...");
-  // The first block counts the sequence word up to 0.
-  state_.acq.CurrentBlock()[0] = 0xFFFF;
-  return true;
-}
-
-bool TFormMain::StartVirtualCard() {
-  const LiveConfig& c = state_.config;
-  if (!PrepareVirtualCard(false)) return false;
-  int interval = c.SimulateInterval > 0 ? c.SimulateInterval : TruncToInt32(1000.0 / c.ChannelRate * c.NumSamp);
-  interval = c.MaxBlock == 1 ? c.QuelvarDispFrq : std::max(interval, kMinVirtualTickMs);
-  TimerOscil->start(std::max(interval, 1));
-  return true;
-}
-
-// The driver's reason for a failure when it can give one, else the plain text.
-std::string TFormMain::DriverFailureText(const std::string& reasonPrefix, const std::string& plain) const {
-  const AdDriver& d = state_.driver.Entries;
-  return d.GetLastADError != nullptr ? reasonPrefix + DriverErrorText(d.GetLastADError()) : plain;
-}
-
-// The real card's initialisation and its rate layout; false (said) when the
-// card refuses.
-bool TFormMain::InitialiseRealCard(const std::string& reasonPrefix) {
-  const LiveConfig& c = state_.config;
-  const AdDriver& d = state_.driver.Entries;
-  if (d.Initial(c.IOBase, c.IRQNum, c.PhysAddr, 0) == 0) {
-    PostStatusText(DriverFailureText(reasonPrefix, "AD板初始化错误!"));
-    return false;
-  }
-  if (d.SetMultiFreq != nullptr) d.SetMultiFreq(c.NumVChn, state_.layout.MultiFreqTable.data());
-  return true;
-}
-
-bool TFormMain::StartRealCard() {
-  LiveConfig& c = state_.config;
-  const AdDriver& d = state_.driver.Entries;
-  if (!InitialiseRealCard("AD板初始化错误,原因：")) return false;
-  const bool interrupt = c.MaxBlock > 1;
-  if (interrupt && d.RegisterNotify != nullptr) {
-    if (notifier_ == nullptr) {
-      notifier_ = new platform::QtDriverNotifier([this](uint32_t, uintptr_t) { Button_NotifyKeyUp(); }, this);
-    }
-    d.RegisterNotify(1, notifier_->Target(), platform::kWmKeyUp, platform::kNotifyKeyCode, 0);
-  }
-  SetUpPidAndChannelRate();
-  PostStatusText("AD板准备工作...");
-  state_.acq.BlockTime = platform::NowDayCount();
-  const auto rows = static_cast<uint32_t>(DeliveredRows(c));
-  int32_t started = 0;
-  if (interrupt) {
-    if (d.StartIntr != nullptr) {
-      started = d.StartIntr(c.NumBuf, rows, static_cast<uint16_t>(c.BegChn), static_cast<uint16_t>(c.NumChn),
-                            static_cast<uint32_t>(c.FrqSamp), static_cast<uint32_t>(c.StartParam), c.AmpGain);
-    }
-  } else if (d.StartSnapshot != nullptr) {
-    started = d.StartSnapshot(c.NumBuf, 4 * rows, static_cast<uint16_t>(c.BegChn), static_cast<uint16_t>(c.NumChn),
-                              static_cast<uint32_t>(c.FrqSamp), static_cast<uint32_t>(c.StartParam), c.AmpGain, 0);
-    if (started != 0) TimerOscil->start(std::max(c.QuelvarDispFrq, 1));
-  }
-  if (started == 0) {
-    PostStatusText(DriverFailureText("AD板启动错误,原因:", "AD板启动错误!"));
-    if (interrupt && d.RegisterNotify != nullptr) d.RegisterNotify(1, nullptr, 0, 0, 0);
-    return false;
-  }
-  return true;
-}
-
 void TFormMain::StopRecording() {
   const StartupState& s = state_.startup;
   RecorderController& recorder = Recorder();
@@ -374,13 +222,9 @@ void TFormMain::StopRecording() {
   ToolButtonPause->setVisible(false);
   menuPause->setVisible(false);
   recorder.CloseScheduledSaving();
-  TimerOscil->stop();
-  if (state_.NetworkRole == kRoleViewer) {
-    // A viewer never started the card.
-    CloseViewerLink();
-  } else {
-    recorder.StopRealCard();
-  }
+  // A viewer never started the card: its link is closed instead.
+  recorder.StopRecorderCard();
+  if (state_.NetworkRole == kRoleViewer) CloseViewerLink();
   if (state_.NetworkRole == kRoleStation) BroadcastStationStop();
   // A record still being collected is completed with what it holds.
   recorder.CompleteRecordAtStop();
@@ -439,34 +283,15 @@ void TFormMain::menuTriggerFaultClick() {
   }
 }
 
-void TFormMain::ProcessCurrentBlock() {
-  if (state_.RunState != kRunIdle) SendControllerBlockFrame(state_.acq.CurrentBlock()[0]);
-  ProcessBlock(state_, platform::NowDayCount(), Recorder().BlockSinks());
-}
-
 void TFormMain::Button_NotifyKeyUp() {
-  const IntakeEnv env{[] { return platform::NowDayCount(); },
-                      [this] {
-                        // The station's viewers get the block as it was filtered.
-                        if (state_.NetworkRole == kRoleStation) SendStationBlock();
-                        ProcessCurrentBlock();
-                      },
-                      [this] { menuStartQuelvarClick(); },
-                      [this] {
-                        if (menuMonitor->isChecked()) state_.wave.RepaintRequested = 1;
-                      },
-                      [] { return std::rand() % 32768; }};
-  IntakeBlocks(state_, env);
+  Recorder().TakeBlocks();
   // Painted at the interface timer's next tick, never here.
   RequestSecondDispRepaint();
 }
 
 void TFormMain::TimerOscilTimer() {
   if (state_.RunState == kRunRecording) {
-    // The tick paces the virtual card and fetches snapshots; a paused
-    // snapshot recording takes nothing.
-    const LiveConfig& c = state_.config;
-    if (c.SimulateAD || (c.MaxBlock == 1 && !state_.acq.OscilPaused)) Button_NotifyKeyUp();
+    if (Recorder().BlockTimerTakesBlocks()) Button_NotifyKeyUp();
     return;
   }
   OscilTick();

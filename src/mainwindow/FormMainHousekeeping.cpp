@@ -32,16 +32,8 @@ void TFormMain::Timer1Timer() {
     return;
   }
   // Notification watchdog: when the driver's notifications stay away while
-  // recording in interrupt mode, poll it ourselves from the fifth call on.
-  AcquisitionState& a = state_.acq;
-  // A viewer's blocks come over the network: it never started the card.
-  if (state_.RunState == kRunRecording && state_.NetworkRole != kRoleViewer && state_.config.SimulateAD == 0) {
-    if (a.NotifyWatchdog > 3 && state_.config.MaxBlock > 1) {
-      Button_NotifyKeyUp();
-    } else {
-      a.NotifyWatchdog += 1;
-    }
-  }
+  // recording in interrupt mode, the driver is polled.
+  if (Recorder().NotificationsOverdue()) Button_NotifyKeyUp();
   // The COM link of remote control.
   if (menuEnableRemote->isChecked() && state_.IdControlByRadio != 0 && RemoteComPort.IsOpen()) PollRemoteCom();
   if (state_.IdControlByRadio != 0 && remoteConsole_ != nullptr && remoteConsole_->RadioComPort.IsOpen()) {

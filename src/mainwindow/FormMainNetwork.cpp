@@ -4,8 +4,7 @@
 #include <QAction>
 #include <QLineEdit>
 
-#include "acquisition/BlockProcessing.h"
-#include "acquisition/PrepareStart.h"
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/FormClient.h"
 #include "net/FormServer.h"
@@ -65,10 +64,10 @@ void TFormMain::ClientSocket1Connect() { network_->ClientSocket1Connect(); }
 void TFormMain::ClientSocket1Error() { network_->ClientSocket1Error(); }
 void TFormMain::ClientSocket1Disconnect() { network_->ClientSocket1Disconnect(); }
 
-bool TFormMain::PrepareRunBuffers(bool recorderRun) { return PrepareStart(state_, recorderRun, MakeStartReporter()); }
+bool TFormMain::PrepareRunBuffers(bool recorderRun) { return Recorder().PrepareRunBuffers(services_.ui, recorderRun); }
 
 void TFormMain::ProcessTakenBlock() {
-  ProcessCurrentBlock();
+  Recorder().ProcessCurrentBlock();
   if ((state_.RunState == kRunRecording && menuMonitor->isChecked()) || state_.RunState == kRunOscilloscope) {
     state_.wave.RepaintRequested = 1;
   }

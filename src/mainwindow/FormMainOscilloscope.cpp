@@ -1,25 +1,15 @@
-// The main window's two-trace oscilloscope: start and stop, the tick that
-// fetches one block, pause and the control panel.
+// The main window's two-trace oscilloscope: start and stop, the tick (its
+// block taken by the recorder) and its picture, pause and the control panel.
 #include <QAction>
 #include <QTimer>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 
-#include "acquisition/BlockIntake.h"
-#include "acquisition/BlockProcessing.h"
-#include "acquisition/ChannelLayout.h"
-#include "acquisition/DriverErrors.h"
-#include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
-#include "acquisition/VirtualAdFile.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
-#include "records/ConfigCommands.h"
-#include "records/RecordFileCheck.h"
 #include "view/PaintBox.h"
 
 namespace quelvar {
@@ -37,7 +27,6 @@ void TFormMain::menuStartOscilClick() {
 }
 
 void TFormMain::StartOscilloscope() {
-  LiveConfig& c = state_.config;
   AcquisitionState& a = state_.acq;
   a.BlocksReceived = 0;
   a.RunStartTime = platform::NowDayCount();
@@ -50,9 +39,8 @@ void TFormMain::StartOscilloscope() {
     // The station's configuration and blocks arrive over the link.
     OpenViewerLink();
   } else {
-    if (!PrepareRun(false, "注：试图按非本机配置进行启动...")) return;
-    if (!(c.SimulateAD ? PrepareVirtualCard(true) : StartOscilRealCard())) return;
-    TimerOscil->start(std::max(state_.oscilTool.Interval, 1));
+    if (!Recorder().PrepareRun(services_.ui, false, "注：试图按非本机配置进行启动...")) return;
+    if (!Recorder().StartOscilloscopeCard()) return;
     if (state_.NetworkRole == kRoleStation) BroadcastStationStart();
   }
   // Once per run: blocks come only later.
@@ -86,39 +74,13 @@ void TFormMain::StartOscilloscope() {
   SendControllerStateFrame();
 }
 
-bool TFormMain::StartOscilRealCard() {
-  LiveConfig& c = state_.config;
-  const AdDriver& d = state_.driver.Entries;
-  if (!InitialiseRealCard("AD板初始化错误,原因:")) return false;
-  // Snapshots only: no block notifications are wanted.
-  SetUpPidAndChannelRate();
-  PostStatusText("AD板准备工作...");
-  const auto rows = static_cast<uint32_t>(DeliveredRows(c));
-  const int32_t started =
-      d.StartSnapshot != nullptr
-          ? d.StartSnapshot(c.NumBuf, 4 * rows, static_cast<uint16_t>(c.BegChn), static_cast<uint16_t>(c.NumChn),
-                            static_cast<uint32_t>(c.FrqSamp), static_cast<uint32_t>(c.StartParam), c.AmpGain, 0)
-          : 0;
-  if (started == 0) {
-    PostStatusText(DriverFailureText("AD板启动错误,原因:", "AD板启动错误!"));
-    return false;
-  }
-  return true;
-}
-
 void TFormMain::StopOscilloscope() {
-  const LiveConfig& c = state_.config;
   AppendRunLog("停止双踪示波器于:" + platform::NowStampText());
   menuStartOscil->setChecked(false);
   if (state_.NetworkRole == kRoleViewer) {
     CloseViewerLink();
   } else {
-    if (!c.SimulateAD) {
-      const AdDriver& d = state_.driver.Entries;
-      if (d.StopIntr != nullptr) d.StopIntr();
-      if (c.PIDEnable && d.DisablePID != nullptr) d.DisablePID();
-    }
-    TimerOscil->stop();
+    Recorder().StopOscilloscopeCard();
     if (state_.NetworkRole == kRoleStation) BroadcastStationStop();
   }
   PostStatusText("双踪示波器被停止!");
@@ -134,24 +96,13 @@ void TFormMain::StopOscilloscope() {
 
 void TFormMain::OscilTick() {
   if (state_.RunState != kRunOscilloscope || state_.acq.OscilPaused) return;
-  const IntakeEnv env{[] { return platform::NowDayCount(); },
-                      [this] {
-                        // The station's viewers get the raw snapshot first.
-                        if (state_.NetworkRole == kRoleStation) SendStationRawBlock();
-                        ProcessCurrentBlock();
-                      },
-                      [this] { menuStartOscilClick(); }, [] {}, [] { return std::rand() % 32768; }};
-  if (IntakeOscilloscopeBlock(state_, env)) {
+  const OscilloscopeTick tick = Recorder().TakeOscilloscopeBlock();
+  if (tick.blockTaken) {
     // The oscilloscope's picture follows each snapshot at once.
     RepaintView();
     if (state_.wave.ViewMode == 1) Image1->update();
   }
-  const LiveConfig& c = state_.config;
-  VirtualAdReplay& replay = state_.acq.Replay;
-  if (c.SimulateAD && c.SimulateType == 1 && replay.VirtualAdBlocksRead >= replay.VirtualAdBlocks) {
-    CloseVirtualAdFile(replay);
-    menuStartOscilClick();
-  }
+  if (tick.replayEnded) menuStartOscilClick();
 }
 
 void TFormMain::menuPauseClick() {

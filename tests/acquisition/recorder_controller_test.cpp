@@ -11,6 +11,7 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
+#include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
 
@@ -35,6 +36,13 @@ class FakeRecorderPort : public RecorderPort {
   int printed = 0;
   int compositeBlocks = 0;
   bool liveDisplay = true;
+  // The run's other calls, in order: "timer 20", "timer off", "toggle
+  // recording", "toggle oscilloscope", "station", "station raw", "frame 3".
+  std::vector<std::string> events;
+  platform::DriverNotifyTarget notifyTarget{};
+  int notifyTargetsAsked = 0;
+  int configMenusRefreshed = 0;
+  int layoutsRebuilt = 0;
 
   void AppendRunLog(const std::string& line) override { log.push_back(line); }
   size_t RunLogLength() override { return 0; }
@@ -50,6 +58,21 @@ class FakeRecorderPort : public RecorderPort {
   void PrintRecord() override { ++printed; }
   void EnterSaveDirectory(const std::string& directory) override { enteredDirectories.push_back(directory); }
   void PostToWindowThread(std::function<void()> task) override { posted.push_back(std::move(task)); }
+  platform::DriverNotifyTarget* DriverNotifyTarget() override {
+    ++notifyTargetsAsked;
+    return &notifyTarget;
+  }
+  void StartBlockTimer(int intervalMs) override { events.push_back("timer " + std::to_string(intervalMs)); }
+  void StopBlockTimer() override { events.push_back("timer off"); }
+  void ConfigurationLent() override { ++configMenusRefreshed; }
+  void RebuildDisplayLayout() override { ++layoutsRebuilt; }
+  void ToggleRecording() override { events.push_back("toggle recording"); }
+  void ToggleOscilloscope() override { events.push_back("toggle oscilloscope"); }
+  void SendStationBlock() override { events.push_back("station"); }
+  void SendStationRawBlock() override { events.push_back("station raw"); }
+  void SendControllerBlockFrame(uint16_t sequenceWord) override {
+    events.push_back("frame " + std::to_string(sequenceWord));
+  }
 
   void RunPosted() {
     std::vector<std::function<void()>> tasks;
@@ -73,6 +96,58 @@ std::vector<fs::path> RecordFilesIn(const fs::path& dir) {
   return files;
 }
 
+// A card driver whose blocks the test queues: each carries the next
+// sequence word and a flat signal. One at a time (the entries are plain
+// functions).
+struct FakeCard {
+  int initialResult = 1;
+  int startResult = 1;
+  int pending = 0;  // blocks waiting in the driver
+  uint16_t nextSequence = 0;
+  size_t blockWords = 0;  // sequence word included
+  std::vector<std::string> calls;
+  platform::DriverNotifyTarget* registered = nullptr;
+};
+FakeCard* g_card = nullptr;
+
+int32_t CardInitial(uint32_t, uint32_t, uint32_t, uint32_t) {
+  g_card->calls.push_back("Initial");
+  return g_card->initialResult;
+}
+int32_t CardStartIntr(uint32_t numBuf, uint32_t rows, uint32_t, uint32_t numChn, uint32_t, uint32_t, uint32_t) {
+  g_card->calls.push_back("StartIntr " + std::to_string(numBuf) + " " + std::to_string(rows) + " " +
+                          std::to_string(numChn));
+  return g_card->startResult;
+}
+int32_t CardStartSnapshot(uint32_t, uint32_t samples, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+  g_card->calls.push_back("StartSnapshot " + std::to_string(samples));
+  return g_card->startResult;
+}
+int32_t CardRegisterNotify(int32_t, platform::DriverNotifyTarget* target, uint32_t, uint32_t, int32_t) {
+  g_card->calls.push_back(target != nullptr ? "RegisterNotify" : "RegisterNotify none");
+  g_card->registered = target;
+  return 1;
+}
+int32_t CardStopIntr() {
+  g_card->calls.push_back("StopIntr");
+  return 1;
+}
+uint16_t CardQueryBuf() { return static_cast<uint16_t>(g_card->pending); }
+int32_t CardResult(uint16_t* block) {
+  if (g_card->pending == 0) return 0;
+  --g_card->pending;
+  block[0] = g_card->nextSequence++;
+  std::fill(block + 1, block + g_card->blockWords, uint16_t{0x8000});
+  return 1;
+}
+int32_t CardGetSnapshot(uint16_t* block, uint32_t, int32_t* count) {
+  *count = 1;
+  return CardResult(block);
+}
+float CardChannelFrq(int32_t, int32_t frqSamp) { return static_cast<float>(frqSamp); }
+
+double FixedClock() { return 45000.5; }
+
 // A small virtual-card recording (2 analog channels, 2 switch inputs, 20
 // rows a block, a ring of 12 blocks) driven through the controller's sinks,
 // with ProgramDir and a save directory of the test's own.
@@ -80,6 +155,7 @@ class RecorderControllerTest : public ::testing::Test {
  protected:
   AppState s;
   FakeRecorderPort port;
+  platform::ScriptedUiHost ui;
   fs::path root;
   fs::path programDir;
   fs::path saveDir;
@@ -102,6 +178,7 @@ class RecorderControllerTest : public ::testing::Test {
     c.NumSamp = 20;
     c.MaxBlock = 12;
     c.ChannelRate = 1000.0f;
+    c.FrqSamp = 1000;
     c.SimulateAD = 1;
     c.FaultBlockNum = 3;
     c.CompressFaultBlockNum = 0;
@@ -110,6 +187,7 @@ class RecorderControllerTest : public ::testing::Test {
   }
   void TearDown() override {
     recorder.reset();
+    g_card = nullptr;
     fs::remove_all(root);
   }
   void StartRun() {
@@ -121,6 +199,45 @@ class RecorderControllerTest : public ::testing::Test {
     s.acq.CurrentBlock()[0] = 0xFFFF;
     recorder->WireRun();
     s.RunState = kRunRecording;
+  }
+  // A run's start as the window makes it, up to the card: the run's clocks,
+  // the layout and buffers, the savers, the card, the sinks.
+  bool StartCardRun() {
+    recorder->SetClock(FixedClock);
+    recorder->BeginRecorderRun(45000.5);
+    if (!recorder->PrepareRun(ui, true, "lent")) return false;
+    recorder->PrepareSavers();
+    if (!recorder->StartRecorderCard()) return false;
+    recorder->WireRun();
+    s.RunState = kRunRecording;
+    return true;
+  }
+  // The stop's steps on the recorder, in the window's order.
+  void StopCardRun() {
+    recorder->DrainSavers();
+    recorder->CloseScheduledSaving();
+    recorder->StopRecorderCard();
+    recorder->CompleteRecordAtStop();
+    s.RunState = kRunIdle;
+    recorder->DrainSavers();
+  }
+  // The fake card, bound as the driver's entries.
+  void UseFakeCard(FakeCard& card) {
+    g_card = &card;
+    AdDriver& d = s.driver.Entries;
+    d.Initial = CardInitial;
+    d.StartIntr = CardStartIntr;
+    d.StartSnapshot = CardStartSnapshot;
+    d.RegisterNotify = CardRegisterNotify;
+    d.StopIntr = CardStopIntr;
+    d.QueryBuf = CardQueryBuf;
+    d.ADResult = CardResult;
+    d.GetSnapshot = CardGetSnapshot;
+    d.ChannelFrq = CardChannelFrq;
+    s.driver.DriverUsable = 1;
+    s.config.SimulateAD = 0;
+    s.config.FrqSamp = 1000;
+    s.config.NumBuf = 8;
   }
   void Blocks(int n) {
     const IntakeEnv env{[] { return 45000.5; }, [this] { ProcessBlock(s, 45000.5, recorder->BlockSinks()); }, [] {},
@@ -315,6 +432,232 @@ TEST_F(RecorderControllerTest, StoppingMidRecordCompletesItWithTheBlocksStored) 
   recorder->CompleteRecordAtStop();
   WaitForFiles();
   EXPECT_EQ(port.historyShown, 1);
+}
+
+TEST_F(RecorderControllerTest, AWholeVirtualRunWithoutAWindowStartsRecordsATriggerAndStops) {
+  ASSERT_TRUE(StartCardRun());
+  // 20 rows at 1000/s: a block every 20 ms.
+  EXPECT_EQ(port.events, std::vector<std::string>{"timer 20"});
+  EXPECT_EQ(port.statusTexts, (std::vector<std::string>{"初始化AD板...", "虚拟的AD板准备工作..."}));
+  EXPECT_EQ(port.layoutsRebuilt, 1);
+  EXPECT_EQ(port.configMenusRefreshed, 0);
+  EXPECT_FALSE(port.Logged("lent"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(recorder->TakeBlocks(), 1);
+  s.acq.ManualTriggerRequest = 1;  // the trigger command
+  for (int i = 0; i < 4; ++i) recorder->TakeBlocks();
+  EXPECT_EQ(s.acq.CurrentBlock()[0], 6);
+  EXPECT_EQ(port.elapsedTexts.size(), 7u);
+  EXPECT_EQ(s.wave.RepaintRequested, 1);
+  EXPECT_EQ(port.historyShown, 1);
+  port.events.clear();
+  StopCardRun();
+  EXPECT_EQ(port.events, std::vector<std::string>{"timer off"});
+  WaitForFiles();
+  const std::vector<fs::path> files = RecordFilesIn(saveDir);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(IsValidRecordFile(files[0].string()));
+  EXPECT_EQ(s.history.BlockCount, 4);
+  EXPECT_FALSE(port.Logged("错误"));
+  // Once stopped, a late tick takes nothing.
+  EXPECT_EQ(recorder->TakeBlocks(), 0);
+}
+
+// Who hears of each block besides the recorder: the station's viewers (the
+// station only) before an attached controller's frame, which goes out while
+// a run is on.
+TEST_F(RecorderControllerTest, EachBlockGoesToTheStationBeforeTheControllersFrameAndItsProcessing) {
+  struct Case {
+    int32_t role;
+    std::vector<std::string> perBlock;
+  };
+  const Case cases[] = {
+      {kRoleAlone, {"frame 0", "frame 1"}},
+      {kRoleStation, {"station", "frame 0", "station", "frame 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.role);
+    s = AppState{};
+    port = FakeRecorderPort{};
+    ui = platform::ScriptedUiHost{};
+    SetUp();
+    ASSERT_TRUE(StartCardRun());
+    s.NetworkRole = c.role;
+    port.events.clear();
+    recorder->TakeBlocks();
+    recorder->TakeBlocks();
+    EXPECT_EQ(port.events, c.perBlock);
+    EXPECT_EQ(port.elapsedTexts.size(), 2u);
+    TearDown();
+  }
+  // A block that came over the network while idle is processed unframed.
+  s = AppState{};
+  port = FakeRecorderPort{};
+  SetUp();
+  recorder->ProcessCurrentBlock();
+  EXPECT_TRUE(port.events.empty());
+}
+
+TEST_F(RecorderControllerTest, TheRunStopsItselfAtItsBlockLimitThroughTheStartStopCommand) {
+  s.config.EndBlock = 2;
+  ASSERT_TRUE(StartCardRun());
+  port.events.clear();
+  recorder->TakeBlocks();
+  EXPECT_EQ(port.events, std::vector<std::string>{"frame 0"});
+  recorder->TakeBlocks();
+  EXPECT_EQ(port.events, (std::vector<std::string>{"frame 0", "frame 1", "toggle recording"}));
+}
+
+TEST_F(RecorderControllerTest, TheRealCardInInterruptModePostsToThePortsTargetAndIsStoppedAndUnregistered) {
+  FakeCard card;
+  UseFakeCard(card);
+  ASSERT_TRUE(StartCardRun());
+  const std::string channels = std::to_string(s.config.NumChn);
+  EXPECT_EQ(card.calls, (std::vector<std::string>{"Initial", "RegisterNotify", "StartIntr 8 20 " + channels}));
+  EXPECT_EQ(card.registered, &port.notifyTarget);
+  EXPECT_EQ(port.statusTexts.back(), "AD板准备工作...");
+  EXPECT_TRUE(port.events.empty());  // the driver paces itself
+  card.blockWords = 1 + static_cast<size_t>(s.config.NumSamp) * s.config.NumChn;
+  // A backlog is drained while more than half the driver's buffers wait.
+  card.pending = 7;
+  EXPECT_EQ(recorder->TakeBlocks(), 3);
+  EXPECT_EQ(recorder->TakeBlocks(), 1);
+  EXPECT_EQ(port.elapsedTexts.size(), 4u);
+  EXPECT_EQ(s.acq.CurrentBlock()[0], 3);
+  card.calls.clear();
+  port.events.clear();
+  StopCardRun();
+  EXPECT_EQ(card.calls, (std::vector<std::string>{"StopIntr", "RegisterNotify none"}));
+  EXPECT_EQ(port.events, std::vector<std::string>{"timer off"});
+}
+
+TEST_F(RecorderControllerTest, ARefusingRealCardIsSaidAndLeavesNoNotificationBehind) {
+  FakeCard card;
+  UseFakeCard(card);
+  card.startResult = 0;
+  EXPECT_FALSE(StartCardRun());
+  EXPECT_EQ(port.statusTexts.back(), "AD板启动错误!");
+  EXPECT_EQ(card.calls.back(), "RegisterNotify none");
+  EXPECT_EQ(card.registered, nullptr);
+  // A card that refuses its initialisation is never started.
+  FakeCard refusing;
+  UseFakeCard(refusing);
+  refusing.initialResult = 0;
+  EXPECT_FALSE(recorder->StartRecorderCard());
+  EXPECT_EQ(refusing.calls, std::vector<std::string>{"Initial"});
+  EXPECT_EQ(port.statusTexts.back(), "AD板初始化错误!");
+}
+
+TEST_F(RecorderControllerTest, SnapshotRecordingIsFetchedAtTheTimersTicksAndAViewerStopsNoCard) {
+  FakeCard card;
+  UseFakeCard(card);
+  s.config.MaxBlock = 1;
+  s.config.QuelvarDispFrq = 150;
+  ASSERT_TRUE(StartCardRun());
+  EXPECT_EQ(card.calls, (std::vector<std::string>{"Initial", "StartSnapshot 80"}));
+  EXPECT_EQ(port.events, std::vector<std::string>{"timer 150"});
+  EXPECT_EQ(port.notifyTargetsAsked, 0);
+  card.calls.clear();
+  s.NetworkRole = kRoleViewer;
+  recorder->StopRecorderCard();
+  EXPECT_TRUE(card.calls.empty());
+}
+
+TEST_F(RecorderControllerTest, TheOscilloscopeTakesOneSnapshotATickAndSendsItRawToTheStation) {
+  FakeCard card;
+  UseFakeCard(card);
+  s.oscilTool.Interval = 40;
+  recorder->SetClock(FixedClock);
+  ASSERT_TRUE(recorder->PrepareRun(ui, false, "lent"));
+  card.calls.clear();
+  ASSERT_TRUE(recorder->StartOscilloscopeCard());
+  EXPECT_EQ(card.calls, (std::vector<std::string>{"Initial", "StartSnapshot 80"}));
+  EXPECT_EQ(port.events, std::vector<std::string>{"timer 40"});
+  recorder->WireRun();
+  s.RunState = kRunOscilloscope;
+  s.NetworkRole = kRoleStation;
+  card.blockWords = 1 + static_cast<size_t>(s.config.NumSamp) * s.config.NumChn;
+  card.pending = 3;
+  port.events.clear();
+  const OscilloscopeTick tick = recorder->TakeOscilloscopeBlock();
+  EXPECT_TRUE(tick.blockTaken);
+  EXPECT_FALSE(tick.replayEnded);
+  EXPECT_EQ(port.events, (std::vector<std::string>{"station raw", "frame 0"}));
+  EXPECT_EQ(card.pending, 2);
+  s.acq.OscilPaused = 1;
+  EXPECT_FALSE(recorder->TakeOscilloscopeBlock().blockTaken);
+  card.calls.clear();
+  port.events.clear();
+  recorder->StopOscilloscopeCard();
+  EXPECT_EQ(card.calls, std::vector<std::string>{"StopIntr"});
+  EXPECT_EQ(port.events, std::vector<std::string>{"timer off"});
+}
+
+TEST_F(RecorderControllerTest, TheBlockTimerTakesBlocksOnlyForAVirtualOrUnpausedSnapshotRecording) {
+  struct Case {
+    int32_t runState;
+    int32_t simulate;
+    int32_t maxBlock;
+    int32_t paused;
+    bool takes;
+  };
+  const Case cases[] = {
+      {kRunRecording, 1, 12, 0, true},     {kRunRecording, 0, 1, 0, true},
+      {kRunRecording, 0, 1, 1, false},     {kRunRecording, 0, 12, 0, false},  // the driver posts its blocks
+      {kRunOscilloscope, 1, 12, 0, false}, {kRunIdle, 1, 12, 0, false},
+  };
+  for (const Case& c : cases) {
+    s.RunState = c.runState;
+    s.config.SimulateAD = c.simulate;
+    s.config.MaxBlock = c.maxBlock;
+    s.acq.OscilPaused = c.paused;
+    EXPECT_EQ(recorder->BlockTimerTakesBlocks(), c.takes)
+        << c.runState << " " << c.simulate << " " << c.maxBlock << " " << c.paused;
+  }
+}
+
+TEST_F(RecorderControllerTest, TheWatchdogPollsAnInterruptRunFromItsFifthQuietSecond) {
+  s.RunState = kRunRecording;
+  s.config.SimulateAD = 0;
+  std::vector<bool> due;
+  for (int second = 0; second < 6; ++second) due.push_back(recorder->NotificationsOverdue());
+  EXPECT_EQ(due, (std::vector<bool>{false, false, false, false, true, true}));
+  // Neither a snapshot run, a viewer, the virtual card nor an idle recorder is polled.
+  struct Case {
+    const char* name;
+    std::function<void(AppState&)> set;
+  };
+  const Case cases[] = {
+      {"snapshot", [](AppState& a) { a.config.MaxBlock = 1; }},
+      {"viewer", [](AppState& a) { a.NetworkRole = kRoleViewer; }},
+      {"virtual card", [](AppState& a) { a.config.SimulateAD = 1; }},
+      {"idle", [](AppState& a) { a.RunState = kRunIdle; }},
+  };
+  for (const Case& c : cases) {
+    s.RunState = kRunRecording;
+    s.config.SimulateAD = 0;
+    s.config.MaxBlock = 12;
+    s.NetworkRole = kRoleAlone;
+    s.acq.NotifyWatchdog = 10;
+    c.set(s);
+    EXPECT_FALSE(recorder->NotificationsOverdue()) << c.name;
+  }
+}
+
+TEST_F(RecorderControllerTest, AStartWithoutADriverOrVirtualCardEndsBeforeTheRunsBuffers) {
+  s.config.SimulateAD = 0;
+  s.driver.DriverUsable = 0;
+  EXPECT_FALSE(recorder->PrepareRun(ui, true, "lent"));
+  EXPECT_EQ(port.statusTexts, std::vector<std::string>{"未安装AD板驱动程序!"});
+  EXPECT_EQ(port.layoutsRebuilt, 0);
+  EXPECT_TRUE(ui.prompts.empty());
+}
+
+TEST_F(RecorderControllerTest, AConfigurationLentBeforeIsPutBackAtTheStartAndTheMenusFollow) {
+  s.configInForce.TempConfigActive = 1;
+  ASSERT_TRUE(StartCardRun());
+  EXPECT_TRUE(port.Logged("lent"));
+  EXPECT_EQ(s.configInForce.TempConfigActive, 0);
+  EXPECT_EQ(port.configMenusRefreshed, 1);
 }
 
 }  // namespace
