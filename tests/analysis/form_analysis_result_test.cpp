@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "analysis/FormAnalysisResult.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "platform/qt/StringGrid.h"
-#include "shell/MainWindowFixture.h"
 #include "view/FormGraphType.h"
 #include "view/PaintBox.h"
 

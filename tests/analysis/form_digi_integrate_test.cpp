@@ -12,8 +12,8 @@
 #include "FilterTestRecord.h"
 #include "analysis/DerivedSetCommand.h"
 #include "analysis/FormDigiIntegrate.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/qt/StringGrid.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

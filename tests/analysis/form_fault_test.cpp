@@ -11,9 +11,9 @@
 
 #include "analysis/FormFault.h"
 #include "analysis/record_file_manager_support.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 
 #include "analysis/FormFFT.h"
 #include "auxwin/FormTool.h"
+#include "mainwindow/MainWindowWithData.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "view/FormGraphType.h"
-#include "view/MainWindowWithData.h"
 #include "view/PaintBox.h"
 
 namespace {

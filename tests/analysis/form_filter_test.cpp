@@ -19,8 +19,8 @@
 
 #include "FilterTestRecord.h"
 #include "analysis/FormFilter.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/RegistryKey.h"
-#include "shell/MainWindowFixture.h"
 #include "view/PaintBox.h"
 
 namespace {

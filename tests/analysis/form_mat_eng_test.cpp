@@ -38,8 +38,8 @@
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormMatEng.h"
 #include "engine/child_processes_support.h"
+#include "mainwindow/MainWindowWithData.h"
 #include "shell/WindowGeometry.h"
-#include "view/MainWindowWithData.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormMatLib.h"
-#include "view/MainWindowWithData.h"
+#include "mainwindow/MainWindowWithData.h"
 
 namespace {
 

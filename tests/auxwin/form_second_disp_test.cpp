@@ -11,10 +11,10 @@
 
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/SecondDispSettings.h"
+#include "mainwindow/MainWindowWithData.h"
 #include "platform/qt/QtCanvas.h"
 #include "shell/WindowGeometry.h"
 #include "view/DisplayLayout.h"
-#include "view/MainWindowWithData.h"
 #include "view/PaintBox.h"
 
 namespace quelvar::test {

@@ -16,9 +16,9 @@
 
 #include "auxwin/FormTool.h"
 #include "auxwin/FormXYDisplay.h"
+#include "mainwindow/MainWindowWithData.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "view/FormGraphType.h"
-#include "view/MainWindowWithData.h"
 #include "view/PaintBox.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/GbkText.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmFile.h"
 #include "setup/FormAlgorithm.h"
-#include "shell/MainWindowFixture.h"
 #include "shell/RegistrySettings.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/FormCaliTorque.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "common/ChannelVocabularies.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/FormCalibrate.h"
-#include "shell/MainWindowFixture.h"
 #include "shell/WindowGeometry.h"
 #include "units/EngineeringUnits.h"
 

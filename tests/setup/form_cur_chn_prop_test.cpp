@@ -11,9 +11,9 @@
 
 #include "common/DialogNumbers.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/FormCurChnProp.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/FormIOCtl.h"
 #include "shell/DriverBinding.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

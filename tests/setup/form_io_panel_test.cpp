@@ -12,11 +12,11 @@
 #include <string>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/RegistryKey.h"
 #include "setup/FormIOPanel.h"
 #include "shell/DriverBinding.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "setup/FormPID.h"
 #include "setup/channel_tables_support.h"
 #include "setup/pid_bits.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

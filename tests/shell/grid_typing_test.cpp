@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "MainWindowFixture.h"
 #include "acquisition/FormScheduleSave.h"
 #include "acquisition/ScheduleDialogRules.h"
 #include "analysis/DerivedDefinitionGrid.h"
@@ -24,6 +23,7 @@
 #include "auxwin/CompositeFile.h"
 #include "auxwin/FormConfComposite.h"
 #include "auxwin/FormPage.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmEditor.h"
 #include "setup/AnalogChannelGrid.h"

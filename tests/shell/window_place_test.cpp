@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "MainWindowFixture.h"
 #include "mainwindow/FormAbout.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/MemoryRegistry.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"

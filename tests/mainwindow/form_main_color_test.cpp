@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "mainwindow/FormMain.h"
-#include "shell/MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "view/ColorDialogRules.h"
 #include "view/FormColor.h"
 

@@ -15,12 +15,12 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/ForeignRecordForTest.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "setup/FormConfAD.h"
 #include "setup/channel_tables_support.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "MainWindowFixture.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "setup/FormAnalSpeedConf.h"
 #include "setup/FormSelAlgorithm.h"
-#include "shell/MainWindowFixture.h"
 #include "view/MarkValues.h"
 
 namespace {

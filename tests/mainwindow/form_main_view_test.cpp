@@ -18,8 +18,8 @@
 #include <filesystem>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/Canvas.h"
-#include "shell/MainWindowFixture.h"
 #include "view/PaintBox.h"
 #include "view/Palette.h"
 

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "MainWindowWithData.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowWithData.h"
 #include "platform/qt/StringGrid.h"
 #include "view/DisplayOrderFile.h"
 #include "view/TextGrid.h"

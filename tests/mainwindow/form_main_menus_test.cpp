@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowFixture.h"
 #include "common/WaveViewState.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 
 namespace {
 

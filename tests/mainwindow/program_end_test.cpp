@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include "MainWindowFixture.h"
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormAbout.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/QuelvarApplication.h"
 #include "net/FormRemoteControl.h"
 #include "net/FormServer.h"

@@ -4,7 +4,7 @@
 #include <QAction>
 
 #include "mainwindow/FormMain.h"
-#include "shell/MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "units/EngineeringUnits.h"
 
 namespace {

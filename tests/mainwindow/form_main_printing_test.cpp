@@ -19,11 +19,11 @@
 #include <memory>
 #include <string>
 
+#include "mainwindow/MainWindowWithData.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/qt/QtPrintTarget.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "view/FormPrintProp.h"
-#include "view/MainWindowWithData.h"
 #include "view/PaintBox.h"
 
 namespace quelvar {

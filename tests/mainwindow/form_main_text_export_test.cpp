@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "MainWindowWithData.h"
+#include "mainwindow/MainWindowWithData.h"
 #include "platform/GbkText.h"
 #include "view/TextTable.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "mainwindow/FormMain.h"
-#include "shell/MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 namespace quelvar::test {
 

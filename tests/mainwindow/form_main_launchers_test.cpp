@@ -7,7 +7,7 @@
 #include <QMenu>
 
 #include "mainwindow/FormMain.h"
-#include "shell/MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/Canvas.h"
-#include "shell/MainWindowFixture.h"
 #include "view/MarkGeometry.h"
 #include "view/PaintBox.h"
 #include "view/Palette.h"

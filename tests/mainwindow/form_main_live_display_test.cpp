@@ -9,8 +9,8 @@
 #include <string>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/ScriptedUiHost.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string>
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowWithData.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/qt/QtVectorPicture.h"
 #include "view/FormGraphType.h"
-#include "view/MainWindowWithData.h"
 #include "view/PaintBox.h"
 #include "view/Palette.h"
 

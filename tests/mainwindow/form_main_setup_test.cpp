@@ -11,11 +11,11 @@
 
 #include "common/RecordFileHeader.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/RegistryKey.h"
 #include "records/RecordFileCheck.h"
 #include "setup/FormFBuff.h"
 #include "setup/RecorderSettings.h"
-#include "shell/MainWindowFixture.h"
 
 namespace {
 

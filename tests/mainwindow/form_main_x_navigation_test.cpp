@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "mainwindow/FormMain.h"
-#include "shell/MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 namespace {
 

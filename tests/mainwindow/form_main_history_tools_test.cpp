@@ -17,8 +17,8 @@
 #include "acquisition/RecordCompletion.h"
 #include "analysis/Playback.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/GbkText.h"
-#include "shell/MainWindowFixture.h"
 #include "view/ScreenWaveformInput.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "auxwin/FormTool.h"
 #include "auxwin/FormXYDisplay.h"
 #include "mainwindow/LazyWindow.h"
-#include "view/MainWindowWithData.h"
+#include "mainwindow/MainWindowWithData.h"
 
 namespace {
 

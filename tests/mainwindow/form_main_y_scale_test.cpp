@@ -15,7 +15,7 @@
 
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormMain.h"
-#include "shell/MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/MainWindowFixture.h"
+#include "mainwindow/MainWindowFixture.h"
 
 namespace {
 

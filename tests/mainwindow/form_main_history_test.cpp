@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <map>
 
-#include "RecordFileForTest.h"
 #include "analysis/FormFault.h"
 #include "analysis/HistoryOpen.h"
+#include "analysis/RecordFileForTest.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "records/ConfigCommands.h"
-#include "shell/MainWindowFixture.h"
 #include "units/DisplayReading.h"
 #include "view/MarkPoints.h"
 

@@ -30,6 +30,7 @@
 #include "acquisition/RecorderController.h"
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/DayTime.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/RecordingPrintTarget.h"
@@ -38,7 +39,6 @@
 #include "records/ConfigFile.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
-#include "shell/MainWindowFixture.h"
 #include "view/PostedText.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "auxwin/FormPage.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "setup/FormSelAlgorithm.h"
-#include "shell/MainWindowFixture.h"
 #include "view/WaveRows.h"
 
 namespace {
