@@ -18,6 +18,7 @@
 #include "records/ConfigCommands.h"
 #include "units/DisplayReading.h"
 #include "view/MarkPoints.h"
+#include "view/PostedText.h"
 
 namespace {
 
@@ -415,12 +416,19 @@ TEST_F(FormMainHistory, AShownFileCutShortIsToldAndTheViewGoesOn) {
   const std::string log = form->RunLogText();
   const size_t first = log.find(notice);
   ASSERT_NE(first, std::string::npos);
-  // Told once; the view keeps repainting.
-  state.wave.RepaintRequested = 1;
-  form->Timer2Timer();
-  form->Timer2Timer();
+  // Told once; the view keeps repainting, and the marks' readout of every
+  // repaint waits behind the notice for its hold.
+  for (int i = 1; i < PostedText::kMessageHoldTicks; ++i) {
+    state.wave.RepaintRequested = 1;
+    form->Timer2Timer();
+    ASSERT_EQ(state.wave.RepaintRequested, 0) << "tick " << i;
+    ASSERT_NE(form->PostedStatusText().find("△T="), std::string::npos) << "tick " << i;
+    ASSERT_EQ(form->StatusPanelText(5), notice) << "tick " << i;
+  }
   EXPECT_EQ(form->RunLogText().find(notice, first + 1), std::string::npos);
-  EXPECT_EQ(state.wave.RepaintRequested, 0);
+  // Then the readout.
+  form->Timer2Timer();
+  EXPECT_NE(form->StatusPanelText(5).find("△T="), std::string::npos) << form->StatusPanelText(5);
 }
 
 TEST_F(FormMainHistory, NothingIsAskedWhileAcquiringOrChangedWhenTheDialogIsCancelled) {
