@@ -463,10 +463,25 @@ void TFormSecondDisp::FormResize() {
   if (state_.display.DispValid != 0) {
     RedrawWaveform();
   } else {
-    offscreenBitmap_->fill(Qt::black);
-    showMarks_ = false;
-    Image1->update();
+    ClearPicture();
   }
+}
+
+void TFormSecondDisp::ClearPicture() {
+  offscreenBitmap_->fill(Qt::black);
+  showMarks_ = false;
+  Image1->update();
+}
+
+void TFormSecondDisp::ShowNoData() {
+  // The picture is this window's own copy: it would keep showing a record
+  // that is gone, and its labels and readout would name samples no view may
+  // read any more.
+  ClearPicture();
+  Label_Mark1->hide();
+  Label_Mark2->hide();
+  StatusBar1->clearMessage();
+  RepaintRequested = 0;
 }
 
 void TFormSecondDisp::Image1Paint(QPainter& painter) {

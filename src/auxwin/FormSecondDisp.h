@@ -128,6 +128,9 @@ class TFormSecondDisp : public QWidget {
   void RebuildPageLayout();
   void SetXWindow(int32_t first, int32_t count);
   void DrawMarks();
+  // The main window dropped the data it showed: the picture, the marks, their
+  // labels and the readout of that data go, as when no data was ever shown.
+  void ShowNoData();
 
   // Commands.
   void YZoomPresetClick(int32_t gain);
@@ -184,6 +187,7 @@ class TFormSecondDisp : public QWidget {
   void CheckXZoomItem(QAction* item);
   void WidthTail();
   void RequestRedraw();
+  void ClearPicture();
   void ShowAnyCount();
   void ApplyYZoom(int32_t oldGain);
   void SetScopeChecks(ChannelScope scope);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "auxwin/FormSecondDisp.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 
@@ -36,6 +37,8 @@ void TFormMain::DropShownData() {
     SetStatusPanelText(2, "无");
   }
   DrawIdleScreen();
+  // The second window shows the same data: it drops its picture of it too.
+  if (secondDisp_ != nullptr) secondDisp_->ShowNoData();
 }
 
 void TFormMain::RefreshConfigMenus() {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include "acquisition/FormFileInfo.h"
 #include "acquisition/FormSetPath.h"
 #include "acquisition/RecorderController.h"
+#include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MainWindowFixture.h"
@@ -957,6 +959,62 @@ TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownResets
   form->menuLoadConfigClick();
   EXPECT_EQ(form->windowTitle().toStdString(), state.config.WinTitle + "--实时波形");
   EXPECT_EQ(form->StatusPanelText(2), "实时");
+}
+
+// Whether any pixel of the picture differs from black.
+bool DrawsAnything(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (picture.pixelColor(x, y) != Qt::black) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownClearsTheSecondWindow) {
+  auto form = Start();
+  TFormSecondDisp second(state, registry, ui);
+  form->SetSecondDisp(&second);
+  second.resize(500, 400);
+  second.show();
+  QCoreApplication::processEvents();
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  form->menuStartQuelvarClick();
+  form->TimerOscilTimer();
+  form->menuTriggerFaultClick();
+  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+  form->menuStartQuelvarClick();
+  form->JoinRecordWriters();
+  ASSERT_EQ(form->StatusPanelText(2), "历史");
+  second.menuViewTrace->setChecked(false);
+  second.menuViewTraceClick();  // the mark labels on
+  second.RedrawWaveform();
+  ASSERT_TRUE(DrawsAnything(second.Bitmap()));
+  ASSERT_TRUE(second.Label_Mark1->isVisibleTo(&second));
+  ASSERT_FALSE(second.StatusBar1->currentMessage().isEmpty());
+
+  ConfigRecord own;
+  BuildConfigRecord(state.config, BuildExtrasOf(state), own);
+  std::string error;
+  const std::string file = (dir / "own.QCG").string();
+  ASSERT_TRUE(WriteConfigFile(file, own, error)) << error;
+  ui.fileAnswers.push_back(file);
+  form->menuLoadConfigClick();
+  ASSERT_EQ(state.display.DispValid, 0);
+  // Nothing of the dropped record is left on show, and nothing draws it again.
+  EXPECT_FALSE(DrawsAnything(second.Bitmap()));
+  EXPECT_FALSE(second.Label_Mark1->isVisibleTo(&second));
+  EXPECT_FALSE(second.Label_Mark2->isVisibleTo(&second));
+  EXPECT_TRUE(second.StatusBar1->currentMessage().isEmpty());
+  EXPECT_EQ(second.RepaintRequested, 0);
+  second.RepaintRequested = 1;
+  form->RedrawSecondDispAtTick();
+  second.ToolButton1Click();
+  second.resize(520, 420);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(DrawsAnything(second.Bitmap()));
+  form->SetSecondDisp(nullptr);
 }
 
 TEST_F(FormMainAcquisition, SavePathDialogChoosesTheRecordDirectory) {
