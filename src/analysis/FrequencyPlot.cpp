@@ -25,6 +25,8 @@ constexpr int32_t kMaxXTicks = 1000;
 // Whole axis steps around a value up to this stay finite numbers.
 constexpr double kLargestAxisValue = 1e300;
 constexpr Color kGrey{128, 128, 128};
+// Pixels between the panels' names and a readout moved right past them.
+constexpr int kNameSpacing = 4;
 
 struct Scheme {
   bool colour = true;
@@ -105,6 +107,24 @@ std::string YLabelText(const YAxisScale& ys, int32_t i) {
   double v = ys.Lower + i * ys.Step;
   if (std::fabs(v) < 1e-13) v = 0.0;
   return FormatGeneral(v, 6, 2);
+}
+
+// A readout block moved up or down so that it meets none of `taken`; where
+// the panels are too low for that (many panels, many curves), moved right
+// past the names as well. The block as it was when the plot has no room.
+platform::Rect ClearOfNames(const platform::Rect& box, const std::vector<platform::Rect>& taken,
+                            const std::vector<platform::Rect>& names, int plotTop, int plotBottom, int plotRight) {
+  const int height = box.bottom - box.top;
+  const auto at = [&](int left, int top) {
+    return platform::Rect{left, top, left + box.right - box.left, top + height};
+  };
+  if (const auto top = ClearReadoutTop(box, taken, plotTop, plotBottom - height)) return at(box.left, *top);
+  int namesRight = box.left;
+  for (const platform::Rect& name : names) namesRight = std::max(namesRight, name.right + kNameSpacing);
+  const platform::Rect past = at(namesRight, box.top);
+  if (past.right > plotRight) return box;
+  if (const auto top = ClearReadoutTop(past, taken, plotTop, plotBottom - height)) return at(namesRight, *top);
+  return box;
 }
 
 }  // namespace
@@ -245,6 +265,7 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
   }
   state.FirstVisiblePoint = first;
   view.HScroll = first;
+  state.NameBoxes.clear();
   // 2. Panels.
   const int32_t curves = std::clamp(r.NumCurves, 0, kMaxSpectrumCurves);
   const int32_t groups = std::clamp(r.GroupCount, 1, 2);
@@ -334,7 +355,10 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
     std::string label = oneCurve ? r.CurveNames[static_cast<size_t>(firstCurve)] : (k == 0 ? r.YLabel : r.Y2Label);
     if (log) label += "(dB)";
     const Color labelColour = CurveColour(s, config, r, firstCurve);
-    Text(canvas, left + 23, panelTop + h / 2 - th / 2, label, labelColour);
+    const int labelTop = panelTop + h / 2 - th / 2;
+    Text(canvas, left + 23, labelTop, label, labelColour);
+    state.NameBoxes.push_back(
+        {left + 23, labelTop, left + 23 + canvas.TextWidth(label), labelTop + canvas.TextHeight(label)});
     // 9. Y range.
     const YAxisScale& ys = p.scale;
     const int32_t n = ys.Divisions;
@@ -433,11 +457,13 @@ void DrawFrequencyReadout(Canvas& canvas, const SpectrumResult& r, const Frequen
     blockLeft = std::max(blockLeft, state.PlotLeft);
     b.box = {blockLeft, blockTop, blockLeft + widest, blockTop + height};
   }
-  // Mark 2's readout makes way for mark 1's.
-  const int height2 = blocks[1].box.bottom - blocks[1].box.top;
-  const int top2 = SeparatedReadoutTop(blocks[0].box, blocks[1].box, state.PlotTop, bottom - height2);
-  blocks[1].box.top = top2;
-  blocks[1].box.bottom = top2 + height2;
+  // Each readout keeps clear of the panels' names, and mark 2's of mark
+  // 1's too.
+  std::vector<platform::Rect> taken = state.NameBoxes;
+  for (Block& b : blocks) {
+    b.box = ClearOfNames(b.box, taken, state.NameBoxes, state.PlotTop, bottom, right);
+    taken.push_back(b.box);
+  }
   for (int which = 0; which < 2; ++which) {
     const Block& b = blocks[static_cast<size_t>(which)];
     const Color colour = Color::FromStored(palette[which == 0 ? kSlotYellowMark : kSlotRedMark]);

@@ -54,6 +54,9 @@ struct FrequencyPlotState {
   std::array<double, kMaxSpectrumCurves> CurveMin{};
   std::array<double, 2> GroupMax{};
   std::array<double, 2> GroupMin{};
+  // Where the last plot drawn printed each panel's name (the readouts keep
+  // clear of them).
+  std::vector<platform::Rect> NameBoxes;
   // Every value of the result is a finite number; otherwise the plot shows
   // kPlotInvalidData instead of curves.
   bool Finite = true;

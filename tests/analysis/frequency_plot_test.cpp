@@ -337,6 +337,86 @@ TEST(FrequencyPlotReadout, ReadoutsOfNearbyMarksDoNotPrintOverEachOther) {
   }
 }
 
+TEST(FrequencyPlotReadout, ReadoutsNeverPrintOverAPanelsName) {
+  struct Case {
+    int panels;
+    int height;  // of the canvas; at 400 four panels are too low for a readout between two names
+    int32_t mark1, mark2;
+    bool nameTops;  // readouts asked for at the names' own heights, else at the top of the plot
+  };
+  std::vector<Case> cases;
+  for (int panels = 1; panels <= 4; ++panels) {
+    for (int height : {400, 700}) {
+      cases.push_back({panels, height, 0, 1, true});
+      cases.push_back({panels, height, 3, 0, false});
+      cases.push_back({panels, height, 5, 8, true});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.panels << " panels, " << c.height << " high, marks " << c.mark1 << ", "
+                                    << c.mark2);
+    SpectrumResult r = MakeResult(c.panels, 129, [](int k, int p) { return k + 1.0 + p; });
+    for (int k = 0; k < c.panels; ++k) r.CurveNames[static_cast<size_t>(k)] = "Chn" + std::to_string(k) + "谱";
+    FrequencyPlotView view;
+    view.MultiAxial = true;
+    view.Log = true;
+    FrequencyPlotState state;
+    RecordingCanvas canvas = Draw(r, view, state, c.height);
+    std::vector<CanvasOp> names;
+    for (int k = 0; k < c.panels; ++k) {
+      const std::vector<CanvasOp> found = testing_boxes::TextOps(canvas, "Chn" + std::to_string(k) + "谱(dB)");
+      ASSERT_EQ(found.size(), 1u);
+      names.push_back(found[0]);
+    }
+    state.Mark1 = c.mark1;
+    state.Mark2 = c.mark2;
+    state.Readout1Top = c.nameTops ? names[0].from.y : state.PlotTop;
+    state.Readout2Top = c.nameTops ? names.back().from.y : state.PlotTop;
+    canvas.Clear();
+    DrawFrequencyReadout(canvas, r, view, state, Palette(), true);
+    const std::vector<CanvasOp> readouts = canvas.OpsOf(CanvasOp::Kind::Text);
+    ASSERT_EQ(readouts.size(), 2u * (2u + static_cast<size_t>(c.panels)));
+    for (const CanvasOp& name : names) {
+      for (const CanvasOp& line : readouts) {
+        EXPECT_FALSE(testing_boxes::Overlap(testing_boxes::TextBox(name), testing_boxes::TextBox(line)))
+            << "'" << line.text << "' over '" << name.text << "'";
+      }
+    }
+    EXPECT_EQ(testing_boxes::Overprints(readouts), std::vector<std::string>{});
+    for (const CanvasOp& op : readouts) {
+      EXPECT_GE(op.from.y, state.PlotTop);
+      EXPECT_LE(testing_boxes::TextBox(op).bottom, state.PlotTop + state.PlotHeight);
+      EXPECT_LE(testing_boxes::TextBox(op).right, state.PlotLeft + state.PlotWidth + 1);
+    }
+  }
+}
+
+TEST(FrequencyPlotReadout, AReadoutClearOfTheNamesStaysWhereItsMarkPutsIt) {
+  SpectrumResult r = MakeResult(4, 129, [](int k, int p) { return k + 1.0 + p; });
+  FrequencyPlotView view;
+  view.MultiAxial = true;
+  FrequencyPlotState state;
+  RecordingCanvas canvas = Draw(r, view, state);
+  state.Mark1 = 64;
+  state.Mark2 = 128;
+  state.Readout1Top = 60;
+  state.Readout2Top = 90;
+  canvas.Clear();
+  DrawFrequencyReadout(canvas, r, view, state, Palette(), true);
+  const int line1 = state.PlotLeft + PlotX(64.0 / 128.0, state.PlotWidth);
+  const std::vector<CanvasOp> first = testing_boxes::TextOps(canvas, "点:64");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].from.x, line1 + 5);
+  EXPECT_EQ(first[0].from.y, 60);
+  // Mark 2 at the right edge: its readout left of its line.
+  const std::vector<CanvasOp> second = testing_boxes::TextOps(canvas, "点:128");
+  ASSERT_EQ(second.size(), 1u);
+  int widest = 0;
+  for (const std::string& line : ReadoutLines(r, view, state, 128)) widest = std::max(widest, canvas.TextWidth(line));
+  EXPECT_EQ(second[0].from.x + widest, state.PlotLeft + state.PlotWidth - 5);
+  EXPECT_EQ(second[0].from.y, 90);
+}
+
 TEST(FrequencyPlotReadout, LogCurvesReadInDecibels) {
   SpectrumResult r = MakeResult(
       2, 65, [](int, int) { return 100.0; }, 2);
