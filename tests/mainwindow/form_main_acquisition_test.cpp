@@ -55,6 +55,30 @@ class FormMainAcquisition : public test::MainWindowFixture {
     for (const char* v : {"SIMCARD_BLOCK_MS", "SIMCARD_MAX_BLOCKS", "SIMCARD_FAIL_INITIAL"}) unsetenv(v);
   }
   std::unique_ptr<TFormMain> Start() { return NewMainWindow(); }
+
+  // A fault recorded by hand on the virtual card and, once stopped, on show.
+  void ShowARecordedFault(TFormMain& form) {
+    state.config.SimulateAD = 1;
+    state.config.SavePath = dir.string();
+    form.menuStartQuelvarClick();
+    form.TimerOscilTimer();
+    form.menuTriggerFaultClick();
+    for (int i = 0; i < 12; ++i) form.TimerOscilTimer();
+    form.menuStartQuelvarClick();
+    form.JoinRecordWriters();
+    ASSERT_EQ(form.StatusPanelText(2), "历史");
+  }
+
+  // The configuration in force, loaded back from a file as the user does.
+  void LoadOwnConfigurationFile(TFormMain& form) {
+    ConfigRecord own;
+    BuildConfigRecord(state.config, BuildExtrasOf(state), own);
+    std::string error;
+    const std::string file = (dir / "own.QCG").string();
+    ASSERT_TRUE(WriteConfigFile(file, own, error)) << error;
+    ui.fileAnswers.push_back(file);
+    form.menuLoadConfigClick();
+  }
 };
 
 TEST_F(FormMainAcquisition, WithoutADriverOrVirtualCardTheStartIsRefused) {
@@ -929,24 +953,11 @@ TEST_F(FormMainAcquisition, MendedAnUnwrittenRecordIsSaidInTheStatusBarAndCanBeS
 // the caption "--历史数据:" and the display panel "历史".
 TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownResetsTheCaption) {
   auto form = Start();
-  state.config.SimulateAD = 1;
-  state.config.SavePath = dir.string();
-  form->menuStartQuelvarClick();
-  form->TimerOscilTimer();
-  form->menuTriggerFaultClick();
-  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
-  form->menuStartQuelvarClick();
-  form->JoinRecordWriters();
-  ASSERT_EQ(form->StatusPanelText(2), "历史");
+  ShowARecordedFault(*form);
+  if (HasFatalFailure()) return;
   ASSERT_FALSE(form->menuMonitor->isChecked());
 
-  ConfigRecord own;
-  BuildConfigRecord(state.config, BuildExtrasOf(state), own);
-  std::string error;
-  const std::string file = (dir / "own.QCG").string();
-  ASSERT_TRUE(WriteConfigFile(file, own, error)) << error;
-  ui.fileAnswers.push_back(file);
-  form->menuLoadConfigClick();
+  LoadOwnConfigurationFile(*form);
   ASSERT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).back().text, "新配置已生效!");
   EXPECT_EQ(state.display.DispValid, 0);
   EXPECT_EQ(form->windowTitle().toStdString(), state.config.WinTitle + "--无显示");
@@ -955,8 +966,7 @@ TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownResets
   // With the live display on, the caption says the live view is to come.
   form->menuMonitorClick();
   ASSERT_TRUE(form->menuMonitor->isChecked());
-  ui.fileAnswers.push_back(file);
-  form->menuLoadConfigClick();
+  LoadOwnConfigurationFile(*form);
   EXPECT_EQ(form->windowTitle().toStdString(), state.config.WinTitle + "--实时波形");
   EXPECT_EQ(form->StatusPanelText(2), "实时");
 }
@@ -978,15 +988,8 @@ TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownClears
   second.resize(500, 400);
   second.show();
   QCoreApplication::processEvents();
-  state.config.SimulateAD = 1;
-  state.config.SavePath = dir.string();
-  form->menuStartQuelvarClick();
-  form->TimerOscilTimer();
-  form->menuTriggerFaultClick();
-  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
-  form->menuStartQuelvarClick();
-  form->JoinRecordWriters();
-  ASSERT_EQ(form->StatusPanelText(2), "历史");
+  ShowARecordedFault(*form);
+  if (HasFatalFailure()) return;
   second.menuViewTrace->setChecked(false);
   second.menuViewTraceClick();  // the mark labels on
   second.RedrawWaveform();
@@ -994,13 +997,7 @@ TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownClears
   ASSERT_TRUE(second.Label_Mark1->isVisibleTo(&second));
   ASSERT_FALSE(second.StatusBar1->currentMessage().isEmpty());
 
-  ConfigRecord own;
-  BuildConfigRecord(state.config, BuildExtrasOf(state), own);
-  std::string error;
-  const std::string file = (dir / "own.QCG").string();
-  ASSERT_TRUE(WriteConfigFile(file, own, error)) << error;
-  ui.fileAnswers.push_back(file);
-  form->menuLoadConfigClick();
+  LoadOwnConfigurationFile(*form);
   ASSERT_EQ(state.display.DispValid, 0);
   // Nothing of the dropped record is left on show, and nothing draws it again.
   EXPECT_FALSE(DrawsAnything(second.Bitmap()));
