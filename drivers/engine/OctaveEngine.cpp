@@ -89,7 +89,7 @@ function __hald_load__(seq, dir, rows, cols, fs, results)
     ad = fread(fid, [rows cols], "double");
     fclose(fid);
     if (! isequal(size(ad), [rows cols]))
-      error("the data file is short");
+      error("数据文件不完整");
     endif
     assignin("base", "AD", ad);
     assignin("base", "Fs", fs);
@@ -374,7 +374,7 @@ bool OctaveEngine::Running() {
   // Reaped by someone else: the number may no longer be ours, so nothing
   // is signalled.
   if (state == ChildState::kGone) pid_ = -1;
-  Abandon("the engine has ended");
+  Abandon("引擎已结束");
   return false;
 }
 
@@ -399,7 +399,7 @@ bool OctaveEngine::Start() {
   // A command's cancel was meant for the engine it ran in, not for this one.
   ForgetCommandCancel();
   if (TakeCancel()) {
-    Fail("the start was cancelled");
+    Fail("启动已取消");
     return false;
   }
   if (Running()) return true;
@@ -424,24 +424,24 @@ bool OctaveEngine::StartChild() {
     path = ResolveProgram(program);
   }
   if (path.empty()) {
-    Fail(program + " not found: GNU Octave is not installed");
+    Fail(program + " 未找到: 没有安装 GNU Octave");
     return false;
   }
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/haldrevon-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
-    Fail(std::string("no private directory: ") + std::strerror(errno));
+    Fail(std::string("无法建立私用目录: ") + std::strerror(errno));
     return false;
   }
   dir_ = pattern;
   if (!WriteFile(dir_ + "/boot.m", kBootScript, sizeof kBootScript - 1)) {
-    Fail("the helper script could not be written");
+    Fail("辅助脚本无法写入");
     RemoveDirectory();
     return false;
   }
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-    Fail(std::string("no socket: ") + std::strerror(errno));
+    Fail(std::string("无法建立套接字: ") + std::strerror(errno));
     RemoveDirectory();
     return false;
   }
@@ -473,7 +473,7 @@ bool OctaveEngine::StartChild() {
   if (pid > 0) setpgid(pid, pid);
   close(sv[1]);
   if (pid < 0) {
-    Fail(std::string("no process: ") + std::strerror(forkError));
+    Fail(std::string("无法启动进程: ") + std::strerror(forkError));
     close(sv[0]);
     RemoveDirectory();
     return false;
@@ -487,9 +487,9 @@ bool OctaveEngine::StartChild() {
   // A child that has already ended refuses the script: the same end as one
   // that ends while it reads it.
   const bool booted = send(fd_, boot.data(), boot.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(boot.size());
-  if (!booted) Abandon("the engine has ended");
+  if (!booted) Abandon("引擎已结束");
   if (!booted || !Request("__hald_start__(%SEQ%)", kStartSeconds, reply) || !reply.ok) {
-    if (pid_ > 0) Abandon("the signal package could not be loaded");
+    if (pid_ > 0) Abandon("signal 工具包无法加载");
     // Which program it was helps whoever reads the reason.
     lastError_ = path + ": " + lastError_;
     return false;
@@ -564,7 +564,7 @@ bool OctaveEngine::Request(const std::string& call, double timeoutSeconds, Reply
     const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Abandon("the engine has gone");
+      Abandon("引擎已退出");
       return false;
     }
     sent += static_cast<size_t>(n);
@@ -595,7 +595,7 @@ bool OctaveEngine::ReadReply(int64_t sequence, double timeoutSeconds, Reply& rep
     }
     const double left = deadline - Now();
     if (left <= 0) {
-      Abandon("the engine did not answer in time");
+      Abandon("引擎未及时应答");
       return false;
     }
     // A start listens for its cancel, every other request for a command's.
@@ -605,18 +605,18 @@ bool OctaveEngine::ReadReply(int64_t sequence, double timeoutSeconds, Reply& rep
     const int r = poll(p, watched, static_cast<int>(std::min(left, 3600.0) * 1000) + 1);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      Abandon("the engine cannot be heard");
+      Abandon("引擎的输出无法读取");
       return false;
     }
     if (watched == 2 && (p[1].revents & POLLIN) != 0) {
       if (starting_) {
         // Start forgets the signal once it has returned.
-        Abandon("the start was cancelled");
+        Abandon("启动已取消");
       } else {
         // Used up here. What the engine does with the abandoned request is
         // unknown: it is ended, not asked to go on.
         ForgetCommandCancel();
-        Abandon("the command was cancelled");
+        Abandon("命令已取消");
       }
       return false;
     }
@@ -624,7 +624,7 @@ bool OctaveEngine::ReadReply(int64_t sequence, double timeoutSeconds, Reply& rep
     const ssize_t n = recv(fd_, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Abandon("the engine has ended");
+      Abandon("引擎已结束");
       return false;
     }
     pending_.append(buf, static_cast<size_t>(n));
@@ -640,7 +640,7 @@ bool OctaveEngine::SendAd(const std::vector<double>& ad, int32_t rows, int32_t c
   if (!WriteFile(dir_ + "/ad.bin", ad.data(), ad.size() * sizeof(double)) ||
       !WriteFile(dir_ + "/names.bin", nameBytes.data(), nameBytes.size()) ||
       !WriteFile(dir_ + "/units.bin", unitBytes.data(), unitBytes.size())) {
-    Fail("the data could not be written");
+    Fail("数据无法写入");
     return false;
   }
   std::string results;

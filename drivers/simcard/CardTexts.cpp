@@ -12,8 +12,12 @@ namespace simcard {
 
 namespace {
 
-constexpr std::string_view kDefaultProperty = "SimCard: simulated AD card";
-constexpr std::string_view kDefaultSettingName = "SimCard settings";
+// Card texts are GBK, as the program reads them: "SimCard: 模拟AD卡" and
+// "SimCard 设置".
+constexpr std::string_view kDefaultProperty =
+    "SimCard: \xC4\xA3\xC4\xE2"
+    "AD\xBF\xA8";
+constexpr std::string_view kDefaultSettingName = "SimCard \xC9\xE8\xD6\xC3";
 
 struct PropertyState {
   std::mutex mutex;

@@ -147,11 +147,11 @@ int ContinuousSave::Open(const ContinuousSaveContent& content, const std::string
   backupName_.clear();
 
   if (!Resolve(content.directory, fileName, fileName_)) {
-    error_ = "no usable path for the continuous file \"" + fileName + "\" in \"" + content.directory + "\"";
+    error_ = "连续存盘文件 \"" + fileName + "\" 在目录 \"" + content.directory + "\" 中没有可用的路径";
     return 0;
   }
   if (!backupName.empty() && !Resolve(content.directory, backupName, backupName_)) {
-    error_ = "no usable path for the backup \"" + backupName + "\" in \"" + content.directory + "\"";
+    error_ = "备份文件 \"" + backupName + "\" 在目录 \"" + content.directory + "\" 中没有可用的路径";
     return 0;
   }
   RecordHeaderValues values;
@@ -168,23 +168,23 @@ int ContinuousSave::Open(const ContinuousSaveContent& content, const std::string
   const auto header = MakeRecordFileHeader(values);
   // Blocks without words could not be told apart from a stopped run.
   if (!header || values.NumChn <= 0 || values.NumSamp <= 0) {
-    error_ = "the block layout cannot be saved";
+    error_ = "数据块的格式无法保存";
     return 0;
   }
   header_ = *header;
   if (!Trailer(content.comment, comment_) || !Trailer(content.backupComment, backupComment_)) {
-    error_ = "the comment is too long";
+    error_ = "说明文字过长";
     return 0;
   }
 
   file_ = ::open(fileName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file_ < 0) {
-    error_ = SystemError("cannot create " + fileName_);
+    error_ = SystemError("无法建立 " + fileName_);
     return 0;
   }
   if (!WriteAt(file_, &header_, sizeof header_, 0) ||
       !WriteAt(file_, &content.config, sizeof content.config, kRecordFileHeaderBytes)) {
-    error_ = SystemError("cannot write " + fileName_);
+    error_ = SystemError("无法写入 " + fileName_);
     CloseFiles();
     return 0;
   }
@@ -194,7 +194,7 @@ int ContinuousSave::Open(const ContinuousSaveContent& content, const std::string
     backupFile_ = ::open(backupName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (backupFile_ < 0 || !WriteAt(backupFile_, &content.config, sizeof content.config, kRecordFileHeaderBytes) ||
         !WriteBackupEnd(0)) {
-      error_ = SystemError("cannot create " + backupName_);
+      error_ = SystemError("无法建立 " + backupName_);
       CloseFiles();
       return 0;
     }
@@ -208,16 +208,16 @@ int ContinuousSave::Append(std::span<const uint16_t> block, int32_t numChn, int3
   // A block of another layout would make the whole file unreadable.
   if (numChn != header_.NumChn || numSamp != header_.NumSamp ||
       block.size() < 1 + static_cast<uint64_t>(numChn) * static_cast<uint64_t>(numSamp)) {
-    Fail("a block of another layout was given");
+    Fail("收到了格式不同的数据块");
     return 0;
   }
   // The header counts the data in 32 bits; a block past that is refused, not wrapped.
   if (DataEnd(blocksWritten_ + 1) - kRecordFileDataOffset > uint64_t{std::numeric_limits<int32_t>::max()}) {
-    Fail("the continuous file is full");
+    Fail("连续存盘文件已满");
     return 0;
   }
   if (!WriteAt(file_, block.data() + 1, BlockBytes(), DataEnd(blocksWritten_))) {
-    Fail(SystemError("cannot write " + fileName_));
+    Fail(SystemError("无法写入 " + fileName_));
     return 0;
   }
   ++blocksWritten_;
@@ -251,7 +251,7 @@ int ContinuousSave::Close() {
   const bool backupClosed = backup < 0 || ::close(backup) == 0;
   if (::close(fd) != 0 || !backupClosed) {
     failed_ = true;
-    error_ = SystemError("cannot close " + fileName_);
+    error_ = SystemError("无法关闭 " + fileName_);
     return 0;
   }
   return 1;
@@ -261,14 +261,14 @@ int ContinuousSave::Close() {
 bool ContinuousSave::Finish() {
   const uint64_t end = DataEnd(blocksWritten_);
   if (!WriteAt(file_, comment_.data(), comment_.size(), end) || !Sync(file_)) {
-    Fail(SystemError("cannot finish " + fileName_));
+    Fail(SystemError("无法完成 " + fileName_));
     return false;
   }
   header_.BlockCount = blocksWritten_;
   header_.DataBytes = static_cast<int32_t>(end - kRecordFileDataOffset);
   header_.DataGap = dataGap_;
   if (!WriteAt(file_, &header_, sizeof header_, 0) || !Sync(file_)) {
-    Fail(SystemError("cannot finish " + fileName_));
+    Fail(SystemError("无法完成 " + fileName_));
     return false;
   }
   return true;
@@ -285,7 +285,7 @@ bool ContinuousSave::CopyToBackup(int32_t maxBlocks) {
   for (uint64_t at = from; at < to;) {
     const uint64_t chunk = std::min<uint64_t>(copyBuffer_.size(), to - at);
     if (!ReadAt(file_, copyBuffer_.data(), chunk, at) || !WriteAt(backupFile_, copyBuffer_.data(), chunk, at)) {
-      Fail(SystemError("cannot copy to " + backupName_));
+      Fail(SystemError("无法复制到 " + backupName_));
       return false;
     }
     at += chunk;
@@ -294,7 +294,7 @@ bool ContinuousSave::CopyToBackup(int32_t maxBlocks) {
   if (copyNext_ < copyTarget_) return true;
   Reached(BackupCopyStep::BlocksCopied);
   if (!WriteBackupEnd(copyTarget_)) {
-    Fail(SystemError("cannot finish " + backupName_));
+    Fail(SystemError("无法完成 " + backupName_));
     return false;
   }
   blocksCopied_ = copyTarget_;
@@ -312,7 +312,7 @@ bool ContinuousSave::KeepRecordValid() {
   header.DataBytes = static_cast<int32_t>(end - kRecordFileDataOffset);
   header.DataGap = dataGap_;
   if (!WriteAt(file_, comment_.data(), comment_.size(), end) || !WriteAt(file_, &header, sizeof header, 0)) {
-    Fail(SystemError("cannot write " + fileName_));
+    Fail(SystemError("无法写入 " + fileName_));
     return false;
   }
   return true;

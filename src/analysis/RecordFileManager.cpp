@@ -198,19 +198,19 @@ RepairOutcome RepairRecordFile(const std::string& source) {
     return out;
   };
   platform::ReadOnlyFile file;
-  if (!file.Open(source)) return failRead("the file cannot be opened");
-  if (file.Size() < kRecordFileDataOffset) return refuse("shorter than header and configuration");
+  if (!file.Open(source)) return failRead("文件无法打开");
+  if (file.Size() < kRecordFileDataOffset) return refuse("文件短于文件头与配置");
 
   RecordFileHeader header{};
   std::string bytes;
-  if (!file.ReadAt(0, &header, sizeof header)) return failRead("the header cannot be read");
-  if (header.NumChn < 1 || header.NumSamp < 1) return refuse("block size 0");
+  if (!file.ReadAt(0, &header, sizeof header)) return failRead("文件头无法读取");
+  if (header.NumChn < 1 || header.NumSamp < 1) return refuse("数据块大小为0");
   const uint64_t blockBytes =
       uint64_t{static_cast<uint32_t>(header.NumChn)} * static_cast<uint32_t>(header.NumSamp) * 2;
   uint64_t blocks = (file.Size() - kRecordFileDataOffset) / blockBytes;
   // DataBytes is 32-bit: what it cannot count is not kept.
   blocks = std::min<uint64_t>(blocks, static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) / blockBytes);
-  if (blocks == 0) return refuse("not one whole block");
+  if (blocks == 0) return refuse("没有一个完整的数据块");
   const uint64_t dataBytes = blocks * blockBytes;
 
   header.HeaderSize = kRecordFileHeaderBytes;
@@ -222,11 +222,11 @@ RepairOutcome RepairRecordFile(const std::string& source) {
   try {
     bytes.resize(kRecordFileDataOffset + dataBytes);
   } catch (const std::bad_alloc&) {
-    return failRead("not enough memory for the copy");
+    return failRead("内存不足,无法复制");
   }
   std::memcpy(bytes.data(), &header, sizeof header);
   if (!file.ReadAt(kRecordFileHeaderBytes, bytes.data() + kRecordFileHeaderBytes, kConfigBytes + dataBytes)) {
-    return failRead("the samples cannot be read");
+    return failRead("采样数据无法读取");
   }
   bytes.append(reinterpret_cast<const char*>(&commentLength), sizeof commentLength);
   bytes += comment;
@@ -247,11 +247,11 @@ bool WriteRecordUserText(const std::string& path, const RecordFileHeader& checke
                          std::string& error) {
   const std::string gbk = platform::Utf8ToGbk(utf8Text);
   if (gbk.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    error = "the text is too long";
+    error = "文字过长";
     return false;
   }
   if (checkedHeader.DataBytes < 0) {
-    error = "the file was not checked";
+    error = "文件未经检查";
     return false;
   }
   // Not blocking on a FIFO put in the file's place.
@@ -267,17 +267,17 @@ bool WriteRecordUserText(const std::string& path, const RecordFileHeader& checke
   };
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(ErrnoText(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  if (!S_ISREG(st.st_mode)) return fail("不是普通文件");
 
   RecordFileHeader found{};
   if (::pread(fd, &found, sizeof found, 0) != static_cast<ssize_t>(sizeof found) ||
       std::memcmp(&found, &checkedHeader, sizeof found) != 0) {
-    return fail("the file has changed since it was checked");
+    return fail("文件在检查之后已被改动");
   }
   const uint64_t commentAt = kRecordFileDataOffset + static_cast<uint64_t>(checkedHeader.DataBytes);
   // A file cut short since the check would get a hole of zeros that passes
   // for samples.
-  if (static_cast<uint64_t>(st.st_size) < commentAt) return fail("the file has changed since it was checked");
+  if (static_cast<uint64_t>(st.st_size) < commentAt) return fail("文件在检查之后已被改动");
   const uint32_t length = static_cast<uint32_t>(gbk.size());
   std::string trailer(reinterpret_cast<const char*>(&length), sizeof length);
   trailer += gbk;

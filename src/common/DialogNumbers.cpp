@@ -96,16 +96,14 @@ std::string ShownReal(double value, std::string_view fixedText) {
   return ExactRealText(value);
 }
 
-std::string NotAnIntegerMessage(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid integer value";
-}
+std::string NotAnIntegerMessage(std::string_view text) { return "'" + std::string(text) + "' 不是有效的整数值"; }
 
 std::string FieldNotAnIntegerMessage(std::string_view field, std::string_view text) {
   return std::string(field) + ": " + NotAnIntegerMessage(text);
 }
 
 std::string FieldNotANumberMessage(std::string_view field, std::string_view text) {
-  return std::string(field) + ": '" + std::string(text) + "' is not a valid floating point value";
+  return std::string(field) + ": '" + std::string(text) + "' 不是有效的浮点数值";
 }
 
 }  // namespace quelvar

@@ -33,10 +33,10 @@ std::string ExactRealText(double value);
 // Caption of the messages that refuse a text which is not a number.
 inline constexpr const char* kNotANumberCaption = "Quelvar";
 
-// "'text' is not a valid integer value": stops OK at a field without a
+// "'text' 不是有效的整数值": stops OK at a field without a
 // default (a number is all such a field can hold).
 std::string NotAnIntegerMessage(std::string_view text);
-// "<field>: 'text' is not a valid integer value" and the floating point form.
+// "<field>: 'text' 不是有效的整数值" and the floating point form.
 std::string FieldNotAnIntegerMessage(std::string_view field, std::string_view text);
 std::string FieldNotANumberMessage(std::string_view field, std::string_view text);
 

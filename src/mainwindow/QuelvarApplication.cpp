@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/TerminationSignals.h"
+#include "platform/qt/ToolkitTranslations.h"
 
 namespace quelvar {
 
@@ -18,15 +20,19 @@ QuelvarApplication::QuelvarApplication(int& argc, char** argv) : QApplication(ar
   // Closing the main window ends the program even while another window (the
   // about box, a panel) is still shown; the caller wires that up.
   setQuitOnLastWindowClosed(false);
+  platform::InstallToolkitTranslations(*this);
 }
 
 bool QuelvarApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
+  } catch (const std::bad_alloc&) {
+    // Its own text ("std::bad_alloc") tells a user nothing.
+    ShowError("内存不足");
   } catch (const std::exception& e) {
     ShowError(e.what());
   } catch (...) {
-    ShowError("Unknown error");
+    ShowError("未知错误");
   }
   return false;
 }

@@ -26,8 +26,10 @@ void Reached(AtomicWriteStep step) {
   if (g_hook) g_hook(step);
 }
 
-bool Fail(std::string& error, const std::string& what, const std::filesystem::path& path, int err) {
-  error = what + " " + path.string() + " (" + std::strerror(err) + ")";
+// "<what> <path><after> (<system's text>)".
+bool Fail(std::string& error, const std::string& what, const std::filesystem::path& path, int err,
+          const std::string& after = {}) {
+  error = what + " " + path.string() + after + " (" + std::strerror(err) + ")";
   return false;
 }
 
@@ -49,11 +51,11 @@ bool SyncDirectoryOf(const std::filesystem::path& file, std::string& error) {
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Fail(error, "cannot open directory", dir, errno);
+  if (fd < 0) return Fail(error, "无法打开目录", dir, errno);
   const bool synced = ::fsync(fd) == 0;
   const int err = errno;
   ::close(fd);
-  return synced || Fail(error, "cannot sync directory", dir, err);
+  return synced || Fail(error, "无法同步目录", dir, err);
 }
 
 // Writes, syncs and closes the open temporary file.
@@ -61,13 +63,13 @@ bool WriteSyncClose(int fd, const std::filesystem::path& temp, std::span<const s
                     std::string& error) {
   bool ok = true;
   for (const std::string_view buffer : buffers) {
-    ok = ok && (WriteAll(fd, buffer) || Fail(error, "cannot write", temp, errno));
+    ok = ok && (WriteAll(fd, buffer) || Fail(error, "无法写入", temp, errno));
   }
   if (ok) Reached(AtomicWriteStep::TempWritten);
-  ok = ok && (::fsync(fd) == 0 || Fail(error, "cannot sync", temp, errno));
+  ok = ok && (::fsync(fd) == 0 || Fail(error, "无法同步", temp, errno));
   // close() can report a delayed write error too.
   const bool closed = ::close(fd) == 0;
-  ok = ok && (closed || Fail(error, "cannot close", temp, errno));
+  ok = ok && (closed || Fail(error, "无法关闭", temp, errno));
   if (ok) Reached(AtomicWriteStep::TempSynced);
   return ok;
 }
@@ -77,7 +79,7 @@ bool WriteSyncClose(int fd, const std::filesystem::path& temp, std::span<const s
 bool FinishAtomicWrite(int fd, const std::filesystem::path& temp, const std::filesystem::path& target,
                        std::string_view data, std::string& error) {
   bool ok = WriteSyncClose(fd, temp, std::span(&data, 1), error);
-  ok = ok && (::rename(temp.c_str(), target.c_str()) == 0 || Fail(error, "cannot replace", target, errno));
+  ok = ok && (::rename(temp.c_str(), target.c_str()) == 0 || Fail(error, "无法替换", target, errno));
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -96,11 +98,11 @@ int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path&
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
-      Fail(error, "cannot create a temporary file beside", target, errno);
+      Fail(error, "无法建立", target, errno, " 的临时文件");
       return -1;
     }
   }
-  Fail(error, "cannot create a temporary file beside", target, EEXIST);
+  Fail(error, "无法建立", target, EEXIST, " 的临时文件");
   return -1;
 }
 
@@ -164,7 +166,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view d
   std::filesystem::path temp = target;
   temp += ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Fail(error, "cannot create", temp, errno);
+  if (fd < 0) return Fail(error, "无法建立", temp, errno);
   return FinishAtomicWrite(fd, temp, target, data, error);
 }
 
@@ -178,7 +180,7 @@ bool WriteUserFileAtomically(const std::filesystem::path& target, std::string_vi
 bool CreateFileAtomically(const std::filesystem::path& directory, const std::function<std::string(int)>& nameAt,
                           int names, std::span<const std::string_view> buffers, std::string& published,
                           std::string& error) {
-  if (names <= 0) return Fail(error, "no name given for a file in", directory, EINVAL);
+  if (names <= 0) return Fail(error, "未给出文件名,目录", directory, EINVAL);
   std::filesystem::path temp;
   const int fd = CreateUniqueTemp(directory / nameAt(0), temp, error);
   if (fd < 0) return false;
@@ -193,14 +195,14 @@ bool CreateFileAtomically(const std::filesystem::path& directory, const std::fun
     if (err == EEXIST) continue;
     if (err != 0) {
       ::unlink(temp.c_str());
-      return Fail(error, "cannot create", target, err);
+      return Fail(error, "无法建立", target, err);
     }
     Reached(AtomicWriteStep::Renamed);
     published = std::move(name);
     return SyncDirectoryOf(target, error);
   }
   ::unlink(temp.c_str());
-  return Fail(error, "no free name among " + std::to_string(names) + " tried from", directory / nameAt(0), EEXIST);
+  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用,首个为", directory / nameAt(0), EEXIST);
 }
 
 namespace {
@@ -239,13 +241,13 @@ void StreamedUserFile::Write(std::string_view piece) {
 }
 
 bool StreamedUserFile::Commit(std::string& error) {
-  if (fd_ < 0) return Fail(error, "cannot create", target_, failed_ ? EIO : EBADF);
+  if (fd_ < 0) return Fail(error, "无法建立", target_, failed_ ? EIO : EBADF);
   const bool written = Flush();
   const int fd = std::exchange(fd_, -1);
   if (!written) {
     ::close(fd);
     ::unlink(temp_.c_str());
-    return Fail(error, "cannot write", temp_, errno_);
+    return Fail(error, "无法写入", temp_, errno_);
   }
   return FinishAtomicWrite(fd, temp_, target_, {}, error);
 }
@@ -253,7 +255,7 @@ bool StreamedUserFile::Commit(std::string& error) {
 bool RemoveFileDurably(const std::filesystem::path& target, std::string& error) {
   if (::unlink(target.c_str()) != 0) {
     if (errno == ENOENT) return true;
-    return Fail(error, "cannot remove", target, errno);
+    return Fail(error, "无法删除", target, errno);
   }
   return SyncDirectoryOf(target, error);
 }

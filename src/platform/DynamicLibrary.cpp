@@ -73,7 +73,7 @@ bool DynamicLibrary::Load(std::string_view name) {
     }
     if (const char* e = dlerror()) error_ = e;
   }
-  if (error_.empty()) error_ = std::string(name) + ": library not found";
+  if (error_.empty()) error_ = std::string(name) + ": 找不到此库";
   return false;
 }
 

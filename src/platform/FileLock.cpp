@@ -12,7 +12,7 @@ namespace quelvar::platform {
 FileLock::FileLock(const std::filesystem::path& path, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
-    error = "cannot open lock file " + path.string() + " (" + std::strerror(errno) + ")";
+    error = "无法打开锁文件 " + path.string() + " (" + std::strerror(errno) + ")";
     return;
   }
   int rc = 0;
@@ -20,7 +20,7 @@ FileLock::FileLock(const std::filesystem::path& path, std::string& error) {
     rc = ::flock(fd, LOCK_EX);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    error = "cannot lock " + path.string() + " (" + std::strerror(errno) + ")";
+    error = "无法加锁 " + path.string() + " (" + std::strerror(errno) + ")";
     ::close(fd);
     return;
   }

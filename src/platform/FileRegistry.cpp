@@ -39,14 +39,14 @@ void FileRegistry::LoadTree(AppTree& tree) {
         return;
       }
       tree.root.Clear();
-      trouble = "is damaged (" + error + ")";
+      trouble = "已损坏(" + error + ")";
       break;
     }
     case TreeFileText::Status::TooLarge:
-      trouble = "is damaged (larger than " + std::to_string(kMaxRegistryFileSize >> 20) + " MiB)";
+      trouble = "已损坏(大于 " + std::to_string(kMaxRegistryFileSize >> 20) + " MiB)";
       break;
     case TreeFileText::Status::Unreadable:
-      trouble = "cannot be read (" + read.error + ")";
+      trouble = "无法读取(" + read.error + ")";
       break;
   }
   // Keep the damaged file for a look later, out of the way of the next save. The lock is
@@ -54,17 +54,17 @@ void FileRegistry::LoadTree(AppTree& tree) {
   std::string error;
   FileLock lock(TreeLockPath(softwareDir_, *found), error);
   if (const auto aside = SetAside(file, error)) {
-    AddProblem("registry file " + file.string() + " " + trouble + "; kept as " + aside->string() + ", using defaults");
+    AddProblem("设置文件 " + file.string() + " " + trouble + "; 已另存为 " + aside->string() + ", 使用默认设置");
     return;
   }
   stored.name = *found;
   stored.blocked = true;
-  AddProblem("registry file " + file.string() + " " + trouble + "; it could not be kept aside (" + error +
-             "), so it is left as it is and changes to " + *found + " will not be saved; using defaults");
+  AddProblem("设置文件 " + file.string() + " " + trouble + "; 无法另存(" + error + "), 故保持原样, 对 " + *found +
+             " 的修改将不会保存; 使用默认设置");
 }
 
 bool FileRegistry::SaveProblem(const AppTree& tree, const std::string& why) {
-  AddProblem("registry tree " + tree.name + " is not saved: " + why);
+  AddProblem("设置 " + tree.name + " 未保存: " + why);
   return false;
 }
 
@@ -78,8 +78,7 @@ bool FileRegistry::RemoveStoredFile(StoredFile& stored, std::string& error) {
 bool FileRegistry::SaveTree(AppTree& tree) {
   StoredFile& stored = files_[FoldCase(tree.name)];
   if (stored.blocked) {
-    return SaveProblem(
-        tree, "its damaged file " + TreeFilePath(softwareDir_, stored.name).string() + " could not be kept aside");
+    return SaveProblem(tree, "其损坏的文件 " + TreeFilePath(softwareDir_, stored.name).string() + " 无法另存");
   }
   std::string error;
   if (!tree.exists) {
@@ -87,11 +86,11 @@ bool FileRegistry::SaveTree(AppTree& tree) {
   }
   const std::string text = FormatRegFile(tree.name, tree.root);
   if (text.size() > kMaxRegistryFileSize) {
-    return SaveProblem(tree, "it would be larger than " + std::to_string(kMaxRegistryFileSize >> 20) + " MiB");
+    return SaveProblem(tree, "它将大于 " + std::to_string(kMaxRegistryFileSize >> 20) + " MiB");
   }
   std::error_code ec;
   std::filesystem::create_directories(softwareDir_, ec);
-  if (ec) return SaveProblem(tree, "cannot create " + softwareDir_.string() + " (" + ec.message() + ")");
+  if (ec) return SaveProblem(tree, "无法建立 " + softwareDir_.string() + " (" + ec.message() + ")");
   {
     FileLock lock(TreeLockPath(softwareDir_, tree.name), error);
     if (!lock.Held() || !WriteFileAtomically(TreeFilePath(softwareDir_, tree.name), text, error)) {

@@ -127,7 +127,7 @@ int HexDigit(char c) {
 // Reads a quoted text at the start of `line` and removes it from `line`.
 std::optional<std::string> TakeQuoted(std::string_view& line, Failure& failure) {
   if (line.empty() || line.front() != '"') {
-    failure.what = "expected a quoted name or text";
+    failure.what = "此处应为带引号的名称或文字";
     return std::nullopt;
   }
   std::string text;
@@ -138,31 +138,31 @@ std::optional<std::string> TakeQuoted(std::string_view& line, Failure& failure) 
       return text;
     }
     if (static_cast<unsigned char>(c) < 0x20) {
-      failure.what = "control character in quoted text";
+      failure.what = "引号内的文字含控制字符";
       return std::nullopt;
     }
     if (c == '\\') {
       if (++i == line.size() || (line[i] != '\\' && line[i] != '"')) {
-        failure.what = "bad escape in quoted text";
+        failure.what = "引号内的转义字符有误";
         return std::nullopt;
       }
     }
     text += line[i];
   }
-  failure.what = "unterminated quoted text";
+  failure.what = "引号未结束";
   return std::nullopt;
 }
 
 std::optional<std::uint32_t> ParseDword(std::string_view digits, Failure& failure) {
   std::uint32_t value = 0;
   if (digits.size() != 8) {
-    failure.what = "bad dword value";
+    failure.what = "dword 值有误";
     return std::nullopt;
   }
   for (char c : digits) {
     const int d = HexDigit(c);
     if (d < 0) {
-      failure.what = "bad dword value";
+      failure.what = "dword 值有误";
       return std::nullopt;
     }
     value = (value << 4) | static_cast<std::uint32_t>(d);
@@ -179,7 +179,7 @@ std::optional<std::string> ParseHexList(std::string_view list, Failure& failure)
     const int high = item.size() == 2 ? HexDigit(item[0]) : -1;
     const int low = item.size() == 2 ? HexDigit(item[1]) : -1;
     if (high < 0 || low < 0) {
-      failure.what = "bad hex byte";
+      failure.what = "十六进制字节有误";
       return std::nullopt;
     }
     bytes += static_cast<char>((high << 4) | low);
@@ -195,7 +195,7 @@ std::optional<std::string> CollectHexList(std::string_view first, Lines& lines, 
     list.pop_back();
     const auto next = lines.Next();
     if (!next) {
-      failure.what = "hex list continues past the end of the file";
+      failure.what = "十六进制列表超出了文件末尾";
       return std::nullopt;
     }
     const auto start = next->find_first_not_of(" \t");
@@ -212,7 +212,7 @@ std::optional<RegistryValue> ParseData(std::string_view data, Lines& lines, Fail
     auto text = TakeQuoted(data, failure);
     if (!text) return std::nullopt;
     if (!data.empty()) {
-      failure.what = "text after the closing quote";
+      failure.what = "右引号之后还有文字";
       return std::nullopt;
     }
     return RegistryValue(std::move(*text));
@@ -224,7 +224,7 @@ std::optional<RegistryValue> ParseData(std::string_view data, Lines& lines, Fail
   }
   const bool isString = data.starts_with(kHexString);
   if (!isString && !data.starts_with(kHex)) {
-    failure.what = "unknown value type";
+    failure.what = "未知的值类型";
     return std::nullopt;
   }
   const auto list = CollectHexList(data.substr(isString ? kHexString.size() : kHex.size()), lines, failure);
@@ -240,17 +240,17 @@ std::optional<RegistryValue> ParseData(std::string_view data, Lines& lines, Fail
 
 RegistryNode* ParseSection(std::string_view line, std::string_view treeName, RegistryNode& root, Failure& failure) {
   if (line.size() < 2 || line.back() != ']') {
-    failure.what = "bad section line";
+    failure.what = "节行有误";
     return nullptr;
   }
   const auto names = SplitKeyPath(line.substr(1, line.size() - 2));
   if (!names) {
-    failure.what = "bad key name";
+    failure.what = "键名有误";
     return nullptr;
   }
   if (names->size() < 3 || !EqualsNoCase((*names)[0], kRootKey) || !EqualsNoCase((*names)[1], kSoftware) ||
       !EqualsNoCase((*names)[2], treeName)) {
-    failure.what = "section outside this tree";
+    failure.what = "节不在本树之内";
     return nullptr;
   }
   RegistryNode* node = &root;
@@ -265,11 +265,11 @@ bool ParseValueLine(std::string_view line, RegistryNode& key, Lines& lines, Fail
   auto name = TakeQuoted(line, failure);
   if (!name) return false;
   if (!IsValidValueName(*name)) {
-    failure.what = "bad value name";
+    failure.what = "值名有误";
     return false;
   }
   if (line.empty() || line.front() != '=') {
-    failure.what = "expected = after the value name";
+    failure.what = "值名之后应为 =";
     return false;
   }
   line.remove_prefix(1);
@@ -299,7 +299,7 @@ bool ParseRegFile(std::string_view text, std::string_view treeName, RegistryNode
   Failure failure;
   const auto header = lines.Next();
   if (!header || *header != kHeader) {
-    error = "line 1: the first line is not " + std::string(kHeader);
+    error = "第 1 行: 首行不是 " + std::string(kHeader);
     return false;
   }
   RegistryNode* key = nullptr;
@@ -313,17 +313,17 @@ bool ParseRegFile(std::string_view text, std::string_view treeName, RegistryNode
       ok = key != nullptr;
     } else if (line->front() == '"') {
       if (!key) {
-        failure.what = "value before any section";
+        failure.what = "值出现在任何节之前";
         ok = false;
       } else {
         ok = ParseValueLine(*line, *key, lines, failure);
       }
     } else {
-      failure.what = "unexpected line";
+      failure.what = "无法识别的行";
       ok = false;
     }
     if (!ok) {
-      error = "line " + std::to_string(number) + ": " + failure.what;
+      error = "第 " + std::to_string(number) + " 行: " + failure.what;
       return false;
     }
   }

@@ -81,7 +81,7 @@ TreeFileText ReadTreeFile(const std::filesystem::path& file, std::size_t limit) 
     result.error = ErrnoText(errno);
   } else if (!S_ISREG(info.st_mode)) {
     result.status = TreeFileText::Status::Unreadable;
-    result.error = "not a regular file";
+    result.error = "不是普通文件";
   } else if (static_cast<std::uintmax_t>(info.st_size) > limit) {
     result.status = TreeFileText::Status::TooLarge;
   } else {
@@ -116,16 +116,16 @@ std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file,
     struct stat info {};
     if (::lstat(aside.c_str(), &info) == 0) continue;
     if (errno != ENOENT) {
-      error = "cannot check " + aside.string() + " (" + ErrnoText(errno) + ")";
+      error = "无法检查 " + aside.string() + " (" + ErrnoText(errno) + ")";
       return std::nullopt;
     }
     if (::rename(file.c_str(), aside.c_str()) != 0) {
-      error = "cannot rename it to " + aside.string() + " (" + ErrnoText(errno) + ")";
+      error = "无法改名为 " + aside.string() + " (" + ErrnoText(errno) + ")";
       return std::nullopt;
     }
     return aside;
   }
-  error = "all names up to " + file.string() + ".bad" + std::to_string(kMaxAsideNumber) + " are taken";
+  error = "直到 " + file.string() + ".bad" + std::to_string(kMaxAsideNumber) + " 的名称均已被占用";
   return std::nullopt;
 }
 

@@ -100,13 +100,13 @@ struct RecordFileParts {
 bool PartsOf(const RecordPackage& package, RecordFileParts& parts, std::string& error) {
   const RecordFileHeader& header = package.header;
   if (header.DataBytes < 0 || package.samples.size() * 2 != static_cast<uint64_t>(header.DataBytes)) {
-    error = "the record's samples (" + std::to_string(package.samples.size() * 2) +
-            " bytes) do not match its header (" + std::to_string(header.DataBytes) + " bytes)";
+    error = "记录的采样数据(" + std::to_string(package.samples.size() * 2) + " 字节)与其文件头(" +
+            std::to_string(header.DataBytes) + " 字节)不符";
     return false;
   }
   parts.comment = platform::Utf8ToGbk(package.comment);
   if (parts.comment.size() > std::numeric_limits<uint32_t>::max()) {
-    error = "the record's comment is too long";
+    error = "记录的说明过长";
     return false;
   }
   parts.commentBytes = static_cast<uint32_t>(parts.comment.size());
@@ -126,7 +126,7 @@ WriteResult WriteRecordFile(const std::string& directory, RecordPackage package)
   // A relative path would name whatever the current directory is when the
   // thread gets to it.
   if (directory.empty() || directory.front() != '/') {
-    return Failed("the record directory is not an absolute path: \"" + directory + "\"");
+    return Failed("记录目录不是绝对路径: \"" + directory + "\"");
   }
   const RecordFileHeader& header = package.header;
   RecordFileParts parts;
@@ -139,7 +139,6 @@ WriteResult WriteRecordFile(const std::string& directory, RecordPackage package)
   WriteResult result;
   result.ok =
       platform::CreateFileAtomically(directory, nameAt, kRecordFileNameTries, buffers, result.fileName, result.error);
-  if (!result.ok) result.error = "the record file was not written: " + result.error;
   return result;
 }
 
@@ -152,7 +151,6 @@ WriteResult WriteRecordFileAs(const std::string& path, const RecordPackage& pack
   WriteResult result;
   result.fileName = std::filesystem::path(path).filename().string();
   result.ok = platform::WriteUserFileAtomically(path, bytes, result.error);
-  if (!result.ok) result.error = "the record file was not written: " + result.error;
   return result;
 }
 

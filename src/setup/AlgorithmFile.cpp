@@ -73,7 +73,7 @@ const char* AlgorithmFileMessage(AlgorithmFileStatus status) {
 
 bool WriteAlgorithmFile(const std::string& path, std::span<const AlgorithmConfig> records, std::string& error) {
   if (records.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-    error = "too many algorithms for " + path;
+    error = "算法过多,无法写入 " + path;
     return false;
   }
   const auto count = static_cast<int32_t>(records.size());

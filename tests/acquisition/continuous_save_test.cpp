@@ -315,7 +315,7 @@ TEST(ContinuousSaving, AFailedAppendIsLoggedOnceAndTheStopReportsWhereItFailed) 
   state.config.NumSamp = 2;
   for (int n = 0; n < 3; ++n) AppendContinuousBlock(state, saver, runLog);
   // The line says why, so an unattended station's log explains the stop.
-  EXPECT_EQ(log, std::vector<std::string>{"\r\n连续记录到 1 块时失败！a block of another layout was given"});
+  EXPECT_EQ(log, std::vector<std::string>{"\r\n连续记录到 1 块时失败！收到了格式不同的数据块"});
   EXPECT_EQ(CloseContinuousSaving(saver), "连续存盘失败于块1");
   ExpectHolds(dir.File("run.dat"), 1, 2, 3, nullptr);
 }

@@ -359,14 +359,13 @@ TEST_P(EngineStartReasonTest, AFailedStartShowsTheLibrarysReason) {
   EXPECT_EQ(statuses.back(), "MATLAB已启动,请先送AD结果给MATLAB.");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reasons, EngineStartReasonTest,
-    ::testing::Values(ReasonCase{"Named", true, "octave-cli not found: GNU Octave is not installed",
-                                 "启动MATLAB失败: octave-cli not found: GNU Octave is not installed"},
-                      ReasonCase{"Empty", true, "", "启动MATLAB失败"},
-                      ReasonCase{"NoText", true, nullptr, "启动MATLAB失败"},
-                      ReasonCase{"NoEntry", false, nullptr, "启动MATLAB失败"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reasons, EngineStartReasonTest,
+                         ::testing::Values(ReasonCase{"Named", true, "octave-cli 未找到: 没有安装 GNU Octave",
+                                                      "启动MATLAB失败: octave-cli 未找到: 没有安装 GNU Octave"},
+                                           ReasonCase{"Empty", true, "", "启动MATLAB失败"},
+                                           ReasonCase{"NoText", true, nullptr, "启动MATLAB失败"},
+                                           ReasonCase{"NoEntry", false, nullptr, "启动MATLAB失败"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a start on a worker thread ----
 
@@ -411,7 +410,7 @@ void BlockingClose() {
   const std::lock_guard lock(blocking->mutex);
   ++blocking->closes;
 }
-const char* BlockingLastError() { return "the start was cancelled"; }
+const char* BlockingLastError() { return "启动已取消"; }
 
 class EngineStarterTest : public ::testing::Test {
  protected:
@@ -840,15 +839,13 @@ TEST_P(EngineLostTest, AFailedCallOfAnEngineThatWentClosesItAndGivesTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, EngineLostTest,
-    ::testing::Values(LostCase{"TheSendAlone", true, A::kPowerDensity, 0, 1, "the engine did not answer in time",
-                               EngineOutcome::kNotSent, 0,
-                               "MATLAB已关闭,请重新启动MATLAB. 原因: the engine did not answer in time"},
-                      LostCase{"TheAnalysissSend", false, A::kCoherence, 0, 1, "the engine has ended",
-                               EngineOutcome::kNotSent, 0, "MATLAB已关闭,请重新启动MATLAB. 原因: the engine has ended"},
+    ::testing::Values(LostCase{"TheSendAlone", true, A::kPowerDensity, 0, 1, "引擎未及时应答", EngineOutcome::kNotSent,
+                               0, "MATLAB已关闭,请重新启动MATLAB. 原因: 引擎未及时应答"},
+                      LostCase{"TheAnalysissSend", false, A::kCoherence, 0, 1, "引擎已结束", EngineOutcome::kNotSent, 0,
+                               "MATLAB已关闭,请重新启动MATLAB. 原因: 引擎已结束"},
                       // The correlation's plot command is not sent after its command failed so.
-                      LostCase{"ACommandTheEngineDraws", false, A::kAutoCorrelation, 1, 0,
-                               "the engine did not answer in time", EngineOutcome::kDrawn, 1,
-                               "MATLAB已关闭,请重新启动MATLAB. 原因: the engine did not answer in time"},
+                      LostCase{"ACommandTheEngineDraws", false, A::kAutoCorrelation, 1, 0, "引擎未及时应答",
+                               EngineOutcome::kDrawn, 1, "MATLAB已关闭,请重新启动MATLAB. 原因: 引擎未及时应答"},
                       // No older form of the power density follows.
                       LostCase{"ACommandWhoseResultIsFetched", false, A::kPowerDensity, 1, 1, nullptr,
                                EngineOutcome::kFailed, 1, "MATLAB已关闭,请重新启动MATLAB."}),

@@ -744,10 +744,12 @@ TEST_P(FormMatEngFailedStartTest, ThePanelShowsTheLibrarysReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FormMatEngFailedStartTest,
-    ::testing::Values(
-        FailedStartCase{"NotInstalled", "/nonexistent/octave-cli",
-                        "启动MATLAB失败: /nonexistent/octave-cli not found: GNU Octave is not installed", true},
-        FailedStartCase{"EndsAtOnce", "/bin/false", "启动MATLAB失败: /bin/false: the engine has ended", false}),
+    ::testing::Values(  // A long path: the reason needs more than one line.
+        FailedStartCase{"NotInstalled", "/nonexistent/opt/engines/gnu-octave/current/bin/octave-cli",
+                        "启动MATLAB失败: /nonexistent/opt/engines/gnu-octave/current/bin/octave-cli 未找到: "
+                        "没有安装 GNU Octave",
+                        true},
+        FailedStartCase{"EndsAtOnce", "/bin/false", "启动MATLAB失败: /bin/false: 引擎已结束", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormMatEngOctaveTest, APowerDensityIsHandedToTheResultWindow) {
@@ -805,7 +807,7 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   panel->ButtonPSD->click();
   WaitForCalls();
   // The panel shows the engine closed, with the library's reason.
-  EXPECT_EQ(Status(), "MATLAB已关闭,请重新启动MATLAB. 原因: the engine has ended");
+  EXPECT_EQ(Status(), "MATLAB已关闭,请重新启动MATLAB. 原因: 引擎已结束");
   EXPECT_EQ(panel->Session.EngineStarted, 0);
   EXPECT_EQ(panel->Session.EngineDataSent, 0);
   EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
@@ -874,7 +876,7 @@ TEST_P(FormMatEngHungEngineTest, ACallThatTimesOutLeavesThePanelNotStartedWithTh
   if (GetParam().direct) panel->CheckBoxDirectDisp->click();
   panel->ButtonPSD->click();
   WaitForCalls();
-  const std::string lost = "MATLAB已关闭,请重新启动MATLAB. 原因: the engine did not answer in time";
+  const std::string lost = "MATLAB已关闭,请重新启动MATLAB. 原因: 引擎未及时应答";
   EXPECT_EQ(Status(), lost);
   EXPECT_EQ(panel->Session.EngineStarted, 0);
   EXPECT_EQ(panel->Session.EngineDataSent, 0);

@@ -100,13 +100,13 @@ TEST(CompositeEditorTest, ABoundOrDecimalsThatAreNoNumberAreRefusedByNameAndNoth
     const char* text;
     const char* message;
   } cases[] = {
-      {1, kCompositeRowValue1, "abc", "项目0报警值1: 'abc' is not a valid floating point value"},
-      {4, kCompositeRowValue2, "", "项目3报警值2: '' is not a valid floating point value"},
-      {3, kCompositeRowValue1, "0,5", "项目2报警值1: '0,5' is not a valid floating point value"},
-      {2, kCompositeRowValue2, "1e999", "项目1报警值2: '1e999' is not a valid floating point value"},
-      {1, kCompositeRowDecimals, "x", "项目0小数点位数: 'x' is not a valid integer value"},
-      {4, kCompositeRowDecimals, "", "项目3小数点位数: '' is not a valid integer value"},
-      {3, kCompositeRowDecimals, "2.5", "项目2小数点位数: '2.5' is not a valid integer value"},
+      {1, kCompositeRowValue1, "abc", "项目0报警值1: 'abc' 不是有效的浮点数值"},
+      {4, kCompositeRowValue2, "", "项目3报警值2: '' 不是有效的浮点数值"},
+      {3, kCompositeRowValue1, "0,5", "项目2报警值1: '0,5' 不是有效的浮点数值"},
+      {2, kCompositeRowValue2, "1e999", "项目1报警值2: '1e999' 不是有效的浮点数值"},
+      {1, kCompositeRowDecimals, "x", "项目0小数点位数: 'x' 不是有效的整数值"},
+      {4, kCompositeRowDecimals, "", "项目3小数点位数: '' 不是有效的整数值"},
+      {3, kCompositeRowDecimals, "2.5", "项目2小数点位数: '2.5' 不是有效的整数值"},
   };
   const LiveConfig c = Card();
   for (const auto& k : cases) {

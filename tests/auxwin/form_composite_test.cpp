@@ -207,7 +207,7 @@ TEST_F(FormCompositeTest, TheEditorRefusesABoundThatIsNoNumberAndWritesNothing) 
   EXPECT_FALSE(accepted);
   const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "项目1报警值2: 'hoch' is not a valid floating point value");
+  EXPECT_EQ(messages[0].text, "项目1报警值2: 'hoch' 不是有效的浮点数值");
   EXPECT_EQ(messages[0].caption, "Quelvar");
   EXPECT_EQ(bytes(), fileBefore);
   EXPECT_EQ(form.Definition().Items[0].Value1, 0.05);
@@ -300,7 +300,7 @@ TEST_F(FormCompositeTest, TheEditorRefusesDecimalsThatAreNoNumberAndWritesNothin
   EXPECT_FALSE(accepted);
   const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "项目2小数点位数: '3x' is not a valid integer value");
+  EXPECT_EQ(messages[0].text, "项目2小数点位数: '3x' 不是有效的整数值");
   EXPECT_EQ(messages[0].caption, "Quelvar");
   EXPECT_EQ(bytes(), fileBefore);
   EXPECT_EQ(form.Definition().Items[2].Decimals, 2);

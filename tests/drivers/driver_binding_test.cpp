@@ -87,7 +87,7 @@ TEST(DriverBinding, AUsableDriverGivesItsLimitsAndName) {
   EXPECT_FLOAT_EQ(b.live.ADMax, 16383.0f);
   EXPECT_TRUE(b.driver.ShowADPropString);
   EXPECT_TRUE(b.driver.ShowCardSetting);
-  EXPECT_EQ(b.driver.CardSettingCaption, "SimCard settings");
+  EXPECT_EQ(b.driver.CardSettingCaption, "SimCard 设置");
   EXPECT_NE(b.driver.Entries.StartIntr, nullptr);
   EXPECT_EQ(b.driver.Entries.InitialDA, nullptr);  // only bound in PID mode
   EXPECT_FALSE(b.driver.PortIoModule.IsLoaded());  // the driver has port output
@@ -178,6 +178,7 @@ TEST(DriverBinding, DriverTextsWithoutTerminatorAreNeverOverread) {
   simcard_test::SimCardEnv env;
   env.Set("SIMCARD_NAME", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   env.Set("SIMCARD_NAME_NO_NUL", "1");
+  env.Set("SIMCARD_SETTING_NAME", "Settings");  // one byte a character: 64 bytes read, 64 kept
   env.Set("SIMCARD_SETTING_NAME_NO_NUL", "1");
   DriverDirectory dir;
   dir.Put("ADCard.DLL", "ADCard.DLL");

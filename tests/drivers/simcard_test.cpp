@@ -107,7 +107,10 @@ TEST(SimCardTexts, PropertyTextFillsItsLengthPlusOne) {
     bool noNul;
     std::string want;  // the length + 1 bytes written
   } cases[] = {
-      {nullptr, false, std::string("SimCard: simulated AD card") + '\0'},
+      {nullptr, false,
+       std::string("SimCard: \xC4\xA3\xC4\xE2"
+                   "AD\xBF\xA8") +
+           '\0'},  // GBK
       {"abc", false, std::string("abc") + '\0'},
       {"", false, std::string(1, '\0')},
       {"abc", true, "abc_"},
@@ -152,7 +155,7 @@ TEST(SimCardTexts, SettingNameFitsSixtyFourBytes) {
     bool noNul;
     std::string want;  // the 64 bytes, or the text before the NUL
   } cases[] = {
-      {nullptr, false, "SimCard settings"},
+      {nullptr, false, "SimCard \xC9\xE8\xD6\xC3"},  // GBK
       {"面板", false, "面板"},
       {"", false, ""},
   };

@@ -301,8 +301,8 @@ TEST_F(EngineLibraryTest, WithoutOctaveTheEngineDoesNotStart) {
 TEST_F(EngineLibraryTest, AFailedStartKeepsItsReasonAndAStartThatWorksClearsIt) {
   const std::string missing = tmp_ + "/no-such-octave-cli";
   const std::pair<std::string, std::string> cases[] = {
-      {missing, missing + " not found: GNU Octave is not installed"},
-      {"/bin/false", "/bin/false: the engine has ended"},  // Octave that ends at once
+      {missing, missing + " 未找到: 没有安装 GNU Octave"},
+      {"/bin/false", "/bin/false: 引擎已结束"},  // Octave that ends at once
   };
   for (const auto& [program, reason] : cases) {
     ScopedEnv octave("HALDREVON_OCTAVE", program);
@@ -355,7 +355,7 @@ TEST_F(HangingEngineTest, ACancelFromAnotherThreadEndsTheStartAtOnce) {
   start.join();
   EXPECT_EQ(answer, 0);
   // Not the time-out: the cancel ended it.
-  EXPECT_EQ(LastError(), dir_ + "/octave-cli: the start was cancelled");
+  EXPECT_EQ(LastError(), dir_ + "/octave-cli: 启动已取消");
   EXPECT_TRUE(Children().empty());
   EXPECT_EQ(EntriesIn(tmp_), 0u);
 }
@@ -363,7 +363,7 @@ TEST_F(HangingEngineTest, ACancelFromAnotherThreadEndsTheStartAtOnce) {
 TEST_F(EngineLibraryTest, ACancelWithoutAStartGivesTheNextOneUpUnlessACloseForgetsIt) {
   cancelStart_();
   EXPECT_EQ(initial_(), 0);
-  EXPECT_EQ(LastError(), "the start was cancelled");
+  EXPECT_EQ(LastError(), "启动已取消");
   EXPECT_TRUE(Children().empty());
   // Used up by that start.
   ASSERT_EQ(initial_(), 1);
@@ -432,7 +432,7 @@ TEST_P(CancelledCommandTest, ACancelFromAnotherThreadEndsTheCommandAtOnceAndClos
   command.join();
   EXPECT_EQ(answer, 0);
   // Not the time-out: the cancel ended it, and the engine with it.
-  EXPECT_EQ(LastError(), "the command was cancelled");
+  EXPECT_EQ(LastError(), "命令已取消");
   EXPECT_TRUE(Children().empty());  // killed and reaped: no zombie
   EXPECT_EQ(EntriesIn(tmp_), 0u);
   EXPECT_EQ(OpenFds(), fds);
@@ -454,7 +454,7 @@ TEST_F(EngineLibraryTest, ACommandCancelWithoutACommandGivesTheNextOneUpUnlessAC
   ASSERT_EQ(initial_(), 1);
   cancelCommand_();
   EXPECT_EQ(sendCmd_("x = 1;"), 0);
-  EXPECT_EQ(LastError(), "the command was cancelled");
+  EXPECT_EQ(LastError(), "命令已取消");
   EXPECT_TRUE(Children().empty());
   // Used up by that command.
   ASSERT_EQ(initial_(), 1);
@@ -542,7 +542,7 @@ TEST_F(EngineLibraryTest, EngineRunningTellsARefusalFromAnEngineThatWent) {
     EXPECT_EQ(sendCmd_("pause(600);"), 0);
   }
   EXPECT_EQ(running_(), 0);
-  EXPECT_EQ(LastError(), "the engine did not answer in time");
+  EXPECT_EQ(LastError(), "引擎未及时应答");
 
   // Killed between two calls: found ended once the kill has landed.
   ASSERT_EQ(initial_(), 1);
@@ -550,7 +550,7 @@ TEST_F(EngineLibraryTest, EngineRunningTellsARefusalFromAnEngineThatWent) {
   ASSERT_EQ(engine.size(), 1u);
   ASSERT_EQ(kill(engine[0], SIGKILL), 0);
   EXPECT_TRUE(quelvar::test::PollUntil([&] { return running_() == 0; }));
-  EXPECT_EQ(LastError(), "the engine has ended");
+  EXPECT_EQ(LastError(), "引擎已结束");
   EXPECT_TRUE(Children().empty());
 }
 
@@ -635,7 +635,7 @@ TEST_P(EngineChildTest, ACancelOrACloseEndsWhatTheEngineStarted) {
     cancelCommand_();
     command.join();
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(LastError(), "the command was cancelled");
+    EXPECT_EQ(LastError(), "命令已取消");
   } else {
     close_();
   }

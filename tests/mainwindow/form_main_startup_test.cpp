@@ -403,7 +403,7 @@ TEST_F(FormMainStartup, ChannelGroupLauncherAfterARefusedOkSavesTheSettingsUncha
   const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].text, "模拟通道数超过了 100");
-  EXPECT_EQ(messages[1].text, "开关量个数: 'x' is not a valid integer value");
+  EXPECT_EQ(messages[1].text, "开关量个数: 'x' 不是有效的整数值");
   testing_support::ExpectSameChannelSettings(state.config, before);
   EXPECT_TRUE(testing_support::DumpRegistry(registry) == treeBefore);
 }
@@ -474,7 +474,7 @@ TEST_F(FormMainStartup, UsableDriverShowsItsMenusAndLimits) {
     EXPECT_EQ(state.driver.DriverUsable, 1);
     EXPECT_EQ(state.config.CardNameText, "SimCard");
     EXPECT_TRUE(form->menuCardSetting->isVisible());
-    EXPECT_EQ(form->menuCardSetting->text().toStdString(), "SimCard settings");
+    EXPECT_EQ(form->menuCardSetting->text().toStdString(), "SimCard 设置");
     EXPECT_TRUE(form->menuCardSetting->isEnabled());
     form->menuCardSetting->trigger();  // the driver's own panel: nothing to show on the simulated card
     EXPECT_TRUE(form->menuADPropString->isVisible());

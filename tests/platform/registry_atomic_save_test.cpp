@@ -123,7 +123,7 @@ TEST(RegistryFailedSave, ReturnsFalseKeepsTheOldFileAndRetriesLater) {
   EXPECT_FALSE(reg.WriteInt32(kKey, "B", 2));
   EXPECT_FALSE(reg.WriteInt32(kKey, "C", 3));
   EXPECT_EQ(ReadText(dir.TreeFile("QuelvarTorque")), before);
-  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("registry tree QuelvarTorque is not saved: cannot create")));
+  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("设置 QuelvarTorque 未保存: 无法建立")));
 
   std::filesystem::remove(obstacle);
   EXPECT_TRUE(reg.Flush());

@@ -32,7 +32,7 @@ void ExpectRecovered(const TempDir& dir, FileRegistry& reg, const std::string& o
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_THAT(problems[0], HasSubstr(dir.TreeFile(kTree).string()));
   EXPECT_THAT(problems[0], HasSubstr(detail));
-  EXPECT_THAT(problems[0], HasSubstr("kept as " + bad.string()));
+  EXPECT_THAT(problems[0], HasSubstr("已另存为 " + bad.string()));
 
   ASSERT_TRUE(reg.WriteInt32(kKey, "Fresh", 2));
   FileRegistry again(dir.Path());
@@ -52,21 +52,21 @@ TEST(RegistryDamagedFile, StartsEmptyAndKeepsTheFileAside) {
   std::string tooDeep = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque";
   for (int i = 0; i < 100000; ++i) tooDeep += "\\k";
   const Case cases[] = {
-      {"garbage", "this is not a registry file\n", "line 1"},
-      {"empty file", "", "line 1"},
-      {"missing header", kGood.substr(10), "line 1"},
-      {"truncated hex", kGood + "\"Bin\"=hex:0a,f", "line 5: bad hex byte"},
-      {"hex continued past the end", kGood + "\"Bin\"=hex:0a,\\\n", "line 5"},
-      {"bad dword", kGood + "\"N\"=dword:1234567\n", "line 5: bad dword"},
-      {"non-hex dword", kGood + "\"N\"=dword:0000000g\n", "line 5: bad dword"},
-      {"bad escape", kGood + "\"S\"=\"C:\\dir\"\n", "line 5: bad escape"},
+      {"garbage", "this is not a registry file\n", "第 1 行"},
+      {"empty file", "", "第 1 行"},
+      {"missing header", kGood.substr(10), "第 1 行"},
+      {"truncated hex", kGood + "\"Bin\"=hex:0a,f", "第 5 行: 十六进制字节有误"},
+      {"hex continued past the end", kGood + "\"Bin\"=hex:0a,\\\n", "第 5 行"},
+      {"bad dword", kGood + "\"N\"=dword:1234567\n", "第 5 行: dword 值有误"},
+      {"non-hex dword", kGood + "\"N\"=dword:0000000g\n", "第 5 行: dword 值有误"},
+      {"bad escape", kGood + "\"S\"=\"C:\\dir\"\n", "第 5 行: 引号内的转义字符有误"},
       {"section of another tree", kGood + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque1]\n",
-       "line 5: section outside"},
-      {"section above the tree", kGood + "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", "line 5: section outside"},
-      {"section nested too deep", kGood + tooDeep + "]\n", "line 5: bad key name"},
-      {"value type we do not store", kGood + "\"E\"=hex(2):41,00\n", "line 5: unknown value type"},
-      {"value before any section", "REGEDIT4\n\"N\"=dword:00000001\n", "line 2"},
-      {"binary junk bytes", kGood + "\x01\x00\xff\xfe\x80junk"s, "line 5"},
+       "第 5 行: 节不在本树之内"},
+      {"section above the tree", kGood + "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", "第 5 行: 节不在本树之内"},
+      {"section nested too deep", kGood + tooDeep + "]\n", "第 5 行: 键名有误"},
+      {"value type we do not store", kGood + "\"E\"=hex(2):41,00\n", "第 5 行: 未知的值类型"},
+      {"value before any section", "REGEDIT4\n\"N\"=dword:00000001\n", "第 2 行"},
+      {"binary junk bytes", kGood + "\x01\x00\xff\xfe\x80junk"s, "第 5 行"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,7 +85,7 @@ TEST(RegistryDamagedFile, FileThatCannotBeReadIsTreatedAlike) {
   FileRegistry reg(dir.Path());
   EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
   std::filesystem::permissions(dir.Software() / "QuelvarTorque.reg.bad", std::filesystem::perms::owner_read);
-  ExpectRecovered(dir, reg, kGood, "cannot be read");
+  ExpectRecovered(dir, reg, kGood, "无法读取");
 }
 
 // Unreadable even for root: a directory where the file should be.
@@ -94,7 +94,7 @@ TEST(RegistryDamagedFile, DirectoryInPlaceOfTheFileIsSetAside) {
   std::filesystem::create_directories(dir.TreeFile(kTree));
   FileRegistry reg(dir.Path());
   EXPECT_FALSE(reg.KeyExists("\\SOFTWARE\\QuelvarTorque"));
-  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("cannot be read (not a regular file)")));
+  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("无法读取(不是普通文件)")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.Software() / "QuelvarTorque.reg.bad"));
   ASSERT_TRUE(reg.WriteInt32(kKey, "Fresh", 2));
   EXPECT_EQ(FileRegistry(dir.Path()).ReadInt32(kKey, "Fresh"), 2);
@@ -106,7 +106,7 @@ TEST(RegistryDamagedFile, OversizedFileIsDamagedWithoutBeingRead) {
   std::filesystem::resize_file(dir.TreeFile(kTree), kMaxRegistryFileSize + 1);  // sparse
   FileRegistry reg(dir.Path());
   EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
-  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("larger than 64 MiB")));
+  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("大于 64 MiB")));
   EXPECT_EQ(std::filesystem::file_size(dir.Software() / "QuelvarTorque.reg.bad"), kMaxRegistryFileSize + 1);
 }
 
@@ -118,7 +118,7 @@ TEST(RegistryDamagedFile, EarlierDamagedFilesAreNotOverwritten) {
   FileRegistry reg(dir.Path());
   EXPECT_FALSE(reg.KeyExists("\\SOFTWARE\\QuelvarTorque"));
   EXPECT_THAT(reg.TakeProblems(),
-              ElementsAre(HasSubstr("kept as " + (dir.Software() / "QuelvarTorque.reg.bad2").string())));
+              ElementsAre(HasSubstr("已另存为 " + (dir.Software() / "QuelvarTorque.reg.bad2").string())));
   EXPECT_EQ(ReadText(dir.Software() / "QuelvarTorque.reg.bad"), "first");
   EXPECT_EQ(ReadText(dir.Software() / "QuelvarTorque.reg.bad1"), "second");
   EXPECT_EQ(ReadText(dir.Software() / "QuelvarTorque.reg.bad2"), "third");
@@ -133,12 +133,12 @@ TEST(RegistryDamagedFile, FileThatCannotBeSetAsideIsNeverOverwritten) {
 
   FileRegistry reg(dir.Path());
   EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
-  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("could not be kept aside")));
+  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("无法另存")));
 
   EXPECT_FALSE(reg.WriteInt32(kKey, "Fresh", 2));
   EXPECT_EQ(reg.ReadInt32(kKey, "Fresh"), 2);  // the run goes on with it in memory
   EXPECT_FALSE(reg.Flush());
-  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("registry tree QuelvarTorque is not saved")));
+  EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("设置 QuelvarTorque 未保存")));
   EXPECT_EQ(ReadText(dir.TreeFile(kTree)), damaged);
 
   // Other trees are saved as usual.

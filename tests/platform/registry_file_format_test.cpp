@@ -100,7 +100,7 @@ TEST(RegistryFileFormat, MangledFilesNeverCrashTheParser) {
     RegistryNode root;
     std::string error;
     if (!ParseRegFile(text, "App", root, error)) {
-      EXPECT_THAT(error, ::testing::StartsWith("line ")) << round;
+      EXPECT_THAT(error, ::testing::StartsWith("第 ")) << round;
     }
   }
 }

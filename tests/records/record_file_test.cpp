@@ -238,8 +238,8 @@ TEST(RecordFileWriteFailure, LeavesNoFileAndSaysWhy) {
   const RecordPackage good = MakePackage(0, 2, 10, 2, SomeStartTime());
   cases.push_back({"the directory is a regular file", plainFile, good, "Not a directory"});
   cases.push_back({"the directory does not exist", dir.File("missing"), good, "No such file"});
-  cases.push_back({"the directory is relative", "records", good, "absolute"});
-  cases.push_back({"the samples do not match the header", dir.Str(), shortSamples, "do not match"});
+  cases.push_back({"the directory is relative", "records", good, "绝对路径"});
+  cases.push_back({"the samples do not match the header", dir.Str(), shortSamples, "不符"});
   if (!root) cases.push_back({"the directory is not writable", locked, good, "Permission denied"});
 
   for (Case& c : cases) {

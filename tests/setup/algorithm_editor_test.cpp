@@ -327,12 +327,9 @@ TEST_F(AlgorithmEditorParse, ARefusedValueStoresNothingAndNamesItsField) {
   };
   // Type 15 (low frequency): input row 2, set points 4 and 5, times 7..9.
   const Case cases[] = {
-      {4, "abc", "频率阈值: 'abc' is not a valid floating point value"},
-      {5, "1e999", "闭锁电压: '1e999' is not a valid floating point value"},
-      {5, "nan", "闭锁电压: 'nan' is not a valid floating point value"},
-      {7, "1.5", "故障前时间: '1.5' is not a valid integer value"},
-      {8, "-5", "故障后时间: '-5' 不能为负数!"},
-      {9, "", "压缩记录时间: '' is not a valid integer value"},
+      {4, "abc", "频率阈值: 'abc' 不是有效的浮点数值"}, {5, "1e999", "闭锁电压: '1e999' 不是有效的浮点数值"},
+      {5, "nan", "闭锁电压: 'nan' 不是有效的浮点数值"}, {7, "1.5", "故障前时间: '1.5' 不是有效的整数值"},
+      {8, "-5", "故障后时间: '-5' 不能为负数!"},        {9, "", "压缩记录时间: '' 不是有效的整数值"},
   };
   for (const Case& c : cases) {
     AlgorithmConfig a = Record(15);

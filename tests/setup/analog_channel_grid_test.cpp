@@ -233,9 +233,9 @@ TEST(AnalogChannelGrid, RefusedOkWritesNoChannel) {
     const char* message;
     const char* caption;
   } cases[] = {
-      {4, kChnRowCoeA, "1,5", "通道3系数A: '1,5' is not a valid floating point value", "Quelvar"},
-      {2, kChnRowCoeB, "", "通道1系数B: '' is not a valid floating point value", "Quelvar"},
-      {2, kChnRowCoeB, "1e39", "通道1系数B: '1e39' is not a valid floating point value", "Quelvar"},
+      {4, kChnRowCoeA, "1,5", "通道3系数A: '1,5' 不是有效的浮点数值", "Quelvar"},
+      {2, kChnRowCoeB, "", "通道1系数B: '' 不是有效的浮点数值", "Quelvar"},
+      {2, kChnRowCoeB, "1e39", "通道1系数B: '1e39' 不是有效的浮点数值", "Quelvar"},
       {3, kChnRowMultiFreq, "40000", "通道2的频率加快倍数超过了 32767", "警告"},
       {3, kChnRowMultiFreq, "99999999999", "通道2的频率加快倍数超过了 32767", "警告"},
   };

@@ -525,10 +525,10 @@ TEST_F(Calibration, StoringRefusesACoefficientThatIsNoNumberAndStoresNothing) {
     const char* text;
     const char* message;
   } cases[] = {
-      {1, kCalColCoeA, "abc", "通道2系数A: 'abc' is not a valid floating point value"},
-      {3, kCalColCoeB, "", "通道0系数B: '' is not a valid floating point value"},
-      {0, kCalColCoeB, "1e39", "通道3系数B: '1e39' is not a valid floating point value"},  // beyond a float
-      {2, kCalColCoeA, "1,5", "通道1系数A: '1,5' is not a valid floating point value"},
+      {1, kCalColCoeA, "abc", "通道2系数A: 'abc' 不是有效的浮点数值"},
+      {3, kCalColCoeB, "", "通道0系数B: '' 不是有效的浮点数值"},
+      {0, kCalColCoeB, "1e39", "通道3系数B: '1e39' 不是有效的浮点数值"},  // beyond a float
+      {2, kCalColCoeA, "1,5", "通道1系数A: '1,5' 不是有效的浮点数值"},
   };
   for (const auto& k : cases) {
     LiveConfig& c = state.config;

@@ -434,7 +434,7 @@ TEST_F(FormAlgorithmTest, ARefusedValueKeepsTheDialogOpenAndStoresNothing) {
   EXPECT_TRUE(stayed);
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "峰值: 'abc' is not a valid floating point value");
+  EXPECT_EQ(messages[0].text, "峰值: 'abc' 不是有效的浮点数值");
   EXPECT_TRUE(SameTables(state.config.AlgorithmTable, before.AlgorithmTable));
 }
 
@@ -452,7 +452,7 @@ TEST_F(FormAlgorithmTest, MendedARefusedValueIsSaidOnceUntilTypedAgain) {
   main->menuAlgorithmClick();
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1].text, "峰值: 'abcd' is not a valid floating point value");
+  EXPECT_EQ(messages[1].text, "峰值: 'abcd' 不是有效的浮点数值");
 }
 
 // A record whose own counts are below its type's: what is typed into the

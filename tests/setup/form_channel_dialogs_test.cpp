@@ -273,8 +273,8 @@ TEST_F(FormChannelDialogsTest, OpenersRefuseCountsThatAreNotNumbers) {
   EXPECT_TRUE(ui.PromptsOf(Kind::Modal).empty());
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0].text, "开关量个数: 'abc' is not a valid integer value");
-  EXPECT_EQ(messages[1].text, "模拟通道数: '4x' is not a valid integer value");
+  EXPECT_EQ(messages[0].text, "开关量个数: 'abc' 不是有效的整数值");
+  EXPECT_EQ(messages[1].text, "模拟通道数: '4x' 不是有效的整数值");
 }
 
 TEST_F(FormChannelDialogsTest, AnalogOpenerFillsTheGridsAndOkStoresTheEdits) {
@@ -324,7 +324,7 @@ TEST_F(FormChannelDialogsTest, RefusedChannelOkKeepsTheDialogOpenAndTheTablesAsT
   group->ButtonAnalogClick();
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "通道2系数B: 'b' is not a valid floating point value");
+  EXPECT_EQ(messages[0].text, "通道2系数B: 'b' 不是有效的浮点数值");
   testing_support::ExpectSameChannelSettings(state.config, before);
 }
 
@@ -357,7 +357,7 @@ TEST_F(FormChannelDialogsTest, RefusedGroupOkWritesNothing) {
   group->ButtonOKClick();
   EXPECT_NE(group->result(), QDialog::Accepted);
   ASSERT_EQ(ui.PromptsOf(Kind::Message).size(), 1u);
-  EXPECT_EQ(ui.prompts.back().text, "开关量个数: 'many' is not a valid integer value");
+  EXPECT_EQ(ui.prompts.back().text, "开关量个数: 'many' 不是有效的整数值");
   testing_support::ExpectSameChannelSettings(state.config, before);
 }
 

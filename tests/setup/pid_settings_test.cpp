@@ -186,11 +186,11 @@ TEST(PidSettings, ARealNoFloatHoldsIsRefusedByNameAndNothingIsStored) {
     const char* text;
     const char* refusal;
   } cases[] = {
-      {&PidEdits::SV, "1e39", "被控量定值SV (V): '1e39' is not a valid floating point value"},
-      {&PidEdits::M, "-4e38", "控制量初值M (V): '-4e38' is not a valid floating point value"},
-      {&PidEdits::Kp, "1e300", "PID比例系数Kp: '1e300' is not a valid floating point value"},
-      {&PidEdits::Ti, "3.5e38", "积分时间常数Ti (ms): '3.5e38' is not a valid floating point value"},
-      {&PidEdits::Td, "1E40", "微分时间常数Td (ms): '1E40' is not a valid floating point value"},
+      {&PidEdits::SV, "1e39", "被控量定值SV (V): '1e39' 不是有效的浮点数值"},
+      {&PidEdits::M, "-4e38", "控制量初值M (V): '-4e38' 不是有效的浮点数值"},
+      {&PidEdits::Kp, "1e300", "PID比例系数Kp: '1e300' 不是有效的浮点数值"},
+      {&PidEdits::Ti, "3.5e38", "积分时间常数Ti (ms): '3.5e38' 不是有效的浮点数值"},
+      {&PidEdits::Td, "1E40", "微分时间常数Td (ms): '1E40' 不是有效的浮点数值"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

@@ -93,14 +93,14 @@ TEST(SwitchChannelGrid, ACellThatCannotBeStoredIsRefusedByNameAndNothingIsStored
     const char* text;
     const char* message;
   } cases[] = {
-      {3, "abc", "开关量通道2预记录时间ms: 'abc' is not a valid integer value"},
+      {3, "abc", "开关量通道2预记录时间ms: 'abc' 不是有效的整数值"},
       {3, "-50", "开关量通道2预记录时间ms不能为负数！"},
       {4, "-1", "开关量通道2记录时间ms不能为负数！"},
-      {4, "1e3", "开关量通道2记录时间ms: '1e3' is not a valid integer value"},
-      {5, "2.5", "开关量通道2压缩记录时间ms: '2.5' is not a valid integer value"},
-      {5, "4294967296", "开关量通道2压缩记录时间ms: '4294967296' is not a valid integer value"},
-      {6, "p", "开关量通道2所属页号: 'p' is not a valid integer value"},
-      {8, "", "开关量通道2显示高度份额: '' is not a valid integer value"},
+      {4, "1e3", "开关量通道2记录时间ms: '1e3' 不是有效的整数值"},
+      {5, "2.5", "开关量通道2压缩记录时间ms: '2.5' 不是有效的整数值"},
+      {5, "4294967296", "开关量通道2压缩记录时间ms: '4294967296' 不是有效的整数值"},
+      {6, "p", "开关量通道2所属页号: 'p' 不是有效的整数值"},
+      {8, "", "开关量通道2显示高度份额: '' 不是有效的整数值"},
   };
   for (const auto& c : cases) {
     LiveConfig live = WithSwitches();

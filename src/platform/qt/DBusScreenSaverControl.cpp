@@ -37,7 +37,7 @@ void DBusScreenSaverControl::SetInhibited(bool inhibited) {
   }
   if (haveCookie_ || requestPending_ || !BusAvailable()) return;
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Inhibit");
-  call << QStringLiteral("quelvar") << QStringLiteral("acquisition running");
+  call << QStringLiteral("quelvar") << QStringLiteral("正在采集数据");
   requestPending_ = true;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {

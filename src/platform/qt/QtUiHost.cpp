@@ -109,6 +109,9 @@ std::optional<std::string> QtUiHost::FileDialog(const FileDialogRequest& request
   QFileDialog dialog(parent_, Q(request.title), Q(request.initialDir), Q(ToolkitFileFilter(request.filter)));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Qt's own dialog, whose captions the loaded Chinese catalogue covers; a
+  // desktop's dialog would speak the system's language.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (!request.defaultExt.empty()) dialog.setDefaultSuffix(Q(request.defaultExt));
   if (!request.fileName.empty()) dialog.selectFile(Q(request.fileName));
   const QStringList filters = dialog.nameFilters();
@@ -136,7 +139,7 @@ std::optional<std::string> QtUiHost::InputBox(const std::string& caption, const 
 }
 
 std::optional<uint32_t> QtUiHost::ChooseColor(uint32_t initial) {
-  const QColor c = QColorDialog::getColor(ToQColor(initial), parent_);
+  const QColor c = QColorDialog::getColor(ToQColor(initial), parent_, QString(), QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return FromQColor(c);
 }
@@ -148,7 +151,7 @@ std::optional<FontChoice> QtUiHost::ChooseFont(const FontChoice& initial) {
   font.setUnderline(initial.underline);
   font.setStrikeOut(initial.strikeOut);
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, font, parent_);
+  const QFont chosen = QFontDialog::getFont(&ok, font, parent_, QString(), QFontDialog::DontUseNativeDialog);
   if (!ok) return std::nullopt;
   FontChoice out = initial;
   out.name = S(chosen.family());
