@@ -81,7 +81,11 @@ void Reached(BackupCopyStep step) {
   if (g_backupHook != nullptr) g_backupHook(step);
 }
 
-std::string SystemError(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
+// "<what> (<system's text>): <file>", the file last as in every write
+// failure's text.
+std::string SystemError(const std::string& what, const std::string& file) {
+  return what + " (" + std::strerror(errno) + "): " + file;
+}
 
 // A relative name is taken in the given directory, never in whatever the
 // process's current directory happens to be.
@@ -179,12 +183,12 @@ int ContinuousSave::Open(const ContinuousSaveContent& content, const std::string
 
   file_ = ::open(fileName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file_ < 0) {
-    error_ = SystemError("无法建立 " + fileName_);
+    error_ = SystemError("无法建立", fileName_);
     return 0;
   }
   if (!WriteAt(file_, &header_, sizeof header_, 0) ||
       !WriteAt(file_, &content.config, sizeof content.config, kRecordFileHeaderBytes)) {
-    error_ = SystemError("无法写入 " + fileName_);
+    error_ = SystemError("无法写入", fileName_);
     CloseFiles();
     return 0;
   }
@@ -194,7 +198,7 @@ int ContinuousSave::Open(const ContinuousSaveContent& content, const std::string
     backupFile_ = ::open(backupName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (backupFile_ < 0 || !WriteAt(backupFile_, &content.config, sizeof content.config, kRecordFileHeaderBytes) ||
         !WriteBackupEnd(0)) {
-      error_ = SystemError("无法建立 " + backupName_);
+      error_ = SystemError("无法建立", backupName_);
       CloseFiles();
       return 0;
     }
@@ -217,7 +221,7 @@ int ContinuousSave::Append(std::span<const uint16_t> block, int32_t numChn, int3
     return 0;
   }
   if (!WriteAt(file_, block.data() + 1, BlockBytes(), DataEnd(blocksWritten_))) {
-    Fail(SystemError("无法写入 " + fileName_));
+    Fail(SystemError("无法写入", fileName_));
     return 0;
   }
   ++blocksWritten_;
@@ -251,7 +255,7 @@ int ContinuousSave::Close() {
   const bool backupClosed = backup < 0 || ::close(backup) == 0;
   if (::close(fd) != 0 || !backupClosed) {
     failed_ = true;
-    error_ = SystemError("无法关闭 " + fileName_);
+    error_ = SystemError("无法关闭", fileName_);
     return 0;
   }
   return 1;
@@ -261,14 +265,14 @@ int ContinuousSave::Close() {
 bool ContinuousSave::Finish() {
   const uint64_t end = DataEnd(blocksWritten_);
   if (!WriteAt(file_, comment_.data(), comment_.size(), end) || !Sync(file_)) {
-    Fail(SystemError("无法完成 " + fileName_));
+    Fail(SystemError("无法完成", fileName_));
     return false;
   }
   header_.BlockCount = blocksWritten_;
   header_.DataBytes = static_cast<int32_t>(end - kRecordFileDataOffset);
   header_.DataGap = dataGap_;
   if (!WriteAt(file_, &header_, sizeof header_, 0) || !Sync(file_)) {
-    Fail(SystemError("无法完成 " + fileName_));
+    Fail(SystemError("无法完成", fileName_));
     return false;
   }
   return true;
@@ -285,7 +289,7 @@ bool ContinuousSave::CopyToBackup(int32_t maxBlocks) {
   for (uint64_t at = from; at < to;) {
     const uint64_t chunk = std::min<uint64_t>(copyBuffer_.size(), to - at);
     if (!ReadAt(file_, copyBuffer_.data(), chunk, at) || !WriteAt(backupFile_, copyBuffer_.data(), chunk, at)) {
-      Fail(SystemError("无法复制到 " + backupName_));
+      Fail(SystemError("无法复制到", backupName_));
       return false;
     }
     at += chunk;
@@ -294,7 +298,7 @@ bool ContinuousSave::CopyToBackup(int32_t maxBlocks) {
   if (copyNext_ < copyTarget_) return true;
   Reached(BackupCopyStep::BlocksCopied);
   if (!WriteBackupEnd(copyTarget_)) {
-    Fail(SystemError("无法完成 " + backupName_));
+    Fail(SystemError("无法完成", backupName_));
     return false;
   }
   blocksCopied_ = copyTarget_;
@@ -312,7 +316,7 @@ bool ContinuousSave::KeepRecordValid() {
   header.DataBytes = static_cast<int32_t>(end - kRecordFileDataOffset);
   header.DataGap = dataGap_;
   if (!WriteAt(file_, comment_.data(), comment_.size(), end) || !WriteAt(file_, &header, sizeof header, 0)) {
-    Fail(SystemError("无法写入 " + fileName_));
+    Fail(SystemError("无法写入", fileName_));
     return false;
   }
   return true;

@@ -26,10 +26,10 @@ void Reached(AtomicWriteStep step) {
   if (g_hook) g_hook(step);
 }
 
-// "<what> <path><after> (<system's text>)".
-bool Fail(std::string& error, const std::string& what, const std::filesystem::path& path, int err,
-          const std::string& after = {}) {
-  error = what + " " + path.string() + after + " (" + std::strerror(err) + ")";
+// "<what> (<system's text>): <path>". The path goes last: where a message
+// is cut at a status bar's edge, what failed and why still show.
+bool Fail(std::string& error, const std::string& what, const std::filesystem::path& path, int err) {
+  error = what + " (" + std::strerror(err) + "): " + path.string();
   return false;
 }
 
@@ -98,11 +98,11 @@ int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path&
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
-      Fail(error, "无法建立", target, errno, " 的临时文件");
+      Fail(error, "无法建立临时文件", target, errno);
       return -1;
     }
   }
-  Fail(error, "无法建立", target, EEXIST, " 的临时文件");
+  Fail(error, "无法建立临时文件", target, EEXIST);
   return -1;
 }
 
@@ -180,7 +180,7 @@ bool WriteUserFileAtomically(const std::filesystem::path& target, std::string_vi
 bool CreateFileAtomically(const std::filesystem::path& directory, const std::function<std::string(int)>& nameAt,
                           int names, std::span<const std::string_view> buffers, std::string& published,
                           std::string& error) {
-  if (names <= 0) return Fail(error, "未给出文件名,目录", directory, EINVAL);
+  if (names <= 0) return Fail(error, "未给出文件名", directory, EINVAL);
   std::filesystem::path temp;
   const int fd = CreateUniqueTemp(directory / nameAt(0), temp, error);
   if (fd < 0) return false;
@@ -202,7 +202,7 @@ bool CreateFileAtomically(const std::filesystem::path& directory, const std::fun
     return SyncDirectoryOf(target, error);
   }
   ::unlink(temp.c_str());
-  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用,首个为", directory / nameAt(0), EEXIST);
+  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用", directory / nameAt(0), EEXIST);
 }
 
 namespace {

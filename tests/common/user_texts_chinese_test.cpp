@@ -40,7 +40,7 @@ bool HasEnglishSentence(std::string text) {
 TEST(UserTexts, TheSentenceRuleFindsEnglishAndSparesPathsAndSystemTexts) {
   EXPECT_TRUE(HasEnglishSentence("保存失败!(the record file was not written)"));
   EXPECT_TRUE(HasEnglishSentence("'1.5' is not a valid integer value"));
-  EXPECT_FALSE(HasEnglishSentence("无法建立 /proc/sys/F1.DAT 的临时文件 (" + std::string(std::strerror(EROFS)) + ")"));
+  EXPECT_FALSE(HasEnglishSentence("无法建立临时文件 (" + std::string(std::strerror(EROFS)) + ")"));
   EXPECT_FALSE(HasEnglishSentence("/usr/bin/octave-cli 未找到: 没有安装 GNU Octave"));
 }
 
@@ -126,6 +126,18 @@ TEST(UserTexts, EnglishReasonsInsideChineseMessagesAreGone) {
     EXPECT_FALSE(text.empty()) << "a failure without its reason";
     EXPECT_FALSE(HasEnglishSentence(text)) << text;
   }
+}
+
+// Mended: a record write failure in the status bar was cut at the window's
+// edge inside the path ("保存失败!(the record file was not written: cann"),
+// before it said what failed or why. What and why come first, the path last.
+TEST(UserTexts, AWriteFailureSaysWhatAndWhyBeforeItsPath_MendedReasonCutAtTheStatusBarEdge) {
+  ScratchDir dir;
+  const fs::path missing = dir.Path() / "missing";
+  const std::string error = WriteRecordFile(missing.string(), RecordPackage{}).error;
+  EXPECT_EQ(error.rfind("无法建立临时文件 (" + std::string(std::strerror(ENOENT)) + "): " + missing.string() + "/F", 0),
+            0u)
+      << error;
 }
 
 }  // namespace

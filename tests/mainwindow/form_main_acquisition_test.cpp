@@ -360,8 +360,7 @@ TEST_F(FormMainAcquisition, AFailedContinuousWriteIsLoggedOnceBeforeTheStopThatN
   ASSERT_NE(failed, std::string::npos) << log;
   EXPECT_EQ(log.find(line, failed + 1), std::string::npos) << "told more than once";
   // With the reason the writer holds: the file and the system's error.
-  EXPECT_NE(log.find(line + "无法写入 " + (dir / "F001.DAT").string() + " (Input/output error)"), std::string::npos)
-      << log;
+  EXPECT_NE(log.find(line + "无法写入 (Input/output error): " + (dir / "F001.DAT").string()), std::string::npos) << log;
   EXPECT_LT(failed, log.find("停止记录示波器于:"));
   EXPECT_EQ(form->PostedStatusText(), "连续存盘失败于块4");
   const fs::path file = dir / "F001.DAT";
