@@ -38,6 +38,8 @@ constexpr int kRecentTop = 36, kCountTop = 64, kLookUpTop = 92, kListTop = 122;
 constexpr int kLabelWidth = 84, kCountWidth = 48;
 // Columns of the two lists; the heading row is row 0.
 constexpr int kPositionColumn = 0, kNameColumn = 1, kChannelColumn = 2;
+// Narrower than this, a name column would show no name at all.
+constexpr int kLeastNameWidth = 40;
 
 QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -134,6 +136,8 @@ TFormPage::TFormPage(AppState& state, platform::RegistryStore& registry, platfor
   });
   GridAnalog->installEventFilter(this);
   GridBin->installEventFilter(this);
+  GridAnalog->viewport()->installEventFilter(this);
+  GridBin->viewport()->installEventFilter(this);
   connect(GridAnalog, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenuAnalog->popup(GridAnalog->viewport()->mapToGlobal(at)); });
   connect(GridBin, &QWidget::customContextMenuRequested, this,
@@ -240,7 +244,21 @@ bool TFormPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == GridAnalog) GridAnalogExit();
     if (watched == GridBin) GridBinExit();
   }
+  if (event->type() == QEvent::Resize) {
+    if (watched == GridAnalog->viewport()) FitListColumns(GridAnalog);
+    if (watched == GridBin->viewport()) FitListColumns(GridBin);
+  }
   return QDialog::eventFilter(watched, event);
+}
+
+void TFormPage::FitListColumns(QTableWidget* grid) {
+  // The channel column is the one the page is made of: it and the position
+  // column keep their texts' width, the names take what is left and show
+  // the whole name as a tooltip when it is cut.
+  grid->resizeColumnToContents(kPositionColumn);
+  grid->resizeColumnToContents(kChannelColumn);
+  const int rest = grid->viewport()->width() - grid->columnWidth(kPositionColumn) - grid->columnWidth(kChannelColumn);
+  grid->setColumnWidth(kNameColumn, std::max(rest, kLeastNameWidth));
 }
 
 std::string TFormPage::Cell(const QTableWidget* grid, int row, int column) const {
@@ -273,6 +291,7 @@ void TFormPage::ShowList(QTableWidget* grid, const std::vector<std::string>& cel
     const int32_t channel = analog ? editor_.AnalogChannel(k) : editor_.SwitchChannel(k);
     grid->setItem(row, kPositionColumn, FixedItem(std::to_string(firstPosition + static_cast<int>(k))));
     grid->setItem(row, kNameColumn, FixedItem(analog ? editor_.AnalogName(channel) : editor_.SwitchName(channel)));
+    grid->item(row, kNameColumn)->setToolTip(grid->item(row, kNameColumn)->text());
     QTableWidgetItem* item = grid->item(row, kChannelColumn);
     if (item == nullptr) {
       item = new QTableWidgetItem;
@@ -292,6 +311,8 @@ void TFormPage::ShowLists() {
   EditAnalogNum->setText(Q(editor_.AnalogCountText));
   EditBinNum->setText(editor_.SwitchNum() > 0 ? Q(editor_.SwitchCountText) : QStringLiteral("0"));
   filling_ = false;
+  FitListColumns(GridAnalog);
+  FitListColumns(GridBin);
   GridAnalog->viewport()->update();
   GridBin->viewport()->update();
 }
