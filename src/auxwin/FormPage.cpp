@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
@@ -204,6 +205,8 @@ void TFormPage::FormActivate() {
   ComboBoxBinary->setCurrentIndex(ComboBoxBinary->count() > 0 ? 0 : -1);
   EditBinNum->setEnabled(editor_.SwitchNum() > 0);
   ButtonRestoreClick();
+  FitListColumns(GridAnalog);
+  FitListColumns(GridBin);
 }
 
 void TFormPage::resizeEvent(QResizeEvent* event) {
@@ -244,9 +247,14 @@ bool TFormPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == GridAnalog) GridAnalogExit();
     if (watched == GridBin) GridBinExit();
   }
+  // Only a change of width refits: a scroll bar that comes when the user
+  // widens a column changes the height and leaves the user's widths alone.
   if (event->type() == QEvent::Resize) {
-    if (watched == GridAnalog->viewport()) FitListColumns(GridAnalog);
-    if (watched == GridBin->viewport()) FitListColumns(GridBin);
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->oldSize().width() != resize->size().width()) {
+      if (watched == GridAnalog->viewport()) FitListColumns(GridAnalog);
+      if (watched == GridBin->viewport()) FitListColumns(GridBin);
+    }
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -311,8 +319,6 @@ void TFormPage::ShowLists() {
   EditAnalogNum->setText(Q(editor_.AnalogCountText));
   EditBinNum->setText(editor_.SwitchNum() > 0 ? Q(editor_.SwitchCountText) : QStringLiteral("0"));
   filling_ = false;
-  FitListColumns(GridAnalog);
-  FitListColumns(GridBin);
   GridAnalog->viewport()->update();
   GridBin->viewport()->update();
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <functional>
@@ -50,14 +51,17 @@ class PanelClicks : public QObject {
   std::function<void(QWidget*)> onClick_;
 };
 
-// Runs `onResize` after every resize of the watched widget.
+// Runs `onResize` after every change of the watched widget's width.
 class ResizeWatch : public QObject {
  public:
   ResizeWatch(QObject* parent, std::function<void()> onResize) : QObject(parent), onResize_(std::move(onResize)) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) onResize_();
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->oldSize().width() != resize->size().width()) onResize_();
+    }
     return false;
   }
 

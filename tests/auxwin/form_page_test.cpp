@@ -304,4 +304,8 @@ TEST_F(FormPageTest, TheChannelColumnWasCutAtTheDesignedSizeNowBothListsShowItWh
   EXPECT_TRUE(form->GridAnalog->verticalScrollBar()->isVisible());
   // A name cut by its column is whole in its tooltip.
   EXPECT_EQ(form->GridAnalog->item(8, 1)->toolTip().toStdString(), "A rather long channel name");
+  // A column the user widens keeps its width, though a scroll bar comes.
+  form->GridAnalog->setColumnWidth(1, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(form->GridAnalog->columnWidth(1), 300);
 }
