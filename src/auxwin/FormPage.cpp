@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
@@ -39,6 +38,8 @@ constexpr int kRecentTop = 36, kCountTop = 64, kLookUpTop = 92, kListTop = 122;
 constexpr int kLabelWidth = 84, kCountWidth = 48;
 // Columns of the two lists; the heading row is row 0.
 constexpr int kPositionColumn = 0, kNameColumn = 1, kChannelColumn = 2;
+// Set on a list whose columns the user sized.
+const char* const kUserSized = "userSizedColumns";
 // Narrower than this, a name column would show no name at all.
 constexpr int kLeastNameWidth = 40;
 
@@ -139,6 +140,11 @@ TFormPage::TFormPage(AppState& state, platform::RegistryStore& registry, platfor
   GridBin->installEventFilter(this);
   GridAnalog->viewport()->installEventFilter(this);
   GridBin->viewport()->installEventFilter(this);
+  for (QTableWidget* grid : {GridAnalog, GridBin}) {
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this, grid] {
+      if (!fittingColumns_) grid->setProperty(kUserSized, true);
+    });
+  }
   connect(GridAnalog, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenuAnalog->popup(GridAnalog->viewport()->mapToGlobal(at)); });
   connect(GridBin, &QWidget::customContextMenuRequested, this,
@@ -205,8 +211,10 @@ void TFormPage::FormActivate() {
   ComboBoxBinary->setCurrentIndex(ComboBoxBinary->count() > 0 ? 0 : -1);
   EditBinNum->setEnabled(editor_.SwitchNum() > 0);
   ButtonRestoreClick();
-  FitListColumns(GridAnalog);
-  FitListColumns(GridBin);
+  for (QTableWidget* grid : {GridAnalog, GridBin}) {
+    grid->setProperty(kUserSized, false);
+    FitListColumns(grid);
+  }
 }
 
 void TFormPage::resizeEvent(QResizeEvent* event) {
@@ -247,14 +255,9 @@ bool TFormPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == GridAnalog) GridAnalogExit();
     if (watched == GridBin) GridBinExit();
   }
-  // Only a change of width refits: a scroll bar that comes when the user
-  // widens a column changes the height and leaves the user's widths alone.
   if (event->type() == QEvent::Resize) {
-    const auto* resize = static_cast<QResizeEvent*>(event);
-    if (resize->oldSize().width() != resize->size().width()) {
-      if (watched == GridAnalog->viewport()) FitListColumns(GridAnalog);
-      if (watched == GridBin->viewport()) FitListColumns(GridBin);
-    }
+    if (watched == GridAnalog->viewport()) FitListColumns(GridAnalog);
+    if (watched == GridBin->viewport()) FitListColumns(GridBin);
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -262,11 +265,15 @@ bool TFormPage::eventFilter(QObject* watched, QEvent* event) {
 void TFormPage::FitListColumns(QTableWidget* grid) {
   // The channel column is the one the page is made of: it and the position
   // column keep their texts' width, the names take what is left and show
-  // the whole name as a tooltip when it is cut.
+  // the whole name as a tooltip when it is cut. A list whose columns the
+  // user sized keeps them until the dialog is shown again.
+  if (grid->property(kUserSized).toBool()) return;
+  fittingColumns_ = true;
   grid->resizeColumnToContents(kPositionColumn);
   grid->resizeColumnToContents(kChannelColumn);
   const int rest = grid->viewport()->width() - grid->columnWidth(kPositionColumn) - grid->columnWidth(kChannelColumn);
   grid->setColumnWidth(kNameColumn, std::max(rest, kLeastNameWidth));
+  fittingColumns_ = false;
 }
 
 std::string TFormPage::Cell(const QTableWidget* grid, int row, int column) const {

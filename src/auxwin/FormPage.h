@@ -117,6 +117,7 @@ class TFormPage : public QDialog, public platform::ModalDialog {
   AlgorithmChooser algorithmChooser_;
   bool filling_ = false;  // the grids are being filled, not edited
   bool destroyed_ = false;
+  bool fittingColumns_ = false;  // the program, not the user, sizes the columns
 };
 
 }  // namespace quelvar
