@@ -12,7 +12,6 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -62,25 +61,6 @@ void ShowBusy(bool busy) {
 }
 
 }  // namespace
-
-EditUpDown::EditUpDown(int32_t min, int32_t max, QWidget* parent) : QWidget(parent), Min(min), Max(max) {
-  Up = new QToolButton(this);
-  Up->setArrowType(Qt::UpArrow);
-  Up->setGeometry(0, 0, 18, 12);
-  Down = new QToolButton(this);
-  Down->setArrowType(Qt::DownArrow);
-  Down->setGeometry(0, 12, 18, 12);
-  connect(Up, &QToolButton::clicked, this, [this] { Click(true); });
-  connect(Down, &QToolButton::clicked, this, [this] { Click(false); });
-}
-
-void EditUpDown::Click(bool up) {
-  int32_t next = Position + (up ? 1 : -1);
-  if (next > Max) next = Min;
-  if (next < Min) next = Max;
-  Position = next;
-  if (onChange) onChange(Position);
-}
 
 TFormMatEng::TFormMatEng(AppState& state, platform::RegistryStore& registry, MainWindowPort& main, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), registry_(registry), main_(main) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "analysis/EditUpDown.h"
 #include "analysis/EngineAnalysis.h"
 #include "common/AppState.h"
 #include "view/MainWindowPort.h"
@@ -13,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QToolButton;
 
 namespace quelvar::platform {
 class RegistryStore;
@@ -22,20 +22,6 @@ class RegistryStore;
 namespace quelvar {
 
 class TFormSpectrum;
-
-// An edit's up-down arrows: each click steps Position by one within Min ..
-// Max, wrapping, and reports the new position.
-class EditUpDown : public QWidget {
- public:
-  EditUpDown(int32_t min, int32_t max, QWidget* parent);
-  int32_t Position = 0;
-  int32_t Min;
-  int32_t Max;
-  QToolButton* Up = nullptr;
-  QToolButton* Down = nullptr;
-  std::function<void(int32_t)> onChange;
-  void Click(bool up);
-};
 
 // The engine analysis panel: starts and closes the numeric engine, sends the
 // shown range to it and runs the seven analyses (EngineAnalysis); the engine

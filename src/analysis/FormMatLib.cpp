@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "analysis/EditUpDown.h"
 #include "analysis/FormAnalysisResult.h"
 #include "common/DialogNumbers.h"
 #include "platform/UiHost.h"
@@ -60,6 +62,19 @@ QSpinBox* UpDown(QWidget* parent, const char* name, int low, int high, int posit
   return upDown;
 }
 
+// A channel edit and its up-down arrows as one control: the arrows sit
+// against the edit's right edge, at its height.
+QWidget* EditWithArrows(QWidget* parent, QLineEdit* edit, EditUpDown* arrows) {
+  auto* control = new QWidget(parent);
+  auto* row = new QHBoxLayout(control);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(edit, 1);
+  row->addWidget(arrows);
+  arrows->setFixedHeight(edit->sizeHint().height());
+  return control;
+}
+
 void SetQuietly(QLineEdit* edit, const std::string& text) {
   const QSignalBlocker quiet(edit);
   if (edit->text() != Q(text)) edit->setText(Q(text));
@@ -88,10 +103,12 @@ TFormMatLib::TFormMatLib(AppState& state, platform::RegistryStore& registry, pla
 
   LabelChn1 = Label(this, "LabelChn1", "处理通道");
   EditChn1 = Edit(this, "EditChn1", "0");
-  UpDownChn1 = UpDown(this, "UpDownChn1", -1, 1, 0);
+  UpDownChn1 = new EditUpDown(-1, 1, this);
+  UpDownChn1->setObjectName("UpDownChn1");
   LabelChn2 = Label(this, "LabelChn2", "第二通道");
   EditChn2 = Edit(this, "EditChn2", "0");
-  UpDownChn2 = UpDown(this, "UpDownChn2", -1, 1, 0);
+  UpDownChn2 = new EditUpDown(-1, 1, this);
+  UpDownChn2->setObjectName("UpDownChn2");
   LabelFFT = Label(this, "LabelFFT", "FFT点数");
   EditFFT = Edit(this, "EditFFT", "256");
   EditFFTOrder = Edit(this, "EditFFTOrder", "8");
@@ -124,12 +141,10 @@ TFormMatLib::TFormMatLib(AppState& state, platform::RegistryStore& registry, pla
   CheckBox1->hide();
 
   grid->addWidget(LabelChn1, 0, 0);
-  grid->addWidget(EditChn1, 0, 1);
-  grid->addWidget(UpDownChn1, 0, 2);
+  grid->addWidget(EditWithArrows(this, EditChn1, UpDownChn1), 0, 1, 1, 2);
   grid->addWidget(ButtonPSD, 0, 3);
   grid->addWidget(LabelChn2, 1, 0);
-  grid->addWidget(EditChn2, 1, 1);
-  grid->addWidget(UpDownChn2, 1, 2);
+  grid->addWidget(EditWithArrows(this, EditChn2, UpDownChn2), 1, 1, 1, 2);
   grid->addWidget(ButtonCPSD, 1, 3);
   grid->addWidget(LabelFFT, 2, 0);
   grid->addWidget(EditFFT, 2, 1);
@@ -153,14 +168,14 @@ TFormMatLib::TFormMatLib(AppState& state, platform::RegistryStore& registry, pla
 
   connect(EditChn1, &QLineEdit::editingFinished, this, [this] { EditChn1Change(); });
   connect(EditChn2, &QLineEdit::editingFinished, this, [this] { EditChn2Change(); });
-  connect(UpDownChn1, &QSpinBox::valueChanged, this, [this](int v) {
-    SetQuietly(EditChn1, std::to_string(v));
+  UpDownChn1->onChange = [this](int32_t position) {
+    SetQuietly(EditChn1, std::to_string(position));
     EditChn1Change();
-  });
-  connect(UpDownChn2, &QSpinBox::valueChanged, this, [this](int v) {
-    SetQuietly(EditChn2, std::to_string(v));
+  };
+  UpDownChn2->onChange = [this](int32_t position) {
+    SetQuietly(EditChn2, std::to_string(position));
     EditChn2Change();
-  });
+  };
   connect(EditFFT, &QLineEdit::editingFinished, this, [this] { EditFFTChange(); });
   connect(EditFFTOrder, &QLineEdit::textChanged, this, [this] { EditFFTOrderChange(); });
   connect(UpDownFFT, &QSpinBox::valueChanged, this, [this](int v) { EditFFTOrder->setText(QString::number(v)); });
@@ -215,16 +230,14 @@ PanelChannel TFormMatLib::ReadChannel(int32_t edit) const {
 
 void TFormMatLib::ChannelChange(int32_t edit) {
   QLineEdit* e = edit == 1 ? EditChn1 : EditChn2;
-  QSpinBox* upDown = edit == 1 ? UpDownChn1 : UpDownChn2;
+  EditUpDown* upDown = edit == 1 ? UpDownChn1 : UpDownChn2;
   const int32_t analogNum = std::clamp(state_.config.Analog_Num, 0, kMaxAnalogChannels);
   const PanelChannel ch = ReadChannel(edit);
   SetQuietly(e, std::to_string(ch.channel));
-  {
-    // One step beyond either end, so the edit's rule wraps the up-down.
-    const QSignalBlocker quiet(upDown);
-    upDown->setRange(-1, analogNum);
-    upDown->setValue(ch.channel);
-  }
+  // One step beyond either end, so the edit's rule wraps the up-down.
+  upDown->Min = -1;
+  upDown->Max = analogNum;
+  upDown->Position = ch.channel;
   std::string name;
   if (ch.analog) {
     name = LibraryChannelName(state_, ch.channel);

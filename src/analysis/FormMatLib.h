@@ -21,6 +21,8 @@ class UiHost;
 
 namespace quelvar {
 
+class EditUpDown;
+
 class TFormSpectrum;
 
 // The signal-processing library panel: prepares the shown data for the
@@ -47,10 +49,10 @@ class TFormMatLib : public QWidget {
   QSpinBox* UpDownFFT = nullptr;
   QLabel* LabelChn1 = nullptr;
   QLineEdit* EditChn1 = nullptr;
-  QSpinBox* UpDownChn1 = nullptr;
+  EditUpDown* UpDownChn1 = nullptr;
   QLabel* LabelChn2 = nullptr;
   QLineEdit* EditChn2 = nullptr;
-  QSpinBox* UpDownChn2 = nullptr;
+  EditUpDown* UpDownChn2 = nullptr;
   QPushButton* ButtonPSD = nullptr;
   QPushButton* ButtonCPSD = nullptr;
   QPushButton* ButtonPBurg = nullptr;

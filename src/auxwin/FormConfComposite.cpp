@@ -100,6 +100,7 @@ void TFormConfComposite::ShowDefinition() {
   platform::CellGrid cells;
   FillCompositeGrid(cells, def_, state_.config);
   GridCompositeDef->SetCells(std::move(cells));
+  FitColumns();
   const CompositeEditTexts texts = CompositeEditTextsOf(def_);
   EditItemNum->setText(Q(texts.ItemNum));
   EditColNum->setText(Q(texts.ColNum));
@@ -165,12 +166,20 @@ void TFormConfComposite::EditItemNumExit() {
   GridCompositeDef->FinishEditing();
   const int32_t n = CompositeItemCountExit(GridCompositeDef->Cells(), S(EditItemNum->text()), state_.config);
   GridCompositeDef->Refresh();
+  FitColumns();
   EditItemNum->setText(QString::number(n));
 }
 
 void TFormConfComposite::GridCompositeDefDblClick(int col, int row) {
   CompositeGridDoubleClick(GridCompositeDef->Cells(), col, row, state_.config);
   GridCompositeDef->Refresh();
+  FitColumns();
+}
+
+void TFormConfComposite::FitColumns() {
+  // The alarm rules differ only at their ends ("在值1与值2之间" and
+  // "...之外"): every column is as wide as its longest text.
+  GridCompositeDef->FitColumnsToTexts(0, GridCompositeDef->Cells().ColCount() - 1);
 }
 
 void TFormConfComposite::GridCompositeDefSetEditText(int col, int row) {

@@ -73,6 +73,7 @@ class TFormConfComposite : public QDialog, public platform::ModalDialog {
 
  private:
   void ShowDefinition();
+  void FitColumns();
   // The grid into the editing copy; false (after the refusal) when a field
   // is refused, the copy then unchanged.
   bool ReadGrid();

@@ -38,6 +38,10 @@ constexpr int kRecentTop = 36, kCountTop = 64, kLookUpTop = 92, kListTop = 122;
 constexpr int kLabelWidth = 84, kCountWidth = 48;
 // Columns of the two lists; the heading row is row 0.
 constexpr int kPositionColumn = 0, kNameColumn = 1, kChannelColumn = 2;
+// Set on a list whose columns the user sized.
+const char* const kUserSized = "userSizedColumns";
+// Narrower than this, a name column would show no name at all.
+constexpr int kLeastNameWidth = 40;
 
 QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -134,6 +138,13 @@ TFormPage::TFormPage(AppState& state, platform::RegistryStore& registry, platfor
   });
   GridAnalog->installEventFilter(this);
   GridBin->installEventFilter(this);
+  GridAnalog->viewport()->installEventFilter(this);
+  GridBin->viewport()->installEventFilter(this);
+  for (QTableWidget* grid : {GridAnalog, GridBin}) {
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this, grid] {
+      if (!fittingColumns_) grid->setProperty(kUserSized, true);
+    });
+  }
   connect(GridAnalog, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenuAnalog->popup(GridAnalog->viewport()->mapToGlobal(at)); });
   connect(GridBin, &QWidget::customContextMenuRequested, this,
@@ -200,6 +211,10 @@ void TFormPage::FormActivate() {
   ComboBoxBinary->setCurrentIndex(ComboBoxBinary->count() > 0 ? 0 : -1);
   EditBinNum->setEnabled(editor_.SwitchNum() > 0);
   ButtonRestoreClick();
+  for (QTableWidget* grid : {GridAnalog, GridBin}) {
+    grid->setProperty(kUserSized, false);
+    FitListColumns(grid);
+  }
 }
 
 void TFormPage::resizeEvent(QResizeEvent* event) {
@@ -240,7 +255,25 @@ bool TFormPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == GridAnalog) GridAnalogExit();
     if (watched == GridBin) GridBinExit();
   }
+  if (event->type() == QEvent::Resize) {
+    if (watched == GridAnalog->viewport()) FitListColumns(GridAnalog);
+    if (watched == GridBin->viewport()) FitListColumns(GridBin);
+  }
   return QDialog::eventFilter(watched, event);
+}
+
+void TFormPage::FitListColumns(QTableWidget* grid) {
+  // The channel column is the one the page is made of: it and the position
+  // column keep their texts' width, the names take what is left and show
+  // the whole name as a tooltip when it is cut. A list whose columns the
+  // user sized keeps them until the dialog is shown again.
+  if (grid->property(kUserSized).toBool()) return;
+  fittingColumns_ = true;
+  grid->resizeColumnToContents(kPositionColumn);
+  grid->resizeColumnToContents(kChannelColumn);
+  const int rest = grid->viewport()->width() - grid->columnWidth(kPositionColumn) - grid->columnWidth(kChannelColumn);
+  grid->setColumnWidth(kNameColumn, std::max(rest, kLeastNameWidth));
+  fittingColumns_ = false;
 }
 
 std::string TFormPage::Cell(const QTableWidget* grid, int row, int column) const {
@@ -273,6 +306,7 @@ void TFormPage::ShowList(QTableWidget* grid, const std::vector<std::string>& cel
     const int32_t channel = analog ? editor_.AnalogChannel(k) : editor_.SwitchChannel(k);
     grid->setItem(row, kPositionColumn, FixedItem(std::to_string(firstPosition + static_cast<int>(k))));
     grid->setItem(row, kNameColumn, FixedItem(analog ? editor_.AnalogName(channel) : editor_.SwitchName(channel)));
+    grid->item(row, kNameColumn)->setToolTip(grid->item(row, kNameColumn)->text());
     QTableWidgetItem* item = grid->item(row, kChannelColumn);
     if (item == nullptr) {
       item = new QTableWidgetItem;

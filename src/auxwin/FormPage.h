@@ -104,6 +104,7 @@ class TFormPage : public QDialog, public platform::ModalDialog {
   void ReadLists();
   void ShowLists();
   void ShowList(QTableWidget* grid, const std::vector<std::string>& cells, int firstPosition, bool analog);
+  void FitListColumns(QTableWidget* grid);
   // The read rule on a file; true when it was a page file.
   bool ReadPageFileNamed(const std::string& path);
   void AddRecentFile(const std::string& path);
@@ -116,6 +117,7 @@ class TFormPage : public QDialog, public platform::ModalDialog {
   AlgorithmChooser algorithmChooser_;
   bool filling_ = false;  // the grids are being filled, not edited
   bool destroyed_ = false;
+  bool fittingColumns_ = false;  // the program, not the user, sizes the columns
 };
 
 }  // namespace quelvar

@@ -859,6 +859,8 @@ class TFormMain : public QMainWindow,
   void menuGridHexClick();
   void menuGridExpandClick();
   void menuGridCompressClick();
+  // The data columns share the grid's width, so every column shows.
+  void FitTextGridColumns();
   void menuGridDefOrderClick();
   // A position typed into the last column: the channel of that row moves
   // there. Applied when the cell's editing ends (Grid1EditDone), so that a

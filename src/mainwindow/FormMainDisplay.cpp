@@ -45,6 +45,7 @@ void TFormMain::RebuildDisplayLayout() {
   HScrollBar_Grid->setPageStep(v.GridColumns - 1);
   BuildTextGridFrame(c, v.GridColumns, menuGridEng->isChecked(), Grid1->Cells());
   Grid1->Refresh();
+  FitTextGridColumns();
   HScrollBar_Grid->setRange(0, std::max(d.DispPoints - 1, 0));
 
   FitPointsPerScreen(v, d.DispPoints, menuXZoomAny->isChecked());

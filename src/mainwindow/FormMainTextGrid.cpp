@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <functional>
@@ -50,6 +51,24 @@ class PanelClicks : public QObject {
   std::function<void(QWidget*)> onClick_;
 };
 
+// Runs `onResize` after every change of the watched widget's width.
+class ResizeWatch : public QObject {
+ public:
+  ResizeWatch(QObject* parent, std::function<void()> onResize) : QObject(parent), onResize_(std::move(onResize)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->oldSize().width() != resize->size().width()) onResize_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
 int32_t GridEntries(const LiveConfig& c) {
   return std::clamp(c.Analog_Num, 0, kMaxAnalogChannels) + std::clamp(c.SW_Num, 0, kMaxSwitchInputs);
 }
@@ -63,6 +82,10 @@ void TFormMain::BuildTextGrid() {
   Grid1->SetCells(
       platform::CellGrid(kMinTextGridColumns + 3, kTextGridFixedRows, kTextGridFixedCols, kTextGridFixedRows));
   Grid1->SetRowsMovable(true);
+  // HScrollBar_Grid pages through the points; the grid's columns fit its
+  // width (FitTextGridColumns), so it needs no scroll bar of its own.
+  Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid1->viewport()->installEventFilter(new ResizeWatch(this, [this] { FitTextGridColumns(); }));
   // The rows' handles carry no text; wide enough to take hold of.
   Grid1->verticalHeader()->setMinimumWidth(kRowHandleWidth);
   connect(Grid1, &StringGrid::CellTextEdited, this,
@@ -167,10 +190,25 @@ void TFormMain::menuGridDirectValueClick() { SelectGridMode(menuGridDirectValue)
 
 void TFormMain::menuGridHexClick() { SelectGridMode(menuGridHex); }
 
-void TFormMain::menuGridExpandClick() { Grid1->setColumnWidth(0, Grid1->Cells().ColWidth(0) + kNameColumnStep); }
+void TFormMain::menuGridExpandClick() {
+  Grid1->setColumnWidth(0, Grid1->Cells().ColWidth(0) + kNameColumnStep);
+  FitTextGridColumns();
+}
 
 void TFormMain::menuGridCompressClick() {
   Grid1->setColumnWidth(0, std::max(Grid1->Cells().ColWidth(0) - kNameColumnStep, kMinNameColumnWidth));
+  FitTextGridColumns();
+}
+
+void TFormMain::FitTextGridColumns() {
+  const int32_t columns = state_.wave.GridColumns;
+  const int last = columns + kTextGridFixedCols;
+  if (Grid1->Cells().ColCount() != last + 1) return;
+  const int others = Grid1->columnWidth(0) + Grid1->columnWidth(1) + Grid1->columnWidth(last);
+  const int width = TextGridDataWidth(Grid1->viewport()->width(), others, columns);
+  for (int c = kTextGridFixedCols; c < last; ++c) {
+    if (Grid1->columnWidth(c) != width) Grid1->setColumnWidth(c, width);
+  }
 }
 
 void TFormMain::menuGridDefOrderClick() {

@@ -79,6 +79,10 @@ int32_t TextGridColumnsFor(int gridWidth, int defaultColWidth) {
   return std::max(gridWidth / std::max(defaultColWidth, 1) - kTextGridFixedCols, kMinTextGridColumns);
 }
 
+int TextGridDataWidth(int viewportWidth, int otherWidths, int32_t columns) {
+  return std::max((viewportWidth - otherWidths) / std::max(columns, 1), kMinTextGridDataWidth);
+}
+
 std::string DirectValueText(const LiveConfig& config, const AnalogChannel& channel, uint16_t code) {
   if (DirectValueIsCode(channel.ChnIDDC)) return std::to_string(code);
   const int decimals = config.ADBit > kFineCardBits ? kFineVoltDecimals : kVoltDecimals;

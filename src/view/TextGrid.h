@@ -30,6 +30,14 @@ inline constexpr int32_t kMinTextGridColumns = 4;
 // Data columns for a grid of `gridWidth` pixels at `defaultColWidth` a column.
 int32_t TextGridColumnsFor(int gridWidth, int defaultColWidth);
 
+// A data column is never narrower than this, however wide the name column.
+inline constexpr int kMinTextGridDataWidth = 36;
+// The width of each of `columns` data columns that share what a grid
+// `viewportWidth` wide leaves beside its name, unit and position columns
+// (`otherWidths` together), so that the position column, the last, shows
+// without a scroll bar of the grid's own.
+int TextGridDataWidth(int viewportWidth, int otherWidths, int32_t columns);
+
 // The grid's frame, built by every layout rebuild: GridColumns + 3 columns,
 // Analog_Num + SW_Num + 2 rows, all texts cleared (column widths kept), the
 // headings, names and units (the unit, or "Hex" unless `engineeringUnits`)

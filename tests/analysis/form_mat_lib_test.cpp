@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <numbers>
 #include <string>
 
+#include "analysis/EditUpDown.h"
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormMatLib.h"
 #include "mainwindow/MainWindowWithData.h"
@@ -138,14 +140,46 @@ TEST_F(FormMatLibTest, EditsFollowTheSharedRulesWithTheirOwnDefault) {
   EXPECT_EQ(panel->EditChn2->text().toStdString(), "0");
   EXPECT_EQ(Status(), "提示:第二处理通道的名称为:U1");
   // The up-down steps beyond either end and comes back round.
-  panel->UpDownChn2->setValue(-1);
+  panel->UpDownChn2->Down->click();  // from 0
   EXPECT_EQ(panel->EditChn2->text().toStdString(), "3");
-  panel->UpDownChn2->stepUp();
+  panel->UpDownChn2->Up->click();
   EXPECT_EQ(panel->EditChn2->text().toStdString(), "0");
 
   panel->FormActivate();
   EXPECT_EQ(panel->EditFFT->toolTip().toStdString(), "数据点数:1200");
   EXPECT_EQ(Status(), "提示:处理的数据点数=1200");
+}
+
+// Fault: beside each channel edit stood a spin box that showed the same
+// number a second time; the edit and its arrows are one control now.
+TEST_F(FormMatLibTest, ASpinBoxRepeatedEachChannelNowTheEditCarriesItsArrowsAndTheyStepIt) {
+  Open();
+  panel->show();
+  QApplication::processEvents();
+  for (const QAbstractSpinBox* box : panel->findChildren<QAbstractSpinBox*>()) {
+    EXPECT_FALSE(box->isVisible()) << box->objectName().toStdString() << " shows a number of its own";
+  }
+  struct Field {
+    QLineEdit* edit;
+    EditUpDown* arrows;
+  };
+  for (const Field& f : {Field{panel->EditChn1, panel->UpDownChn1}, Field{panel->EditChn2, panel->UpDownChn2}}) {
+    const std::string which = f.edit->objectName().toStdString();
+    EXPECT_TRUE(f.arrows->findChildren<QLineEdit*>().isEmpty()) << which;
+    const QRect edit(f.edit->mapTo(panel.get(), QPoint(0, 0)), f.edit->size());
+    const QRect arrows(f.arrows->mapTo(panel.get(), QPoint(0, 0)), f.arrows->size());
+    EXPECT_EQ(arrows.left(), edit.right() + 1) << which << ": the arrows sit against the edit";
+    EXPECT_EQ(arrows.top(), edit.top()) << which;
+    EXPECT_EQ(arrows.height(), edit.height()) << which;
+  }
+  // The arrows step the value the edit holds, which the analyses read.
+  panel->UpDownChn1->Up->click();
+  EXPECT_EQ(panel->EditChn1->text().toStdString(), "1");
+  EXPECT_EQ(Status(), "提示:处理通道的名称为:U2");
+  Type(panel->EditChn1, "3");
+  panel->EditChn1Change();
+  panel->UpDownChn1->Down->click();
+  EXPECT_EQ(panel->EditChn1->text().toStdString(), "2") << "from the typed value, not the last arrow step";
 }
 
 TEST_F(FormMatLibTest, PowerDensityOfTheShownDataReachesTheResultWindow) {

@@ -307,3 +307,28 @@ TEST_F(FormCompositeTest, TheEditorRefusesDecimalsThatAreNoNumberAndWritesNothin
 }
 
 }  // namespace
+
+// Fault: the editor's item columns kept 64 pixels, so its alarm rule showed
+// as "在值1与…", the same for "between" and "outside".
+TEST_F(FormCompositeTest, AlarmRulesWereCutToTheirCommonStartNowEveryItemColumnShowsItsTextsWhole) {
+  TFormConfComposite editor(state, registry, ui);
+  editor.EditFileName = DefFile();
+  editor.FormShow();
+  StringGrid* grid = editor.GridCompositeDef;
+  auto everyTextFits = [&](const char* when) {
+    const platform::CellGrid& cells = grid->Cells();
+    for (int c = 0; c < cells.ColCount(); ++c) {
+      for (int r = 0; r < cells.RowCount(); ++r) {
+        EXPECT_TRUE(grid->TextFits(c, cells.Cell(c, r), grid->fontMetrics())) << when << ": " << cells.Cell(c, r);
+      }
+    }
+  };
+  ASSERT_EQ(grid->Cells().Cell(3, kCompositeRowAlarm), "在值1与值2之间");  // the default's third item
+  everyTextFits("shown");
+  editor.EditItemNum->setText("6");
+  editor.EditItemNumExit();
+  everyTextFits("two items added");
+  for (int i = 0; i < 4; ++i) editor.GridCompositeDefDblClick(6, kCompositeRowAlarm);
+  ASSERT_EQ(grid->Cells().Cell(6, kCompositeRowAlarm), "在值1与值2之外");
+  everyTextFits("rule cycled");
+}

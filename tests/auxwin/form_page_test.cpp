@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <filesystem>
 #include <fstream>
@@ -281,3 +283,29 @@ TEST_F(FormPageTest, ThePopUpFillsConsecutiveChannels) {
 }
 
 }  // namespace
+
+// Fault: at its designed 486 x 325 each list cut its channel-number column,
+// the one the page is made of.
+TEST_F(FormPageTest, TheChannelColumnWasCutAtTheDesignedSizeNowBothListsShowItWhole) {
+  state.config.AnalogChannelTable[7].ChnName = "A rather long channel name";
+  state.UniversalPage.AnalogCount = 8;  // more rows than the list shows: a vertical bar
+  for (int k = 0; k < 8; ++k) state.UniversalPage.Channels[k] = k;
+  form->ButtonRestoreClick();
+  form->show();
+  QApplication::processEvents();
+  ASSERT_EQ(form->size(), QSize(486, 325));
+  for (const QTableWidget* grid : {form->GridAnalog, form->GridBin}) {
+    const std::string which = grid->objectName().toStdString();
+    EXPECT_LE(grid->columnViewportPosition(2) + grid->columnWidth(2), grid->viewport()->width()) << which;
+    EXPECT_GE(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance(QStringLiteral("通道号"))) << which;
+    EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(QStringLiteral("显示顺序"))) << which;
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << which;
+  }
+  EXPECT_TRUE(form->GridAnalog->verticalScrollBar()->isVisible());
+  // A name cut by its column is whole in its tooltip.
+  EXPECT_EQ(form->GridAnalog->item(8, 1)->toolTip().toStdString(), "A rather long channel name");
+  // A column the user widens keeps its width, though a scroll bar comes.
+  form->GridAnalog->setColumnWidth(1, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(form->GridAnalog->columnWidth(1), 300);
+}

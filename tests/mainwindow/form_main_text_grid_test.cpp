@@ -214,6 +214,42 @@ TEST_F(FormMainTextGrid, TheNameColumnGrowsAndShrinksButStaysUsable) {
   EXPECT_EQ(form->Grid1->columnWidth(0), 40);
 }
 
+// Fault: the grid had a horizontal scroll bar of its own stacked above the
+// grid bar, and its last column (the positions) was cut at the right edge.
+TEST_F(FormMainTextGrid, TwoStackedScrollBarsAndACutPositionColumnNowOneBarAndEveryColumnShows) {
+  auto form = WithData();
+  form->menuViewTextClick();
+  QApplication::processEvents();
+  const StringGrid* grid = form->Grid1;
+  EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(form->HScrollBar_Grid->isVisible()) << "the one bar, paging through the points";
+  const int last = PositionCol(state);
+  auto rightEdge = [&] { return grid->columnViewportPosition(last) + grid->columnWidth(last); };
+  EXPECT_LE(rightEdge(), grid->viewport()->width());
+  EXPECT_GT(rightEdge(), grid->viewport()->width() - state.wave.GridColumns) << "the columns fill the width";
+  EXPECT_EQ(grid->columnWidth(last), 64) << "the position column keeps its width";
+  // A wider name column and a narrower window take from the data columns.
+  form->menuGridExpand->trigger();
+  form->menuGridExpand->trigger();
+  EXPECT_LE(rightEdge(), grid->viewport()->width());
+  form->resize(form->width() - 60, form->height());
+  QApplication::processEvents();
+  EXPECT_LE(rightEdge(), grid->viewport()->width());
+}
+
+TEST(TextGridDataWidth, DataColumnsShareTheRestAndKeepALeastWidth) {
+  struct Case {
+    int viewport, others;
+    int32_t columns;
+    int expected;
+  };
+  for (const Case& c : {Case{786, 192, 10, 59}, Case{594, 0, 10, 59}, Case{300, 192, 10, kMinTextGridDataWidth},
+                        Case{500, 100, 0, 400}}) {
+    EXPECT_EQ(TextGridDataWidth(c.viewport, c.others, c.columns), c.expected) << c.viewport << " " << c.columns;
+  }
+}
+
 TEST_F(FormMainTextGrid, PanelClicksStepThroughTheThreeViews) {
   auto form = WithData();
   form->Panel_WaveformClick();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,28 @@ TEST_F(FormChannelDialogsTest, SwitchOpenerFillsTheGridAndOkStoresTheEdits) {
   EXPECT_EQ(state.config.SwitchChannelTable[1].SWStartID, 1);
   EXPECT_EQ(state.config.SwitchChannelTable[2].SWPageNo, 1);
   EXPECT_EQ(state.config.SwitchChannelTable[1].SWName, "断路器");
+}
+
+// Fault: headings wider than their 64 pixels were centred, so "预记录时间ms"
+// showed as "记录时间m", like the next column's heading.
+TEST_F(FormChannelDialogsTest, SwitchHeadingsShowedTheirMiddleNowTheyKeepTheirStartAndTheWholeTextIsTheTip) {
+  auto group = OpenGroup();
+  ui.modalAnswers.push_back([](platform::ModalDialog& d) {
+    auto& bin = dynamic_cast<TFormBin&>(d);
+    StringGrid* grid = bin.Grid_Binary;
+    EXPECT_EQ(grid->columnWidth(3), 64) << "the widths stay as stored";
+    EXPECT_TRUE(grid->horizontalHeader()->defaultAlignment() & Qt::AlignLeft);
+    const QAbstractItemModel* m = grid->model();
+    for (int col : {3, 4, 5}) {
+      EXPECT_EQ(m->headerData(col, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString())
+          << col;
+    }
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("预记录时间ms"));
+    return platform::kModalCancel;
+  });
+  group->ButtonBinaryClick();
+  ASSERT_EQ(ui.PromptsOf(Kind::Modal).size(), 1u);
 }
 
 // The page count used to be written as a sub-dialog opened, so a Cancel (of

@@ -10,6 +10,13 @@
 
 namespace quelvar {
 
+namespace {
+
+// Room beside a cell's or heading's text: the style's margins on both sides.
+constexpr int kCellTextPadding = 12;
+
+}  // namespace
+
 class CellGridModel : public QAbstractTableModel {
  public:
   explicit CellGridModel(StringGrid& grid) : QAbstractTableModel(&grid), grid_(grid) {}
@@ -27,6 +34,7 @@ class CellGridModel : public QAbstractTableModel {
     if (role == Qt::BackgroundRole && grid_.cells_.IsFixed(col, row)) {
       return grid_.palette().brush(QPalette::Button);
     }
+    if (role == Qt::ToolTipRole) return grid_.CutTextTip(col, row, grid_.fontMetrics());
     return {};
   }
 
@@ -51,9 +59,9 @@ class CellGridModel : public QAbstractTableModel {
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && grid_.HeaderRows() > 0) {
-      return QString::fromStdString(grid_.cells_.Cell(section, 0));
-    }
+    if (orientation != Qt::Horizontal || grid_.HeaderRows() == 0) return {};
+    if (role == Qt::DisplayRole) return QString::fromStdString(grid_.cells_.Cell(section, 0));
+    if (role == Qt::ToolTipRole) return grid_.CutTextTip(section, 0, grid_.horizontalHeader()->fontMetrics());
     return {};
   }
 
@@ -179,6 +187,10 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), cells_(5, 5, 1, 1)
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
+  // A heading wider than its column keeps its start, where headings differ
+  // ("预记录时间ms" beside "记录时间ms"); the rest is cut off at the right.
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setTextElideMode(Qt::ElideRight);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
     if (!applyingWidths_) cells_.SetColWidth(col, width);
   });
@@ -238,6 +250,30 @@ void StringGrid::ApplyHiddenColumns() {
   applyingWidths_ = true;
   for (int c = 0; c < cells_.ColCount(); ++c) setColumnHidden(c, visibleCols_ >= 0 && c >= visibleCols_);
   applyingWidths_ = false;
+}
+
+bool StringGrid::TextFits(int col, const std::string& text, const QFontMetrics& metrics) const {
+  return metrics.horizontalAdvance(QString::fromStdString(text)) + kCellTextPadding <= columnWidth(col);
+}
+
+QVariant StringGrid::CutTextTip(int col, int row, const QFontMetrics& metrics) const {
+  const std::string& text = cells_.Cell(col, row);
+  // A text that shows whole needs no tip: the grid's own hint stays.
+  if (text.empty() || TextFits(col, text, metrics)) return {};
+  return QString::fromStdString(text);
+}
+
+void StringGrid::FitColumnsToTexts(int firstCol, int lastCol) {
+  const QFontMetrics& metrics = fontMetrics();
+  for (int c = std::max(firstCol, 0); c <= lastCol && c < cells_.ColCount(); ++c) {
+    int needed = cells_.ColWidth(c);
+    for (int r = 0; r < cells_.RowCount(); ++r) {
+      const QString text = QString::fromStdString(cells_.Cell(c, r));
+      needed = std::max(needed, metrics.horizontalAdvance(text) + kCellTextPadding);
+    }
+    cells_.SetColWidth(c, needed);
+  }
+  ApplyWidths();
 }
 
 void StringGrid::SetCellText(int col, int row, const std::string& text) {

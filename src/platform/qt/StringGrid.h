@@ -14,6 +14,8 @@ class CellGridModel;
 // (drag its borders to size the columns); fixed columns are grey cells that
 // cannot be edited, nor can a cell marked read-only in the cells. Handlers read and change `Cells()` in the grid's own
 // (column, row) terms; after changing them directly they call Refresh().
+// Headings are left-aligned, so a cut heading keeps its start; a heading or
+// cell whose text is cut carries the whole text as its tooltip.
 //
 // Signals, in the grid's terms:
 // - CellSelected: the current cell changed (a click or the keyboard);
@@ -53,6 +55,11 @@ class StringGrid : public QTableView {
   void SetVisibleColCount(int count);
   int VisibleColCount() const { return visibleCols_; }
   void SetRowsMovable(bool movable);
+  // Widens columns firstCol .. lastCol so that each shows its longest text
+  // whole; a column already wide enough keeps its width.
+  void FitColumnsToTexts(int firstCol, int lastCol);
+  // Whether a text shows whole in a column as wide as it is now.
+  bool TextFits(int col, const std::string& text, const QFontMetrics& metrics) const;
 
   // Puts an open cell editor's text into Cells() and closes the editor, so a
   // command that reads the cells sees what the user typed.
@@ -73,6 +80,7 @@ class StringGrid : public QTableView {
   int HeaderRows() const;
   int GridRow(int viewRow) const { return viewRow + HeaderRows(); }
   int ViewRow(int gridRow) const { return gridRow - HeaderRows(); }
+  QVariant CutTextTip(int col, int row, const QFontMetrics& metrics) const;
   void ApplyWidths();
   void ApplyHiddenColumns();
   void OnSectionMoved(Qt::Orientation orientation, int oldVisual, int newVisual);

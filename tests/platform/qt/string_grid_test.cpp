@@ -246,6 +246,51 @@ TEST(StringGrid, ProgramWritesAndRefreshShowTextsAndWidths) {
   EXPECT_EQ(grid.Cells().ColWidth(1), 77) << "a width the user drags is kept in the cells";
 }
 
+// Fault: headings wider than their 64-pixel column were centred, so
+// "预记录时间ms" showed as "记录时间m", its distinguishing start cut off.
+TEST(StringGrid, CentredHeadingsLostTheirStartNowTheStartShowsAndTheWholeTextIsTheTip) {
+  CellGrid cells(3, 2, 1, 1);
+  cells.SetCell(1, 0, "预记录时间ms");
+  cells.SetCell(2, 0, "号");
+  cells.SetCell(1, 1, "在值1与值2之间");
+  cells.SetCell(2, 1, "7");
+  StringGrid grid;
+  grid.setToolTip(QStringLiteral("hint"));
+  grid.SetCells(cells);
+  const QHeaderView* header = grid.horizontalHeader();
+  EXPECT_TRUE(header->defaultAlignment() & Qt::AlignLeft);
+  EXPECT_EQ(header->textElideMode(), Qt::ElideRight) << "the cut end, not the start";
+  QAbstractItemModel* m = grid.model();
+  EXPECT_FALSE(m->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).isValid())
+      << "no heading overrides the left alignment";
+
+  struct Case {
+    const char* what;
+    QVariant tip;
+    const char* expected;  // nullptr: no tip, the grid's hint shows
+  };
+  const Case cut[] = {
+      {"cut heading", m->headerData(1, Qt::Horizontal, Qt::ToolTipRole), "预记录时间ms"},
+      {"cut cell", m->index(0, 1).data(Qt::ToolTipRole), "在值1与值2之间"},
+      {"heading that fits", m->headerData(2, Qt::Horizontal, Qt::ToolTipRole), nullptr},
+      {"cell that fits", m->index(0, 2).data(Qt::ToolTipRole), nullptr},
+  };
+  for (const Case& c : cut) {
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(c.tip.isValid()) << c.what;
+    } else {
+      EXPECT_EQ(c.tip.toString(), QString::fromUtf8(c.expected)) << c.what;
+    }
+  }
+
+  // Widened to its longest text, the column shows it whole: no tip then.
+  grid.FitColumnsToTexts(0, 2);
+  EXPECT_TRUE(grid.TextFits(1, "在值1与值2之间", grid.fontMetrics()));
+  EXPECT_FALSE(m->index(0, 1).data(Qt::ToolTipRole).isValid());
+  EXPECT_EQ(grid.Cells().ColWidth(1), grid.columnWidth(1)) << "the fitted width is the cells' width";
+  EXPECT_EQ(grid.columnWidth(2), 64) << "a column wide enough keeps its width";
+}
+
 TEST(StringGrid, ColumnsBeyondTheVisibleCountAreHiddenButKeepTheirCellsAndWidths) {
   StringGrid grid;
   CellGrid cells = Numbered();
