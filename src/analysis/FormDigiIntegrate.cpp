@@ -24,6 +24,7 @@ TFormDigiIntegrate::TFormDigiIntegrate(AppState& state, platform::RegistryStore&
   ButtonCancel->setAutoDefault(false);
   resize(760, 420);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  GridDIDef->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
   connect(GridDIDef, &StringGrid::CellDoubleClicked, this, [this](int col, int row) { GridDIDefDblClick(col, row); });
   FormCreate();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,7 @@
 
 #include "auxwin/PageFile.h"
 #include "platform/RegistryKey.h"
+#include "platform/qt/GridReturn.h"
 #include "platform/qt/QtText.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
@@ -234,6 +236,10 @@ void TFormPage::FormResize() {
 bool TFormPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ComboBoxRecentFile->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
     ComboBoxRecentFileDblClick();
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && (watched == GridAnalog || watched == GridBin) &&
+      PressAcceptOnReturn(*static_cast<QTableWidget*>(watched), *static_cast<QKeyEvent*>(event), ButtonOK)) {
     return true;
   }
   if (event->type() == QEvent::FocusOut) {

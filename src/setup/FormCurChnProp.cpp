@@ -59,6 +59,8 @@ TFormCurChnProp::TFormCurChnProp(AppState& state, platform::RegistryStore& regis
 
   connect(GridAnalog, &StringGrid::CellDoubleClicked, this, [this] { GridAnalogDblClick(); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  GridAnalog->SetAcceptButton(ButtonOK);
+  GridSW->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
   GridAnalog->SetCells(CurrentAnalogCells({}, state_.config));
   GridSW->SetCells(CurrentSwitchCells({}, state_.config));
