@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "auxwin/PageFile.h"
+#include "common/DialogNumbers.h"
 #include "platform/RegistryKey.h"
 #include "platform/qt/GridReturn.h"
 #include "platform/qt/QtText.h"
@@ -302,8 +303,16 @@ void TFormPage::ShowLists() {
   GridBin->viewport()->update();
 }
 
+bool TFormPage::RefuseNotANumberCell() {
+  const std::optional<std::string> refusal = editor_.NotANumberCell();
+  if (refusal) ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  return refusal.has_value();
+}
+
 void TFormPage::ButtonOKClick() {
   ReadLists();
+  // The dialog stays open for a correction.
+  if (RefuseNotANumberCell()) return;
   state_.UniversalPage = editor_.Accept();
   ShowLists();
   done(QDialog::Accepted);
@@ -365,11 +374,12 @@ void TFormPage::AddRecentFile(const std::string& path) {
 }
 
 void TFormPage::ButtonSaveClick() {
+  ReadLists();
+  if (RefuseNotANumberCell()) return;
   platform::FileDialogRequest request = FileRequest("指定要保存的万能页配置文件名");
   request.mustExist = false;
   const std::optional<std::string> path = ui_.SaveFileName(request);
   if (!path) return;
-  ReadLists();
   std::string error;
   if (!WritePageFile(*path, editor_.FileContents(), error)) {
     ui_.MessageBox("不能创建新文件!", "打开配置文件错误", platform::MsgButtons::OkCancel);
