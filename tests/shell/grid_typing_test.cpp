@@ -191,7 +191,7 @@ const GridCase kCases[] = {
      "Grid_Algorithm_Detail", 3, 1, "7.625",
      [](GridTyping& t) { return Number(t.state.config.AlgorithmTable[0].SetPoint[0]); }, "7.625"},
     {"derived channels", Direct<TFormDigiIntegrate>([](GridTyping& t) {
-       auto form = std::make_unique<TFormDigiIntegrate>(t.state, t.registry);
+       auto form = std::make_unique<TFormDigiIntegrate>(t.state, t.registry, t.ui);
        form->DerivedChannelDefs.assign(1, DerivedChannelDef{});
        platform::CellGrid cells;
        FillDerivedGrid(cells, form->DerivedChannelDefs);
