@@ -200,9 +200,9 @@ void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live,
 }
 
 std::string RecordTimeRemark(int32_t value, int32_t typeDefault) {
-  const std::string fallback = std::to_string(typeDefault) + "ms";
-  if (value == typeDefault) return fallback;
-  return std::to_string(value) + "ms (缺省值" + fallback + ")";
+  if (value == typeDefault) return std::to_string(typeDefault) + "ms";
+  // Short enough for the remark column's usual width.
+  return std::to_string(value) + "ms(缺省" + std::to_string(typeDefault) + ")";
 }
 
 std::optional<std::string> LiveDetailRemark(const AlgorithmConfig& record, const LiveConfig& live, int row,

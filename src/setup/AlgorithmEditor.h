@@ -94,7 +94,8 @@ AlgorithmDetailRows DetailRowsOf(const AlgorithmConfig& record);
 void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live, platform::CellGrid& detail);
 
 // The remark of a record time in the detail grid: the type's default ("120ms")
-// while the value is the default, else the value with the default beside it.
+// while the value is the default, else the value with the default beside it
+// ("130ms(缺省120)").
 std::string RecordTimeRemark(int32_t value, int32_t typeDefault);
 
 // "n号启动算法:".

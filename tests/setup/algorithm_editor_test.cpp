@@ -257,8 +257,8 @@ TEST(AlgorithmEditorRemark, MendedTimeRemarksFollowTheValues) {
   a.RecordTime = 250;
   CellGrid detail;
   BuildAlgorithmDetail(a, live, detail);
-  EXPECT_EQ(detail.Cell(2, 6), "130ms (缺省值120ms)");
-  EXPECT_EQ(detail.Cell(2, 7), "250ms (缺省值5200ms)");
+  EXPECT_EQ(detail.Cell(2, 6), "130ms(缺省120)");
+  EXPECT_EQ(detail.Cell(2, 7), "250ms(缺省5200)");
   EXPECT_EQ(detail.Cell(2, 8), "0ms");
   struct Case {
     int row;
@@ -266,8 +266,8 @@ TEST(AlgorithmEditorRemark, MendedTimeRemarksFollowTheValues) {
     const char* remark;
   };
   const Case typing[] = {
-      {6, "140", "140ms (缺省值120ms)"}, {6, "120", "120ms"}, {7, "x", "5200ms"}, {7, "-3", "5200ms"},
-      {8, "9", "9ms (缺省值0ms)"},
+      {6, "140", "140ms(缺省120)"}, {6, "120", "120ms"},    {7, "x", "5200ms"},
+      {7, "-3", "5200ms"},          {8, "9", "9ms(缺省0)"},
   };
   for (const Case& c : typing) EXPECT_EQ(LiveDetailRemark(a, live, c.row, c.text), c.remark) << c.row << c.text;
 }
