@@ -76,6 +76,7 @@ TFormScheduleSave::TFormScheduleSave(AppState& state, platform::RegistryStore& r
   connect(GridSchedule, &StringGrid::FocusEntered, this, [this] { GridScheduleEnter(); });
   connect(GridSchedule, &StringGrid::FocusLeft, this, [this] { GridScheduleExit(); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  GridSchedule->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
 
   move(kDesignedLeft, kDesignedTop);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/DialogNumbers.h"
@@ -26,12 +27,15 @@ int32_t Divisor(const std::string& text) {
   const int32_t v = ParseDialogInteger(text).value_or(1);
   return v <= 0 ? 1 : v;
 }
-float CoefficientOr(const std::string& text, float fallback) {
+// A number a float field can hold: beyond a float's range is no number a
+// channel can use either.
+std::optional<float> CoefficientOf(const std::string& text) {
   const std::optional<double> v = ParseDialogReal(text);
-  // Beyond a float's range is no number a channel can use either.
-  if (!v || std::abs(*v) > 3.0e38) return fallback;
+  if (!v || std::abs(*v) > 3.0e38) return std::nullopt;
   return static_cast<float>(*v);
 }
+
+constexpr const char* kRowNames[] = {"原通道", "积分", "差分"};
 
 }  // namespace
 
@@ -69,9 +73,11 @@ void FillDerivedGrid(platform::CellGrid& grid, const std::vector<DerivedChannelD
     grid.SetCell(8, r + 1, d.IntegralUnit);
     grid.SetCell(8, r + 2, d.DifferenceUnit);
     // The fixed divisor, the caption above "remove mean" and the gap row
-    // are not for typing.
+    // are not for typing; the yes/no flags change by a double click.
     grid.SetReadOnly(3, r, true);
     grid.SetReadOnly(4, r, true);
+    for (int row = r; row < r + 3; ++row) grid.SetReadOnly(2, row, true);
+    grid.SetReadOnly(4, r + 1, true);
     for (int c = 0; c < kDerivedGridCols; ++c) grid.SetReadOnly(c, r + 3, true);
   }
   grid.SetCurrent(2, 1);
@@ -87,7 +93,25 @@ void DerivedGridDoubleClick(platform::CellGrid& grid, int col, int row) {
   grid.SetCell(col, row, grid.Cell(col, row) == kYes ? kNo : kYes);
 }
 
-void ReadDerivedGrid(const platform::CellGrid& grid, std::vector<DerivedChannelDef>& defs) {
+std::optional<std::string> ReadDerivedGrid(const platform::CellGrid& grid, std::vector<DerivedChannelDef>& defs) {
+  // A number cell that holds no number refuses the grid before anything is
+  // taken, so typed text never becomes a default unseen.
+  for (size_t k = 0; k < defs.size(); ++k) {
+    const int r = ChannelRow(k);
+    const std::pair<int, int> integers[] = {{3, r + 1}, {3, r + 2}, {4, r + 2}};
+    for (const auto& [col, row] : integers) {
+      const std::string& text = grid.Cell(col, row);
+      if (ParseDialogInteger(text)) continue;
+      return FieldNotAnIntegerMessage("通道" + std::to_string(k) + kRowNames[row - r] + grid.Cell(col, 0), text);
+    }
+    for (int row = r; row < r + 3; ++row) {
+      for (const int col : {5, 6}) {
+        const std::string& text = grid.Cell(col, row);
+        if (CoefficientOf(text)) continue;
+        return FieldNotANumberMessage("通道" + std::to_string(k) + kRowNames[row - r] + grid.Cell(col, 0), text);
+      }
+    }
+  }
   for (size_t k = 0; k < defs.size(); ++k) {
     DerivedChannelDef& d = defs[k];
     const int r = ChannelRow(k);
@@ -99,12 +123,12 @@ void ReadDerivedGrid(const platform::CellGrid& grid, std::vector<DerivedChannelD
     d.IntegralDivisor = Divisor(cell(3, r + 1));
     d.DifferenceDivisor = Divisor(cell(3, r + 2));
     d.DifferenceOrder = Divisor(cell(4, r + 2));
-    d.SourceA = CoefficientOr(cell(5, r), 0.0f);
-    d.IntegralA = CoefficientOr(cell(5, r + 1), 0.0f);
-    d.DifferenceA = CoefficientOr(cell(5, r + 2), 0.0f);
-    d.SourceB = CoefficientOr(cell(6, r), 1.0f);
-    d.IntegralB = CoefficientOr(cell(6, r + 1), 1.0f);
-    d.DifferenceB = CoefficientOr(cell(6, r + 2), 1.0f);
+    d.SourceA = *CoefficientOf(cell(5, r));
+    d.IntegralA = *CoefficientOf(cell(5, r + 1));
+    d.DifferenceA = *CoefficientOf(cell(5, r + 2));
+    d.SourceB = *CoefficientOf(cell(6, r));
+    d.IntegralB = *CoefficientOf(cell(6, r + 1));
+    d.DifferenceB = *CoefficientOf(cell(6, r + 2));
     d.SourceName = DerivedText(cell(7, r));
     d.IntegralName = DerivedText(cell(7, r + 1));
     d.DifferenceName = DerivedText(cell(7, r + 2));
@@ -112,6 +136,7 @@ void ReadDerivedGrid(const platform::CellGrid& grid, std::vector<DerivedChannelD
     d.IntegralUnit = DerivedText(cell(8, r + 1));
     d.DifferenceUnit = DerivedText(cell(8, r + 2));
   }
+  return std::nullopt;
 }
 
 }  // namespace quelvar

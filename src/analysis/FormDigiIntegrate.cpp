@@ -5,13 +5,15 @@
 
 #include "analysis/DerivedDefinitionGrid.h"
 #include "analysis/DerivedSetCommand.h"
+#include "common/DialogNumbers.h"
 #include "platform/qt/StringGrid.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
 
-TFormDigiIntegrate::TFormDigiIntegrate(AppState& state, platform::RegistryStore& registry, QWidget* parent)
-    : QDialog(parent), state_(state), registry_(registry) {
+TFormDigiIntegrate::TFormDigiIntegrate(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
+                                       QWidget* parent)
+    : QDialog(parent), state_(state), registry_(registry), ui_(ui) {
   setObjectName("FormDigiIntegrate");
   setWindowTitle(QStringLiteral("数值积分与差分配置平台"));
   GridDIDef = new StringGrid(this);
@@ -24,6 +26,7 @@ TFormDigiIntegrate::TFormDigiIntegrate(AppState& state, platform::RegistryStore&
   ButtonCancel->setAutoDefault(false);
   resize(760, 420);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  GridDIDef->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
   connect(GridDIDef, &StringGrid::CellDoubleClicked, this, [this](int col, int row) { GridDIDefDblClick(col, row); });
   FormCreate();
@@ -61,7 +64,11 @@ void TFormDigiIntegrate::FormActivate() {
 
 void TFormDigiIntegrate::ButtonOKClick() {
   GridDIDef->FinishEditing();
-  ReadDerivedGrid(GridDIDef->Cells(), DerivedChannelDefs);
+  if (const std::optional<std::string> refusal = ReadDerivedGrid(GridDIDef->Cells(), DerivedChannelDefs)) {
+    // The dialog stays open for a correction.
+    ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return;
+  }
   accept();
 }
 

@@ -23,7 +23,8 @@ class StringGrid;
 class TFormDigiIntegrate : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
-  TFormDigiIntegrate(AppState& state, platform::RegistryStore& registry, QWidget* parent = nullptr);
+  TFormDigiIntegrate(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
+                     QWidget* parent = nullptr);
   ~TFormDigiIntegrate() override;
 
   StringGrid* GridDIDef = nullptr;
@@ -51,6 +52,7 @@ class TFormDigiIntegrate : public QDialog, public platform::ModalDialog {
  private:
   AppState& state_;
   platform::RegistryStore& registry_;
+  platform::UiHost& ui_;
   bool destroyed_ = false;
 };
 

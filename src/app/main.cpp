@@ -106,7 +106,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->SetWindowMaker(Late::FilterPanel,
                            [&, window] { window->SetFilterPanel(new TFormFilter(state, registry, ui, window)); });
   formMain->SetWindowMaker(Late::DigiIntegrate, [&, window] {
-    window->SetDigiIntegrateDialog(new TFormDigiIntegrate(state, registry, window));
+    window->SetDigiIntegrateDialog(new TFormDigiIntegrate(state, registry, ui, window));
   });
   // Made at first need.
   LazyWindow<TFormSecondDisp> formSecondDisp([&] { return std::make_unique<TFormSecondDisp>(state, registry, ui); },

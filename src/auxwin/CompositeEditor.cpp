@@ -123,6 +123,11 @@ std::string ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEdi
     // An item the grid has no column for yet (the count typed but not
     // applied) has nothing typed to check.
     if (col >= grid.ColCount()) continue;
+    // A typed channel that is no number was taken as the item's own number.
+    const std::string& channelText = grid.Cell(col, kCompositeRowChannel);
+    if (grid.Modified(col, kCompositeRowChannel) && !ParseDialogInteger(channelText)) {
+      return FieldNotAnIntegerMessage("项目" + std::to_string(i) + kHeadings[kCompositeRowChannel], channelText);
+    }
     // Decimals that are no number are refused like a bound, not stored as
     // none; a number outside 0 .. 6 still means none.
     const std::string& decimalsText = grid.Cell(col, kCompositeRowDecimals);

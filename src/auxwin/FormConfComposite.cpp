@@ -59,6 +59,7 @@ TFormConfComposite::TFormConfComposite(AppState& state, platform::RegistryStore&
   resize(720, 380);
 
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  GridCompositeDef->SetAcceptButton(ButtonOK);
   connect(ButtonExit, &QPushButton::clicked, this, [this] { ButtonExitClick(); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
   connect(ButtonLoad, &QPushButton::clicked, this, [this] { ButtonLoadClick(); });

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,7 +14,9 @@
 #include <algorithm>
 
 #include "auxwin/PageFile.h"
+#include "common/DialogNumbers.h"
 #include "platform/RegistryKey.h"
+#include "platform/qt/GridReturn.h"
 #include "platform/qt/QtText.h"
 #include "shell/WindowGeometry.h"
 #include "shell/WindowPlace.h"
@@ -251,6 +254,10 @@ bool TFormPage::eventFilter(QObject* watched, QEvent* event) {
     ComboBoxRecentFileDblClick();
     return true;
   }
+  if (event->type() == QEvent::KeyPress && (watched == GridAnalog || watched == GridBin) &&
+      PressAcceptOnReturn(*static_cast<QTableWidget*>(watched), *static_cast<QKeyEvent*>(event), ButtonOK)) {
+    return true;
+  }
   if (event->type() == QEvent::FocusOut) {
     if (watched == GridAnalog) GridAnalogExit();
     if (watched == GridBin) GridBinExit();
@@ -330,8 +337,16 @@ void TFormPage::ShowLists() {
   GridBin->viewport()->update();
 }
 
+bool TFormPage::RefuseNotANumberCell() {
+  const std::optional<std::string> refusal = editor_.NotANumberCell();
+  if (refusal) ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  return refusal.has_value();
+}
+
 void TFormPage::ButtonOKClick() {
   ReadLists();
+  // The dialog stays open for a correction.
+  if (RefuseNotANumberCell()) return;
   state_.UniversalPage = editor_.Accept();
   ShowLists();
   done(QDialog::Accepted);
@@ -393,11 +408,12 @@ void TFormPage::AddRecentFile(const std::string& path) {
 }
 
 void TFormPage::ButtonSaveClick() {
+  ReadLists();
+  if (RefuseNotANumberCell()) return;
   platform::FileDialogRequest request = FileRequest("指定要保存的万能页配置文件名");
   request.mustExist = false;
   const std::optional<std::string> path = ui_.SaveFileName(request);
   if (!path) return;
-  ReadLists();
   std::string error;
   if (!WritePageFile(*path, editor_.FileContents(), error)) {
     ui_.MessageBox("不能创建新文件!", "打开配置文件错误", platform::MsgButtons::OkCancel);

@@ -105,6 +105,8 @@ class TFormPage : public QDialog, public platform::ModalDialog {
   void ShowLists();
   void ShowList(QTableWidget* grid, const std::vector<std::string>& cells, int firstPosition, bool analog);
   void FitListColumns(QTableWidget* grid);
+  // Says which channel cell is no whole number, if one is; true then.
+  bool RefuseNotANumberCell();
   // The read rule on a file; true when it was a page file.
   bool ReadPageFileNamed(const std::string& path);
   void AddRecentFile(const std::string& path);

@@ -113,6 +113,21 @@ std::string UniversalPageEditor::SwitchName(int32_t channel) const {
                                                : std::string();
 }
 
+std::optional<std::string> UniversalPageEditor::NotANumberCell() const {
+  // Cells are named by their place on the page, which the lists show and
+  // the switch list continues from the analog one.
+  size_t position = 0;
+  for (const std::vector<std::string>* cells : {&AnalogCells, &SwitchCells}) {
+    for (const std::string& text : *cells) {
+      if (!ParseDialogInteger(text)) {
+        return FieldNotAnIntegerMessage("显示顺序" + std::to_string(position) + "的通道号", text);
+      }
+      ++position;
+    }
+  }
+  return std::nullopt;
+}
+
 UniversalPageRecord UniversalPageEditor::Accept() {
   CheckAnalog();
   CheckSwitch();

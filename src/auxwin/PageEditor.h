@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,12 @@ class UniversalPageEditor {
   // The name column's text for a channel of the list (empty for none).
   std::string AnalogName(int32_t channel) const;
   std::string SwitchName(int32_t channel) const;
+
+  // The refusal of the first channel cell that is not a whole number, named
+  // by its place on the page; nothing when every cell is one. The dialog
+  // takes no page and writes no file while there is one, so typed text is
+  // never silently replaced by its row's channel.
+  std::optional<std::string> NotANumberCell() const;
 
   // The accept rule: both checks, then the page of the two lists.
   UniversalPageRecord Accept();

@@ -51,6 +51,13 @@ void TFormMain::menuCaliTorqueClick() {
   // Made at first use; the tables were read by the start-up.
   if (caliTorqueDialog_ == nullptr)
     SetCaliTorqueDialog(new TFormCaliTorque(state_, services_.registry, services_.ui, this));
+  // Showing it again would refill it from the tables over the user's unsaved
+  // edits: an open panel only comes to the front.
+  if (caliTorqueDialog_->isVisible()) {
+    caliTorqueDialog_->raise();
+    caliTorqueDialog_->activateWindow();
+    return;
+  }
   services_.ui.ShowModal(*caliTorqueDialog_);
 }
 

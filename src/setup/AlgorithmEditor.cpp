@@ -77,6 +77,8 @@ int32_t ReadAssociated(const platform::CellGrid& detail, int firstRow, int32_t l
   return count;
 }
 
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
 std::string JoinedList(const int32_t (&values)[kAlgorithmAssociated], int32_t count) {
   std::string text;
   for (int32_t j = 0; j < std::clamp(count, 0, kAlgorithmAssociated); ++j) {
@@ -170,10 +172,11 @@ void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live,
   }
   line(rows.TimesHeadRow(), "", "输入记录时间:", "缺省值:");
   line(rows.PreRecordRow(), "故障前时间:", std::to_string(record.PreRecordTime),
-       std::to_string(type.PreRecordTime) + "ms");
-  line(rows.RecordRow(), "故障后时间:", std::to_string(record.RecordTime), std::to_string(type.RecordTime) + "ms");
+       RecordTimeRemark(record.PreRecordTime, type.PreRecordTime));
+  line(rows.RecordRow(), "故障后时间:", std::to_string(record.RecordTime),
+       RecordTimeRemark(record.RecordTime, type.RecordTime));
   line(rows.CompressRecordRow(), "压缩记录时间:", std::to_string(record.CompressRecordTime),
-       std::to_string(type.CompressRecordTime) + "ms");
+       RecordTimeRemark(record.CompressRecordTime, type.CompressRecordTime));
   line(rows.AssAnalogHeadRow(), "", "关联模拟通道:", "通道名");
   for (int j = 0; j < kAlgorithmAssociated; ++j) {
     line(rows.AssAnalogRow(j), "模拟通道" + std::to_string(j),
@@ -184,12 +187,35 @@ void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live,
     line(rows.AssSwitchRow(j), "开关通道" + std::to_string(j),
          j < record.AssSWChnNum ? std::to_string(record.AssSWChn[j]) : std::string(), "");
   }
+  // Only the values are read back: the names, the remarks and the headings
+  // of the value column take no typing. Every cell is marked, as the marks
+  // stay with their cells when another type's rows are shown.
+  const int headings[] = {1, rows.SetPointHeadRow(), rows.TimesHeadRow(), rows.AssAnalogHeadRow(),
+                          rows.AssSwitchHeadRow()};
+  for (int row = 0; row < detail.RowCount(); ++row) {
+    detail.SetReadOnly(1, row, std::find(std::begin(headings), std::end(headings), row) != std::end(headings));
+    detail.SetReadOnly(2, row, true);
+  }
   detail.ClearModified();
+}
+
+std::string RecordTimeRemark(int32_t value, int32_t typeDefault) {
+  if (value == typeDefault) return std::to_string(typeDefault) + "ms";
+  // Short enough for the remark column's usual width.
+  return std::to_string(value) + "ms(缺省" + std::to_string(typeDefault) + ")";
 }
 
 std::optional<std::string> LiveDetailRemark(const AlgorithmConfig& record, const LiveConfig& live, int row,
                                             std::string_view text) {
   const AlgorithmDetailRows rows = DetailRowsOf(record);
+  const AlgorithmTypeInfo& type = TypeOf(record);
+  for (const auto& [timeRow, typeDefault] :
+       {std::pair{rows.PreRecordRow(), type.PreRecordTime}, std::pair{rows.RecordRow(), type.RecordTime},
+        std::pair{rows.CompressRecordRow(), type.CompressRecordTime}}) {
+    if (row != timeRow) continue;
+    const std::optional<int32_t> value = ParseDialogInteger(text);
+    return RecordTimeRemark(value && *value >= 0 ? *value : typeDefault, typeDefault);
+  }
   const bool input = row >= rows.InputRow(0) && row < rows.InputRow(rows.C);
   const bool analog = row >= rows.AssAnalogRow(0) && row < rows.AssAnalogRow(kAlgorithmAssociated);
   const bool sw = row >= rows.AssSwitchRow(0) && row < rows.AssSwitchRow(kAlgorithmAssociated);
@@ -233,9 +259,13 @@ DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const L
   bool inputChanged = false;
 
   for (int i = 0; i < rows.C; ++i) {
-    if (!changed(rows.InputRow(i))) continue;
-    const std::optional<int32_t> channel = ParseDialogInteger(detail.Cell(1, rows.InputRow(i)));
-    parsed.Channel[i] = channel && IsAnalog(*channel, live) ? *channel : 0;
+    const int row = rows.InputRow(i);
+    if (!changed(row)) continue;
+    const std::string& text = detail.Cell(1, row);
+    const std::optional<int32_t> channel = ParseDialogInteger(text);
+    if (!channel) return {FieldNotAnIntegerMessage(FieldName(detail.Cell(0, row)), text)};
+    // A number beyond the channels was called illegal while it was typed.
+    parsed.Channel[i] = IsAnalog(*channel, live) ? *channel : 0;
     // The settings tree keeps only the record's own count of channels.
     parsed.UsedChn = std::max(parsed.UsedChn, i + 1);
     inputChanged = true;
@@ -261,6 +291,16 @@ DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const L
     if (!value) return {name + ": " + NotAnIntegerMessage(text)};
     if (*value < 0) return {name + ": '" + text + "' 不能为负数!"};
     parsed.*field = *value;
+  }
+
+  // An associated cell is empty for "none" or holds a channel number.
+  for (const int firstRow : {rows.AssAnalogRow(0), rows.AssSwitchRow(0)}) {
+    for (int j = 0; j < kAlgorithmAssociated; ++j) {
+      const int row = firstRow + j;
+      const std::string& text = detail.Cell(1, row);
+      if (!changed(row) || IsBlank(text) || ParseDialogInteger(text)) continue;
+      return {FieldNotAnIntegerMessage(FieldName(detail.Cell(0, row)), text)};
+    }
   }
 
   const auto anyChanged = [&changed](int firstRow) {

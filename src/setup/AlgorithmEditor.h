@@ -89,8 +89,14 @@ struct AlgorithmDetailRows {
 AlgorithmDetailRows DetailRowsOf(const AlgorithmConfig& record);
 
 // The detail grid of one algorithm: 3 columns (name, value, remark), a fixed
-// heading row and name column. Widths are kept; no cell is marked modified.
+// heading row and name column; only the value cells take typing. Widths are
+// kept; no cell is marked modified.
 void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live, platform::CellGrid& detail);
+
+// The remark of a record time in the detail grid: the type's default ("120ms")
+// while the value is the default, else the value with the default beside it
+// ("130ms(缺省120)").
+std::string RecordTimeRemark(int32_t value, int32_t typeDefault);
 
 // "n号启动算法:".
 std::string AlgorithmNumberLabel(int32_t index);
@@ -101,7 +107,8 @@ std::string InputChannelRemark(int32_t channel, const LiveConfig& live);
 
 // The remark shown while a value cell is typed: for the rows of input
 // channels, associated analog channels and associated switch inputs, the
-// remark column's new text; nothing for other rows.
+// remark column's new text, and for the record times the time's remark;
+// nothing for other rows.
 std::optional<std::string> LiveDetailRemark(const AlgorithmConfig& record, const LiveConfig& live, int row,
                                             std::string_view text);
 
@@ -115,9 +122,10 @@ bool ChooseAlgorithmType(AlgorithmConfig& record, std::string_view boxText, int 
 // are read, so viewing never changes a value. A changed input channel i or
 // set point i raises the record's UsedChn or SetPointNum to at least i + 1,
 // so that it is stored with the record; a changed input channel also filters
-// the associated analog list again. A set point or time that is
-// not a number, or a negative time, refuses the whole parse: the record is
-// left as it was and `refusal` says which field and why.
+// the associated analog list again. An input channel, set point or time that
+// is not a number, an associated channel that is neither empty nor a number,
+// or a negative time refuses the whole parse: the record is left as it was
+// and `refusal` says which field and why.
 struct DetailParseResult {
   std::optional<std::string> refusal;
   bool ok() const { return !refusal.has_value(); }

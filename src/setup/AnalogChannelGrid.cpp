@@ -208,6 +208,22 @@ ChannelGroupRefusal ApplyChannelGrids(const CellGrid& channels, CellGrid& groups
     const int col = i + 1;
     const auto changed = [&](int row) { return channels.Modified(col, row); };
     const auto cell = [&](int row) -> const std::string& { return channels.Cell(col, row); };
+    // A changed number cell holds a number: typed text is never replaced by
+    // a default unseen.
+    for (const int row : {kChnRowPageNo, kChnRowDigiPoint, kChnRowAxialZero, kChnRowYWeight, kChnRowMultiFreq}) {
+      if (row == kChnRowMultiFreq && !multiFreqMode) continue;
+      // A multiplier too large for any number gets the warning of one too large.
+      const std::optional<double> real = ParseDialogReal(cell(row));
+      if (row == kChnRowMultiFreq && real && *real > kMaxMultiFreq) continue;
+      if (changed(row) && !ParseDialogInteger(cell(row))) {
+        return {FieldNotAnIntegerMessage(ColumnName(i) + kRowHeadings[row], cell(row)), kNotANumberCaption,
+                platform::MsgButtons::Ok};
+      }
+    }
+    if (changed(kChnRowPreAmp) && !FloatOf(cell(kChnRowPreAmp))) {
+      return {FieldNotANumberMessage(ColumnName(i) + kRowHeadings[kChnRowPreAmp], cell(kChnRowPreAmp)),
+              kNotANumberCaption, platform::MsgButtons::Ok};
+    }
     if (changed(kChnRowName)) c.ChnName = platform::FitGbk(cell(kChnRowName), kChannelTextBytes);
     if (changed(kChnRowPageNo)) c.ChnPageNo = IntegerOr(cell(kChnRowPageNo), 0);
     // The page count may have changed since the page was set.

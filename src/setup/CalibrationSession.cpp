@@ -133,6 +133,9 @@ void FillCalibrateGrid(CellGrid& grid, CalibrationState& cal, const LiveConfig& 
     grid.SetCell(kCalColNumber, row, std::to_string(c));
     grid.SetCell(kCalColName, row, ch.ChnName);
     grid.SetCell(kCalColUnits, row, ch.ChnUnits);
+    // Shown to tell the channels apart; the channel dialogs change them.
+    grid.SetReadOnly(kCalColName, row, true);
+    grid.SetReadOnly(kCalColUnits, row, true);
     grid.SetCell(kCalColType, row, ChannelTypeText(shownType));
     grid.SetCell(kCalColPoints, row, std::to_string(points));
     if (idle) {

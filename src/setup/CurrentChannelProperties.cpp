@@ -150,6 +150,16 @@ std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cel
       if (!value) return FieldNotANumberMessage(ChannelField(channel, kAnalogHeadings[row]), cell(row));
       a.*field = *value;
     }
+    // A changed number cell holds a number: typed text is never replaced by
+    // a default unseen.
+    if (changed(kCurRowPreAmp) && !FloatOf(cell(kCurRowPreAmp))) {
+      return FieldNotANumberMessage(ChannelField(channel, kAnalogHeadings[kCurRowPreAmp]), cell(kCurRowPreAmp));
+    }
+    for (const int row : {kCurRowDigits, kCurRowPage, kCurRowAxialZero, kCurRowYWeight}) {
+      if (changed(row) && !ParseDialogInteger(cell(row))) {
+        return FieldNotAnIntegerMessage(ChannelField(channel, kAnalogHeadings[row]), cell(row));
+      }
+    }
     if (changed(kCurRowPreAmp)) {
       a.ChnPreAmp = FloatOf(cell(kCurRowPreAmp)).value_or(1.0f);
       if (a.ChnPreAmp <= 0.0f) a.ChnPreAmp = 1.0f;
@@ -163,6 +173,21 @@ std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cel
     if (changed(kCurRowYWeight)) a.ChnYWeight = std::clamp(IntegerOr(cell(kCurRowYWeight), 100), 5, 2000);
   }
   config.AnalogChannelTable = next;
+  return std::nullopt;
+}
+
+std::optional<std::string> CurrentSwitchCellsRefusal(const platform::CellGrid& cells, const CurrentChannelList& list,
+                                                     const LiveConfig& config) {
+  const int32_t count = std::min(std::max(list.SwitchCount, 0), cells.ColCount() - 1);
+  for (int32_t k = 0; k < count; ++k) {
+    const int col = k + 1;
+    for (const int row : {kCurSwRowPage, kCurSwRowYWeight}) {
+      const std::string& text = cells.Cell(col, row);
+      if (!cells.Modified(col, row) || ParseDialogInteger(text)) continue;
+      const int32_t input = CurrentSwitchInput(list, k, config);
+      return FieldNotAnIntegerMessage("开关量" + ChannelField(input, kSwitchHeadings[row]), text);
+    }
+  }
   return std::nullopt;
 }
 

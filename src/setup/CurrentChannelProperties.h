@@ -58,12 +58,16 @@ platform::CellGrid CurrentSwitchCells(const CurrentChannelList& list, const Live
 // share 100.
 void CurrentAnalogDoubleClick(platform::CellGrid& cells, int col, int row, float vZero);
 
-// OK: every cell the user changed into its channel, read with its fallback
-// and limits; a cell left alone keeps the stored value as it is. Names and
-// units are cut to what the tables hold. A changed coefficient that is no
-// number refuses the whole grid: the message names it and nothing is stored.
+// OK: every cell the user changed into its channel, read with its limits; a
+// cell left alone keeps the stored value as it is. Names and units are cut
+// to what the tables hold. A changed number cell that is no number refuses
+// the whole grid: the message names it and nothing is stored.
 std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cells, const CurrentChannelList& list,
                                                    LiveConfig& config);
+// The refusal of the switch grid: a changed page or height share that is no
+// whole number, named by its input and row; nothing when every one is.
+std::optional<std::string> CurrentSwitchCellsRefusal(const platform::CellGrid& cells, const CurrentChannelList& list,
+                                                     const LiveConfig& config);
 void StoreCurrentSwitchCells(const platform::CellGrid& cells, const CurrentChannelList& list, LiveConfig& config);
 
 }  // namespace quelvar

@@ -168,6 +168,8 @@ TFormAlgorithm::TFormAlgorithm(AppState& state, platform::RegistryStore& registr
           [this](int col, int row, const std::string& text) { Grid_Algorithm_DetailSetEditText(col, row, text); });
   connect(Grid_Algorithm_Detail, &StringGrid::FocusLeft, this, [this] { Grid_Algorithm_DetailExit(); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  Grid_Algorithm->SetAcceptButton(ButtonOK);
+  Grid_Algorithm_Detail->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
   connect(ButtonSummary, &QPushButton::clicked, this, [this] { ButtonSummaryClick(); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
@@ -181,7 +183,9 @@ TFormAlgorithm::TFormAlgorithm(AppState& state, platform::RegistryStore& registr
 TFormAlgorithm::~TFormAlgorithm() { FormDestroy(); }
 
 void TFormAlgorithm::FormCreate() {
-  Grid_Algorithm->SetEditable(true);
+  // The list only shows the algorithms: nothing reads its cells back, so
+  // they take no typing (names come from files and the settings).
+  Grid_Algorithm->SetEditable(false);
   Grid_Algorithm->SetColumnsMovable(true);
   Grid_Algorithm->Cells().SetDefaultColWidth(kDefaultColumnWidth);
   Grid_Algorithm_Detail->SetEditable(true);

@@ -60,6 +60,7 @@ TFormBin::TFormBin(AppState& state, platform::RegistryStore& registry, platform:
     if (!Grid_Binary->Cells().IsFixed(col, row)) Grid_BinaryDblClick();
   });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  Grid_Binary->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
 
   move(kDesignedLeft, kDesignedTop);

@@ -53,6 +53,7 @@ TFormCaliTorque::TFormCaliTorque(AppState& state, platform::RegistryStore& regis
   resize(560, 620);
 
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  GridCaliTorque->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
   connect(ButtonLoad, &QPushButton::clicked, this, [this] { ButtonLoadClick(); });

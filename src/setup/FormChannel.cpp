@@ -70,6 +70,8 @@ TFormChannel::TFormChannel(AppState& state, platform::RegistryStore& registry, p
     if (!Grid_Channel->Cells().IsFixed(col, row)) Grid_ChannelDblClick();
   });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  Grid_Analog->SetAcceptButton(ButtonOK);
+  Grid_Channel->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
   connect(ButtonCheck, &QPushButton::clicked, this, [this] { ButtonCheckClick(); });
 

@@ -59,6 +59,8 @@ TFormCurChnProp::TFormCurChnProp(AppState& state, platform::RegistryStore& regis
 
   connect(GridAnalog, &StringGrid::CellDoubleClicked, this, [this] { GridAnalogDblClick(); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  GridAnalog->SetAcceptButton(ButtonOK);
+  GridSW->SetAcceptButton(ButtonOK);
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
   GridAnalog->SetCells(CurrentAnalogCells({}, state_.config));
   GridSW->SetCells(CurrentSwitchCells({}, state_.config));
@@ -104,11 +106,20 @@ void TFormCurChnProp::GridAnalogDblClick() {
 void TFormCurChnProp::ButtonOKClick() {
   GridAnalog->FinishEditing();
   GridSW->FinishEditing();
+  const auto refuse = [this](const std::string& text) {
+    ui_.MessageBox(text, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  };
+  // The switch grid is checked first and the analog grid stores nothing when
+  // it refuses, so a refusal leaves both grids unstored.
+  if (list_.SwitchCount >= 1) {
+    if (const std::optional<std::string> refusal = CurrentSwitchCellsRefusal(GridSW->Cells(), list_, state_.config)) {
+      refuse(*refusal);
+      return;
+    }
+  }
   if (list_.AnalogCount >= 1) {
-    // Only the analog grid can refuse; it stores nothing then, and the switch
-    // grid waits with it until the dialog is left with valid texts.
     if (const std::optional<std::string> refusal = StoreCurrentAnalogCells(GridAnalog->Cells(), list_, state_.config)) {
-      ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      refuse(*refusal);
       return;
     }
   }

@@ -56,6 +56,8 @@ TFormIOCtl::TFormIOCtl(AppState& state, platform::RegistryStore& registry, QWidg
           [this](int col, int row, const std::string& text) { Grid_IOCtlDataSetEditText(col, row, text); });
   connect(ButtonIOCtl, &QPushButton::clicked, this, [this] { ButtonIOCtlClick(); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+  Grid_IOCtlData->SetAcceptButton(ButtonOK);
+  GridOutBuf->SetAcceptButton(ButtonOK);
   connect(CheckBoxAutoSend, &QCheckBox::clicked, this, [this] { CheckBoxAutoSendClick(); });
   const std::pair<QPushButton*, NumberBaseButton> tools[] = {
       {Button_ByteTo, NumberBaseButton::ByteTo},     {Button_ByteFrom, NumberBaseButton::ByteFrom},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/DerivedDefinitionGrid.h"
+#include "common/DialogNumbers.h"
 
 namespace {
 
@@ -75,25 +76,24 @@ TEST(DerivedDefinitionGrid, DoubleClicksToggleOnlyTheFlagCells) {
   EXPECT_EQ(g.Cell(2, 5), "是");
 }
 
-TEST(DerivedDefinitionGrid, ReadingBackTakesDefaultsForNonNumbersAndCutsTexts) {
+TEST(DerivedDefinitionGrid, ReadingBackLimitsDivisorsAndCutsTexts) {
   std::vector<DerivedChannelDef> defs = TwoChannels();
   platform::CellGrid g;
   FillDerivedGrid(g, defs);
-  g.EditCell(2, 2, "是");  // integral on
-  g.EditCell(4, 2, "否");  // without removing the mean
-  g.EditCell(3, 2, "x");   // divisor not a number
+  g.SetCell(2, 2, "是");   // integral on (the double click's write)
+  g.SetCell(4, 2, "否");   // without removing the mean
+  g.EditCell(3, 2, "-2");  // divisor below 1
   g.EditCell(3, 3, "0");   // divisor 0
   g.EditCell(4, 3, "-4");  // order below 1
-  g.EditCell(5, 1, "a");   // A not a number
-  g.EditCell(6, 1, "b");   // B not a number
+  g.EditCell(5, 1, "0.5");
   g.EditCell(6, 2, "2.25");
   g.EditCell(7, 1, "ABCDEFGHIJKLMNOPQRST");  // 20 characters
   g.EditCell(8, 3, "mm/s");
   g.EditCell(7, 2, "积分压力通道一二");  // 16 GBK bytes (24 of UTF-8)
   g.EditCell(7, 3, "差分压力通道");      // 12 GBK bytes: whole
   g.EditCell(3, 1, "99");                // the fixed divisor is not read
-  g.EditCell(2, 5, "yes");               // anything but "是" is off
-  ReadDerivedGrid(g, defs);
+  g.SetCell(2, 5, "yes");                // anything but "是" is off
+  ASSERT_EQ(ReadDerivedGrid(g, defs), std::nullopt);
   const DerivedChannelDef& d = defs[0];
   EXPECT_EQ(d.SourceUsed, 1);
   EXPECT_EQ(d.IntegralUsed, 1);
@@ -101,8 +101,7 @@ TEST(DerivedDefinitionGrid, ReadingBackTakesDefaultsForNonNumbersAndCutsTexts) {
   EXPECT_EQ(d.IntegralDivisor, 1);
   EXPECT_EQ(d.DifferenceDivisor, 1);
   EXPECT_EQ(d.DifferenceOrder, 1);
-  EXPECT_FLOAT_EQ(d.SourceA, 0.0f);
-  EXPECT_FLOAT_EQ(d.SourceB, 1.0f);
+  EXPECT_FLOAT_EQ(d.SourceA, 0.5f);
   EXPECT_FLOAT_EQ(d.IntegralB, 2.25f);
   EXPECT_EQ(d.SourceName, "ABCDEFGHIJKLMNO");
   EXPECT_EQ(d.IntegralName, "积分压力通道一");
@@ -110,6 +109,44 @@ TEST(DerivedDefinitionGrid, ReadingBackTakesDefaultsForNonNumbersAndCutsTexts) {
   EXPECT_EQ(d.DifferenceUnit, "mm/s");
   EXPECT_EQ(defs[1].SourceUsed, 0);
   EXPECT_EQ(defs[1].IntegralDivisor, 7);
+}
+
+// Divisors, orders and coefficients that were no number once became 1, 0
+// or 1 unseen; the yes/no flags took typing that read as "no". A number
+// cell that is no number now refuses the grid by its channel, row and
+// column, and the flags change only by a double click.
+TEST(DerivedDefinitionGrid, MendedANumberCellThatIsNoNumberIsRefusedByName) {
+  struct Case {
+    int col, row;
+    const char* text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {3, 2, "x", FieldNotAnIntegerMessage("通道0积分除以", "x")},
+      {3, 7, "2.5", FieldNotAnIntegerMessage("通道1差分除以", "2.5")},
+      {4, 3, "", FieldNotAnIntegerMessage("通道0差分差分阶", "")},
+      {5, 1, "a", FieldNotANumberMessage("通道0原通道零点(A)", "a")},
+      {6, 6, "1e99", FieldNotANumberMessage("通道1积分系数(B)", "1e99")},
+  };
+  for (const Case& c : cases) {
+    std::vector<DerivedChannelDef> defs = TwoChannels();
+    platform::CellGrid g;
+    FillDerivedGrid(g, defs);
+    g.EditCell(7, 1, "先改的名");  // a change before the refused cell
+    g.EditCell(c.col, c.row, c.text);
+    const std::vector<DerivedChannelDef> before = defs;
+    EXPECT_EQ(ReadDerivedGrid(g, defs), c.message);
+    EXPECT_EQ(defs[0].SourceName, before[0].SourceName) << c.text;
+    EXPECT_EQ(defs[1].IntegralDivisor, before[1].IntegralDivisor) << c.text;
+  }
+  std::vector<DerivedChannelDef> defs = TwoChannels();
+  platform::CellGrid g;
+  FillDerivedGrid(g, defs);
+  for (const auto& [col, row] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{2, 3}, std::pair{4, 2}}) {
+    EXPECT_TRUE(g.ReadOnly(col, row)) << col << "," << row;
+  }
+  EXPECT_FALSE(g.ReadOnly(3, 2));
+  EXPECT_FALSE(g.ReadOnly(7, 1));
 }
 
 }  // namespace

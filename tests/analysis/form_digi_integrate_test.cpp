@@ -32,7 +32,7 @@ class FormDigiIntegrateTest : public test::MainWindowFixture {
     MainWindowFixture::SetUp();
     form = NewMainWindow();
     form->Timer2Timer();  // past the deferred start-up
-    dialog = std::make_unique<TFormDigiIntegrate>(state, registry);
+    dialog = std::make_unique<TFormDigiIntegrate>(state, registry, ui);
     form->SetDigiIntegrateDialog(dialog.get());
     state.config.WinTitle = "Quelvar";
   }

@@ -66,8 +66,6 @@ TEST(CompositeEditorTest, UnreadableNumbersTakeTheirDefaults) {
   DefaultCompositeDef(def, c);
   platform::CellGrid grid;
   FillCompositeGrid(grid, def, c);
-  grid.EditCell(1, kCompositeRowChannel, "x");
-  grid.EditCell(2, kCompositeRowChannel, "x");
   grid.EditCell(1, kCompositeRowDecimals, "7");
   grid.EditCell(2, kCompositeRowDecimals, "-1");
   grid.EditCell(1, kCompositeRowKind, "?");
@@ -77,8 +75,6 @@ TEST(CompositeEditorTest, UnreadableNumbersTakeTheirDefaults) {
   EXPECT_EQ(back.Columns, 3);
   EXPECT_EQ(back.FontSize, 12);
   EXPECT_EQ(back.Chars, 7);
-  EXPECT_EQ(back.Items[0].Channel, 0);  // its index
-  EXPECT_EQ(back.Items[1].Channel, 1);
   EXPECT_EQ(back.Items[0].Decimals, 0);
   EXPECT_EQ(back.Items[1].Decimals, 0);
   EXPECT_EQ(back.Items[0].Kind, 0);
@@ -107,6 +103,9 @@ TEST(CompositeEditorTest, ABoundOrDecimalsThatAreNoNumberAreRefusedByNameAndNoth
       {1, kCompositeRowDecimals, "x", "项目0小数点位数: 'x' 不是有效的整数值"},
       {4, kCompositeRowDecimals, "", "项目3小数点位数: '' 不是有效的整数值"},
       {3, kCompositeRowDecimals, "2.5", "项目2小数点位数: '2.5' 不是有效的整数值"},
+      // A typed channel that is no number was once taken as the item's own.
+      {2, kCompositeRowChannel, "123.456", "项目1通道号: '123.456' 不是有效的整数值"},
+      {3, kCompositeRowChannel, "", "项目2通道号: '' 不是有效的整数值"},
   };
   const LiveConfig c = Card();
   for (const auto& k : cases) {

@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -132,6 +134,7 @@ TEST_F(FormPageTest, EditsAreCheckedAtOnceAndOkWritesThePage) {
   EXPECT_EQ(form->Cell(form->GridAnalog, 3, 2), "x");
   EXPECT_EQ(form->Cell(form->GridAnalog, 3, 1), "Ua2");
   EXPECT_EQ(form->Cell(form->GridBin, 1, 0), "3");  // the switch list moved down one place
+  Type(form->GridAnalog, 2, "2");
   form->ButtonOKClick();
   EXPECT_EQ(form->result(), QDialog::Accepted);
   const UniversalPageRecord& page = state.UniversalPage;
@@ -139,6 +142,45 @@ TEST_F(FormPageTest, EditsAreCheckedAtOnceAndOkWritesThePage) {
   EXPECT_EQ(page.SwitchCount, 1);
   EXPECT_EQ((std::vector<int32_t>{page.Channels[0], page.Channels[1], page.Channels[2], page.Channels[3]}),
             (std::vector<int32_t>{7, 6, 2, 2}));
+}
+
+// A channel typed as 123.456 was shown, then taken as its row's channel
+// (0) on OK. A cell that is no whole number now stops OK and the save,
+// naming its place on the page, and nothing is taken or written.
+TEST_F(FormPageTest, MendedAChannelThatIsNoWholeNumberIsRefusedByItsPlace) {
+  form->EditBinNum->setText("2");
+  form->EditBinNumExit();
+  struct Case {
+    QTableWidget* grid;
+    int row;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {form->GridAnalog, 0, "123.456", "显示顺序0的通道号: '123.456' 不是有效的整数值"},
+      {form->GridAnalog, 1, "x", "显示顺序1的通道号: 'x' 不是有效的整数值"},
+      {form->GridBin, 1, "", "显示顺序3的通道号: '' 不是有效的整数值"},
+  };
+  const UniversalPageRecord before = state.UniversalPage;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    form->ButtonRestoreClick();
+    form->EditBinNum->setText("2");
+    form->EditBinNumExit();
+    Type(c.grid, c.row, c.text);
+    EXPECT_EQ(form->Cell(c.grid, c.row + 1, 2), c.text) << "the typed text stays on show";
+    for (const auto& press : {std::function<void()>([&] { form->ButtonOKClick(); }),
+                              std::function<void()>([&] { form->ButtonSaveClick(); })}) {
+      ui.prompts.clear();
+      press();
+      const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].text, c.message);
+      EXPECT_TRUE(ui.PromptsOf(platform::ScriptedUiHost::Kind::SaveFile).empty()) << "no file is asked for";
+      EXPECT_NE(form->result(), QDialog::Accepted);
+      EXPECT_EQ(0, std::memcmp(&state.UniversalPage, &before, sizeof before)) << "nothing is taken";
+    }
+  }
 }
 
 TEST_F(FormPageTest, CancelAndRestoreLeaveTheScratchPageAsItWas) {

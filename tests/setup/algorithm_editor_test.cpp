@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -196,6 +197,24 @@ TEST(AlgorithmEditorDetail, LaysOutTheTypesRowsWithTheirTexts) {
   EXPECT_FALSE(detail.Modified(1, 2));
 }
 
+// The remarks and the headings of the value column once took typing that
+// nothing read back. The marks hold whichever type's rows were shown before.
+TEST(AlgorithmEditorDetail, MendedOnlyTheValueCellsTakeTyping) {
+  const LiveConfig live = FourChannels();
+  CellGrid detail;
+  for (const int32_t type : {13, 1, 15, 13}) {
+    BuildAlgorithmDetail(Record(type), live, detail);
+    const AlgorithmDetailRows rows = DetailRowsOf(Record(type));
+    const std::vector<int> headings = {1, rows.SetPointHeadRow(), rows.TimesHeadRow(), rows.AssAnalogHeadRow(),
+                                       rows.AssSwitchHeadRow()};
+    for (int row = 1; row < detail.RowCount(); ++row) {
+      const bool heading = std::find(headings.begin(), headings.end(), row) != headings.end();
+      EXPECT_EQ(detail.ReadOnly(1, row), heading) << type << " row " << row;
+      EXPECT_TRUE(detail.ReadOnly(2, row)) << type << " row " << row;
+    }
+  }
+}
+
 TEST(AlgorithmEditorDetail, ChannelRemarksCarryTheTypeTag) {
   LiveConfig live = FourChannels();
   const std::pair<int32_t, const char*> tags[] = {{0, "[交] "},   {1, "[直] "},     {2, "[计] "},   {3, "[原始] "},
@@ -223,9 +242,34 @@ TEST(AlgorithmEditorRemark, TypingAChannelNumberNamesTheChannel) {
       {2, "1", "[直] Ch1: *2.50V"},  {2, "2", "[KTC] Ch2: *3.50V"}, {2, "3", "Ch3: *4.50V"},
       {10, "0", "[交] Ch0: *1.50A"}, {13, "4", "非法通道值"},       {15, "1", "Guard"},
       {18, "2", "非法通道值"},       {15, "", "非法通道值"},        {4, "1", std::nullopt},
-      {6, "1", std::nullopt},        {9, "1", std::nullopt},        {14, "1", std::nullopt},
+      {5, "1", std::nullopt},        {9, "1", std::nullopt},        {14, "1", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(LiveDetailRemark(a, live, c.row, c.text), c.remark) << c.row << " " << c.text;
+}
+
+// The remark of a record time once kept saying the type's default after the
+// time was changed (120ms beside a stored 130): it follows the value, with
+// the default beside it while they differ.
+TEST(AlgorithmEditorRemark, MendedTimeRemarksFollowTheValues) {
+  const LiveConfig live = FourChannels();
+  AlgorithmConfig a = Record(1);  // defaults 120, 5200, 0 ms; times in rows 6..8
+  a.PreRecordTime = 130;
+  a.RecordTime = 250;
+  CellGrid detail;
+  BuildAlgorithmDetail(a, live, detail);
+  EXPECT_EQ(detail.Cell(2, 6), "130ms(缺省120)");
+  EXPECT_EQ(detail.Cell(2, 7), "250ms(缺省5200)");
+  EXPECT_EQ(detail.Cell(2, 8), "0ms");
+  struct Case {
+    int row;
+    const char* text;
+    const char* remark;
+  };
+  const Case typing[] = {
+      {6, "140", "140ms(缺省120)"}, {6, "120", "120ms"},    {7, "x", "5200ms"},
+      {7, "-3", "5200ms"},          {8, "9", "9ms(缺省0)"},
+  };
+  for (const Case& c : typing) EXPECT_EQ(LiveDetailRemark(a, live, c.row, c.text), c.remark) << c.row << c.text;
 }
 
 // --- Parse-back --------------------------------------------------------------
@@ -276,7 +320,7 @@ TEST_F(AlgorithmEditorParse, AnInputChannelOutsideTheChannelsBecomesZero) {
   AlgorithmConfig a = Record(1);
   a.Channel[0] = 2;
   Show(a);
-  for (const char* text : {"7", "-1", "x", ""}) {
+  for (const char* text : {"7", "-1", " 99 "}) {
     a.Channel[0] = 2;
     Type(2, text);
     ASSERT_TRUE(ParseAlgorithmDetail(detail, live, a).ok());
@@ -293,7 +337,7 @@ TEST_F(AlgorithmEditorParse, AssociatedChannelsAreValidDistinctAndNotInputs) {
     std::vector<int32_t> expected;
   };
   const Case cases[] = {
-      {{"2", "2", "x", ""}, {}},
+      {{"2", "2", "", " "}, {}},
       {{"3", "1", "3", ""}, {3, 1}},
       {{"", "0", "4", "-1"}, {0}},
       {{"1", "3", "0", "1"}, {1, 3, 0}},
@@ -327,9 +371,18 @@ TEST_F(AlgorithmEditorParse, ARefusedValueStoresNothingAndNamesItsField) {
   };
   // Type 15 (low frequency): input row 2, set points 4 and 5, times 7..9.
   const Case cases[] = {
-      {4, "abc", "频率阈值: 'abc' 不是有效的浮点数值"}, {5, "1e999", "闭锁电压: '1e999' 不是有效的浮点数值"},
-      {5, "nan", "闭锁电压: 'nan' 不是有效的浮点数值"}, {7, "1.5", "故障前时间: '1.5' 不是有效的整数值"},
-      {8, "-5", "故障后时间: '-5' 不能为负数!"},        {9, "", "压缩记录时间: '' 不是有效的整数值"},
+      {4, "abc", "频率阈值: 'abc' 不是有效的浮点数值"},
+      {5, "1e999", "闭锁电压: '1e999' 不是有效的浮点数值"},
+      {5, "nan", "闭锁电压: 'nan' 不是有效的浮点数值"},
+      {7, "1.5", "故障前时间: '1.5' 不是有效的整数值"},
+      {8, "-5", "故障后时间: '-5' 不能为负数!"},
+      {9, "", "压缩记录时间: '' 不是有效的整数值"},
+      // Channel numbers were once taken as 0, or passed over, when no number.
+      {2, "x", "Uab: 'x' 不是有效的整数值"},
+      {2, "1.5", "Uab: '1.5' 不是有效的整数值"},
+      {2, "", "Uab: '' 不是有效的整数值"},
+      {12, "y", "模拟通道1: 'y' 不是有效的整数值"},
+      {17, "2.0", "开关通道1: '2.0' 不是有效的整数值"},
   };
   for (const Case& c : cases) {
     AlgorithmConfig a = Record(15);

@@ -110,8 +110,6 @@ TEST(AnalogChannelGrid, StoredCellsConvertAndClamp) {
   } cases[] = {
       {kChnRowDigiPoint, "9", &AnalogChannel::ChnDigiPoint, 7},
       {kChnRowDigiPoint, "-1", &AnalogChannel::ChnDigiPoint, 0},
-      {kChnRowDigiPoint, "x", &AnalogChannel::ChnDigiPoint, 0},
-      {kChnRowYWeight, "", &AnalogChannel::ChnYWeight, 100},
       {kChnRowYWeight, "1", &AnalogChannel::ChnYWeight, 5},
       {kChnRowYWeight, "9999", &AnalogChannel::ChnYWeight, 2000},
       {kChnRowAxialZero, "70000", &AnalogChannel::ChnAxialZero, 2048},  // the zero code
@@ -124,7 +122,6 @@ TEST(AnalogChannelGrid, StoredCellsConvertAndClamp) {
       {kChnRowCompress, "外轮廓", &AnalogChannel::ChnACompressType, 5},
       {kChnRowCompress, "?", &AnalogChannel::ChnACompressType, 0},
       {kChnRowMultiFreq, "0", &AnalogChannel::MultiFreq, 1},
-      {kChnRowMultiFreq, "x", &AnalogChannel::MultiFreq, 1},
       {kChnRowMultiFreq, "5", &AnalogChannel::MultiFreq, 5},
   };
   for (const auto& c : cases) {
@@ -188,11 +185,11 @@ TEST(AnalogChannelGrid, RealCellsAndMultipliersOutsideTheMode) {
   Grids g = Filled(live, 3, false);
   g.channels.EditCell(2, kChnRowCoeA, " -1.5e3 ");
   g.channels.EditCell(2, kChnRowCoeB, "0.25");
-  g.channels.EditCell(2, kChnRowPreAmp, "gain");
+  g.channels.EditCell(2, kChnRowPreAmp, "0.5");
   ASSERT_FALSE(ApplyChannelGrids(g.channels, g.groups, false, live.TotalPages, live).refused());
   EXPECT_EQ(live.AnalogChannelTable[1].ChnCoeA, -1500.0f);
   EXPECT_EQ(live.AnalogChannelTable[1].ChnCoeB, 0.25f);
-  EXPECT_EQ(live.AnalogChannelTable[1].ChnPreAmp, 1.0f);
+  EXPECT_EQ(live.AnalogChannelTable[1].ChnPreAmp, 0.5f);
   EXPECT_EQ(live.AnalogChannelTable[2].MultiFreq, 1);  // one rate for all without multi-rate
 }
 
@@ -238,6 +235,13 @@ TEST(AnalogChannelGrid, RefusedOkWritesNoChannel) {
       {2, kChnRowCoeB, "1e39", "通道1系数B: '1e39' 不是有效的浮点数值", "Quelvar"},
       {3, kChnRowMultiFreq, "40000", "通道2的频率加快倍数超过了 32767", "警告"},
       {3, kChnRowMultiFreq, "99999999999", "通道2的频率加快倍数超过了 32767", "警告"},
+      // Number cells once took a default for text that is no number.
+      {2, kChnRowDigiPoint, "x", "通道1显示小数点位数: 'x' 不是有效的整数值", "Quelvar"},
+      {2, kChnRowYWeight, "", "通道1显示高度份额: '' 不是有效的整数值", "Quelvar"},
+      {3, kChnRowMultiFreq, "x", "通道2频率加快倍数: 'x' 不是有效的整数值", "Quelvar"},
+      {4, kChnRowPageNo, "1.5", "通道3所属页号: '1.5' 不是有效的整数值", "Quelvar"},
+      {4, kChnRowAxialZero, "零", "通道3坐标0的值: '零' 不是有效的整数值", "Quelvar"},
+      {1, kChnRowPreAmp, "x2", "通道0显示放大倍数: 'x2' 不是有效的浮点数值", "Quelvar"},
   };
   for (const auto& c : cases) {
     LiveConfig live = WithChannels(5);

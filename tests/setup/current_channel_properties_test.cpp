@@ -9,6 +9,7 @@
 #include "common/ChannelVocabularies.h"
 #include "common/DialogNumbers.h"
 #include "setup/CurrentChannelProperties.h"
+#include "setup/channel_tables_support.h"
 
 namespace {
 
@@ -105,23 +106,19 @@ TEST_F(CurrentChannelProperties, OkReadsEachRowWithItsFallbackAndLimits) {
       {kCurRowCoeA, "0.25", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnCoeA, 0.25f); }},
       {kCurRowCoeA, "-1E-7", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnCoeA, -1e-7f); }},
       {kCurRowCoeB, "1.5", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnCoeB, 1.5f); }},
-      {kCurRowPreAmp, "x", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPreAmp, 1.0f); }},
       {kCurRowPreAmp, "-3", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPreAmp, 1.0f); }},
       {kCurRowPreAmp, "0", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPreAmp, 1.0f); }},
       {kCurRowPreAmp, "2.5", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPreAmp, 2.5f); }},
       {kCurRowDigits, "15", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnDigiPoint, 15); }},
       {kCurRowDigits, "21", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnDigiPoint, 20); }},
       {kCurRowDigits, "-1", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnDigiPoint, 0); }},
-      {kCurRowDigits, "a", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnDigiPoint, 0); }},
       {kCurRowPage, "7", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPageNo, 2); }},
       {kCurRowPage, "-2", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnPageNo, 0); }},
       {kCurRowAxialZero, "65535", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnAxialZero, 65535); }},
       {kCurRowAxialZero, "65536", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnAxialZero, 2048); }},
       {kCurRowAxialZero, "-1", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnAxialZero, 2048); }},
-      {kCurRowAxialZero, "1.5", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnAxialZero, 2048); }},
       {kCurRowYWeight, "4", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnYWeight, 5); }},
       {kCurRowYWeight, "3000", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnYWeight, 2000); }},
-      {kCurRowYWeight, "z", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnYWeight, 100); }},
       {kCurRowType, "no such type", [](const AnalogChannel& a) { EXPECT_EQ(a.ChnIDDC, 0); }},
       {kCurRowName, "一二三四五六七八九十一二三四五六七八九十",
        [](const AnalogChannel& a) { EXPECT_EQ(a.ChnName, "一二三四五六七八九十一二三四五六七八九"); }},
@@ -140,12 +137,13 @@ TEST_F(CurrentChannelProperties, OkStoresSwitchRowsAndLeavesOtherFieldsAlone) {
   platform::CellGrid sw = CurrentSwitchCells(list, config);
   sw.EditCell(1, kCurSwRowName, "阀门");
   sw.EditCell(1, kCurSwRowPage, "9");
-  sw.EditCell(1, kCurSwRowYWeight, "x");
+  sw.EditCell(1, kCurSwRowYWeight, "3");
   StoreCurrentAnalogCells(analog, list, config);
+  ASSERT_EQ(CurrentSwitchCellsRefusal(sw, list, config), std::nullopt);
   StoreCurrentSwitchCells(sw, list, config);
   EXPECT_EQ(config.SwitchChannelTable[6].SWName, "阀门");
   EXPECT_EQ(config.SwitchChannelTable[6].SWPageNo, 2);
-  EXPECT_EQ(config.SwitchChannelTable[6].SWYWeight, 50);
+  EXPECT_EQ(config.SwitchChannelTable[6].SWYWeight, 5);
   EXPECT_EQ(config.AnalogChannelTable[1].MultiFreq, 4);
   EXPECT_EQ(config.AnalogChannelTable[1].ChnGroupNo, 2);
 }
@@ -208,6 +206,39 @@ TEST_F(CurrentChannelProperties, OkKeepsUntouchedValuesBitForBit) {
       EXPECT_EQ(after.SwitchChannelTable[1].SWPageNo, -4);
       EXPECT_EQ(after.SwitchChannelTable[1].SWYWeight, 9000);
     }
+  }
+}
+
+// The other number cells once took a default for text that is no number
+// (a gain of 1, 0 decimals, the zero code, a share of 100 or 50).
+TEST_F(CurrentChannelProperties, MendedANumberCellThatIsNoNumberIsRefusedByName) {
+  const CurrentChannelList list{2, 1, {2, 5, 8 + 3}};
+  const struct {
+    bool analog;
+    int row;
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {true, kCurRowPreAmp, "x", FieldNotANumberMessage("通道5显示放大", "x")},
+      {true, kCurRowDigits, "a", FieldNotAnIntegerMessage("通道5小数位数", "a")},
+      {true, kCurRowAxialZero, "1.5", FieldNotAnIntegerMessage("通道5坐标0的值", "1.5")},
+      {true, kCurRowYWeight, "", FieldNotAnIntegerMessage("通道5高度份额", "")},
+      {true, kCurRowPage, "页", FieldNotAnIntegerMessage("通道5所属页", "页")},
+      {false, kCurSwRowPage, "1.0", FieldNotAnIntegerMessage("开关量通道3所属页", "1.0")},
+      {false, kCurSwRowYWeight, "z", FieldNotAnIntegerMessage("开关量通道3高度份额", "z")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::CellGrid analog = CurrentAnalogCells(list, config);
+    platform::CellGrid sw = CurrentSwitchCells(list, config);
+    (c.analog ? analog : sw).EditCell(2 - (c.analog ? 0 : 1), c.row, c.text);
+    LiveConfig after = config;
+    if (c.analog) {
+      EXPECT_EQ(StoreCurrentAnalogCells(analog, list, after), c.message);
+    } else {
+      EXPECT_EQ(CurrentSwitchCellsRefusal(sw, list, after), c.message);
+    }
+    testing_support::ExpectSameChannelSettings(after, config);
   }
 }
 

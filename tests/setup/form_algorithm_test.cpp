@@ -151,7 +151,8 @@ TEST_F(FormAlgorithmTest, ControlsCarryTheirNamesCaptionsAndHints) {
   EXPECT_EQ(S(form.ComboBox1->itemText(0)), "空算法");
   EXPECT_EQ(S(form.ComboBox1->itemText(6)), "交流信号过小");
   EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
-  EXPECT_TRUE(form.Grid_Algorithm->Editable());
+  // The list only shows the algorithms; the details are typed into.
+  EXPECT_FALSE(form.Grid_Algorithm->Editable());
   EXPECT_TRUE(form.Grid_Algorithm_Detail->Editable());
 }
 
@@ -224,7 +225,9 @@ TEST_F(FormAlgorithmTest, ListClicksAndMovedColumnsShowTheirAlgorithm) {
   EXPECT_EQ(form->Work().WorkAlgorithmTable[0].SetPoint[0], 7.5f);
 }
 
-TEST_F(FormAlgorithmTest, MendedReturnNeverClosesTheDialog) {
+// Return in the count edit once pressed OK. A Return in a grid outside its
+// cell editor presses OK as in every grid dialog (the grid typing tests).
+TEST_F(FormAlgorithmTest, MendedReturnInTheCountNeverClosesTheDialog) {
   auto form = Opened();
   form->show();
   for (QPushButton* button : form->findChildren<QPushButton*>()) {
@@ -234,9 +237,6 @@ TEST_F(FormAlgorithmTest, MendedReturnNeverClosesTheDialog) {
   form->Edit_Algorithm_Num->setText("1");
   QTest::keyClick(form->Edit_Algorithm_Num, Qt::Key_Return);
   EXPECT_EQ(form->Grid_Algorithm->Cells().ColCount(), 2);  // the count's handler ran
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_NE(form->result(), QDialog::Accepted);
-  QTest::keyClick(form->Grid_Algorithm_Detail, Qt::Key_Return);
   EXPECT_TRUE(form->isVisible());
   EXPECT_NE(form->result(), QDialog::Accepted);
   form->hide();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -123,6 +124,9 @@ struct GridCase {
   const char* expected;
   const char* ok = "ButtonOK";  // the button that takes the grid
   bool okCloses = true;
+  // Whether a Return outside the cell editor presses `ok`: a dialog's OK
+  // does; a button that is not one (the calibration's store) does not.
+  bool returnPressesOk = true;
 };
 
 // Makes a dialog with `make`, keeps it in the fixture and runs the user on it.
@@ -187,7 +191,7 @@ const GridCase kCases[] = {
      "Grid_Algorithm_Detail", 3, 1, "7.625",
      [](GridTyping& t) { return Number(t.state.config.AlgorithmTable[0].SetPoint[0]); }, "7.625"},
     {"derived channels", Direct<TFormDigiIntegrate>([](GridTyping& t) {
-       auto form = std::make_unique<TFormDigiIntegrate>(t.state, t.registry);
+       auto form = std::make_unique<TFormDigiIntegrate>(t.state, t.registry, t.ui);
        form->DerivedChannelDefs.assign(1, DerivedChannelDef{});
        platform::CellGrid cells;
        FillDerivedGrid(cells, form->DerivedChannelDefs);
@@ -227,7 +231,7 @@ const GridCase kCases[] = {
      }),
      "GridCalibrate", kCalibrateHeadingRows - 1, kCalColCoeA, "2.5",
      [](GridTyping& t) { return Number(t.state.config.AnalogChannelTable[0].ChnCoeA); }, "2.5", "ButtonCalibrate",
-     false},
+     false, false},
 };
 
 TEST_F(GridTyping, EveryGridTakesTheWholeTypedTextAndOnlyOkStoresIt) {
@@ -279,6 +283,113 @@ TEST_F(GridTyping, EveryGridTakesTheWholeTypedTextAndOnlyOkStoresIt) {
     ASSERT_TRUE(userRan);
     EXPECT_EQ(c.stored(*this), c.expected);
   }
+}
+
+// The second Return in a grid pressed OK in some grid dialogs and nothing in
+// others (the analog channel dialog), as whichever button happened to be
+// the window's default took it. One rule now: the first Return ends the
+// edit, the second presses the dialog's OK, which takes the grid.
+TEST_F(GridTyping, MendedTheSecondReturnInEveryGridPressesItsOk) {
+  for (const GridCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dialog.reset();
+    const std::string before = c.stored(*this);
+    bool userRan = false;
+    c.open(*this, [&](QDialog& d) {
+      userRan = true;
+      d.show();
+      QApplication::setActiveWindow(&d);
+      auto* view = d.findChild<QAbstractItemView*>(c.grid);
+      ASSERT_NE(view, nullptr);
+      view->setCurrentIndex(view->model()->index(c.row, c.col));
+      view->setFocus();
+      QTest::keyClick(view, Qt::Key_F2);
+      QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+      SettleEvents();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      SettleEvents();
+      ASSERT_EQ(QApplication::focusWidget(), view);
+      EXPECT_EQ(d.result(), 0) << "the first Return only ended the edit";
+      QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+      SettleEvents();
+      if (c.returnPressesOk && c.okCloses) {
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+      } else {
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_TRUE(d.isVisible());
+      }
+    });
+    ASSERT_TRUE(userRan);
+    EXPECT_EQ(c.stored(*this), c.returnPressesOk ? c.expected : before);
+  }
+}
+
+// Cells whose text nothing stores once took typing and dropped it: the
+// trigger-algorithm list's names, the algorithm details' remarks and the
+// calibration's channel names. They take none; the cells beside them do.
+TEST_F(GridTyping, MendedCellsNothingStoresTakeNoTyping) {
+  struct Cell {
+    const char* name;
+    const char* dialogCase;  // the case of kCases whose dialog holds the cell
+    const char* grid;
+    int row, col;  // in the view
+    bool takesTyping;
+  };
+  const Cell cells[] = {
+      {"algorithm name in the list", "algorithm details", "Grid_Algorithm", 0, 1, false},
+      {"algorithm type in the list", "algorithm details", "Grid_Algorithm", 1, 1, false},
+      {"algorithm set point", "algorithm details", "Grid_Algorithm_Detail", 3, 1, true},
+      {"algorithm set point's range", "algorithm details", "Grid_Algorithm_Detail", 3, 2, false},
+      {"algorithm heading of the set points", "algorithm details", "Grid_Algorithm_Detail", 2, 1, false},
+      {"algorithm record time's remark", "algorithm details", "Grid_Algorithm_Detail", 5, 2, false},
+      {"calibration name", "calibration coefficients", "GridCalibrate", kCalibrateHeadingRows - 1, kCalColName, false},
+      {"calibration unit", "calibration coefficients", "GridCalibrate", kCalibrateHeadingRows - 1, kCalColUnits, false},
+      {"calibration lower target", "calibration coefficients", "GridCalibrate", kCalibrateHeadingRows - 1,
+       kCalColLowerTarget, true},
+  };
+  for (const Cell& cell : cells) {
+    SCOPED_TRACE(cell.name);
+    dialog.reset();
+    const auto found = std::find_if(std::begin(kCases), std::end(kCases),
+                                    [&cell](const GridCase& k) { return std::string(k.name) == cell.dialogCase; });
+    ASSERT_NE(found, std::end(kCases));
+    const GridCase& c = *found;
+    c.open(*this, [&](QDialog& d) {
+      auto* view = d.findChild<QAbstractItemView*>(cell.grid);
+      ASSERT_NE(view, nullptr);
+      const QModelIndex at = view->model()->index(cell.row, cell.col);
+      ASSERT_TRUE(at.isValid());
+      EXPECT_EQ(static_cast<bool>(view->model()->flags(at) & Qt::ItemIsEditable), cell.takesTyping);
+    });
+  }
+}
+
+// Reopening the torque tables while their panel was open refilled it from
+// the tables, and the unsaved edits were gone: the open panel comes to the
+// front instead.
+TEST_F(GridTyping, MendedReopeningTheOpenTorquePanelKeepsItsEdits) {
+  auto form = NewMainWindow();
+  bool ran = false;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& shown) {
+    ran = true;
+    auto& d = dynamic_cast<TFormCaliTorque&>(shown);
+    d.show();
+    StringGrid* grid = d.GridCaliTorque;
+    const int row = kTorqueGridHeaderRows + 3;
+    grid->Cells().EditCell(1, row, "0.1234");
+    grid->Refresh();
+    const size_t prompts = ui.prompts.size();
+    form->menuCaliTorqueClick();
+    SettleEvents();
+    EXPECT_EQ(ui.prompts.size(), prompts) << "not shown a second time";
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(grid->Cells().Cell(1, row), "0.1234");
+    d.hide();
+    return platform::kModalCancel;
+  });
+  form->menuCaliTorqueClick();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(ui.modalAnswers.empty());
 }
 
 }  // namespace

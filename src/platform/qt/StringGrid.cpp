@@ -1,5 +1,6 @@
 #include "platform/qt/StringGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyledItemDelegate>
+
+#include "platform/qt/GridReturn.h"
 
 namespace quelvar {
 
@@ -279,6 +282,14 @@ void StringGrid::FitColumnsToTexts(int firstCol, int lastCol) {
 void StringGrid::SetCellText(int col, int row, const std::string& text) {
   cells_.SetCell(col, row, text);
   model_->CellChanged(col, row);
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+  if (PressAcceptOnReturn(*this, *event, accept_)) {
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void StringGrid::SetEditable(bool editable) {

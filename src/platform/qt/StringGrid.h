@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QTableView>
 #include <string>
 
@@ -22,7 +24,8 @@ class CellGridModel;
 // - CellDoubleClicked: a double click on a cell (the cycling rules);
 // - CellTextEdited: every keystroke in a cell's editor, with the text so far,
 //   which is already in Cells() (marked modified); Return or Enter ends the
-//   edit and goes no further (a second one reaches the dialog);
+//   edit and goes no further (a second one presses the accept button, as
+//   PressAcceptOnReturn says);
 // - FocusEntered / FocusLeft: the keyboard focus came into the grid from, or
 //   left it for, another control of the program (not when the window gains
 //   or loses the focus, nor when a cell editor opens or closes);
@@ -46,6 +49,10 @@ class StringGrid : public QTableView {
   void Refresh();
   // The program's write to one cell, shown at once.
   void SetCellText(int col, int row, const std::string& text);
+
+  // The button a Return outside a cell editor presses: the dialog's OK.
+  // Without one such a Return does nothing.
+  void SetAcceptButton(QAbstractButton* button) { accept_ = button; }
 
   void SetEditable(bool editable);
   bool Editable() const { return editable_; }
@@ -74,6 +81,9 @@ class StringGrid : public QTableView {
   void ColumnMoved(int from, int to);
   void RowMoved(int from, int to);
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   friend class CellGridModel;
   friend class CellEditDelegate;
@@ -93,6 +103,7 @@ class StringGrid : public QTableView {
   int visibleCols_ = -1;
   bool applyingWidths_ = false;
   bool undoingMove_ = false;
+  QPointer<QAbstractButton> accept_;
 };
 
 }  // namespace quelvar

@@ -120,6 +120,7 @@ struct GridDialog {
     layout->addWidget(ok);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
+    grid->SetAcceptButton(ok);
     grid->SetCells(Numbered());
     window.show();
     QApplication::setActiveWindow(&window);
@@ -192,6 +193,45 @@ TEST(StringGrid, ReturnInACellEndsTheEditAndOnlyASecondReturnReachesTheDialog) {
     EXPECT_EQ(d.grid->model()->index(1, 2).data().toString(), QStringLiteral("12.375"));
     QTest::keyClick(QApplication::focusWidget(), key);
     EXPECT_EQ(accepted.count(), 1);
+  }
+}
+
+// A Return outside the cell editor presses the grid's accept button and no
+// other: once it reached whichever button was the window's default, so the
+// second Return pressed OK in some grid dialogs and nothing in others.
+TEST(StringGrid, MendedAReturnOutsideTheEditorPressesOnlyTheAcceptButton) {
+  struct Case {
+    const char* name;
+    bool acceptSet;
+    bool acceptEnabled;
+    int acceptedAfter;  // presses of the accept button
+  };
+  const Case cases[] = {
+      {"accept button", true, true, 1},
+      {"disabled accept button", true, false, 0},
+      {"no accept button, another default", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridDialog d;
+    auto* other = new QPushButton("Other", &d.window);
+    other->show();
+    QSignalSpy otherPressed(other, &QPushButton::clicked);
+    QSignalSpy okPressed(d.ok, &QPushButton::clicked);
+    if (!c.acceptSet) {
+      d.grid->SetAcceptButton(nullptr);
+      other->setDefault(true);
+    }
+    d.ok->setEnabled(c.acceptEnabled);
+    d.grid->setCurrentIndex(d.grid->model()->index(1, 1));
+    d.grid->setFocus();
+    QTest::keyClick(d.grid, Qt::Key_Return);
+    SettleEvents();
+    EXPECT_EQ(okPressed.count(), c.acceptedAfter);
+    EXPECT_EQ(otherPressed.count(), 0);
+    // Other keys still reach the grid.
+    QTest::keyClick(d.grid, Qt::Key_F2);
+    EXPECT_NE(d.Editor(), nullptr);
   }
 }
 
