@@ -76,7 +76,7 @@ struct LabelWorld {
 
 void BM_MarkLabelHarmonic64Channels(benchmark::State& st) {
   LabelWorld w;
-  MarkSource source{w.config, w.torque, w.display, w.layout, w.view, w.oscil, 0, 0.0};
+  MarkSource source{w.config, w.torque, w.display, w.layout, w.view, w.oscil, 0};
   const int64_t a = int64_t{w.view.XPosition} + w.view.Mark1X;
   // Measures the real work only: every channel gets its line with a value.
   const std::string once = MarkLabelText(source, a, 1);

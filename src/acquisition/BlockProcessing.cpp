@@ -247,6 +247,7 @@ void RunRecordStateMachine(AppState& state, bool heldBack, const BlockReporter& 
   if (started) AnnounceRecordStart(state, report);
   r.ViewBlock = r.Recording ? r.TriggerBlock : a.RingWriteBlock;
   r.ViewPoint = r.Recording ? r.TriggerPoint : 0;
+  r.ViewTime = r.Recording ? r.StartTime : a.BlockTime;
   a.RingWriteBlock += 1;
 }
 
@@ -344,6 +345,8 @@ void ProcessBlock(AppState& state, double now, const BlockReporter& report) {
   } else {
     CopyIntoRing(state);
     a.RingWriteBlock += 1;
+    // The oscilloscope's one block is its origin, rewritten by every block.
+    state.record.ViewTime = a.BlockTime;
   }
   if (state.RunState == kRunRecording && a.RingWriteBlock >= a.RingBlocks) {
     a.RingWraps += 1;

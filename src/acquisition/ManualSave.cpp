@@ -16,12 +16,12 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-// The time `points` samples before the block in hand. Without a usable rate
-// (a nominal frequency of 0) the block's own time stands.
-double TimeBefore(const AppState& state, int64_t points) {
+// The time `points` display points before `time` (a day count). Without a
+// usable rate (a nominal frequency of 0) `time` itself stands.
+double TimeBefore(const AppState& state, double time, int64_t points) {
   const double rate = state.layout.MaxChannelRate > 0.0f ? state.layout.MaxChannelRate : state.config.ChannelRate;
-  if (!(rate > 0.0) || !std::isfinite(rate)) return state.acq.BlockTime;
-  return state.acq.BlockTime - static_cast<double>(points) / rate / kSecondsPerDay;
+  if (!(rate > 0.0) || !std::isfinite(rate)) return time;
+  return time - static_cast<double>(points) / rate / kSecondsPerDay;
 }
 
 }  // namespace
@@ -52,13 +52,12 @@ void DescribeWholeRing(AppState& state) {
     if (l > start) r.CompressBlocks = t < start ? l - start : l - t;
   }
 
-  // The time origin shown lies p points after the first block saved: the
-  // display's first block once the ring has wrapped (the live display starts
-  // at the oldest block), ring block 0 before.
-  const int32_t firstSaved = wrapped ? d.DispFirstBlock : r.TriggerBlock;
-  int64_t p = int64_t{d.DispTriggerBlock - firstSaved} * c.NumSamp * std::max(c.MaxMultiFreq, 1) + d.DispTriggerPoint;
-  if (p < 0) p += d.DispPoints;
-  r.StartTime = TimeBefore(state, p);
+  // The ring's own time: its newest block, the last saved, began at the
+  // block time, and the first saved lies the others' length before it.
+  // What the display shows (a record on show has times of its own) does
+  // not move it.
+  const int64_t before = int64_t{r.BlocksDone - 1} * c.NumSamp * std::max(c.MaxMultiFreq, 1);
+  r.StartTime = TimeBefore(state, a.BlockTime, before);
 
   if (d.DataSourceMode == 2) {
     r.TriggerBlock = r.TriggerPoint = r.LastBlock = 0;
@@ -108,7 +107,9 @@ void DescribeCurrentView(AppState& state) {
   int64_t p =
       int64_t{d.DispTriggerBlock - r.TriggerBlock} * c.NumSamp * std::max(c.MaxMultiFreq, 1) + d.DispTriggerPoint;
   if (p < 0) p += d.DispPoints;
-  r.StartTime = TimeBefore(state, p);
+  // Counted from the shown data's own time, which a record on show keeps
+  // while the acquisition's newest block moves on.
+  r.StartTime = TimeBefore(state, d.DispTime, p);
 }
 
 bool RingHoldsNothing(const AppState& state) {
@@ -121,6 +122,19 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kDialogCaption = "保存采样结果";
+
+// A view is named, like a record, after its start: that second's name, or
+// the next free second's when a record has it already (as a record that
+// completes within the same second is named), so the name proposed never
+// asks to replace the record it was taken from.
+std::string ProposedViewName(const std::string& directory, double startTime) {
+  for (int i = 0; i < kRecordFileNameTries; ++i) {
+    std::string name = RecordFileName(startTime + i / kSecondsPerDay);
+    std::error_code ec;
+    if (!fs::exists(fs::path(directory) / name, ec)) return name;
+  }
+  return RecordFileName(startTime);
+}
 
 ManualSaveOutcome Outcome(ManualSaveResult result, std::string path, std::string status, std::string runLog = {}) {
   return ManualSaveOutcome{result, std::move(path), std::move(status), std::move(runLog)};
@@ -137,7 +151,8 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
     return Outcome(ManualSaveResult::Refused, {}, "错误：记录数据不完整，波形未保存!",
                    "\r\n错误：记录数据不完整，未能保存记录文件!");
   }
-  const std::optional<FileInfoChoice> choice = ask("F" + platform::FileStampText(now) + ".DAT");
+  const std::optional<FileInfoChoice> choice =
+      ask(fromDisplay ? ProposedViewName(directory, state.record.StartTime) : RecordFileName(now));
   if (!choice) return Outcome(ManualSaveResult::Cancelled, {}, "提示：存盘已取消，波形未保存");
   if (choice->fileName.empty()) return Outcome(ManualSaveResult::Failed, {}, "错误：未给出文件名，波形未保存!");
 

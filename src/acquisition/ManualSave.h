@@ -11,16 +11,16 @@ namespace quelvar {
 
 // The whole-buffer save: describes the whole recorder ring (oldest block
 // first) as a manual record in the record state, with its compressed part
-// and the start time of its first block, reckoned from the time origin
-// shown; the oscilloscope's one block when its picture is on display. A
-// ring that has not wrapped since the start gives only the blocks written,
-// from block 0.
+// and the start time of its first block, reckoned back from the newest
+// block's time whatever the display shows; the oscilloscope's one block when
+// its picture is on display. A ring that has not wrapped since the start
+// gives only the blocks written, from block 0.
 void DescribeWholeRing(AppState& state);
 
 // The current-view save: describes the blocks that hold the range the main
 // view shows (whole blocks, from the one with its first point to the one
 // with its last) as a manual record over the display data, with the start
-// time of the first of them.
+// time of the first of them, reckoned from the shown data's own time.
 void DescribeCurrentView(AppState& state);
 
 // True when no block has entered the recorder ring since the last start
@@ -56,7 +56,9 @@ using AskFileInfoFn = std::function<std::optional<FileInfoChoice>(const std::str
 // current one), which is pruned afterwards. A file that exists already is
 // replaced only when the user says yes. The texts say what happened: the
 // file written, or why nothing was (cancelled, not replaced, the record's
-// data refused, the write failed). `now` names the proposed file.
+// data refused, the write failed). The name proposed for the current view
+// is its start time's, as a record's (the next free second's when a file
+// has it); for the whole buffer, `now`'s.
 ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory, double now,
                                    platform::UiHost& ui, const AskFileInfoFn& ask);
 

@@ -185,6 +185,7 @@ bool PrepareStart(AppState& state, bool recorderRun, const StartReporter& report
   state.record.Recording = 0;
   state.record.ViewBlock = a.RingBlocks - 1;
   state.record.ViewPoint = 0;
+  state.record.ViewTime = a.BlockTime;
   a.LastSeqNo = 0xFFFF;
   if (report.displayLayout) report.displayLayout();
 

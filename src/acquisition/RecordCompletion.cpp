@@ -179,6 +179,9 @@ void PointDisplayAtHistory(AppState& state) {
   d.DispFirstBlock = 0;
   d.DispTriggerBlock = h.TriggerBlock;
   d.DispTriggerPoint = h.TriggerOffset;
+  // The record's own time, not the ring's newest block's: acquisition may
+  // go on while the record is shown.
+  d.DispTime = h.StartTime;
   d.DispValid = 1;
   d.DataSourceMode = 0;
   c.ChannelRate = h.FrqSamp;

@@ -33,7 +33,6 @@ void HistoryController::OpenRecordFile() {
   HistoryRecord& h = state_.history;
   TakeOpenedRecord(opened, state_.config, h);
   state_.HistoryFilePath = choice->path;
-  state_.acq.BlockTime = h.StartTime;
   port_.AppendRunLog(OpenedRecordLogText(opened.header, platform::PageStampText(h.StartTime)));
   SetOpenedRecordCompression(opened, state_.display);
   port_.ShowHistoryRecord();

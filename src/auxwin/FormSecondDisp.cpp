@@ -579,14 +579,8 @@ void TFormSecondDisp::DrawMarks() {
   if (!menuViewTrace->isChecked()) return;
   // The labels name the main window's mark kinds.
   CopyMarkKinds(state_.wave, view_);
-  MarkSource source{state_.config,
-                    state_.torque,
-                    state_.display,
-                    state_.layout,
-                    view_,
-                    state_.oscilTool,
-                    state_.acq.RingWriteBlock,
-                    state_.acq.BlockTime};
+  MarkSource source{state_.config, state_.torque,    state_.display,           state_.layout,
+                    view_,         state_.oscilTool, state_.acq.RingWriteBlock};
   const std::string captions[] = {MarkLabelText(source, SaturateToInt32(int64_t{view_.XPosition} + view_.Mark1X), 1),
                                   MarkLabelText(source, SaturateToInt32(int64_t{view_.XPosition} + view_.Mark2X), 2)};
   QLabel* const labels[] = {Label_Mark1, Label_Mark2};

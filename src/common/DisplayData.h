@@ -25,6 +25,11 @@ struct DisplayDescriptor {
   int32_t DispCompressType = 0;
   int16_t DispValid = 0;       // no view draws, measures or exports while 0
   int32_t DataSourceMode = 0;  // 0 stored data, 1 live recorder ring, 2 oscilloscope
+  // The calendar time (day count) of the time origin: what every calendar
+  // time of the shown data counts from (absolute time labels, the time of a
+  // saved view). Set with the data, never from the acquisition's newest
+  // block: a record on show keeps its own time while the ring moves on.
+  double DispTime = 0.0;
   // A history record is on display (the check mark of menuSelectFault).
   int32_t SelectFault = 0;
 };

@@ -16,8 +16,10 @@ struct RecordState {
   int32_t BlocksDone = 0;
   double StartTime = 0.0;  // day count of the trigger block
   int32_t DataGap = 0;
+  // The live display's time origin: block, point and the block's time.
   int32_t ViewBlock = 0;
   int32_t ViewPoint = 0;
+  double ViewTime = 0.0;  // day count of ViewBlock's first row
   int32_t Recording = 0;
   int32_t TriggerKind = 0;  // 0 manual, 1 switch input, 2 trigger algorithm
   std::string Description;

@@ -16,6 +16,7 @@ inline void ShowRingFromItsOldestBlock(DisplayDescriptor& d, const LiveConfig& c
   d.DispFirstBlock = a.RingWriteBlock;
   d.DispTriggerBlock = record.ViewBlock;
   d.DispTriggerPoint = record.ViewPoint;
+  d.DispTime = record.ViewTime;
   d.DispCompressRatio = c.CompressRatio;
   d.DispCompressType = c.CompressType;
   d.DispCompressed = a.RingCompressing;

@@ -152,7 +152,7 @@ std::string MarkLabelText(MarkSource& source, int64_t a, int32_t mark) {
   const double seconds = MarkSeconds(title.Point, source.layout.MaxChannelRate);
   std::string text = title.Title;
   if (o.AbsoluteTime) {
-    text += platform::FormatDayCount(source.BlockTime + seconds / 86400.0, "yy-m-d hh:nn:ss");
+    text += platform::FormatDayCount(source.display.DispTime + seconds / 86400.0, "yy-m-d hh:nn:ss");
   } else {
     text += FormatTimeSpan(seconds);
     if (o.XAxialTime && source.display.DataSourceMode == 1)

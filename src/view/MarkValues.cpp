@@ -311,14 +311,8 @@ std::string HexCode(int32_t code) {
 }  // namespace
 
 MarkSource MainWindowMarkSource(AppState& state) {
-  return MarkSource{state.config,
-                    state.torque,
-                    state.display,
-                    state.layout,
-                    state.wave,
-                    state.oscilTool,
-                    state.acq.RingWriteBlock,
-                    state.acq.BlockTime};
+  return MarkSource{state.config, state.torque,    state.display,           state.layout,
+                    state.wave,   state.oscilTool, state.acq.RingWriteBlock};
 }
 
 std::string InstantValueText(MarkSource& source, int64_t bufferPoint, int32_t channel) {

@@ -47,7 +47,6 @@ struct MarkSource {
   const WaveViewState& view;
   const OscilToolSettings& oscil;
   int32_t RingWriteBlock = 0;  // the live ring's oldest block (written next)
-  double BlockTime = 0.0;      // day count the absolute label times count from
 };
 
 // The main window's marks over the application's state.

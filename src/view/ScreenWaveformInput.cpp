@@ -23,7 +23,6 @@ WaveformPaintInput ScreenWaveformInput(const AppState& state) {
   input.LabelWidth = state.labels.ScreenLabelWidth;
   const ChannelScrollMenus menus{o.ViewSwitch, o.Scope == ChannelScope::Page, !o.PhaseMultiple};
   input.ChannelScrollMax = ChannelScrollMaximum(state.config, menus);
-  input.BlockTime = state.acq.BlockTime;
   input.TriggerPoints = state.foundPoints.InUse();
   return input;
 }

@@ -228,7 +228,7 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
   axis.NumSamp = config.NumSamp;
   axis.TimeAligned = o.XAxialTime;
   axis.AbsoluteTime = o.AbsoluteTime;
-  axis.BlockTime = in.BlockTime;
+  axis.BlockTime = display.DispTime;
   axis.TriggerPoints = in.TriggerPoints;
   axis.MicrosecondUnit = in.MicrosecondUnit;
   axis.TriggerPointCount = static_cast<int32_t>(std::min<size_t>(in.TriggerPoints.size(), INT32_MAX));

@@ -42,9 +42,8 @@ struct WaveformPaintInput {
   int64_t PerPointCMPixels = 0;
   int32_t PerSampTimePoints = 1;
 
-  // The X axis's calendar start and the found trigger points of a history
-  // record (marked while Display->SelectFault is set).
-  double BlockTime = 0.0;
+  // The found trigger points of a history record (marked while
+  // Display->SelectFault is set).
   std::span<const FoundTriggerPoint> TriggerPoints;
 
   // The second waveform window captions the trigger page "故障" and keeps

@@ -34,7 +34,7 @@ struct XAxisInput {
   int32_t NumSamp = 0;
   bool TimeAligned = false;   // menuXAxialTime
   bool AbsoluteTime = false;  // menuAbsoluteTime
-  double BlockTime = 0.0;     // day count the absolute labels start from
+  double BlockTime = 0.0;     // day count of the time origin (the shown data's DispTime)
   std::span<const FoundTriggerPoint> TriggerPoints;
   int32_t TriggerPointCount = 0;
   bool MicrosecondUnit = true;  // false: divisions of 0.5 ms or less stay in ms

@@ -16,7 +16,8 @@
 namespace quelvar::test {
 namespace {
 
-// A ring of 10 blocks of 100 rows at 1000 Hz, wrapped once.
+// A ring of 10 blocks of 100 rows at 1000 Hz, wrapped once, on show with
+// its newest block's time.
 AppState RingOfTen(int32_t writeBlock) {
   AppState s;
   s.acq.RingWraps = 1;
@@ -26,6 +27,7 @@ AppState RingOfTen(int32_t writeBlock) {
   s.acq.RingBlocks = 10;
   s.acq.RingWriteBlock = writeBlock;
   s.acq.BlockTime = 45000.5;
+  s.display.DispTime = 45000.5;
   s.display.DispPoints = 1000;
   return s;
 }
@@ -57,19 +59,39 @@ TEST(WholeBufferSave, DescribesTheRingFromItsOldestBlock) {
   }
 }
 
-TEST(WholeBufferSave, StartsAtTheTimeOriginShownAndTakesOneBlockOfTheOscilloscope) {
-  AppState s = RingOfTen(4);
-  // The origin shown lies 250 points after the oldest block's start.
-  s.display.DispFirstBlock = 4;
-  s.display.DispTriggerBlock = 6;
-  s.display.DispTriggerPoint = 50;
-  DescribeWholeRing(s);
-  EXPECT_NEAR((45000.5 - s.record.StartTime) * 86400.0, 0.25, 1e-6);
-  // An origin before the oldest block wraps round the ring.
-  s.display.DispTriggerBlock = 2;
-  DescribeWholeRing(s);
-  EXPECT_NEAR((45000.5 - s.record.StartTime) * 86400.0, (-200 + 50 + 1000) / 1000.0, 1e-6);
+// Mended: the start was reckoned back from the newest block's time by the
+// distance of the shown time origin, so with a record on show (its origin
+// a few blocks into the record, not the ring's newest block) the file
+// claimed nearly the stop time.
+TEST(WholeBufferSave, MendedStartsAtItsOldestBlocksTimeWhateverTheDisplayShows) {
+  struct Case {
+    const char* what;
+    int32_t writeBlock, wraps;
+    bool recordOnShow;
+    double secondsBefore;  // before the newest block's time
+  } cases[] = {
+      {"wrapped, the live view", 4, 1, false, 0.9},       {"wrapped at the ring's end", 0, 1, false, 0.9},
+      {"not wrapped: blocks 0 to 3", 4, 0, false, 0.3},   {"wrapped, a record on show", 4, 1, true, 0.9},
+      {"not wrapped, a record on show", 4, 0, true, 0.3},
+  };
+  for (const Case& c : cases) {
+    AppState s = RingOfTen(c.writeBlock);
+    s.acq.RingWraps = c.wraps;
+    s.display.DispFirstBlock = c.writeBlock;
+    s.display.DispTriggerBlock = (c.writeBlock + 9) % 10;
+    if (c.recordOnShow) {
+      // A record of 5 blocks, its origin 2 blocks and 50 points in, an hour earlier.
+      s.display.DispFirstBlock = 0;
+      s.display.DispTriggerBlock = 2;
+      s.display.DispTriggerPoint = 50;
+      s.display.DispPoints = 500;
+      s.display.DispTime = 45000.5 - 1.0 / 24.0;
+    }
+    DescribeWholeRing(s);
+    EXPECT_NEAR((45000.5 - s.record.StartTime) * 86400.0, c.secondsBefore, 1e-6) << c.what;
+  }
 
+  AppState s = RingOfTen(4);
   s.display.DataSourceMode = 2;
   DescribeWholeRing(s);
   EXPECT_EQ(s.record.TriggerBlock, 0);
@@ -318,17 +340,43 @@ TEST(ManualSaveOutcome, MendedARecordItsDataCannotFillIsRefusedBeforeTheDialog) 
   EXPECT_EQ(asked, 0);
 }
 
-TEST(ManualSaveOutcome, TheProposedNameCarriesTheTimeOfTheSave) {
-  const AppState state = StoppedRingOfThree();
+TEST(ManualSaveOutcome, TheProposedNameCarriesTheTimeOfTheSaveForTheBufferAndTheViewsStartForTheView) {
+  AppState state = StoppedRingOfThree();
   RecordDir dir;
   platform::ScriptedUiHost ui;
   std::string proposed;
-  SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui,
-                   [&](const std::string& name) -> std::optional<FileInfoChoice> {
-                     proposed = name;
-                     return std::nullopt;
-                   });
-  EXPECT_EQ(proposed, "F20240305140709.DAT");
+  const auto propose = [&](ManualSaveKind kind) {
+    proposed.clear();
+    SaveManualRecord(state, kind, dir.Str(), SomeStartTime(), ui,
+                     [&](const std::string& name) -> std::optional<FileInfoChoice> {
+                       proposed = name;
+                       return std::nullopt;
+                     });
+    return proposed;
+  };
+  EXPECT_EQ(propose(ManualSaveKind::WholeBuffer), "F20240305140709.DAT");
+
+  // Mended: the view of a record on show (the ring's blocks 1 and 2, its
+  // origin at the start of block 2, ten minutes before the newest block)
+  // was counted from the newest block's time, so its file claimed a time the
+  // record never had.
+  const LiveConfig& c = state.config;
+  DisplayDescriptor& d = state.display;
+  d.DispData = state.acq.RingBuffer.data();
+  d.DispBlocks = 3;
+  d.DispRows = 3 * c.NumSamp;
+  d.DispPoints = d.DispRows;
+  d.DispRowWords = c.NumChn;
+  d.DispValid = 1;
+  d.DispFirstBlock = 1;
+  d.DispTriggerBlock = 2;
+  d.DispTime = SomeStartTime() - 600.0 / 86400.0;
+  state.wave.XPosition = 0;
+  state.wave.DisplayWidth = 2 * c.NumSamp;
+  DescribeCurrentView(state);
+  const double blockSeconds = c.NumSamp / 1000.0;
+  EXPECT_NEAR((d.DispTime - state.record.StartTime) * 86400.0, blockSeconds, 1e-6);
+  EXPECT_EQ(propose(ManualSaveKind::CurrentView), "F" + platform::FileStampText(state.record.StartTime) + ".DAT");
 }
 
 TEST(ManualSaveOutcome, MendedARingThatTookNoBlockHoldsNothingToSave) {

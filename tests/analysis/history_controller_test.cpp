@@ -100,7 +100,6 @@ TEST_F(HistoryControllerTest, AValidRecordLendsItsConfigurationThenHandsTheRecor
     EXPECT_EQ(own.configInForce.TempConfigActive, 1);
     EXPECT_EQ(own.HistoryFilePath, path);
     EXPECT_EQ(own.history.StartTime, t.startTime);
-    EXPECT_EQ(own.acq.BlockTime, t.startTime);
     EXPECT_EQ(own.record.TriggerKind, c.triggerKind);
     EXPECT_EQ(own.acq.BufferLayoutValid, 0);
     EXPECT_NE(window.log.find("选中历史数据"), std::string::npos) << window.log;

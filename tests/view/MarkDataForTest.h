@@ -28,7 +28,6 @@ struct MarkData {
   OscilToolSettings oscil;
   std::vector<uint16_t> words;
   int32_t ringWriteBlock = 0;
-  double blockTime = 0.0;
 
   MarkData(std::initializer_list<int32_t> multipliers, int32_t rows, int32_t switches,
            const std::function<uint16_t(int32_t, int32_t)>& fill) {
@@ -67,7 +66,7 @@ struct MarkData {
   MarkData(const MarkData&) = delete;
   MarkData& operator=(const MarkData&) = delete;
 
-  MarkSource Source() { return {config, torque, display, layout, view, oscil, ringWriteBlock, blockTime}; }
+  MarkSource Source() { return {config, torque, display, layout, view, oscil, ringWriteBlock}; }
   std::string Value(int64_t b, int32_t channel, int32_t kind, int32_t mark = 1) {
     MarkSource s = Source();
     return ChannelValueAtMark(s, b, channel, kind, mark);

@@ -155,10 +155,10 @@ TEST(MarkLabelText, LiveTimeAlignedAxisAddsTheTimeFromItsFirstTick) {
   EXPECT_EQ(d.Label(101), "瞬时值:0ms");
 }
 
-TEST(MarkLabelText, AbsoluteTimeCountsFromTheBlockTime) {
+TEST(MarkLabelText, AbsoluteTimeCountsFromTheShownDataTime) {
   LabelData d;
   d.view.Options.AbsoluteTime = true;
-  d.blockTime = platform::EncodeDayCount({2004, 6, 6, 12, 0, 0, 0});
+  d.display.DispTime = platform::EncodeDayCount({2004, 6, 6, 12, 0, 0, 0});
   d.display.DispTriggerPoint = 0;
   EXPECT_EQ(d.Label(90001), "瞬时值:04-6-6 12:01:30");
 }
