@@ -222,30 +222,39 @@ void TFormMatEng::FormActivate() {
 }
 
 void TFormMatEng::FormHide() {
+  // Nobody is left to wait for a start or a command under way, and an engine
+  // that hangs would run on until its time-out: closing gives it up as
+  // "取消启动" / "取消计算" do; the answer still comes back here.
+  GiveUpPending();
   if (resultWindow_ == nullptr || !resultWindow_->isVisible()) return;
   resultWindow_->hide();
   main_.SetSpectrumViewAvailable(false);
 }
 
-void TFormMatEng::ButtonStartClick() {
-  statusHeld_ = false;
+bool TFormMatEng::GiveUpPending() {
   if (CallsPending()) {
     // "取消计算": the button waits for the worker's answer. Without the
     // library's cancel it is off: the library must not be closed under a
     // command.
-    if (!caller_.CanCancel()) return;
+    if (!caller_.CanCancel()) return true;
     caller_.Cancel();
     ButtonStart->setEnabled(false);
     ShowPendingStatus();
-    return;
+    return true;
   }
   if (StartPending()) {
     // "取消启动": the button waits for the worker's answer.
     starter_.Cancel();
     ButtonStart->setEnabled(false);
     ShowStatus(kEngineCancellingText);
-    return;
+    return true;
   }
+  return false;
+}
+
+void TFormMatEng::ButtonStartClick() {
+  statusHeld_ = false;
+  if (GiveUpPending()) return;
   if (Session.EngineStarted != 0) {
     CloseEngineSession(Session, Hooks());
     ShowEngineState(false);

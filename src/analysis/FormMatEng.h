@@ -103,6 +103,9 @@ class TFormMatEng : public QWidget {
 
  private:
   void Analyse(EngineAnalysis analysis);
+  // Gives up a start or the calls under way (where the library can); true
+  // when one was pending.
+  bool GiveUpPending();
   void StartFinished();
   void Launch(EngineOutcome outcome);
   void CallsFinished();

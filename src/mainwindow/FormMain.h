@@ -509,6 +509,8 @@ class TFormMain : public QMainWindow,
   // The summaries of network run-log lines held back, once their minute is
   // over (the housekeeping's).
   void LogHeldBackNetworkLines();
+  // A TCP controller stalled in the middle of a request is dropped (the housekeeping's).
+  void WatchRemoteControlRequest();
   void ServerSocket_ControlClientConnect(uint64_t connection);
   void ServerSocket_ControlClientRead(uint64_t connection, const uint8_t* data, size_t size);
   void ServerSocket_ControlClientDisconnect(uint64_t connection);

@@ -36,6 +36,8 @@ void TFormMain::Timer1Timer() {
   if (Recorder().NotificationsOverdue()) Button_NotifyKeyUp();
   // The COM link of remote control.
   if (menuEnableRemote->isChecked() && state_.IdControlByRadio != 0 && RemoteComPort.IsOpen()) PollRemoteCom();
+  // The TCP link's controller, when it stopped in the middle of a request.
+  WatchRemoteControlRequest();
   if (state_.IdControlByRadio != 0 && remoteConsole_ != nullptr && remoteConsole_->RadioComPort.IsOpen()) {
     remoteConsole_->PollRadio();
   }

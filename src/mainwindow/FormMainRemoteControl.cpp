@@ -34,6 +34,8 @@ void TFormMain::SetNetworkClock(std::function<std::chrono::steady_clock::time_po
 
 void TFormMain::LogHeldBackNetworkLines() { network_->LogHeldBackLines(); }
 
+void TFormMain::WatchRemoteControlRequest() { network_->WatchControllerRequest(); }
+
 void TFormMain::ActivateRemoteControl() { network_->ActivateRemoteControl(); }
 
 void TFormMain::ServerSocket_ControlClientConnect(uint64_t connection) {

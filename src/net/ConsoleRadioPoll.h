@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "net/RadioLink.h"
 #include "net/RemoteConsole.h"
 
@@ -18,6 +21,15 @@ class ConsoleRadioPoller {
   // which the awaited reply is taken as lost: as long as a partial reply is
   // given before it is flushed as stale.
   static constexpr int kSilentPolls = RadioFrameReader::kStalePolls;
+  // The line: 19200 baud, 10 bits a byte (start bit, 8 data bits, stop bit).
+  static constexpr uint64_t kLineBytesPerSecond = 19200 / 10;
+
+  // Polls (about seconds) that `bytes` may take on the line: twice their
+  // time there, and the silence allowed besides for the peer's own poll and
+  // its work. A wait is bounded by this whatever the line delivers.
+  static constexpr int LinePolls(uint64_t bytes) {
+    return static_cast<int>((2 * bytes + kLineBytesPerSecond - 1) / kLineBytesPerSecond) + kSilentPolls;
+  }
 
   // The port was opened: nothing read or counted before belongs to it.
   void Restart() { *this = ConsoleRadioPoller(); }
@@ -30,40 +42,92 @@ class ConsoleRadioPoller {
     }
     const RadioFrameReader::QueueWatch watch = reader_.Watch(port);
     if (watch.flushed) {
-      silentPolls_ = 0;
-      console.GiveUpReply();
+      GiveUp(console);
       return;
     }
     if (console.ConsoleBusy() != 1) {
-      silentPolls_ = 0;
+      EndWait();
       if (watch.queued > 0) reader_.Discard(port);
+      return;
+    }
+    if (!waiting_) {
+      waiting_ = true;
+      drainBound_ = LinePolls(RequestLineBytes(console));
+    }
+    // Every wait ends in its time: the request must leave as fast as the
+    // line takes it (a peer that stops reading holds it in our queue), and
+    // the reply must then come as fast as the line brings it, whatever else
+    // the line delivers meanwhile.
+    if (watch.outgoing > 0) {
+      drainBound_ = std::max(drainBound_, LinePolls(watch.outgoing));
+      if (++sendingPolls_ > drainBound_) {
+        GiveUp(console);
+        return;
+      }
+      // A reply cannot come before the request has left: a configuration
+      // record takes some 21 s to send.
+      silentPolls_ = 0;
+    } else if (++replyPolls_ > LinePolls(console.ExpectedSize() + kRadioFrameOverhead)) {
+      GiveUp(console);
       return;
     }
     if (watch.queued == 0) {
       // A request or a reply lost on the line would otherwise keep the
-      // console waiting, refusing every command, until it disconnects. The
-      // silence counts only once the request has left: a configuration
-      // record takes some 21 s to send.
-      if (watch.outgoing > 0) {
-        silentPolls_ = 0;
-      } else if (++silentPolls_ > kSilentPolls) {
-        silentPolls_ = 0;
-        console.GiveUpReply();
-      }
+      // console waiting, refusing every command, until it disconnects.
+      if (watch.outgoing == 0) CountSilentPoll(console);
       return;
     }
-    silentPolls_ = 0;
-    if (reader_.Take(port, watch.queued, console.ExpectedSize()) == RadioPoll::Received) {
+    const RadioPoll result = reader_.Take(port, watch.queued, console.ExpectedSize());
+    if (result == RadioPoll::Received) {
+      EndWait();
       console.TakeRadioReply(reader_.Payload());
+      return;
+    }
+    // Bytes that form no awaited reply are no answer: garbage counts as
+    // silence. What may still become the reply (too few bytes yet, or a
+    // frame start waiting for its rest) is the reply coming.
+    if (result == RadioPoll::Dropped) {
+      if (watch.outgoing == 0) CountSilentPoll(console);
+    } else {
+      silentPolls_ = 0;
     }
   }
 
   int PollCount() const { return pollCount_; }
 
  private:
+  // What the pending request put on the line: its frame, and for the two
+  // requests with a payload the payload's frame (an address at its longest).
+  static uint64_t RequestLineBytes(const RemoteConsole& console) {
+    uint64_t bytes = sizeof(RemoteCommandFrame) + kRadioFrameOverhead;
+    if (console.PendingCommand() == RemoteCommand::SendConfig) bytes += kConfigRecordSize + kRadioFrameOverhead;
+    if (console.PendingCommand() == RemoteCommand::SetAsClient) bytes += kMaxRemoteAddressBytes + kRadioFrameOverhead;
+    return bytes;
+  }
+  void CountSilentPoll(RemoteConsole& console) {
+    if (++silentPolls_ > kSilentPolls) GiveUp(console);
+  }
+  void GiveUp(RemoteConsole& console) {
+    EndWait();
+    console.GiveUpReply();
+  }
+  void EndWait() {
+    waiting_ = false;
+    silentPolls_ = 0;
+    sendingPolls_ = 0;
+    replyPolls_ = 0;
+    drainBound_ = 0;
+  }
+
   RadioFrameReader reader_{false};
   int pollCount_ = 0;
   int silentPolls_ = 0;
+  // The wait under way: polls while our request was still going out, the
+  // bound of those, and polls since it had gone.
+  bool waiting_ = false;
+  int sendingPolls_ = 0;
+  int drainBound_ = 0;
+  int replyPolls_ = 0;
 };
 
 }  // namespace quelvar

@@ -153,15 +153,12 @@ void TFormRemoteControl::FormCreate() {
   EditRadioCom->setText(QString::number(RadioCom));
   EditControlledCom->setText(QString::number(state_.ControlledCom));
   ShowControlledComCaption();
-  // The controlled COM port is opened only for the COM link. The TCP link
-  // is put in use just below, so a serial device of the machine (which may
-  // serve something else) is never taken and reconfigured for nothing.
-  if (mainForm_.RemoteControlEnabled() && state_.IdControlByRadio != 0) {
-    mainForm_.OpenRemoteCom();
-    // With the TCP link the entry stands for the listener, which the
-    // deferred start-up opens whatever the COM port did.
-    mainForm_.SetRemoteControlEnabled(true);
-  }
+  // The controlled COM port is not opened here, whatever link was stored:
+  // the TCP link is put in use just below, and the housekeeping services
+  // that port only for the COM link, so a serial device of the machine
+  // (which may serve something else) would be taken, reconfigured and
+  // never read. Enabling reception or choosing the port opens it for the
+  // COM link.
 
   // The TCP link is the one in use: the radio link is switched off and its
   // switch hidden, the stay-on-top box taking its place.

@@ -524,6 +524,7 @@ void NetworkController::ServerSocket_ControlClientConnect(uint64_t connection) {
   server.Send(connection, reinterpret_cast<const uint8_t*>(&greeting), sizeof greeting);
   if (open != 1) return;
   remoteControl_.Attach(connection);
+  owedRequest_.Reset();
   LogLimited(controllerLog_, "\r\n受控于 " + server.PeerAddress(connection) + " 于:" + platform::NowStampText());
 }
 
@@ -544,8 +545,26 @@ void NetworkController::ServerSocket_ControlClientRead(uint64_t connection, cons
     // Before the command runs: a start command may wait in a message box
     // longer than the idle time-out.
     if (remoteControl_.HoldsRequestFrame()) server.Settle(connection);
+    owedRequest_.Reset();
     HandleRemoteCommand(connection);
   });
+  // Settled or not, a controller that stops in the middle of a message is
+  // dropped (WatchControllerRequest).
+  owedRequest_.Note(remoteControl_.RestOwed(), clock_());
+}
+
+void NetworkController::WatchControllerRequest() {
+  if (ServerSocket_Control == nullptr || state_.IdControlByRadio != 0) return;
+  const auto connection = remoteControl_.ControllerConnection();
+  if (!connection) {
+    owedRequest_.Reset();
+    return;
+  }
+  const auto now = clock_();
+  owedRequest_.Note(remoteControl_.RestOwed(), now);
+  if (!owedRequest_.Overdue(now, ServerSocket_Control->IdleTimeout())) return;
+  owedRequest_.Reset();
+  ServerSocket_Control->Disconnect(*connection);
 }
 
 void NetworkController::HandleRemoteCommand(uint64_t replyConnection) {

@@ -57,6 +57,10 @@ class NetworkController : public QObject {
   // Logs the summaries of held-back network lines whose minute is over; the
   // one-second housekeeping calls it.
   void LogHeldBackLines();
+  // Drops a TCP controller that has owed the rest of a request (a frame
+  // begun, a payload announced) for the listener's idle time-out, as an
+  // idle connection is dropped; the one-second housekeeping calls it.
+  void WatchControllerRequest();
 
   // Role commands, refused while a run or its start or stop is under way.
   void TakeStandaloneRole();
@@ -163,6 +167,7 @@ class NetworkController : public QObject {
   std::unique_ptr<NoStationWindow> noStationWindow_;
   std::unique_ptr<StationCompressionWorker> compressor_;
   RemoteControlInterpreter remoteControl_;
+  OwedRequestWatch owedRequest_;  // the TCP controller's
   RadioFrameReader remoteComReader_{true};
   platform::QtSerialPump* remoteComPump_ = nullptr;  // made with the first opening
   SteadyClock clock_ = [] { return std::chrono::steady_clock::now(); };

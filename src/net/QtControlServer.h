@@ -73,11 +73,15 @@ class QtControlServer : public QObject {
   // The connection has shown itself a controller: the idle time-out no
   // longer applies to it.
   void Settle(ConnectionId id);
+  // Closes the connection, reported as a disconnect (as the listener's own
+  // drops are).
+  void Disconnect(ConnectionId id) { DropAsDisconnect(id); }
 
   // Bounds, for tests; the defaults are the constants above. A time-out
   // applies to connections accepted after it is set.
   void SetMaxConnections(int maxConnections);
   void SetIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
+  std::chrono::milliseconds IdleTimeout() const { return idleTimeout_; }
   void SetMaxUnreadBytes(int64_t bytes) { maxUnreadBytes_ = bytes; }
   void SetDescriptorReserve(int64_t reserve);
   void SetAcceptPause(std::chrono::milliseconds pause);

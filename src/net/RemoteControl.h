@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -175,6 +176,12 @@ class RemoteControlInterpreter {
   // only when it is one.
   bool HoldsRequestFrame() const;
 
+  // An attached controller has begun a frame, or announced a payload, and
+  // owes the rest of it; false while a whole one waits to be handled.
+  bool RestOwed() const {
+    return controllerConnected_ == 1 && fillCount_ < expectedSize_ && (fillCount_ > 0 || expectCommandFrame_ == 0);
+  }
+
   int32_t ExpectCommandFrame() const { return expectCommandFrame_; }
   int32_t ControllerConnected() const { return controllerConnected_; }
   size_t ExpectedSize() const { return expectedSize_; }
@@ -203,6 +210,30 @@ class RemoteControlInterpreter {
   int32_t lastCode_ = 0;
   // The record applied or sent, made at its first use.
   std::unique_ptr<ConfigRecord> record_;
+};
+
+// Since when the controller has owed the rest of a message. A request is
+// given as long as a connection's first request to arrive whole: a peer
+// that stops in the middle of one would otherwise stay the controller, and
+// lock every other console out, for ever. Progress does not extend it, so a
+// peer that sends a byte now and then cannot hold it either.
+class OwedRequestWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Whether the rest is owed at `now`: a wait starts unless one runs, and
+  // ends when nothing is owed.
+  void Note(bool owed, Clock::time_point now) {
+    if (!owed)
+      since_.reset();
+    else if (!since_)
+      since_ = now;
+  }
+  // A message came whole: the next one's wait starts afresh.
+  void Reset() { since_.reset(); }
+  bool Overdue(Clock::time_point now, Clock::duration timeout) const { return since_ && now - *since_ >= timeout; }
+
+ private:
+  std::optional<Clock::time_point> since_;
 };
 
 }  // namespace quelvar

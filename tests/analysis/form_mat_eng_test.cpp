@@ -907,4 +907,98 @@ INSTANTIATE_TEST_SUITE_P(Calls, FormMatEngHungEngineTest,
                                            HangCase{"InTheFetchedCommand", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Closing the panel while the engine hangs: a shell standing in for Octave
+// starts a helper in its group, answers none or only the start, and then
+// reads on without answering. The command's time-out is an hour, and a start's
+// ends in a reason of its own, so only the close can have ended the wait.
+struct CloseCase {
+  const char* name;
+  int answered;         // 0: the start hangs; 1: the start answers, the send hangs
+  bool byWindowsClose;  // the window's close, else "退出"
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class FormMatEngClosedWhileHungTest : public FormMatEngOctaveTest, public ::testing::WithParamInterface<CloseCase> {
+ protected:
+  std::string dir_;
+  void SetUp() override {
+    FormMatEngOctaveTest::SetUp();
+    char pattern[] = "/tmp/panel-close-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    const std::string script = dir_ + "/octave-cli";
+    std::ofstream out(script);
+    out << "#!/bin/sh\nsleep 3600 </dev/null >/dev/null 2>&1 &\necho $! > " << dir_ << "/helper.tmp\n"
+        << "mv " << dir_ << "/helper.tmp " << dir_ << "/helper\nread boot\n";
+    for (int i = 0; i < GetParam().answered; ++i) {
+      out << "read request\nseq=${request#*(}\nseq=${seq%%[!0-9]*}\nprintf '\\n@@HALDREVON@@ %s 1 0\\n' \"$seq\"\n";
+    }
+    out << "exec cat > /dev/null\n";
+    out.close();
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    setenv("HALDREVON_OCTAVE", script.c_str(), 1);
+    setenv("HALDREVON_EVALUATE_SECONDS", "3600", 1);
+  }
+  void TearDown() override {
+    unsetenv("HALDREVON_EVALUATE_SECONDS");
+    FormMatEngOctaveTest::TearDown();
+    if (!dir_.empty()) {
+      unlink((dir_ + "/octave-cli").c_str());
+      unlink((dir_ + "/helper").c_str());
+      rmdir(dir_.c_str());
+    }
+  }
+  // The helper's number, once the shell has written it.
+  pid_t Helper() {
+    pid_t pid = 0;
+    test::PollUntil([&] {
+      std::ifstream in(dir_ + "/helper");
+      return static_cast<bool>(in >> pid);
+    });
+    return pid;
+  }
+};
+
+// Mended: closing the panel with a start or a command pending hid it and left
+// the engine (and what it started) running until the library's time-out.
+TEST_P(FormMatEngClosedWhileHungTest, ClosingThePanelGivesTheWaitUpAndEndsTheEnginesGroup) {
+  Build(true, true);
+  panel->show();
+  if (GetParam().answered == 0) {
+    panel->ButtonStart->click();
+    ASSERT_TRUE(panel->StartPending());
+  } else {
+    StartAndWait();
+    ASSERT_EQ(panel->Session.EngineStarted, 1) << Status();
+    panel->ButtonPSD->click();
+    ASSERT_TRUE(panel->CallsPending());
+  }
+  const pid_t helper = Helper();
+  ASSERT_GT(helper, 0);
+  ASSERT_TRUE(test::WaitUntilLives(helper, "sleep"));
+
+  if (GetParam().byWindowsClose)
+    panel->close();
+  else
+    panel->ButtonExit->click();
+  EXPECT_FALSE(panel->isVisible());
+  ASSERT_TRUE(RunEventsUntil([&] { return !panel->StartPending() && !panel->CallsPending(); }));
+  // Given up as the cancel gives it up, not timed out.
+  EXPECT_EQ(Status(), GetParam().answered == 0 ? kEngineStartPrompt : kEngineCommandCancelledText);
+  EXPECT_EQ(panel->Session.EngineStarted, 0);
+  EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
+  EXPECT_TRUE(panel->ButtonStart->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(Children().empty());
+  EXPECT_TRUE(test::WaitUntilGone(helper, "sleep"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, FormMatEngClosedWhileHungTest,
+                         ::testing::Values(CloseCase{"StartByExit", 0, false},
+                                           CloseCase{"StartByWindowsClose", 0, true},
+                                           CloseCase{"CommandByExit", 1, false},
+                                           CloseCase{"CommandByWindowsClose", 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,83 @@ TEST_F(ConsoleRadioPoll, AGreetingThatNeverComesLeavesTheLinkClosed_MendedFault)
   EXPECT_EQ(console.ConsoleConnected(), 0);
   EXPECT_EQ(out.linkCloses, 1);
   EXPECT_EQ(out.Status(), "对方未响应!");
+}
+
+// Mended: a line that kept delivering garbage kept the console waiting for
+// ever, since only polls with nothing queued counted as silent. Garbage that
+// forms no awaited reply counts as silence, and the reply must come within
+// its time on the line whatever else the line brings.
+struct GarbageCase {
+  const char* name;
+  size_t atOnce;   // random bytes there before the first poll
+  size_t perPoll;  // and arriving before every poll
+};
+
+void PrintTo(const GarbageCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleRadioGarbage : public ConsoleRadioPoll, public ::testing::WithParamInterface<GarbageCase> {};
+
+TEST_P(ConsoleRadioGarbage, ALineDeliveringGarbageEndsTheWaitWithinTheRepliesTimeOnTheLine_MendedFault) {
+  Connect();
+  std::mt19937 random(45);
+  const auto garbage = [&](size_t n) {
+    Bytes bytes(n);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+  };
+  console.ToggleRecording();
+  const int bound = ConsoleRadioPoller::LinePolls(console.ExpectedSize() + kRadioFrameOverhead);
+  port.Arrive(garbage(GetParam().atOnce));
+  int polls = 0;
+  while (console.ConsoleBusy() == 1 && polls <= bound) {
+    port.Arrive(garbage(GetParam().perPoll));
+    Poll();
+    ++polls;
+  }
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_LE(polls, bound + 1);
+  EXPECT_EQ(out.Status(), "对方未响应!");
+  EXPECT_EQ(console.ConsoleConnected(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConsoleRadioGarbage,
+                         ::testing::Values(GarbageCase{"AtTheLinesRate", 0, 1920},
+                                           GarbageCase{"OneMebibyteAtOnce", size_t{1} << 20, 0},
+                                           GarbageCase{"TricklingBelowAFramesSize", 0, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Mended: a peer that stopped reading while the configuration record went
+// out kept the console busy for ever, since output still pending reset the
+// silence. The request must leave within its time on the line; one that
+// drains at the line's rate is waited for, and its reply taken.
+TEST_F(ConsoleRadioPoll, OutputThatDoesNotDrainInItsTimeOnTheLineEndsTheWait_MendedFault) {
+  Connect();
+  console.SendConfig();
+  uint32_t sent = 0;
+  for (const Bytes& message : out.sent) sent += static_cast<uint32_t>(message.size() + kRadioFrameOverhead);
+  const int bound = ConsoleRadioPoller::LinePolls(sent);
+  // Longer than the record takes to go out (some 21 s), so a working line is never cut off.
+  EXPECT_GT(bound, static_cast<int>(sent / ConsoleRadioPoller::kLineBytesPerSecond));
+  port.outgoing = sent;  // the peer takes nothing
+  for (int poll = 0; poll < bound; ++poll) Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), "对方未响应!");
+  EXPECT_EQ(console.ConsoleConnected(), 1);
+
+  console.SendConfig();
+  for (uint32_t left = sent; left > 0; left -= std::min<uint32_t>(left, ConsoleRadioPoller::kLineBytesPerSecond)) {
+    port.outgoing = left;
+    Poll();
+  }
+  port.outgoing = 0;
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  Arrive(FrameBytes(RemoteCommand::SendConfig, 1));
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), "对方按本机配置信息设置成功!");
 }
 
 }  // namespace

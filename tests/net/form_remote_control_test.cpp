@@ -223,7 +223,11 @@ TEST_F(FormRemoteControlTest, TheControlledPortNumberNamesTheMenuItem) {
   EXPECT_EQ(own->menuControlledCom->text().toStdString(), "接收遥控通过COM7");
 }
 
-TEST_F(FormRemoteControlTest, WithReceptionOnTheControlledComPortIsOpenedAtCreationOnlyForTheComLink) {
+// Mended: with the COM link stored, the creation opened the controlled COM
+// port, set it to 19200 baud and held it for the whole run, though the TCP
+// link it then put in use meant nothing ever read it.
+TEST_F(FormRemoteControlTest,
+       TheControlledComPortIsNotOpenedAtCreationForALinkThatWillNotServiceIt_MendedPortHeldUnread) {
   test::PtyPair pty;
   ASSERT_TRUE(pty.Ok());
   test::ComPortPath com(47, pty.SlavePath());
@@ -238,9 +242,15 @@ TEST_F(FormRemoteControlTest, WithReceptionOnTheControlledComPortIsOpenedAtCreat
 
   platform::RegistryKey(ownRegistry, kSettingsKey).WriteInteger("IdControlByRadio", 1);
   MakeConsoleAsIs();
+  EXPECT_FALSE(own->RemoteComPort.IsOpen());
+  EXPECT_EQ(ownState.IdControlByRadio, 0);
+  EXPECT_TRUE(own->menuEnableRemote->isChecked());
+  // Reception still reaches the port once the COM link is chosen.
+  console->CheckBoxRadioControl->setChecked(true);
+  console->CheckBoxRadioControlClick();
+  console->EditControlledComExit();
   EXPECT_TRUE(own->RemoteComPort.IsOpen());
   EXPECT_EQ(own->RemoteComPort.Port, 47);
-  EXPECT_TRUE(own->menuEnableRemote->isChecked());
 }
 
 TEST_F(FormRemoteControlTest, AComPortThatWillNotOpenLeavesTcpReceptionShownAsOnMended) {

@@ -372,4 +372,72 @@ TEST_F(NetworkControllerTest, AControllerThatAttachesAndLeavesInALoopLogsAboutOn
   EXPECT_NE(port.log.back().find("最后一次:脱离遥控方 127.0.0.1 于:"), std::string::npos) << port.log.back();
 }
 
+// A controller that stops in the middle of a request is dropped once it has
+// owed the rest for the listener's idle time-out, as an idle connection is,
+// and the next console becomes controller. One that owes nothing may stay
+// as long as it likes. (Mended: a whole header ended the idle time-out, so a
+// peer that sent {1, 40728, 0} and 100 bytes of the record, then nothing,
+// stayed the controller for ever and locked every other console out.)
+TEST_F(NetworkControllerTest, AControllerStalledInARequestIsDroppedAfterTheIdleTimeOut_MendedControllerHeldForEver) {
+  net->ActivateRemoteControl();
+  QtControlServer& server = net->ControlServer();
+  ASSERT_TRUE(server.IsOpen());
+  const auto frame = [](int32_t command, int32_t arg1 = 0, int32_t arg2 = 0) {
+    const RemoteCommandFrame f{command, arg1, arg2};
+    return QByteArray(reinterpret_cast<const char*>(&f), sizeof f);
+  };
+  const QByteArray poll = frame(RemoteCommand::PollState);
+  struct Case {
+    const char* name;
+    QByteArray sent;
+    size_t fill;  // what the controlled side holds of the unfinished message
+    int32_t expectFrame;
+  };
+  for (const Case& c : {
+           Case{"a configuration record cut short", frame(RemoteCommand::SendConfig, 40728) + QByteArray(100, '\x5a'),
+                100, 0},
+           Case{"an announced address that never comes", frame(RemoteCommand::SetAsClient, 9), 0, 0},
+           Case{"half a frame after a request", poll + poll.left(6), 6, 1},
+       }) {
+    SCOPED_TRACE(c.name);
+    QTcpSocket stalled;
+    stalled.connectToHost(QHostAddress::LocalHost, server.Port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.bytesAvailable() >= 12; }, kWaitMs));
+    stalled.readAll();  // the greeting {0, 1}
+    ASSERT_EQ(net->ControllerConnected(), 1);
+    stalled.write(c.sent);
+    const RemoteControlInterpreter& interpreter = net->RemoteControl();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return interpreter.ExpectCommandFrame() == c.expectFrame && interpreter.FillCount() == c.fill; },
+        kWaitMs));
+    now += server.IdleTimeout() - std::chrono::milliseconds(1);
+    net->WatchControllerRequest();
+    EXPECT_EQ(server.ConnectionCount(), 1);
+    EXPECT_EQ(net->ControllerConnected(), 1);
+    now += std::chrono::milliseconds(1);
+    net->WatchControllerRequest();
+    EXPECT_EQ(server.ConnectionCount(), 0);
+    EXPECT_EQ(net->ControllerConnected(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stalled.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+
+    // The next console is made controller and served; while it owes
+    // nothing, time does not count against it.
+    QTcpSocket next;
+    next.connectToHost(QHostAddress::LocalHost, server.Port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.bytesAvailable() >= 12; }, kWaitMs));
+    RemoteCommandFrame greeting{};
+    next.read(reinterpret_cast<char*>(&greeting), sizeof greeting);
+    EXPECT_EQ(greeting.Command, RemoteCommand::Connect);
+    EXPECT_EQ(greeting.Arg1, 1);
+    next.write(poll);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.bytesAvailable() >= 12; }, kWaitMs));
+    next.readAll();
+    now += std::chrono::hours(1);
+    net->WatchControllerRequest();
+    EXPECT_EQ(net->ControllerConnected(), 1);
+    next.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, kWaitMs));
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -136,6 +137,52 @@ TEST_F(RemoteControlTest, APayloadLeftHalfWayIsAbandonedByTheNextController) {
   ASSERT_EQ(Replies().size(), 1u);
   ExpectFrame(Replies()[0], RemoteCommand::PollState, 0xFFFF, 0);
   EXPECT_TRUE(host.applied.empty());
+}
+
+// What the controller owes: the rest of a frame or payload it has begun, and
+// nothing while a whole one is being handled (a start command may wait in a
+// message box for long) or once it is done.
+TEST_F(RemoteControlTest, TheRestOfABegunMessageIsOwedAndNothingElse) {
+  EXPECT_FALSE(interpreter.RestOwed());
+  const Bytes poll = FrameBytes(RemoteCommand::PollState);
+  interpreter.Feed(poll.data(), 6, host);
+  EXPECT_TRUE(interpreter.RestOwed());
+  bool owedWhileHandled = true;
+  interpreter.Feed(poll.data() + 6, 6, [&] {
+    owedWhileHandled = interpreter.RestOwed();
+    interpreter.HandleRemoteCommand(host);
+  });
+  EXPECT_FALSE(owedWhileHandled);
+  EXPECT_FALSE(interpreter.RestOwed());
+  Feed(FrameBytes(RemoteCommand::SetAsClient, 9));
+  EXPECT_TRUE(interpreter.RestOwed());  // the announced address, not a byte of it yet
+  Feed(TextBytes("127.0.0.1"));
+  EXPECT_FALSE(interpreter.RestOwed());
+  Feed(Join({FrameBytes(RemoteCommand::SendConfig, 40728), Bytes(100, 1)}));
+  EXPECT_TRUE(interpreter.RestOwed());
+  // Nobody owes anything once the controller has gone.
+  interpreter.Detach();
+  EXPECT_FALSE(interpreter.RestOwed());
+}
+
+// A wait starts with the first owed look, is not moved on by later ones, and
+// ends when nothing is owed or a message came whole.
+TEST(OwedRequestWatch, CountsFromTheFirstOwedLookUntilNothingIsOwed) {
+  using namespace std::chrono_literals;
+  const std::chrono::steady_clock::time_point t0{};
+  OwedRequestWatch watch;
+  watch.Note(false, t0);
+  EXPECT_FALSE(watch.Overdue(t0 + 1h, 60s));
+  watch.Note(true, t0);
+  watch.Note(true, t0 + 30s);  // progress, or another look, does not extend it
+  EXPECT_FALSE(watch.Overdue(t0 + 59s, 60s));
+  EXPECT_TRUE(watch.Overdue(t0 + 60s, 60s));
+  watch.Reset();
+  EXPECT_FALSE(watch.Overdue(t0 + 1h, 60s));
+  watch.Note(true, t0 + 100s);
+  EXPECT_FALSE(watch.Overdue(t0 + 159s, 60s));
+  watch.Note(false, t0 + 120s);
+  EXPECT_FALSE(watch.Overdue(t0 + 1h, 60s));
 }
 
 // --- The commands and their replies ---
