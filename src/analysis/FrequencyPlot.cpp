@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "analysis/ReadoutBlocks.h"
 #include "analysis/TextRows.h"
@@ -354,11 +355,23 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
     const bool oneCurve = lastCurve - firstCurve == 1;
     std::string label = oneCurve ? r.CurveNames[static_cast<size_t>(firstCurve)] : (k == 0 ? r.YLabel : r.Y2Label);
     if (log) label += "(dB)";
+    // A panel of several curves (the oscilloscope's two traces on one axis)
+    // names each curve below its axis label, in the curve's colour: the
+    // label alone ("谱") says nothing of which channel is which.
     const Color labelColour = CurveColour(s, config, r, firstCurve);
-    const int labelTop = panelTop + h / 2 - th / 2;
-    Text(canvas, left + 23, labelTop, label, labelColour);
-    state.NameBoxes.push_back(
-        {left + 23, labelTop, left + 23 + canvas.TextWidth(label), labelTop + canvas.TextHeight(label)});
+    std::vector<std::pair<std::string, Color>> names{{label, labelColour}};
+    if (!oneCurve) {
+      for (int32_t c = firstCurve; c < lastCurve; ++c)
+        names.push_back({r.CurveNames[static_cast<size_t>(c)], CurveColour(s, config, r, c)});
+    }
+    const int namesHeight = th * static_cast<int>(names.size());
+    const int labelTop = std::max(std::min(panelTop + h / 2 - th / 2, panelTop + h - namesHeight), panelTop);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const int y = labelTop + th * static_cast<int>(i);
+      Text(canvas, left + 23, y, names[i].first, names[i].second);
+      state.NameBoxes.push_back(
+          {left + 23, y, left + 23 + canvas.TextWidth(names[i].first), y + canvas.TextHeight(names[i].first)});
+    }
     // 9. Y range.
     const YAxisScale& ys = p.scale;
     const int32_t n = ys.Divisions;

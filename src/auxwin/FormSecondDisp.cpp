@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "auxwin/SecondDispCommands.h"
 #include "auxwin/SecondDispSettings.h"
@@ -586,33 +587,44 @@ void TFormSecondDisp::DrawMarks() {
   QLabel* const labels[] = {Label_Mark1, Label_Mark2};
   const int columns[] = {PointToPixel(plot, view_.DisplayWidth, view_.Mark1X),
                          PointToPixel(plot, view_.DisplayWidth, view_.Mark2X)};
-  if (!labelTopsPlaced_) {
-    labelTopsPlaced_ = true;
-    const int levels[] = {view_.Mark1Y, view_.Mark2Y};
-    for (int i = 0; i < 2; ++i) {
-      labels[i]->adjustSize();
-      labels[i]->move(labels[i]->x(),
-                      MarkLabelTop(Image1->y(), Image1->height(), labels[i]->height(), std::max(levels[i], plot.T)));
-    }
+  if (!labelRowsSet_) {
+    labelRowsSet_ = true;
+    labelRows_ = {std::max(view_.Mark1Y, plot.T), std::max(view_.Mark2Y, plot.T)};
   }
   const bool recording = state_.RunState == kRunRecording;
   const MarkColours colours = MarkColoursOf(state_.config, view_.WhiteBG);
   const platform::Color marks[] = {colours.mark1, colours.mark2};
-  for (int i = 0; i < 2; ++i) {
+  // Placed anew at every refresh: a label grown with its texts (more
+  // channels shown) keeps within the plot, and clear of the other.
+  std::array<MarkLabelBox, 2> boxes;
+  std::optional<platform::QtCanvas> canvas;
+  if (recording) {
+    // While recording, label controls over a picture that changes every tick
+    // would flicker: their texts are painted into the picture instead.
+    canvas.emplace(*offscreenBitmap_);
+    canvas->SetFont({"SimSun", 9, 0, platform::kBlack});
+  }
+  for (size_t i = 0; i < 2; ++i) {
     labels[i]->setText(LabelText(captions[i]));
     labels[i]->adjustSize();
-    labels[i]->move(MarkLabelLeft(Image1->x(), Image1->width(), columns[i], labels[i]->width()), labels[i]->y());
     labels[i]->setVisible(!recording);
+    boxes[i].Column = columns[i];
+    boxes[i].Row = labelRows_[i];
+    if (recording) {
+      const PaintedLabelSize size = MeasurePaintedMarkLabel(*canvas, captions[i]);
+      boxes[i].Width = size.Width;
+      boxes[i].Height = size.Height;
+      boxes[i].Shift = kPaintedMarkLabelShift;
+    } else {
+      boxes[i].Width = labels[i]->width();
+      boxes[i].Height = labels[i]->height();
+    }
   }
-  if (!recording) return;
-  // While recording, label controls over a picture that changes every tick
-  // would flicker: their texts are painted into the picture instead.
-  platform::QtCanvas canvas(*offscreenBitmap_);
-  canvas.SetFont({"SimSun", 9, 0, platform::kBlack});
+  const std::array<platform::Point, 2> corners = MarkLabelCorners(plot, boxes);
   const bool white = PaletteRow(view_.WhiteBG) == kPaletteRowWhite;
-  for (int i = 0; i < 2; ++i) {
-    const PaintedMarkLabel painted{captions[i], columns[i], labels[i]->y() - Image1->y(), marks[i]};
-    PaintMarkLabel(canvas, painted, 0, Image1->width(), white, menuBGTrans->isChecked());
+  for (size_t i = 0; i < 2; ++i) {
+    labels[i]->move(Image1->x() + corners[i].x, Image1->y() + corners[i].y);
+    if (recording) PaintMarkLabelAt(*canvas, captions[i], corners[i], marks[i], white, menuBGTrans->isChecked());
   }
 }
 
@@ -1031,8 +1043,11 @@ void TFormSecondDisp::Image1MouseMove(int x, int y) {
       return;
     }
     if (menuViewTrace->isChecked()) {
-      QLabel* label = view_.NearerMarkY == 0 ? Label_Mark1 : Label_Mark2;
-      label->move(label->x(), MarkLabelTop(Image1->y(), Image1->height(), label->height(), std::max(y, plot.T)));
+      if (!labelRowsSet_) {
+        labelRowsSet_ = true;
+        labelRows_ = {std::max(view_.Mark1Y, plot.T), std::max(view_.Mark2Y, plot.T)};
+      }
+      labelRows_[view_.NearerMarkY == 0 ? 0 : 1] = std::max(y, plot.T);
     }
     DrawMarks();
   } else if (view_.DragMode == 2) {

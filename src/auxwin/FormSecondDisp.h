@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -204,7 +205,10 @@ class TFormSecondDisp : public QWidget {
   std::unique_ptr<QImage> offscreenBitmap_;
   bool destroyed_ = false;
   bool showMarks_ = false;
-  bool labelTopsPlaced_ = false;
+  // The row each value label is placed against: where its mark was last
+  // put, from the level lines until the first drag.
+  std::array<int, 2> labelRows_{};
+  bool labelRowsSet_ = false;
 };
 
 }  // namespace quelvar

@@ -995,9 +995,12 @@ class TFormMain : public QMainWindow,
   class QImage& ClearedMarksLayer();
   void ClearMarksLayer();
   void SetMarkCaptions(const std::string& first, const std::string& second);
-  // Sets each label's left beside its mark; painted: hides the labels and
-  // paints their texts into the marks layer instead.
+  // Places both labels beside their marks within the plot; painted: hides
+  // the labels and paints their texts into the marks layer instead.
   void PlaceMarkLabels(const MarkPlot& plot, const MarkColours& colours, bool painted);
+  // The value labels are placed against the stored level lines until a mark
+  // is first put somewhere.
+  void SetMarkLabelRowsOnce(const MarkPlot& plot);
   void SelectViewMode(int32_t mode);
   // The text grid's widgets and menus (FormMainTextGrid.cpp).
   void BuildTextGrid();
@@ -1140,9 +1143,10 @@ class TFormMain : public QMainWindow,
   void RemovePictureOverImage1();
   class TFormGraphType* graphTypeDialog_ = nullptr;
   std::string markCaptions_[2];
-  // The labels stand beside their level lines from the first drawing on,
-  // before any drag has placed them.
-  bool markLabelTopsPlaced_ = false;
+  // The row each value label is placed against: where its mark was last
+  // put, from the stored level lines until the first drag.
+  std::array<int, 2> markLabelRows_{};
+  bool markLabelRowsSet_ = false;
   // The branding logo of the idle screen, when the branding file names one.
   std::unique_ptr<platform::QtPicture> oemLogo_;
   bool destroyed_ = false;

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,8 +127,8 @@ void TFormMain::MoveMark(int timeMark, int levelMark, int X, int Y) {
   const MarkPlot plot = CurrentMarkPlot();
   const int y = std::max(Y, plot.T);
   if (state_.wave.Options.Trace || d.DataSourceMode == kOscilloscopeSource) {
-    QLabel* label = timeMark == 0 ? Label_Mark1 : Label_Mark2;
-    label->move(label->x(), MarkLabelTop(Image1->y(), Image1->height(), label->height(), y));
+    SetMarkLabelRowsOnce(plot);
+    markLabelRows_[timeMark == 0 ? 0 : 1] = y;
   }
   if (MoveMarkState(state_.wave, d, state_.oscilTool, plot, timeMark, levelMark, X, Y) == MarkMoveResult::RedrawMarks) {
     RedrawMarks();
@@ -153,38 +154,52 @@ void TFormMain::ClearMarksLayer() {
   if (marksLayer_) marksLayer_->fill(Qt::transparent);
 }
 
+void TFormMain::SetMarkLabelRowsOnce(const MarkPlot& plot) {
+  if (markLabelRowsSet_) return;
+  markLabelRowsSet_ = true;
+  markLabelRows_ = {std::max(state_.wave.Mark1Y, plot.T), std::max(state_.wave.Mark2Y, plot.T)};
+}
+
 void TFormMain::PlaceMarkLabels(const MarkPlot& plot, const MarkColours& colours, bool painted) {
   const WaveViewState& v = state_.wave;
   QLabel* const labels[] = {Label_Mark1, Label_Mark2};
   const int columns[] = {PointToPixel(plot, v.DisplayWidth, v.Mark1X), PointToPixel(plot, v.DisplayWidth, v.Mark2X)};
-  if (!markLabelTopsPlaced_) {
-    markLabelTopsPlaced_ = true;
-    const int levels[] = {v.Mark1Y, v.Mark2Y};
-    for (int i = 0; i < 2; ++i) {
-      labels[i]->move(labels[i]->x(),
-                      MarkLabelTop(Image1->y(), Image1->height(), labels[i]->height(), std::max(levels[i], plot.T)));
+  SetMarkLabelRowsOnce(plot);
+  // Placed anew at every refresh: a label grown with its texts (more
+  // channels shown) keeps within the plot, and clear of the other.
+  std::array<MarkLabelBox, 2> boxes;
+  std::optional<platform::QtCanvas> canvas;
+  if (painted) {
+    // While live data run the labels would flicker over the picture: their
+    // texts are painted into it instead.
+    canvas.emplace(*marksLayer_);
+    canvas->SetFont({kMarkLabelFontName, kMarkLabelPointSize, 0, platform::kBlack});
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    boxes[i].Column = columns[i];
+    boxes[i].Row = markLabelRows_[i];
+    if (painted) {
+      const PaintedLabelSize size = MeasurePaintedMarkLabel(*canvas, markCaptions_[i]);
+      boxes[i].Width = size.Width;
+      boxes[i].Height = size.Height;
+      boxes[i].Shift = kPaintedMarkLabelShift;
+    } else {
+      boxes[i].Width = labels[i]->width();
+      boxes[i].Height = labels[i]->height();
     }
   }
+  const std::array<platform::Point, 2> corners = MarkLabelCorners(plot, boxes);
   const platform::Color markColours[] = {colours.mark1, colours.mark2};
-  if (!painted) {
-    for (int i = 0; i < 2; ++i) {
-      QLabel* label = labels[i];
-      label->move(MarkLabelLeft(Image1->x(), Image1->width(), columns[i], label->width()), label->y());
-      label->update();
-    }
-    return;
-  }
-  // While live data run the labels would flicker over the picture: their
-  // texts are painted into it instead.
-  platform::QtCanvas canvas(*marksLayer_);
-  canvas.SetFont({kMarkLabelFontName, kMarkLabelPointSize, 0, platform::kBlack});
   const bool white = PaletteRow(v.WhiteBG) == kPaletteRowWhite;
-  for (int i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < 2; ++i) {
     QLabel* label = labels[i];
+    label->move(Image1->x() + corners[i].x, Image1->y() + corners[i].y);
+    if (!painted) {
+      label->update();
+      continue;
+    }
     label->hide();
-    const PaintedMarkLabel painted{markCaptions_[i], columns[i], label->y(), markColours[i]};
-    const int left = PaintMarkLabel(canvas, painted, Image1->x(), Image1->width(), white, v.Options.BGTrans);
-    label->move(left, label->y());
+    PaintMarkLabelAt(*canvas, markCaptions_[i], corners[i], markColours[i], white, v.Options.BGTrans);
   }
 }
 

@@ -12,10 +12,6 @@ namespace {
 
 using platform::Color;
 
-// Painted label text sits this far up and left of the label's corner, where
-// the label control would show its first line.
-constexpr int kPaintedTextShift = 4;
-
 void DrawCursor(platform::Canvas& canvas, const MarkPlot& plot, int x) {
   canvas.MoveTo(x, plot.T);
   canvas.LineTo(x, plot.T + plot.H);
@@ -67,19 +63,31 @@ void DrawOscMarkLines(platform::Canvas& canvas, const WaveViewState& view, const
 
 int PaintMarkLabel(platform::Canvas& canvas, const PaintedMarkLabel& label, int imageLeft, int imageWidth,
                    bool whiteBackground, bool transparent) {
-  const std::vector<std::string> lines = SplitLines(label.Caption);
+  const int left =
+      MarkLabelLeft(imageLeft, imageWidth, label.Column, MeasurePaintedMarkLabel(canvas, label.Caption).Width);
+  PaintMarkLabelAt(canvas, label.Caption, {left, label.Top}, label.Colour, whiteBackground, transparent);
+  return left;
+}
+
+PaintedLabelSize MeasurePaintedMarkLabel(const platform::Canvas& canvas, const std::string& caption) {
+  const std::vector<std::string> lines = SplitLines(caption);
+  PaintedLabelSize size;
+  for (const std::string& line : lines) size.Width = std::max(size.Width, canvas.TextWidth(line));
+  size.Height = static_cast<int>(lines.size()) * canvas.TextHeight("lg");
+  return size;
+}
+
+void PaintMarkLabelAt(platform::Canvas& canvas, const std::string& caption, platform::Point corner,
+                      platform::Color colour, bool whiteBackground, bool transparent) {
+  const std::vector<std::string> lines = SplitLines(caption);
   const int lineHeight = canvas.TextHeight("lg");
-  int widest = 0;
-  for (const std::string& line : lines) widest = std::max(widest, canvas.TextWidth(line));
-  const int left = MarkLabelLeft(imageLeft, imageWidth, label.Column, widest);
   canvas.SetBrush({whiteBackground ? platform::kWhite : platform::kBlack,
                    transparent ? platform::BrushStyle::Clear : platform::BrushStyle::Solid});
-  canvas.SetFontColor(label.Colour);
+  canvas.SetFontColor(colour);
   for (size_t j = 0; j < lines.size(); ++j) {
-    canvas.TextOut(left - kPaintedTextShift, label.Top + static_cast<int>(j) * lineHeight - kPaintedTextShift,
-                   lines[j]);
+    canvas.TextOut(corner.x + kPaintedMarkLabelShift,
+                   corner.y + static_cast<int>(j) * lineHeight + kPaintedMarkLabelShift, lines[j]);
   }
-  return left;
 }
 
 }  // namespace quelvar

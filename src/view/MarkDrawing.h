@@ -44,4 +44,21 @@ struct PaintedMarkLabel {
 int PaintMarkLabel(platform::Canvas& canvas, const PaintedMarkLabel& label, int imageLeft, int imageWidth,
                    bool whiteBackground, bool transparent);
 
+// A painted label's text lies this far right and down of its corner, where
+// the label control would show its first line.
+inline constexpr int kPaintedMarkLabelShift = -4;
+
+// What a painted label's text takes in the canvas's font: its widest line
+// by its lines at the text height of "lg".
+struct PaintedLabelSize {
+  int Width = 0;
+  int Height = 0;
+};
+PaintedLabelSize MeasurePaintedMarkLabel(const platform::Canvas& canvas, const std::string& caption);
+
+// The label painted with its corner at `corner` (placed already), its
+// lines from 4 pixels up and left of it, as PaintMarkLabel paints them.
+void PaintMarkLabelAt(platform::Canvas& canvas, const std::string& caption, platform::Point corner,
+                      platform::Color colour, bool whiteBackground, bool transparent);
+
 }  // namespace quelvar

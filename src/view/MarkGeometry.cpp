@@ -1,6 +1,8 @@
 #include "view/MarkGeometry.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "common/NumberFormat.h"
 
@@ -16,6 +18,21 @@ constexpr int kLabelGap = 8;
 // A label that fits neither below nor above its level stays this far below
 // the paint box's top.
 constexpr int kLabelTopMargin = 3;
+// Pixels kept between two labels moved apart.
+constexpr int kLabelSpacing = 2;
+
+using platform::Rect;
+
+// The start of a span of `size` moved within low .. high (exclusive) as
+// little as it must be; low when it is larger.
+int Fit(int start, int size, int low, int high) {
+  if (size >= high - low) return low;
+  return std::clamp(start, low, high - size);
+}
+
+bool Meet(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 }  // namespace
 
@@ -66,6 +83,49 @@ int MarkLabelTop(int imageTop, int imageHeight, int labelHeight, int y) {
 int MarkLabelLeft(int imageLeft, int imageWidth, int x, int w) {
   if (x + w + kLabelGap < imageWidth) return imageLeft + x + kLabelGap;
   return imageLeft + x - w - kLabelGap;
+}
+
+std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels) {
+  const int right = plot.L + plot.W + 1;
+  const int bottom = plot.T + plot.H + 1;
+  const auto inPlot = [&](const MarkLabelBox& l, int left, int top) {
+    const int w = std::max(l.Width, 0), h = std::max(l.Height, 0);
+    const int x = Fit(left + l.Shift, w, plot.L, right), y = Fit(top + l.Shift, h, plot.T, bottom);
+    return Rect{x, y, x + w, y + h};
+  };
+  std::array<Rect, 2> boxes;
+  for (size_t i = 0; i < 2; ++i) {
+    const MarkLabelBox& l = labels[i];
+    boxes[i] = inPlot(l, MarkLabelLeft(0, plot.ImageWidth, l.Column, l.Width),
+                      MarkLabelTop(0, plot.ImageHeight, l.Height, l.Row));
+  }
+  if (Meet(boxes[0], boxes[1])) {
+    // Mark 2's label moves the least it must to clear mark 1's: up or down,
+    // to the other side of its mark, or beside mark 1's label.
+    const MarkLabelBox& l = labels[1];
+    const Rect& one = boxes[0];
+    const Rect own = boxes[1];
+    const int w = own.right - own.left, h = own.bottom - own.top;
+    const int otherSide = own.left - l.Shift > l.Column ? l.Column - l.Width - kLabelGap : l.Column + kLabelGap;
+    const int lefts[] = {own.left, otherSide + l.Shift, one.right + kLabelSpacing, one.left - kLabelSpacing - w};
+    const int tops[] = {own.top, one.bottom + kLabelSpacing, one.top - kLabelSpacing - h};
+    std::optional<Rect> best;
+    int bestDistance = 0;
+    for (const int left : lefts) {
+      for (const int top : tops) {
+        const Rect moved = inPlot(l, left - l.Shift, top - l.Shift);
+        if (Meet(moved, one)) continue;
+        const int distance = std::abs(moved.left - own.left) + std::abs(moved.top - own.top);
+        if (!best || distance < bestDistance) {
+          best = moved;
+          bestDistance = distance;
+        }
+      }
+    }
+    if (best) boxes[1] = *best;
+  }
+  return {platform::Point{boxes[0].left - labels[0].Shift, boxes[0].top - labels[0].Shift},
+          platform::Point{boxes[1].left - labels[1].Shift, boxes[1].top - labels[1].Shift}};
 }
 
 }  // namespace quelvar

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/ViewOptions.h"
 #include "common/WaveViewState.h"
+#include "platform/Canvas.h"
 
 namespace quelvar {
 
@@ -43,5 +45,27 @@ int MarkLabelTop(int imageTop, int imageHeight, int labelHeight, int y);
 // Left of a mark's value label of width w beside the mark's column x: 8
 // pixels right of it when it fits, else 8 pixels left of it.
 int MarkLabelLeft(int imageLeft, int imageWidth, int x, int w);
+
+// A mark's value label to place: its mark's column, the row it is placed
+// against (where its mark was last put), its size and how far right and
+// down of its corner its text shows (a label painted into the picture shows
+// its text 4 pixels up and left of the corner: -4).
+struct MarkLabelBox {
+  int Column = 0;
+  int Row = 0;
+  int Width = 0;
+  int Height = 0;
+  int Shift = 0;
+};
+
+// The corners of both labels in the paint box's pixels, placed at every
+// refresh of their texts, so that a label grown with more channels is placed
+// anew: each beside its mark and below (else above) its row by MarkLabelLeft
+// and MarkLabelTop, then moved within the plot as far as it must be. Where
+// mark 2's label would cover mark 1's it moves the least it must to clear
+// it (up or down, to the other side of its mark, or beside mark 1's label);
+// where it fits nowhere it stays. A label larger than the plot starts at
+// its top or left.
+std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels);
 
 }  // namespace quelvar

@@ -5,6 +5,7 @@
 
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
+#include "platform/ClippedCanvas.h"
 #include "units/EngineeringUnits.h"
 #include "view/GridStroke.h"
 #include "view/OscilloscopeAxis.h"
@@ -206,27 +207,31 @@ OscilloscopePaintResult PaintOscilloscope(Canvas& canvas, const WaveformPaintInp
   DivisionLabels(canvas, f, in, settings);
   DivisionLines(canvas, f);
 
-  // 11. The traces, then their sum and difference.
+  // 11. The traces, then their sum and difference, cut off at the plot's
+  // edges (a switch trace at a high gain swings beyond them).
   if (in.ToPicture == 1) canvas.SetPenWidth(in.LineWidth);
-  const auto pen = [&](int32_t key) {
-    if (f.colour) canvas.SetPenColor(Color::FromStored(ChannelColor(config, key, f.row)));
-  };
-  if (settings.UseChn1 != 0) {
-    pen(0);
-    DrawOscilloscopeTrace(canvas, p, source, view, settings, 1, zero[0]);
-  }
-  if (settings.UseChn2 != 0 && config.Analog_Num != 1) {
-    pen(1);
-    DrawOscilloscopeTrace(canvas, p, source, view, settings, 2, zero[1]);
-  }
-  if (CombinedTracesApply(source, settings)) {
-    if (settings.AddTraces != 0) {
-      pen(kSumColorKey);
-      DrawCombinedTrace(canvas, p, source, view, settings, false);
+  {
+    platform::ClippedCanvas traces(canvas, {p.Left, p.Top, p.Left + p.N, p.Top + p.H});
+    const auto pen = [&](int32_t key) {
+      if (f.colour) traces.SetPenColor(Color::FromStored(ChannelColor(config, key, f.row)));
+    };
+    if (settings.UseChn1 != 0) {
+      pen(0);
+      DrawOscilloscopeTrace(traces, p, source, view, settings, 1, zero[0]);
     }
-    if (settings.SubtractTraces != 0) {
-      pen(kDifferenceColorKey);
-      DrawCombinedTrace(canvas, p, source, view, settings, true);
+    if (settings.UseChn2 != 0 && config.Analog_Num != 1) {
+      pen(1);
+      DrawOscilloscopeTrace(traces, p, source, view, settings, 2, zero[1]);
+    }
+    if (CombinedTracesApply(source, settings)) {
+      if (settings.AddTraces != 0) {
+        pen(kSumColorKey);
+        DrawCombinedTrace(traces, p, source, view, settings, false);
+      }
+      if (settings.SubtractTraces != 0) {
+        pen(kDifferenceColorKey);
+        DrawCombinedTrace(traces, p, source, view, settings, true);
+      }
     }
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "platform/ClippedCanvas.h"
 #include "view/GridStroke.h"
 #include "view/Palette.h"
 #include "view/RowScale.h"
@@ -124,14 +125,16 @@ void DrawRowLines(Canvas& canvas, const Plot& p, const ViewOptions& o, const Wav
   }
 }
 
-// The traces of a row's channels, each in its own colour; every key drawn
-// is listed in the view's outputs.
-void DrawRowTraces(Canvas& canvas, const Plot& p, const WaveformPaintInput& in, WaveViewState& view, const WaveRow& row,
+// The traces of a row's channels, each in its own colour and cut off at the
+// plot's edges (a high gain swings them far beyond); every key drawn is
+// listed in the view's outputs.
+void DrawRowTraces(Canvas& target, const Plot& p, const WaveformPaintInput& in, WaveViewState& view, const WaveRow& row,
                    const RowPlace& place, const TraceData& data, const TraceColumns* columns, int32_t& drawn) {
   const LiveConfig& config = *in.Config;
   const int32_t analog = data.AnalogNum;
   const bool pageScope = view.Options.Scope == ChannelScope::Page;
   const TraceRow traceRow{p.left, p.N, p.top + place.Centre, place.Height};
+  platform::ClippedCanvas canvas(target, {p.left, p.top, p.left + p.N, p.top + p.M});
   for (int32_t k = row.Key; k < row.Key + row.Count; ++k) {
     if (drawn >= kMaxDisplayPositions) return;
     canvas.SetPenColor(KeyColor(p, config, k));

@@ -199,6 +199,29 @@ TimeSections SectionsOf(const XAxisInput& input, const AxisFrame& f) {
   return s;
 }
 
+// Every how many ticks a label is written so that labels `spacing` pixels
+// apart and at most `widest` wide keep a gap between them: 1, 2, 5, 10, 20,
+// ... ticks. A printed page with many divisions has more labels than its
+// font leaves room for, and written at every tick they would run together.
+int64_t LabelStride(const Canvas& canvas, double spacing, int widest) {
+  const double needed = widest + canvas.TextWidth("0") / 2.0;
+  if (!(spacing > 0.0) || spacing >= needed) return 1;
+  static constexpr int64_t kSeries[] = {2, 5, 10};
+  for (int64_t decade = 1; decade <= 1000000000; decade *= 10) {
+    for (const int64_t m : kSeries) {
+      if (m * decade * spacing >= needed) return m * decade;
+    }
+  }
+  return INT64_MAX;
+}
+
+// The text's background: the plot's, so that the ticks under it do not
+// cross it.
+platform::Brush PlotBackground(const XAxisInput& input) {
+  const bool white = !InColour(input) || PaletteRow(input.WhiteBG) == kPaletteRowWhite;
+  return {white ? platform::kWhite : platform::kBlack, platform::BrushStyle::Solid};
+}
+
 int64_t Divisions(int32_t scaleCount, int64_t points, int64_t width) {
   return std::max<int64_t>(static_cast<int64_t>(scaleCount) * 2 * points / width, 1);
 }
@@ -245,16 +268,24 @@ void DrawUncompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFr
 
   const std::string firstTickText =
       input.AbsoluteTime ? AbsoluteFirstTickText(day0, firstTick, unit) : RelativeFirstTickText(firstTick, unit);
+  const auto labelOf = [&](int64_t j) { return FormatGeneral(static_cast<double>(j) * step, 7, 2) + unit.letter; };
+  int widest = 0;
+  for (int64_t j = -1; j <= count; ++j) widest = std::max(widest, canvas.TextWidth(labelOf(j)));
+  const int64_t stride = LabelStride(canvas, step * unit.factor / (s.tEnd - s.tFirst) * scale, widest);
   canvas.SetBrushStyle(platform::BrushStyle::Clear);
   for (int64_t j = -1; j <= count; ++j) {
     const double t = (static_cast<double>(j) * step + firstTick - off) * unit.factor;
-    if (!inRange(t)) continue;
+    if (!inRange(t) || j % stride != 0) continue;
     const int x = xOf(t);
-    TextCentred(canvas, x, 1, FormatGeneral(static_cast<double>(j) * step, 7, 2) + unit.letter);
+    TextCentred(canvas, x, 1, labelOf(j));
     if (j == 0) {
       const Color textColor = canvas.GetFont().color;
       if (InColour(input)) canvas.SetFontColor(kFirstTickGreen);
+      // Written inside the plot where the ticks are: on the plot's own
+      // background, so that they do not cross it.
+      canvas.SetBrush(PlotBackground(input));
       canvas.TextOut(x, input.Top + 1, firstTickText);
+      canvas.SetBrushStyle(platform::BrushStyle::Clear);
       canvas.SetFontColor(textColor);
     }
   }

@@ -192,6 +192,27 @@ TEST(FrequencyPlotDraw, CurvesAndXLabelsShareTheirXMapping) {
   EXPECT_EQ(curveX[49], labelCentre);  // the segment ending at point 50
 }
 
+TEST(FrequencyPlotDraw, APanelOfSeveralCurvesNamesEachInItsColour_FftCurveNameWithoutChannel) {
+  // The oscilloscope's two traces on one axis: "谱" alone named neither.
+  SpectrumResult r = MakeResult(2, 65, [](int k, int p) { return 1.0 + k + p; });
+  r.CurveNames[0] = "Chn0谱";
+  r.CurveNames[1] = "Chn1谱";
+  FrequencyPlotView view;
+  FrequencyPlotState state;
+  const RecordingCanvas canvas = Draw(r, view, state);
+  const LiveConfig config = Palette();
+  const std::vector<CanvasOp> label = testing_boxes::TextOps(canvas, "谱");
+  ASSERT_EQ(label.size(), 1u);
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<CanvasOp> name = testing_boxes::TextOps(canvas, r.CurveNames[static_cast<size_t>(k)]);
+    ASSERT_EQ(name.size(), 1u) << k;
+    EXPECT_EQ(name[0].from.x, label[0].from.x);
+    EXPECT_EQ(name[0].from.y, label[0].from.y + (k + 1) * canvas.TextHeight("谱"));
+    EXPECT_EQ(name[0].font.color, platform::Color::FromStored(ChannelColor(config, k, kPaletteRowWhite))) << k;
+  }
+  EXPECT_EQ(state.NameBoxes.size(), 3u);  // the readouts keep clear of all three
+}
+
 TEST(FrequencyPlotDraw, PowerAndPhaseTakeTwoPanelsThePhaseNeverInDecibels) {
   SpectrumResult r = MakeResult(
       4, 65, [](int k, int p) { return k < 2 ? 1.0 + p : -90.0 + p; }, 2);

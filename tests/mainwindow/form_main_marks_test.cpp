@@ -209,6 +209,37 @@ TEST_F(FormMainMarks, LabelsStandBesideTheirMarksInTheirOwnFont) {
   Mouse(form->Image1, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(x1, plot.T + 40));
 }
 
+TEST_F(FormMainMarks, LabelsKeepInThePlotAndApartAsTheyGrow_MarkLabelOutgrowsItsPlace_TwoMarkLabelsOnTopOfEachOther) {
+  // Mark 2's level at the bottom, mark 1's near the top; both cursors close
+  // together, so the labels (right of their marks) would meet.
+  registry.WriteInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "Mark1_V", 10);
+  registry.WriteInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "Mark2_V", 3000);
+  auto form = ShownWithData();
+  WaveViewState& v = state.wave;
+  const int before = form->Label_Mark2->height();
+  for (const bool all : {true, false, true}) {
+    SCOPED_TRACE(all ? "all channels" : "one channel");
+    v.Mark1X = 20;
+    v.Mark2X = 22;
+    if (all) {
+      form->menuScopeAllClick();
+    } else {
+      form->menuScopeChannelClick();
+    }
+    v.RepaintRequested = 1;
+    form->Timer2Timer();
+    const MarkPlot plot = Plot(*form);
+    const QRect inPlot(form->Image1->x() + plot.L, form->Image1->y() + plot.T, plot.W + 1, plot.H + 1);
+    const QRect one = form->Label_Mark1->geometry(), two = form->Label_Mark2->geometry();
+    EXPECT_TRUE(inPlot.contains(one)) << one.x() << "," << one.y() << " " << one.width() << "x" << one.height();
+    EXPECT_TRUE(inPlot.contains(two)) << two.x() << "," << two.y() << " " << two.width() << "x" << two.height();
+    EXPECT_FALSE(one.intersects(two));
+    if (all) {
+      EXPECT_GT(form->Label_Mark2->height(), before);  // a line for every channel
+    }
+  }
+}
+
 TEST_F(FormMainMarks, WithoutDataOnDisplayTheMouseMovesNothing) {
   auto form = ShownWithData();
   WaveViewState& v = state.wave;

@@ -1,10 +1,12 @@
 // The marks' lines over the picture and their labels painted into it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "common/LiveConfig.h"
+#include "platform/RecordedTextBoxes.h"
 #include "platform/RecordingCanvas.h"
 #include "view/MarkDrawing.h"
 #include "view/Palette.h"
@@ -110,6 +112,110 @@ TEST_F(MarkDrawing, APaintedLabelOnTheWhiteSchemeIsOnWhite) {
   canvas.SetFont({"Times New Roman", 10, 0, kBlack});
   PaintMarkLabel(canvas, {"x", 10, 10, kRed}, 0, 504, true, false);
   EXPECT_EQ(canvas.OpsOf(CanvasOp::Kind::Text).at(0).brush, (Brush{kWhite, BrushStyle::Solid}));
+}
+
+// --- Placing both labels ---------------------------------------------------
+
+// A label of a title, a time and a line per shown channel.
+std::string LabelOf(int channels) {
+  std::string text = "瞬时值:-1s469.6ms\n\r(相对时间:-69.6ms)";
+  for (int c = 0; c < channels; ++c) text += "\n\rChn" + std::to_string(c) + ": -0.0318V";
+  return text;
+}
+
+// Both labels measured, placed and painted as a window does while live data
+// run; the texts of each label, in order.
+std::array<std::vector<CanvasOp>, 2> PaintBoth(RecordingCanvas& canvas, const MarkPlot& plot,
+                                               const std::array<std::string, 2>& captions,
+                                               const std::array<int, 2>& columns, const std::array<int, 2>& rows) {
+  std::array<MarkLabelBox, 2> boxes;
+  for (size_t i = 0; i < 2; ++i) {
+    const PaintedLabelSize size = MeasurePaintedMarkLabel(canvas, captions[i]);
+    boxes[i] = {columns[i], rows[i], size.Width, size.Height, kPaintedMarkLabelShift};
+  }
+  const std::array<Point, 2> corners = MarkLabelCorners(plot, boxes);
+  std::array<std::vector<CanvasOp>, 2> texts;
+  for (size_t i = 0; i < 2; ++i) {
+    canvas.Clear();
+    PaintMarkLabelAt(canvas, captions[i], corners[i], i == 0 ? kYellow : kRed, false, true);
+    texts[i] = canvas.OpsOf(CanvasOp::Kind::Text);
+  }
+  return texts;
+}
+
+TEST_F(MarkDrawing, LabelsStayInThePlotAndOffEachOther_MarkLabelOutgrowsItsPlace_TwoMarkLabelsOnTopOfEachOther) {
+  canvas.SetFont({"Times New Roman", 10, 0, kBlack});  // lines 20 high, 10 pixels a character
+  struct Case {
+    int channels;
+    std::array<int, 2> columns;
+    std::array<int, 2> rows;
+  } cases[] = {
+      {1, {4, 503}, {50, 300}},    // apart, each where its mark puts it
+      {8, {4, 503}, {50, 300}},    // mark 2's label would run off the bottom
+      {8, {100, 110}, {10, 10}},   // the default marks of a window: one over the other
+      {8, {200, 200}, {390, 2}},   // both at one column
+      {16, {4, 503}, {300, 300}},  // 18 lines each: 360 of the 400 rows
+      {4, {480, 500}, {200, 210}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, columns " << c.columns[0] << ", " << c.columns[1]
+                                    << ", rows " << c.rows[0] << ", " << c.rows[1]);
+    const std::string caption = LabelOf(c.channels);
+    const auto texts = PaintBoth(canvas, plot, {caption, caption}, c.columns, c.rows);
+    for (const auto& label : texts) {
+      ASSERT_EQ(label.size(), static_cast<size_t>(c.channels) + 2);
+      for (const CanvasOp& op : label) {
+        const Rect box = testing_boxes::TextBox(op);
+        EXPECT_GE(box.left, plot.L) << op.text;
+        EXPECT_LE(box.right, plot.L + plot.W + 1) << op.text;
+        EXPECT_GE(box.top, plot.T) << op.text;
+        EXPECT_LE(box.bottom, plot.T + plot.H + 1) << op.text;
+      }
+    }
+    for (const CanvasOp& one : texts[0]) {
+      for (const CanvasOp& two : texts[1]) {
+        EXPECT_FALSE(testing_boxes::Overlap(testing_boxes::TextBox(one), testing_boxes::TextBox(two)))
+            << "'" << two.text << "' over '" << one.text << "'";
+      }
+    }
+  }
+}
+
+TEST_F(MarkDrawing, LabelsApartAndWithinThePlotStandWhereTheirMarksPutThem) {
+  struct Case {
+    std::array<int, 2> columns, rows, widths, heights;
+  } cases[] = {
+      {{4, 503}, {50, 300}, {80, 80}, {40, 40}},     // right of mark 1, left of mark 2; both below their rows
+      {{100, 300}, {380, 100}, {60, 60}, {60, 60}},  // mark 1's does not fit below its row: above it
+  };
+  for (const Case& c : cases) {
+    const std::array<MarkLabelBox, 2> boxes{MarkLabelBox{c.columns[0], c.rows[0], c.widths[0], c.heights[0]},
+                                            MarkLabelBox{c.columns[1], c.rows[1], c.widths[1], c.heights[1]}};
+    const std::array<Point, 2> corners = MarkLabelCorners(plot, boxes);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(corners[i].x, MarkLabelLeft(0, plot.ImageWidth, c.columns[i], c.widths[i])) << i;
+      EXPECT_EQ(corners[i].y, MarkLabelTop(0, plot.ImageHeight, c.heights[i], c.rows[i])) << i;
+    }
+  }
+}
+
+TEST_F(MarkDrawing, MarkTwosLabelMovesTheNearerWayClearOfMarkOnesAndLabelOneStays) {
+  // Both below row 100 at columns 100 and 120: label 2 goes below label 1
+  // (row 108 + 50 + 2); above it would be as far, and below is taken then.
+  const std::array<MarkLabelBox, 2> boxes{MarkLabelBox{100, 100, 80, 50}, MarkLabelBox{120, 100, 80, 50}};
+  const std::array<Point, 2> corners = MarkLabelCorners(plot, boxes);
+  EXPECT_EQ(corners[0], (Point{108, 108}));
+  EXPECT_EQ(corners[1], (Point{128, 160}));
+  // Labels as high as the plot have no room above or below: label 2 goes
+  // beside label 1 (208 + 80 + 2), nearer than to the left of its mark.
+  const std::array<MarkLabelBox, 2> tall{MarkLabelBox{200, 2, 80, 390}, MarkLabelBox{210, 2, 80, 390}};
+  const std::array<Point, 2> beside = MarkLabelCorners(plot, tall);
+  EXPECT_EQ(beside[0].x, 208);
+  EXPECT_EQ(beside[1], (Point{290, 10}));
+  // Near the right edge there is no room right of label 1: label 2 goes
+  // left of it, nearer than left of its own mark (410 - 80 - 8).
+  const std::array<MarkLabelBox, 2> right{MarkLabelBox{400, 2, 80, 390}, MarkLabelBox{410, 2, 80, 390}};
+  EXPECT_EQ(MarkLabelCorners(plot, right)[1], (Point{408 - 2 - 80, 10}));
 }
 
 }  // namespace

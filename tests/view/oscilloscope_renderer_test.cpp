@@ -279,6 +279,26 @@ TEST_F(OscilloscopeRenderer, SwitchTraceStandsOneDivisionFromTheCentre) {
   EXPECT_EQ(TextsAt(0), (std::vector<Text>{{0, kTop + 150 - 60 - 9, "1"}, {0, kTop + 150 + 60 - 9, "0"}}));
 }
 
+TEST_F(OscilloscopeRenderer, ASwitchTraceAtAHighGainStaysInThePlot_TracesNotClipped) {
+  // At gain 5 a switch level lies five divisions, the whole half plot and
+  // more, from the centre: beyond the plot's edges.
+  settings.ChnAd1 = 4 + 1;
+  settings.UseChn2 = 0;
+  settings.YZoom1 = 5;
+  FillChannel(4, [](int r) { return r % 50 < 25 ? 2 : 0; });
+  Paint();
+  const auto lines = LinesIn(Curve(0));
+  ASSERT_FALSE(lines.empty());
+  for (const auto& [from, to] : lines) {
+    for (const Point& p : {from, to}) {
+      EXPECT_GE(p.y, kTop);
+      EXPECT_LE(p.y, kTop + kH);
+      EXPECT_GE(p.x, kLeft);
+      EXPECT_LE(p.x, kLeft + kN);
+    }
+  }
+}
+
 // --- Division labels and lines -------------------------------------------------
 
 TEST_F(OscilloscopeRenderer, TwoTracesAreLabelledInUnitsOfEachTracesDivision) {

@@ -837,7 +837,14 @@ TEST_F(WaveformRendererTraces, AnalogTraceFollowsTheXAndYRules) {
   struct Case {
     float preAmp;
     int yHigh, yLow;  // with gain g the row's half height spans 5 / g volts
-  } cases[] = {{1.0f, 2, 302}, {2.0f, -148, 452}, {0.0f, 2, 302}, {-3.0f, 2, 302}, {nan, 2, 302}};
+    int backX;        // where the third segment starts
+  } cases[] = {{1.0f, 2, 302, 6},
+               // 5 V at gain 2 lie at -148 and 452, beyond the plot: the
+               // trace is cut at its edges, and comes back in half way to x 7.
+               {2.0f, 2, 302, 7},
+               {0.0f, 2, 302, 6},
+               {-3.0f, 2, 302, 6},
+               {nan, 2, 302, 6}};
   for (const Case& c : cases) {
     config.AnalogChannelTable[0].ChnPreAmp = c.preAmp;
     Paint();
@@ -845,7 +852,7 @@ TEST_F(WaveformRendererTraces, AnalogTraceFollowsTheXAndYRules) {
     ASSERT_GE(lines.size(), 3u) << c.preAmp;
     EXPECT_EQ(lines[0], (std::pair<Point, Point>{{4, 152}, {5, c.yHigh}})) << c.preAmp;
     EXPECT_EQ(lines[1], (std::pair<Point, Point>{{5, c.yHigh}, {6, c.yLow}})) << c.preAmp;
-    EXPECT_EQ(lines[2], (std::pair<Point, Point>{{6, c.yLow}, {7, 152}})) << c.preAmp;
+    EXPECT_EQ(lines[2], (std::pair<Point, Point>{{c.backX, c.yLow}, {7, 152}})) << c.preAmp;
     EXPECT_EQ(lines.back().second, (Point{404, 152}));
   }
 }
@@ -920,6 +927,53 @@ TEST_F(WaveformRendererTraces, ConstantSignalInACLiesOnTheCentreLine) {
   for (const auto& [from, to] : lines) {
     EXPECT_EQ(from.y, kTop + kM / 2);
     EXPECT_EQ(to.y, kTop + kM / 2);
+  }
+}
+
+TEST_F(WaveformRendererTraces, AtAHighGainNoTraceLeavesThePlot_TracesNotClipped) {
+  // Every channel and switch swings over the whole AD range; gains of up to
+  // 32 (five clicks of the Y expansion) throw the traces far beyond their
+  // rows, into the time labels above the plot and below it.
+  for (int r = 0; r < kPoints; ++r) {
+    for (int w = 0; w < 13; ++w) SetWord(r, w, static_cast<uint16_t>(r % 2 == 0 ? 4095 : 1));
+  }
+  struct Case {
+    ChannelScope scope;
+    bool scaleOut;
+    int yZoom;
+    int lineWidth;  // 0: the screen
+  } cases[] = {{ChannelScope::All, false, 32, 0},
+               {ChannelScope::All, true, 32, 0},
+               {ChannelScope::Overall, true, 8, 0},
+               {ChannelScope::Channel, false, 2, 0},
+               {ChannelScope::All, true, 32, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.scope) << " scale out " << c.scaleOut << " zoom " << c.yZoom
+                                    << " width " << c.lineWidth);
+    view.Options.Scope = c.scope;
+    view.Options.ScaleOut = c.scaleOut;
+    view.YZoom = c.yZoom;
+    view.DisplayWidth = 300;
+    input.ToPicture = c.lineWidth > 0 ? 1 : 0;
+    input.LineWidth = c.lineWidth;
+    Paint();
+    const int left = c.scaleOut ? input.LabelWidth : kLeft;
+    const int top = c.scaleOut ? kTextH : kTop;
+    const int right = kLeft + kN, bottom = kTop + kM;
+    int traced = 0;
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Line)) {
+      if (op.pen.color == Slot(0, kSlotScale)) continue;  // axis, grid and frame
+      ++traced;
+      const int half = op.pen.width / 2;  // a wide pen reaches this far beside its line
+      for (const Point& p : {op.from, op.to}) {
+        EXPECT_GE(p.x - half, left) << op.ToString();
+        EXPECT_LE(p.x + half, right) << op.ToString();
+        EXPECT_GE(p.y - half, top) << op.ToString();
+        EXPECT_LE(p.y + half, bottom) << op.ToString();
+      }
+    }
+    EXPECT_GT(traced, 100);
+    EXPECT_GT(view.DrawnAnalogCount, 0);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -433,11 +434,70 @@ TEST_F(XAxis, CompressedBoundaryFollowsTheGridMode) {
     }
     EXPECT_EQ(dots, c.dots) << c.gridLines << c.dotted;
     // Both scales: 400 .. 500 ms in 20 ms steps from the first tick (its own
-    // time after the first label), then the compressed 500 .. 1495 ms in 400 ms steps.
+    // time after the first label), labelled every fifth step (at 20 pixels
+    // a step labels 45 pixels wide would run together), then the compressed
+    // 500 .. 1495 ms in 400 ms steps.
     std::vector<std::string> texts;
     for (const Label& l : Labels()) texts.push_back(l.text);
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"0ms", "400ms", "20ms", "40ms", "60ms", "80ms", "100ms", "800ms", "1.2s"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"0ms", "400ms", "100ms", "800ms", "1.2s"}));
+  }
+}
+
+TEST_F(XAxis, TimeLabelsTooCloseForTheirWidthAreWrittenEveryFewTicks_PrintedTimeLabelsRunTogether) {
+  // A printed page: many divisions for its font. 40 divisions of 4 s over
+  // 999 pixels put a 200 ms tick every 50 pixels, with labels up to "3800ms"
+  // (54 pixels) wide: every second one is labelled; over 3000 pixels every
+  // one; 10 divisions (600 ms, 150 pixels) are far enough apart anyway.
+  input.TimeAligned = true;
+  layout.MaxChannelRate = 250.0f;  // 1000 points span 4 s
+  struct Case {
+    int32_t scaleCount;
+    int n;
+    std::vector<std::string> labels;  // after the first tick's own time
+  } cases[] = {
+      {20, 999, {"0ms", "400ms", "800ms", "1200ms", "1600ms", "2000ms", "2400ms", "2800ms", "3200ms", "3600ms"}},
+      {5, 999, {"0ms", "600ms", "1200ms", "1800ms"}},
+      {20, 3000, {"0ms", "200ms", "400ms", "600ms", "800ms", "1000ms", "1200ms", "1400ms", "1600ms", "1800ms"}},
+  };
+  for (const Case& c : cases) {
+    canvas.Clear();
+    input.ScaleCount = c.scaleCount;
+    input.N = c.n;
+    DrawTimeAlignedAxis(canvas, input, view);
+    std::vector<CanvasOp> row;
+    std::vector<std::string> texts;
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+      if (op.from.y != 1) continue;
+      row.push_back(op);
+      texts.push_back(op.text);
+    }
+    ASSERT_GE(texts.size(), c.labels.size()) << c.scaleCount << " " << c.n;
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + static_cast<long>(c.labels.size())), c.labels);
+    for (size_t i = 1; i < row.size(); ++i) {
+      const int rightOfLast = row[i - 1].from.x + static_cast<int>(row[i - 1].text.size()) * 9;
+      EXPECT_LT(rightOfLast, row[i].from.x) << "'" << row[i - 1].text << "' runs into '" << row[i].text << "'";
+    }
+  }
+}
+
+TEST_F(XAxis, TheFirstTicksTimeIsWrittenOverTheTicksOnThePlotsBackground_FirstTimeLabelOverprintedByTicks) {
+  input.TimeAligned = true;
+  layout.MaxChannelRate = 2700.0f;
+  view.XPosition = 4050;
+  for (const auto& [colour, whiteRow, background] :
+       {std::tuple{1, 0, kBlack}, std::tuple{1, 1, kWhite}, std::tuple{0, 0, kWhite}}) {
+    canvas.Clear();
+    input.Colour = colour;
+    input.WhiteBG = whiteRow;
+    DrawTimeAlignedAxis(canvas, input, view);
+    int firstTick = 0;
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+      if (op.text != "1s500ms") continue;
+      ++firstTick;
+      EXPECT_EQ(op.brush, (Brush{background, BrushStyle::Solid})) << colour << whiteRow;
+    }
+    EXPECT_EQ(firstTick, 1);
+    EXPECT_EQ(canvas.GetBrush().style, BrushStyle::Clear);  // the other labels stay transparent
   }
 }
 
