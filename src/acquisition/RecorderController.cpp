@@ -75,7 +75,7 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
       .processBlock =
           [this] {
             // The station's viewers get the block as it was filtered.
-            if (state_.NetworkRole == kRoleStation) port_.SendStationBlock();
+            if (state_.NetworkRole == kRoleStation && network_ != nullptr) network_->SendStationBlock();
             ProcessCurrentBlock();
           },
       .stopRun = [this] { port_.ToggleRecording(); },
@@ -90,7 +90,7 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
       .processBlock =
           [this] {
             // The station's viewers get the raw snapshot first.
-            if (state_.NetworkRole == kRoleStation) port_.SendStationRawBlock();
+            if (state_.NetworkRole == kRoleStation && network_ != nullptr) network_->SendStationRawBlock();
             ProcessCurrentBlock();
           },
       .stopRun = [this] { port_.ToggleOscilloscope(); },
@@ -415,7 +415,12 @@ bool RecorderController::NotificationsOverdue() {
   return false;
 }
 
-int RecorderController::TakeBlocks() { return IntakeBlocks(state_, recorderIntake_); }
+int RecorderController::TakeBlocks() {
+  const int taken = IntakeBlocks(state_, recorderIntake_);
+  // Painted at the interface timer's next tick, never here.
+  port_.RequestSecondDisplayRepaint();
+  return taken;
+}
 
 OscilloscopeTick RecorderController::TakeOscilloscopeBlock() {
   OscilloscopeTick tick;
@@ -430,8 +435,18 @@ OscilloscopeTick RecorderController::TakeOscilloscopeBlock() {
 }
 
 void RecorderController::ProcessCurrentBlock() {
-  if (state_.RunState != kRunIdle) port_.SendControllerBlockFrame(state_.acq.CurrentBlock()[0]);
+  if (state_.RunState != kRunIdle && network_ != nullptr) {
+    network_->SendControllerBlockFrame(state_.acq.CurrentBlock()[0]);
+  }
   ProcessBlock(state_, now_(), blockSinks_);
+}
+
+void RecorderController::ProcessTakenBlock() {
+  ProcessCurrentBlock();
+  if ((state_.RunState == kRunRecording && port_.LiveDisplayOn()) || state_.RunState == kRunOscilloscope) {
+    state_.wave.RepaintRequested = 1;
+  }
+  port_.RequestSecondDisplayRepaint();
 }
 
 void RecorderController::StopRealCard() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "acquisition/BlockIntake.h"
+#include "acquisition/BlockPorts.h"
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
@@ -45,12 +46,14 @@ struct OscilloscopeTick {
 // and stop, the taking of every block (intake, the station send, the
 // controller's frame, processing), the save directory, the savers and the
 // record writer, the sinks per-block processing reports to, and the
-// completion of fault records. It talks to the window only through its port.
-class RecorderController {
+// completion of fault records. It talks to the window only through its port,
+// and hands blocks to the network and takes the network's through the block
+// ports.
+class RecorderController : public RecorderBlockPort {
  public:
   RecorderController(AppState& state, RecorderPort& port);
   // Waits for the record files still being written.
-  ~RecorderController();
+  ~RecorderController() override;
   RecorderController(const RecorderController&) = delete;
   RecorderController& operator=(const RecorderController&) = delete;
 
@@ -101,10 +104,15 @@ class RecorderController {
   void StopRecorderCard();
   void StopOscilloscopeCard();
 
+  // Where the blocks go on the network: set once, before the first run.
+  // Without it no block leaves the recorder.
+  void SetNetworkBlocks(NetworkBlockPort& network) { network_ = &network; }
+
   // One intake call of a recorder run (a driver notification, a pacing tick
   // or the watchdog's poll): every block waiting is taken, sent on to the
-  // station's viewers, framed for a controller and processed. Returns the
-  // number of blocks taken.
+  // station's viewers, framed for a controller and processed, and the
+  // second waveform window asked to follow. Returns the number of blocks
+  // taken.
   int TakeBlocks();
   // Whether a tick of the block timer takes blocks for a recorder run: it
   // paces the virtual card and fetches snapshots (none while paused).
@@ -116,9 +124,12 @@ class RecorderController {
   // One tick of the oscilloscope (not paused): one snapshot, sent raw to the
   // station's viewers, framed and processed.
   OscilloscopeTick TakeOscilloscopeBlock();
-  // The block in hand (one that came over the network) through the
-  // controller's frame and per-block processing.
+  // The block in hand through the controller's frame and per-block
+  // processing.
   void ProcessCurrentBlock();
+  // A viewer's block, taken from its station by the network: processed as
+  // above, then the views are asked to follow it.
+  void ProcessTakenBlock() override;
   // The clock of block times (a day count); tests give their own.
   void SetClock(double (*now)()) { now_ = now; }
 
@@ -162,6 +173,7 @@ class RecorderController {
 
   AppState& state_;
   RecorderPort& port_;
+  NetworkBlockPort* network_ = nullptr;
   SaveDirectory saveDirectory_;
   bool saveDirectoryResolved_ = false;
   std::unique_ptr<RecordWriter> recordWriter_;

@@ -26,6 +26,7 @@
 #include "auxwin/FormTool.h"
 #include "common/NumberFormat.h"
 #include "mainwindow/FormMain.h"
+#include "net/NetworkController.h"
 #include "platform/DayTime.h"
 #include "platform/DriverNotify.h"
 #include "platform/UiHost.h"
@@ -54,8 +55,7 @@ void TFormMain::menuADPropStringClick() {
 
 // The window's side of the recorder's port: run log, status texts, the
 // history and trigger page of a completed record, the window's thread, the
-// driver's notify target and the block timer, the start/stop commands and
-// the network's sinks of a block.
+// driver's notify target and the block timer, the start/stop commands.
 class RecorderWindowPort final : public RecorderPort {
  public:
   explicit RecorderWindowPort(TFormMain& window) : w_(window) {}
@@ -71,6 +71,7 @@ class RecorderWindowPort final : public RecorderPort {
     // Asked at every block: the panel may be made, shown or hidden meanwhile.
     if (const auto sink = w_.CompositeSink()) sink(block);
   }
+  void RequestSecondDisplayRepaint() override { w_.RequestSecondDispRepaint(); }
   void ShowRecordAsHistory() override {
     w_.ShowHistoryMode();
     w_.AnnounceHistory();
@@ -100,9 +101,6 @@ class RecorderWindowPort final : public RecorderPort {
   void StopBlockTimer() override { w_.TimerOscil->stop(); }
   void ToggleRecording() override { w_.menuStartQuelvarClick(); }
   void ToggleOscilloscope() override { w_.menuStartOscilClick(); }
-  void SendStationBlock() override { w_.SendStationBlock(); }
-  void SendStationRawBlock() override { w_.SendStationRawBlock(); }
-  void SendControllerBlockFrame(uint16_t sequenceWord) override { w_.SendControllerBlockFrame(sequenceWord); }
   void ConfigurationLent() override { w_.RefreshConfigMenus(); }
   void RebuildDisplayLayout() override { w_.RebuildDisplayLayout(); }
 
@@ -114,6 +112,9 @@ RecorderController& TFormMain::Recorder() {
   if (!recorder_) {
     recorderPort_ = std::make_unique<RecorderWindowPort>(*this);
     recorder_ = std::make_unique<RecorderController>(state_, *recorderPort_);
+    // The recorder and the network hand each other their blocks directly.
+    recorder_->SetNetworkBlocks(*network_);
+    network_->SetRecorderBlocks(*recorder_);
   }
   return *recorder_;
 }
@@ -283,11 +284,7 @@ void TFormMain::menuTriggerFaultClick() {
   }
 }
 
-void TFormMain::Button_NotifyKeyUp() {
-  Recorder().TakeBlocks();
-  // Painted at the interface timer's next tick, never here.
-  RequestSecondDispRepaint();
-}
+void TFormMain::Button_NotifyKeyUp() { Recorder().TakeBlocks(); }
 
 void TFormMain::TimerOscilTimer() {
   if (state_.RunState == kRunRecording) {
