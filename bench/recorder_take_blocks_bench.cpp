@@ -47,7 +47,7 @@ class QuietPort : public RecorderPort {
   void ShowRecordAsHistory() override {}
   void ShowTriggerPage() override {}
   void PrintRecord() override {}
-  void EnterSaveDirectory(const std::string&) override {}
+  std::string EnterSaveDirectory(const std::string&) override { return {}; }
   void PostToWindowThread(std::function<void()>) override {}
   platform::DriverNotifyTarget* DriverNotifyTarget() override { return nullptr; }
   void StartBlockTimer(int) override {}

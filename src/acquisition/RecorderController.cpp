@@ -106,7 +106,12 @@ RecorderController::~RecorderController() {
 const SaveDirectory& RecorderController::ResolveSaveDirectory() {
   saveDirectory_ = quelvar::ResolveSaveDirectory(state_.config.SavePath, state_.startup.ProgramDir);
   saveDirectoryResolved_ = true;
-  if (!saveDirectory_.path.empty()) port_.EnterSaveDirectory(saveDirectory_.path);
+  if (!saveDirectory_.path.empty()) {
+    // The records go there by their full path whatever the outcome; only
+    // the file dialogs' start depends on it.
+    const std::string refusal = port_.EnterSaveDirectory(saveDirectory_.path);
+    if (!refusal.empty()) port_.AppendRunLog(SaveDirectoryNotEnteredText(saveDirectory_.path, refusal));
+  }
   return saveDirectory_;
 }
 
@@ -517,6 +522,10 @@ void RecorderController::FinishFaultRecord() {
 
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason) {
   return "错误：波形文件" + fileName + "保存失败!(" + reason + ")";
+}
+
+std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason) {
+  return "\r\n 警告：无法进入存盘目录" + directory + "(" + reason + ")，文件对话框不从该目录开始";
 }
 
 void RecorderController::RecordWritten(const std::string& planned, const WriteResult& result) {

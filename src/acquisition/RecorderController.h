@@ -33,6 +33,8 @@ SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::strin
 
 // The status text of a fault record whose file could not be written.
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason);
+// The run-log line of a save directory the working directory could not follow.
+std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason);
 
 // The oscilloscope tick's outcome: whether a block was taken (the picture
 // follows it at once), and whether a replayed file has run out (the run is
@@ -58,7 +60,9 @@ class RecorderController : public RecorderBlockPort {
   RecorderController& operator=(const RecorderController&) = delete;
 
   // Resolves the save directory from the live SavePath and ProgramDir and
-  // holds it; the port is told, so the working directory follows.
+  // holds it; the port is told, so the working directory follows (the run
+  // log says so when it cannot). Every reader of the save directory takes
+  // it from here.
   const SaveDirectory& ResolveSaveDirectory();
   // The directory held, resolved first when it never was.
   const std::string& SaveDirectoryPath();

@@ -44,8 +44,9 @@ class RecorderPort : public virtual ReportPort {
   virtual void PrintRecord() = 0;
 
   // The save directory (absolute) has been resolved: the process's working
-  // directory follows it, since the file dialogs start there.
-  virtual void EnterSaveDirectory(const std::string& directory) = 0;
+  // directory follows it, since the file dialogs start there. Returns why
+  // it could not be entered, empty when it was.
+  virtual std::string EnterSaveDirectory(const std::string& directory) = 0;
   // Runs `task` later on the window's thread; called from any thread.
   virtual void PostToWindowThread(std::function<void()> task) = 0;
 

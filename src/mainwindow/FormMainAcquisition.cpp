@@ -10,7 +10,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
@@ -81,10 +83,11 @@ class RecorderWindowPort final : public RecorderPort {
     w_.SetXPointCount(w_.state_.display.DispPoints);
   }
   void PrintRecord() override { w_.PrintWaveforms(1, 0, 0); }
-  void EnterSaveDirectory(const std::string& directory) override {
+  std::string EnterSaveDirectory(const std::string& directory) override {
     // The one change of the working directory: the file dialogs start in it
     // while no file has been chosen, and libraries are looked for there.
-    [[maybe_unused]] const int rc = chdir(directory.c_str());
+    if (chdir(directory.c_str()) == 0) return {};
+    return std::error_code(errno, std::generic_category()).message();
   }
   void PostToWindowThread(std::function<void()> task) override {
     QMetaObject::invokeMethod(&w_, std::move(task), Qt::QueuedConnection);
@@ -350,9 +353,10 @@ TFormFileInfo& TFormMain::FileInfoDialog() {
 void TFormMain::WriteManualRecord(ManualSaveKind kind) {
   TFormFileInfo& fileInfo = FileInfoDialog();
   const std::string directory = Recorder().SaveDirectoryPath();
-  const ManualSaveOutcome outcome = SaveManualRecord(
-      state_, kind, directory, platform::NowDayCount(), services_.ui,
-      [this, &fileInfo](const std::string& proposed) { return fileInfo.AskFileInfo(services_.ui, proposed); });
+  const ManualSaveOutcome outcome = SaveManualRecord(state_, kind, directory, platform::NowDayCount(), services_.ui,
+                                                     [this, &fileInfo, &directory](const std::string& proposed) {
+                                                       return fileInfo.AskFileInfo(services_.ui, proposed, directory);
+                                                     });
   if (!outcome.runLogLine.empty()) AppendRunLog(outcome.runLogLine);
   PostStatusText(outcome.statusText);
 }

@@ -20,6 +20,7 @@ class FakeRecorderPort : public RecorderPort {
   std::vector<std::pair<int, std::string>> panels;
   std::vector<std::pair<std::string, bool>> readouts;  // text, shown at once
   std::vector<std::string> enteredDirectories;
+  std::string enterRefusal;  // why the next directory cannot be entered; empty: it can
   std::vector<std::function<void()>> posted;
   int historyShown = 0;
   int triggerPagesShown = 0;
@@ -48,7 +49,10 @@ class FakeRecorderPort : public RecorderPort {
   void ShowRecordAsHistory() override { ++historyShown; }
   void ShowTriggerPage() override { ++triggerPagesShown; }
   void PrintRecord() override { ++printed; }
-  void EnterSaveDirectory(const std::string& directory) override { enteredDirectories.push_back(directory); }
+  std::string EnterSaveDirectory(const std::string& directory) override {
+    enteredDirectories.push_back(directory);
+    return enterRefusal;
+  }
   void PostToWindowThread(std::function<void()> task) override { posted.push_back(std::move(task)); }
   platform::DriverNotifyTarget* DriverNotifyTarget() override {
     ++notifyTargetsAsked;

@@ -239,6 +239,18 @@ TEST_F(RecorderControllerTest, TheResolvedDirectoryIsHeldAndTheWorkingDirectoryT
   EXPECT_EQ(recorder->SaveDirectoryPath(), programDir.string());
 }
 
+TEST_F(RecorderControllerTest, AWorkingDirectoryThatCannotFollowIsLoggedAndTheDirectoryStillHeld_MendedIgnoredChdir) {
+  port.enterRefusal = "Permission denied";
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, saveDir.string());
+  EXPECT_EQ(port.log, std::vector<std::string>{"\r\n 警告：无法进入存盘目录" + saveDir.string() +
+                                               "(Permission denied)，文件对话框不从该目录开始"});
+  EXPECT_EQ(recorder->SaveDirectoryPath(), saveDir.string());  // the records still go there
+  port.enterRefusal.clear();
+  port.log.clear();
+  recorder->ResolveSaveDirectory();
+  EXPECT_TRUE(port.log.empty());
+}
+
 TEST_F(RecorderControllerTest, AFinishedRecordIsWrittenIntoTheHeldSaveDirectoryAndShownAsHistory) {
   StartRun();
   RecordManually();
