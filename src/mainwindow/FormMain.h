@@ -254,8 +254,9 @@ class TFormMain : public QMainWindow,
   void menuPrinterSetupClick();
   void PrintWaveforms(int32_t automatic, int32_t preview, int32_t page);
   void SetPrintTarget(platform::PrintTarget* target);
-  // A new PDF file in the save directory for a job when there is no printer.
-  std::string NewPrintFileName() const;
+  // A new PDF file in the save directory (its path) for a job when there is
+  // no printer.
+  std::string NewPrintFileName();
   // The text table of the shown data on the clipboard or in a file, and the
   // run log on the clipboard.
   void menuCopyTextClick();
