@@ -43,10 +43,11 @@ class QuietPort : public RecorderPort {
   void SetStatusPanelText(int, const std::string&) override {}
   bool LiveDisplayOn() override { return true; }
   void ShowCompositeValues(const uint16_t*) override {}
+  void RequestSecondDisplayRepaint() override {}
   void ShowRecordAsHistory() override {}
   void ShowTriggerPage() override {}
   void PrintRecord() override {}
-  void EnterSaveDirectory(const std::string&) override {}
+  std::string EnterSaveDirectory(const std::string&) override { return {}; }
   void PostToWindowThread(std::function<void()>) override {}
   platform::DriverNotifyTarget* DriverNotifyTarget() override { return nullptr; }
   void StartBlockTimer(int) override {}
@@ -55,9 +56,6 @@ class QuietPort : public RecorderPort {
   void ToggleOscilloscope() override {}
   void ConfigurationLent() override {}
   void RebuildDisplayLayout() override {}
-  void SendStationBlock() override {}
-  void SendStationRawBlock() override {}
-  void SendControllerBlockFrame(uint16_t) override {}
 };
 
 double FixedClock() { return 45000.5; }

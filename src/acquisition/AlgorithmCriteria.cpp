@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/AlgorithmTypeTable.h"
 #include "common/NumberFormat.h"
 
 namespace quelvar {
@@ -163,7 +164,7 @@ void TestAlgorithmsAtPoint(AppState& state, int32_t row) {
   const int64_t pointIndex = int64_t{state.acq.ValidHistorySamples} + row;
   for (int32_t i = 0; i < algorithms; ++i) {
     const int32_t type = c.AlgorithmTable[static_cast<size_t>(i)].Type;
-    if (type < 3 || type > 22) continue;
+    if (type < kFirstPlannedType || type >= kAlgorithmTypeCount) continue;
     const Verdict v = Judge(type, Operands(plan, i), plan.Thresholds[static_cast<size_t>(i)], pointIndex,
                             std::max(c.SamplesPerCycle, 1));
     if (!v.gate) continue;

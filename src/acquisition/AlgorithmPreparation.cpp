@@ -58,7 +58,7 @@ std::vector<int32_t> DivisorSlots(int32_t type) {
     case 22:
       return {0, 3};
     default:
-      return type >= 3 && type <= 22 ? std::vector<int32_t>{0} : std::vector<int32_t>{};
+      return type >= kFirstPlannedType && type < kAlgorithmTypeCount ? std::vector<int32_t>{0} : std::vector<int32_t>{};
   }
 }
 
@@ -252,7 +252,7 @@ void PlanBuilder::Needs(int32_t rows, bool cycle) {
 bool PlanBuilder::Algorithm(int pass, int32_t i) {
   const AlgorithmConfig& a = c_.AlgorithmTable[i];
   const int32_t type = a.Type;
-  if (type < 3 || type > 22) {
+  if (type < kFirstPlannedType || type >= kAlgorithmTypeCount) {
     if (pass == 1) plan_.AlgorithmFirstOperand[static_cast<size_t>(i)] = 0;
     return true;
   }

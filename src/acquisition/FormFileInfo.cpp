@@ -6,8 +6,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "acquisition/FormExpText.h"
 #include "common/TextUtil.h"
@@ -94,9 +92,7 @@ void TFormFileInfo::FormCreate() {
 }
 
 void TFormFileInfo::FormShow() {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  LabelPath->setText(QStringLiteral("当前路径：") + (error ? QString() : Q(current.string())));
+  LabelPath->setText(QStringLiteral("当前路径：") + Q(directory_));
   LabelPath->adjustSize();
 }
 
@@ -125,7 +121,9 @@ void TFormFileInfo::FormDestroy() {
 
 std::string TFormFileInfo::UserInfo() const { return WithCrLf(MemoUserInfo->toPlainText().toStdString()); }
 
-std::optional<FileInfoChoice> TFormFileInfo::AskFileInfo(platform::UiHost& ui, const std::string& proposedName) {
+std::optional<FileInfoChoice> TFormFileInfo::AskFileInfo(platform::UiHost& ui, const std::string& proposedName,
+                                                         const std::string& directory) {
+  directory_ = directory;
   EditFileName->setText(Q(proposedName));
   if (ui.ShowModal(*this) != platform::kModalOk) return std::nullopt;
   return FileInfoChoice{EditFileName->text().toStdString(), UserInfo()};

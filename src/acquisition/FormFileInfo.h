@@ -55,9 +55,12 @@ class TFormFileInfo : public QDialog, public platform::ModalDialog {
   // MemoUserInfo's text with CR LF line ends.
   std::string UserInfo() const;
 
-  // Proposes `proposedName`, shows the dialog modally through `ui` and returns
-  // the name and comment when it closes with OK, nothing otherwise.
-  std::optional<FileInfoChoice> AskFileInfo(platform::UiHost& ui, const std::string& proposedName);
+  // Proposes `proposedName` in `directory` (the save directory, where a
+  // name without a directory part is written), shows the dialog modally
+  // through `ui` and returns the name and comment when it closes with OK,
+  // nothing otherwise.
+  std::optional<FileInfoChoice> AskFileInfo(platform::UiHost& ui, const std::string& proposedName,
+                                            const std::string& directory);
 
   // A window closed by its close box or Escape ends as cancelled.
   int RunModal() override;
@@ -71,6 +74,7 @@ class TFormFileInfo : public QDialog, public platform::ModalDialog {
   AppState& state_;
   platform::RegistryStore& registry_;
   QPointer<const TFormExpText> expTextWindow_;
+  std::string directory_;  // the one the path label names
   bool destroyed_ = false;
 };
 

@@ -1,7 +1,9 @@
 #include "acquisition/RecordCompletion.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "common/AlgorithmTypeTable.h"
 #include "records/ConfigCommands.h"
 
 namespace quelvar {
@@ -55,6 +57,7 @@ std::string SwitchTriggerKindName(int32_t flag) {
 }
 
 std::string AlgorithmTypeName(int32_t type) {
+  // One word per type of the table: a type added there is named here too.
   static const char* const kNames[] = {"",
                                        "超过峰值",
                                        "低于谷值",
@@ -78,7 +81,8 @@ std::string AlgorithmTypeName(int32_t type) {
                                        "主变间隙过流过压",
                                        "机组振荡",
                                        "负序增量方向"};
-  return type >= 1 && type <= 22 ? kNames[type] : "";
+  static_assert(std::size(kNames) == kAlgorithmTypeCount);
+  return type >= 1 && type < kAlgorithmTypeCount ? kNames[type] : "";
 }
 
 bool BuildRecordPackage(const AppState& state, RecordPackage& package) { return BuildPackage(state, false, package); }

@@ -7,7 +7,8 @@
 
 namespace quelvar {
 
-// The words of a switch start flag (1..5) and of an algorithm type (1..22);
+// The words of a switch start flag (1..5) and of an algorithm type (1 to the
+// last of the trigger-algorithm type table);
 // any other value gives an empty text.
 std::string SwitchTriggerKindName(int32_t flag);
 std::string AlgorithmTypeName(int32_t type);

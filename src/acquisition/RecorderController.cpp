@@ -75,7 +75,7 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
       .processBlock =
           [this] {
             // The station's viewers get the block as it was filtered.
-            if (state_.NetworkRole == kRoleStation) port_.SendStationBlock();
+            if (state_.NetworkRole == kRoleStation && network_ != nullptr) network_->SendStationBlock();
             ProcessCurrentBlock();
           },
       .stopRun = [this] { port_.ToggleRecording(); },
@@ -90,7 +90,7 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
       .processBlock =
           [this] {
             // The station's viewers get the raw snapshot first.
-            if (state_.NetworkRole == kRoleStation) port_.SendStationRawBlock();
+            if (state_.NetworkRole == kRoleStation && network_ != nullptr) network_->SendStationRawBlock();
             ProcessCurrentBlock();
           },
       .stopRun = [this] { port_.ToggleOscilloscope(); },
@@ -106,7 +106,12 @@ RecorderController::~RecorderController() {
 const SaveDirectory& RecorderController::ResolveSaveDirectory() {
   saveDirectory_ = quelvar::ResolveSaveDirectory(state_.config.SavePath, state_.startup.ProgramDir);
   saveDirectoryResolved_ = true;
-  if (!saveDirectory_.path.empty()) port_.EnterSaveDirectory(saveDirectory_.path);
+  if (!saveDirectory_.path.empty()) {
+    // The records go there by their full path whatever the outcome; only
+    // the file dialogs' start depends on it.
+    const std::string refusal = port_.EnterSaveDirectory(saveDirectory_.path);
+    if (!refusal.empty()) port_.AppendRunLog(SaveDirectoryNotEnteredText(saveDirectory_.path, refusal));
+  }
   return saveDirectory_;
 }
 
@@ -415,7 +420,12 @@ bool RecorderController::NotificationsOverdue() {
   return false;
 }
 
-int RecorderController::TakeBlocks() { return IntakeBlocks(state_, recorderIntake_); }
+int RecorderController::TakeBlocks() {
+  const int taken = IntakeBlocks(state_, recorderIntake_);
+  // Painted at the interface timer's next tick, never here.
+  port_.RequestSecondDisplayRepaint();
+  return taken;
+}
 
 OscilloscopeTick RecorderController::TakeOscilloscopeBlock() {
   OscilloscopeTick tick;
@@ -430,8 +440,18 @@ OscilloscopeTick RecorderController::TakeOscilloscopeBlock() {
 }
 
 void RecorderController::ProcessCurrentBlock() {
-  if (state_.RunState != kRunIdle) port_.SendControllerBlockFrame(state_.acq.CurrentBlock()[0]);
+  if (state_.RunState != kRunIdle && network_ != nullptr) {
+    network_->SendControllerBlockFrame(state_.acq.CurrentBlock()[0]);
+  }
   ProcessBlock(state_, now_(), blockSinks_);
+}
+
+void RecorderController::ProcessTakenBlock() {
+  ProcessCurrentBlock();
+  if ((state_.RunState == kRunRecording && port_.LiveDisplayOn()) || state_.RunState == kRunOscilloscope) {
+    state_.wave.RepaintRequested = 1;
+  }
+  port_.RequestSecondDisplayRepaint();
 }
 
 void RecorderController::StopRealCard() {
@@ -502,6 +522,10 @@ void RecorderController::FinishFaultRecord() {
 
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason) {
   return "错误：波形文件" + fileName + "保存失败!(" + reason + ")";
+}
+
+std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason) {
+  return "\r\n 警告：无法进入存盘目录" + directory + "(" + reason + ")，文件对话框不从该目录开始";
 }
 
 void RecorderController::RecordWritten(const std::string& planned, const WriteResult& result) {

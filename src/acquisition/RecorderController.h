@@ -4,6 +4,7 @@
 #include <string>
 
 #include "acquisition/BlockIntake.h"
+#include "acquisition/BlockPorts.h"
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
@@ -32,6 +33,8 @@ SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::strin
 
 // The status text of a fault record whose file could not be written.
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason);
+// The run-log line of a save directory the working directory could not follow.
+std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason);
 
 // The oscilloscope tick's outcome: whether a block was taken (the picture
 // follows it at once), and whether a replayed file has run out (the run is
@@ -45,17 +48,21 @@ struct OscilloscopeTick {
 // and stop, the taking of every block (intake, the station send, the
 // controller's frame, processing), the save directory, the savers and the
 // record writer, the sinks per-block processing reports to, and the
-// completion of fault records. It talks to the window only through its port.
-class RecorderController {
+// completion of fault records. It talks to the window only through its port,
+// and hands blocks to the network and takes the network's through the block
+// ports.
+class RecorderController : public RecorderBlockPort {
  public:
   RecorderController(AppState& state, RecorderPort& port);
   // Waits for the record files still being written.
-  ~RecorderController();
+  ~RecorderController() override;
   RecorderController(const RecorderController&) = delete;
   RecorderController& operator=(const RecorderController&) = delete;
 
   // Resolves the save directory from the live SavePath and ProgramDir and
-  // holds it; the port is told, so the working directory follows.
+  // holds it; the port is told, so the working directory follows (the run
+  // log says so when it cannot). Every reader of the save directory takes
+  // it from here.
   const SaveDirectory& ResolveSaveDirectory();
   // The directory held, resolved first when it never was.
   const std::string& SaveDirectoryPath();
@@ -101,10 +108,15 @@ class RecorderController {
   void StopRecorderCard();
   void StopOscilloscopeCard();
 
+  // Where the blocks go on the network: set once, before the first run.
+  // Without it no block leaves the recorder.
+  void SetNetworkBlocks(NetworkBlockPort& network) { network_ = &network; }
+
   // One intake call of a recorder run (a driver notification, a pacing tick
   // or the watchdog's poll): every block waiting is taken, sent on to the
-  // station's viewers, framed for a controller and processed. Returns the
-  // number of blocks taken.
+  // station's viewers, framed for a controller and processed, and the
+  // second waveform window asked to follow. Returns the number of blocks
+  // taken.
   int TakeBlocks();
   // Whether a tick of the block timer takes blocks for a recorder run: it
   // paces the virtual card and fetches snapshots (none while paused).
@@ -116,9 +128,12 @@ class RecorderController {
   // One tick of the oscilloscope (not paused): one snapshot, sent raw to the
   // station's viewers, framed and processed.
   OscilloscopeTick TakeOscilloscopeBlock();
-  // The block in hand (one that came over the network) through the
-  // controller's frame and per-block processing.
+  // The block in hand through the controller's frame and per-block
+  // processing.
   void ProcessCurrentBlock();
+  // A viewer's block, taken from its station by the network: processed as
+  // above, then the views are asked to follow it.
+  void ProcessTakenBlock() override;
   // The clock of block times (a day count); tests give their own.
   void SetClock(double (*now)()) { now_ = now; }
 
@@ -162,6 +177,7 @@ class RecorderController {
 
   AppState& state_;
   RecorderPort& port_;
+  NetworkBlockPort* network_ = nullptr;
   SaveDirectory saveDirectory_;
   bool saveDirectoryResolved_ = false;
   std::unique_ptr<RecordWriter> recordWriter_;

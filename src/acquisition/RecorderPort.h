@@ -14,7 +14,7 @@ namespace quelvar {
 // log and status texts through ReportPort, readouts, status panels, the
 // composite panel) and what it asks the window to show. The main window
 // implements it; a recorder holding only this is built and tested without a
-// window.
+// window. The network's side of a block is no part of it (BlockPorts.h).
 class RecorderPort : public virtual ReportPort {
  public:
   virtual ~RecorderPort() = default;
@@ -31,6 +31,9 @@ class RecorderPort : public virtual ReportPort {
   // A block (sequence word first) for the composite value panel, which
   // draws it only while it is shown.
   virtual void ShowCompositeValues(const uint16_t* block) = 0;
+  // Blocks were taken: the second waveform window redraws at the next
+  // interface tick.
+  virtual void RequestSecondDisplayRepaint() = 0;
 
   // A completed record has been copied into the history: show it as the
   // history on display.
@@ -41,8 +44,9 @@ class RecorderPort : public virtual ReportPort {
   virtual void PrintRecord() = 0;
 
   // The save directory (absolute) has been resolved: the process's working
-  // directory follows it, since the file dialogs start there.
-  virtual void EnterSaveDirectory(const std::string& directory) = 0;
+  // directory follows it, since the file dialogs start there. Returns why
+  // it could not be entered, empty when it was.
+  virtual std::string EnterSaveDirectory(const std::string& directory) = 0;
   // Runs `task` later on the window's thread; called from any thread.
   virtual void PostToWindowThread(std::function<void()> task) = 0;
 
@@ -62,13 +66,6 @@ class RecorderPort : public virtual ReportPort {
   // for the new ring.
   virtual void ConfigurationLent() = 0;
   virtual void RebuildDisplayLayout() = 0;
-
-  // The network's sinks of a block: the station's viewers get the recorder's
-  // block as filtered, or the oscilloscope's raw snapshot; an attached
-  // controller gets the block's frame before its processing.
-  virtual void SendStationBlock() = 0;
-  virtual void SendStationRawBlock() = 0;
-  virtual void SendControllerBlockFrame(uint16_t sequenceWord) = 0;
 };
 
 }  // namespace quelvar

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <utility>
 
 #include "platform/qt/QtText.h"
 #include "shell/WindowPlace.h"
@@ -58,8 +59,13 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, c
 
 }  // namespace
 
-TFormFault::TFormFault(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent)
-    : QDialog(parent), state_(state), registry_(registry), manager_(state.HistoryFilePath, ui) {
+TFormFault::TFormFault(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui,
+                       std::string saveDirectory, QWidget* parent)
+    : QDialog(parent),
+      state_(state),
+      registry_(registry),
+      manager_(state.HistoryFilePath, ui),
+      saveDirectory_(std::move(saveDirectory)) {
   setObjectName("FormFault");
   setWindowTitle(QStringLiteral("历史数据库管理"));
   setMinimumSize(kMinimumClient, kMinimumClient);
@@ -162,10 +168,8 @@ TFormFault::~TFormFault() { FormDestroy(); }
 
 void TFormFault::FormCreate() {
   RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, kGeometryPrefix, kMinimumClient);
-  std::error_code ec;
-  std::string start = state_.config.SavePath;
-  if (start.empty() || !std::filesystem::is_directory(start, ec)) start = std::filesystem::current_path(ec).string();
-  SetCurrentDirectory(start);
+  // The save directory as the recorder resolved it; the root when it has none.
+  SetCurrentDirectory(saveDirectory_.empty() ? std::string("/") : saveDirectory_);
 }
 
 void TFormFault::FormDestroy() {

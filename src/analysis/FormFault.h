@@ -29,7 +29,9 @@ namespace quelvar {
 class TFormFault : public QDialog, public platform::ModalDialog {
   Q_OBJECT
  public:
-  TFormFault(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, QWidget* parent = nullptr);
+  // The list starts in `saveDirectory`, where the recorder puts the records.
+  TFormFault(AppState& state, platform::RegistryStore& registry, platform::UiHost& ui, std::string saveDirectory,
+             QWidget* parent = nullptr);
   ~TFormFault() override;
 
   QComboBox* DriveComboBox1 = nullptr;
@@ -92,6 +94,7 @@ class TFormFault : public QDialog, public platform::ModalDialog {
   AppState& state_;
   platform::RegistryStore& registry_;
   RecordFileManager manager_;
+  std::string saveDirectory_;
   std::string currentDir_;
   // Set while the list is rebuilt, so its selection changes check nothing.
   bool listing_ = false;

@@ -158,7 +158,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
     tool.CheckBoxFFT->setChecked(fft != nullptr && fft->isVisible());
   });
   // Where the system has no printer, every job becomes a PDF file in the
-  // save directory (the current directory).
+  // save directory.
   quelvar::platform::QtPrintTarget printTarget([&ui]() -> QPrinter& { return ui.Printer(); },
                                                [window] { return window->NewPrintFileName(); });
   formMain->SetPrintTarget(&printTarget);

@@ -27,6 +27,10 @@ struct AlgorithmTypeInfo {
 };
 
 inline constexpr int kAlgorithmTypeCount = 23;
+// The trigger engine plans and judges the types from this one to the last
+// of the table; types 1 and 2 (peak above, valley below) are the threshold
+// detector's, type 0 is the empty algorithm.
+inline constexpr int kFirstPlannedType = 3;
 
 // The 23 types, 0 "空算法" to 22 "负序增量方向"; constant data.
 extern const std::array<AlgorithmTypeInfo, kAlgorithmTypeCount> AlgorithmTypeTable;

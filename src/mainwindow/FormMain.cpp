@@ -62,6 +62,9 @@ TFormMain::TFormMain(AppState& state, MainWindowServices services, QWidget* pare
       state_(state),
       services_(services),
       screenSaverGuard_(services.screenSaver) {
+  // Made with the network controller, so that the two hold each other's
+  // block ports before any block comes.
+  Recorder();
   BuildComponents();
   FormCreate();
 }

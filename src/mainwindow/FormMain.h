@@ -254,8 +254,9 @@ class TFormMain : public QMainWindow,
   void menuPrinterSetupClick();
   void PrintWaveforms(int32_t automatic, int32_t preview, int32_t page);
   void SetPrintTarget(platform::PrintTarget* target);
-  // A new PDF file in the save directory for a job when there is no printer.
-  std::string NewPrintFileName() const;
+  // A new PDF file in the save directory (its path) for a job when there is
+  // no printer.
+  std::string NewPrintFileName();
   // The text table of the shown data on the clipboard or in a file, and the
   // run log on the clipboard.
   void menuCopyTextClick();
@@ -450,7 +451,7 @@ class TFormMain : public QMainWindow,
   void menuViewOscilToolClick();
   // Waits for the record files still being written (tests, shut-down).
   void JoinRecordWriters();
-  // The recorder's controller (acquisition/), made at first need.
+  // The recorder's controller (acquisition/), made with the window.
   class RecorderController& Recorder();
   // Saves the range shown in the main view as a record file the user names.
   void menuSaveCurrentClick();
@@ -470,6 +471,11 @@ class TFormMain : public QMainWindow,
   void menuRemoteControlClick();
   // The station stream's port (2000); set before the first role command.
   void SetStationStreamPort(uint16_t port);
+  // The network roles' controller (net/), made with the window; the
+  // recorder hands it every block directly.
+  class NetworkController& Network() {
+    return *network_;
+  }
 
  private:
   // Roles, station stream and remote control (net/NetworkController.h); a
@@ -480,17 +486,15 @@ class TFormMain : public QMainWindow,
   // The station's listener and the viewer's connection, made at first need.
   class QtStationServer*& ServerSocket1;
   class QtViewerLink*& ClientSocket1;
-  // Station side: its socket handlers, and what the acquisition calls in
-  // the station role (after the start, at either stop, per recorded block
-  // after its filtering and before its processing, per oscilloscope block).
+  // Station side: its socket handlers, and what the start and stop call in
+  // the station role (after the start, at either stop). The blocks go from
+  // the recorder to the network controller without the window.
   void ServerSocket1ClientConnect(int index);
   void ServerSocket1ClientDisconnect();
   void ServerSocket1ClientError(uint64_t connectionId);
   void ServerSocket1ClientRead(int index, const uint8_t* data, size_t size);
   void BroadcastStationStart();
   void BroadcastStationStop();
-  void SendStationBlock();
-  void SendStationRawBlock();
   // Viewer side: the start connects instead of starting the card, either
   // stop closes the link; the link's reads go to the stream receiver.
   void OpenViewerLink();
@@ -518,11 +522,9 @@ class TFormMain : public QMainWindow,
   // Runs the complete frame or payload, replying on `replyConnection`.
   void HandleRemoteCommand(uint64_t replyConnection);
   void menuEnableRemoteClick();
-  // For the acquisition: {9, the block's sequence word, RunState} at the
-  // start of every processed block while RunState is not 0, and
   // {10, RunState} after every start and stop of the recorder or the
-  // oscilloscope. Each goes only to a lone, attached controller.
-  void SendControllerBlockFrame(uint16_t sequenceWord);
+  // oscilloscope, only to a lone, attached controller. (A block's frame goes
+  // from the recorder to the network controller without the window.)
   void SendControllerStateFrame();
   int32_t ControllerConnected() const;
   const RemoteControlInterpreter& RemoteControl() const;
@@ -1047,7 +1049,6 @@ class TFormMain : public QMainWindow,
   void ToggleOscilloscope() override { menuStartOscilClick(); }
   void ConfigurationLent() override { RefreshConfigMenus(); }
   bool PrepareRunBuffers(bool recorderRun) override;
-  void ProcessTakenBlock() override;
   ConfigCommandEnv MakeConfigCommandEnv();
   void BuildMenus();
   void BuildMarkKindMenus();

@@ -10,7 +10,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
@@ -26,6 +28,7 @@
 #include "auxwin/FormTool.h"
 #include "common/NumberFormat.h"
 #include "mainwindow/FormMain.h"
+#include "net/NetworkController.h"
 #include "platform/DayTime.h"
 #include "platform/DriverNotify.h"
 #include "platform/UiHost.h"
@@ -54,8 +57,7 @@ void TFormMain::menuADPropStringClick() {
 
 // The window's side of the recorder's port: run log, status texts, the
 // history and trigger page of a completed record, the window's thread, the
-// driver's notify target and the block timer, the start/stop commands and
-// the network's sinks of a block.
+// driver's notify target and the block timer, the start/stop commands.
 class RecorderWindowPort final : public RecorderPort {
  public:
   explicit RecorderWindowPort(TFormMain& window) : w_(window) {}
@@ -71,6 +73,7 @@ class RecorderWindowPort final : public RecorderPort {
     // Asked at every block: the panel may be made, shown or hidden meanwhile.
     if (const auto sink = w_.CompositeSink()) sink(block);
   }
+  void RequestSecondDisplayRepaint() override { w_.RequestSecondDispRepaint(); }
   void ShowRecordAsHistory() override {
     w_.ShowHistoryMode();
     w_.AnnounceHistory();
@@ -80,10 +83,11 @@ class RecorderWindowPort final : public RecorderPort {
     w_.SetXPointCount(w_.state_.display.DispPoints);
   }
   void PrintRecord() override { w_.PrintWaveforms(1, 0, 0); }
-  void EnterSaveDirectory(const std::string& directory) override {
+  std::string EnterSaveDirectory(const std::string& directory) override {
     // The one change of the working directory: the file dialogs start in it
     // while no file has been chosen, and libraries are looked for there.
-    [[maybe_unused]] const int rc = chdir(directory.c_str());
+    if (chdir(directory.c_str()) == 0) return {};
+    return std::error_code(errno, std::generic_category()).message();
   }
   void PostToWindowThread(std::function<void()> task) override {
     QMetaObject::invokeMethod(&w_, std::move(task), Qt::QueuedConnection);
@@ -100,9 +104,6 @@ class RecorderWindowPort final : public RecorderPort {
   void StopBlockTimer() override { w_.TimerOscil->stop(); }
   void ToggleRecording() override { w_.menuStartQuelvarClick(); }
   void ToggleOscilloscope() override { w_.menuStartOscilClick(); }
-  void SendStationBlock() override { w_.SendStationBlock(); }
-  void SendStationRawBlock() override { w_.SendStationRawBlock(); }
-  void SendControllerBlockFrame(uint16_t sequenceWord) override { w_.SendControllerBlockFrame(sequenceWord); }
   void ConfigurationLent() override { w_.RefreshConfigMenus(); }
   void RebuildDisplayLayout() override { w_.RebuildDisplayLayout(); }
 
@@ -114,6 +115,9 @@ RecorderController& TFormMain::Recorder() {
   if (!recorder_) {
     recorderPort_ = std::make_unique<RecorderWindowPort>(*this);
     recorder_ = std::make_unique<RecorderController>(state_, *recorderPort_);
+    // The recorder and the network hand each other their blocks directly.
+    recorder_->SetNetworkBlocks(*network_);
+    network_->SetRecorderBlocks(*recorder_);
   }
   return *recorder_;
 }
@@ -283,11 +287,7 @@ void TFormMain::menuTriggerFaultClick() {
   }
 }
 
-void TFormMain::Button_NotifyKeyUp() {
-  Recorder().TakeBlocks();
-  // Painted at the interface timer's next tick, never here.
-  RequestSecondDispRepaint();
-}
+void TFormMain::Button_NotifyKeyUp() { Recorder().TakeBlocks(); }
 
 void TFormMain::TimerOscilTimer() {
   if (state_.RunState == kRunRecording) {
@@ -353,9 +353,10 @@ TFormFileInfo& TFormMain::FileInfoDialog() {
 void TFormMain::WriteManualRecord(ManualSaveKind kind) {
   TFormFileInfo& fileInfo = FileInfoDialog();
   const std::string directory = Recorder().SaveDirectoryPath();
-  const ManualSaveOutcome outcome = SaveManualRecord(
-      state_, kind, directory, platform::NowDayCount(), services_.ui,
-      [this, &fileInfo](const std::string& proposed) { return fileInfo.AskFileInfo(services_.ui, proposed); });
+  const ManualSaveOutcome outcome = SaveManualRecord(state_, kind, directory, platform::NowDayCount(), services_.ui,
+                                                     [this, &fileInfo, &directory](const std::string& proposed) {
+                                                       return fileInfo.AskFileInfo(services_.ui, proposed, directory);
+                                                     });
   if (!outcome.runLogLine.empty()) AppendRunLog(outcome.runLogLine);
   PostStatusText(outcome.statusText);
 }

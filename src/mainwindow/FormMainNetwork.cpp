@@ -1,6 +1,6 @@
 // The main window's side of the network roles and the station stream: the
 // role menu, the station window and the address dialog, and the calls the
-// acquisition makes, handed to the network controller.
+// start and stop make, handed to the network controller.
 #include <QAction>
 #include <QLineEdit>
 
@@ -53,8 +53,6 @@ void TFormMain::ServerSocket1ClientRead(int index, const uint8_t* data, size_t s
 }
 void TFormMain::BroadcastStationStart() { network_->BroadcastStationStart(); }
 void TFormMain::BroadcastStationStop() { network_->BroadcastStationStop(); }
-void TFormMain::SendStationBlock() { network_->SendStationBlock(); }
-void TFormMain::SendStationRawBlock() { network_->SendStationRawBlock(); }
 
 // ---- Viewer side ----
 
@@ -65,13 +63,5 @@ void TFormMain::ClientSocket1Error() { network_->ClientSocket1Error(); }
 void TFormMain::ClientSocket1Disconnect() { network_->ClientSocket1Disconnect(); }
 
 bool TFormMain::PrepareRunBuffers(bool recorderRun) { return Recorder().PrepareRunBuffers(services_.ui, recorderRun); }
-
-void TFormMain::ProcessTakenBlock() {
-  Recorder().ProcessCurrentBlock();
-  if ((state_.RunState == kRunRecording && menuMonitor->isChecked()) || state_.RunState == kRunOscilloscope) {
-    state_.wave.RepaintRequested = 1;
-  }
-  RequestSecondDispRepaint();
-}
 
 }  // namespace quelvar

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/PrintTarget.h"
@@ -78,14 +79,18 @@ int32_t TFormMain::PrintedLabelWidth() {
                      [&](const std::string& t) { return canvas->TextWidth(t); });
 }
 
-std::string TFormMain::NewPrintFileName() const {
+std::string TFormMain::NewPrintFileName() {
   // Two jobs in one second (records printed as they complete) each get a
-  // file of their own.
+  // file of their own. The save directory is the recorder's, by its path:
+  // the working directory may not have followed it.
+  const std::filesystem::path directory = Recorder().SaveDirectoryPath();
   const std::string stem = "P" + platform::FormatDayCount(platform::NowDayCount(), "yyyymmddhhnnss");
-  std::string name = stem + ".pdf";
+  std::filesystem::path name = directory / (stem + ".pdf");
   std::error_code error;
-  for (int n = 2; std::filesystem::exists(name, error) && n < 1000; ++n) name = stem + "-" + std::to_string(n) + ".pdf";
-  return name;
+  for (int n = 2; std::filesystem::exists(name, error) && n < 1000; ++n) {
+    name = directory / (stem + "-" + std::to_string(n) + ".pdf");
+  }
+  return name.string();
 }
 
 PrintContext TFormMain::MakePrintContext() {
@@ -210,8 +215,12 @@ void TFormMain::ReportPrintJob(int32_t pages) {
   } else if (pages > 0 && !printTarget_->OutputFile().empty()) {
     // No printer on this system: the pages went into a PDF file. The run
     // log keeps its name; the status text shows it until the next readout.
-    PostStatusText("提示：打印输出已存入文件 " + printTarget_->OutputFile());
-    AppendRunLog("\r\n 打印输出已存入文件:" + printTarget_->OutputFile());
+    // A file in the save directory goes by its name, any other by its path.
+    const std::filesystem::path file(printTarget_->OutputFile());
+    const bool inSaveDirectory = file.parent_path() == std::filesystem::path(Recorder().SaveDirectoryPath());
+    const std::string shown = inSaveDirectory ? file.filename().string() : file.string();
+    PostStatusText("提示：打印输出已存入文件 " + shown);
+    AppendRunLog("\r\n 打印输出已存入文件:" + shown);
   }
 }
 

@@ -1,5 +1,6 @@
 // The main window's side of the record-file manager: shows it for the open
 // command of history review.
+#include "acquisition/RecorderController.h"
 #include "analysis/FormFault.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
@@ -7,7 +8,9 @@
 namespace quelvar {
 
 TFormFault* TFormMain::FaultManager() {
-  if (faultManager_ == nullptr) faultManager_ = new TFormFault(state_, services_.registry, services_.ui, this);
+  if (faultManager_ == nullptr) {
+    faultManager_ = new TFormFault(state_, services_.registry, services_.ui, Recorder().SaveDirectoryPath(), this);
+  }
   return faultManager_;
 }
 

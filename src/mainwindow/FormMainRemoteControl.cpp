@@ -58,8 +58,6 @@ void TFormMain::ServerSocket_ControlClientError(uint64_t connection, const std::
 
 void TFormMain::menuEnableRemoteClick() { network_->ToggleRemoteReception(); }
 
-void TFormMain::SendControllerBlockFrame(uint16_t sequenceWord) { network_->SendControllerBlockFrame(sequenceWord); }
-
 void TFormMain::SendControllerStateFrame() { network_->SendControllerStateFrame(); }
 
 int32_t TFormMain::ControllerConnected() const { return network_->ControllerConnected(); }

@@ -487,7 +487,7 @@ void NetworkController::TakeViewerBlock(const uint8_t* block, size_t size) {
   const LiveConfig& c = state_.config;
   const double now = platform::NowDayCount();
   a.BlockTime = c.ChannelRate > 0.0f ? now - c.NumSamp / static_cast<double>(c.ChannelRate) / kSecondsPerDay : now;
-  port_.ProcessTakenBlock();
+  if (recorder_ != nullptr) recorder_->ProcessTakenBlock();
 }
 
 // ---- Remote control, controlled side ----

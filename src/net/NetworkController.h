@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "acquisition/BlockPorts.h"
 #include "common/AppState.h"
 #include "common/RateLimitedLog.h"
 #include "net/LzssCodec.h"
@@ -36,9 +37,10 @@ struct StationLink;
 // its configuration and blocks to viewers, the viewer that takes a station's
 // stream into the per-block processing, and the controlled side of remote
 // control (TCP listener or COM link). It owns the sockets and their state
-// and reports to the main window through a NetworkPort; everything runs on
-// the GUI thread but the station's compression threads.
-class NetworkController : public QObject {
+// and reports to the main window through a NetworkPort; blocks pass between
+// it and the recorder through the block ports. Everything runs on the GUI
+// thread but the station's compression threads.
+class NetworkController : public QObject, public NetworkBlockPort {
  public:
   NetworkController(AppState& state, platform::UiHost& ui, NetworkPort& port, QObject* parent = nullptr);
   ~NetworkController() override;
@@ -50,6 +52,9 @@ class NetworkController : public QObject {
   void SetRemoteControlPort(uint16_t port) { remoteControlPort_ = port; }
   // The station window; the station role makes one through the port when none was given.
   void SetStationWindow(TFormServer* window);
+  // Where a viewer's blocks go: set once, before the first run. Without it
+  // a viewer's blocks are acknowledged and go no further.
+  void SetRecorderBlocks(RecorderBlockPort& recorder) { recorder_ = &recorder; }
   // The clock of the viewers' answer time-out and of the network's run-log
   // limits (tests give their own).
   using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -82,8 +87,8 @@ class NetworkController : public QObject {
   void ServerSocket1ClientRefused(const std::string& peerAddress);
   void BroadcastStationStart();
   void BroadcastStationStop();
-  void SendStationBlock();
-  void SendStationRawBlock();
+  void SendStationBlock() override;
+  void SendStationRawBlock() override;
 
   // Viewer side: the start connects instead of starting the card, either
   // stop closes the link.
@@ -107,7 +112,7 @@ class NetworkController : public QObject {
   void ToggleRemoteReception();
   // {9, sequence word, RunState} per processed block and {10, RunState}
   // after every start and stop, each only to a lone, attached controller.
-  void SendControllerBlockFrame(uint16_t sequenceWord);
+  void SendControllerBlockFrame(uint16_t sequenceWord) override;
   void SendControllerStateFrame();
   int32_t ControllerConnected() const { return remoteControl_.ControllerConnected(); }
   const RemoteControlInterpreter& RemoteControl() const { return remoteControl_; }
@@ -155,6 +160,7 @@ class NetworkController : public QObject {
   AppState& state_;
   platform::UiHost& ui_;
   NetworkPort& port_;
+  RecorderBlockPort* recorder_ = nullptr;
   uint16_t stationStreamPort_ = 2000;
   uint16_t remoteControlPort_ = kRemoteControlPort;
   TFormServer* stationWindow_ = nullptr;

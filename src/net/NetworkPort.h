@@ -10,10 +10,10 @@ namespace quelvar {
 class TFormServer;
 
 // The main window as the network controller reaches it: the role menu, the
-// station window and the address dialog it owns, its run commands and the
-// processing of a block taken from a station; the run log and status texts
-// through ReportPort. The main window implements it; a stand-in lets the
-// controller run without one.
+// station window and the address dialog it owns, its run commands; the run
+// log and status texts through ReportPort. The main window implements it; a
+// stand-in lets the controller run without one. Blocks pass between the
+// network and the recorder through acquisition/BlockPorts.h, not here.
 class NetworkPort : public virtual ReportPort {
  public:
   virtual ~NetworkPort() = default;
@@ -44,9 +44,6 @@ class NetworkPort : public virtual ReportPort {
   virtual void ConfigurationReplaced() = 0;
   // The start preparation for the mode running (recorder or oscilloscope).
   virtual bool PrepareRunBuffers(bool recorderRun) = 0;
-  // The current block, taken from the station, goes through the per-block
-  // processing and is shown.
-  virtual void ProcessTakenBlock() = 0;
 
   // The "remote control on" menu item.
   virtual bool RemoteControlEnabled() = 0;

@@ -98,7 +98,7 @@ TEST(FormFileInfo, CommentOfTheLastSaveIsProposedAtTheNextStart) {
       dialog.ButtonOKClick();
       return dialog.result();
     });
-    const std::optional<FileInfoChoice> choice = form.AskFileInfo(ui, "F20240102030405.DAT");
+    const std::optional<FileInfoChoice> choice = form.AskFileInfo(ui, "F20240102030405.DAT", "/records");
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->comment, "2号机甩负荷\r\n第二次");  // lines end as the record file keeps them
   }
@@ -115,7 +115,7 @@ TEST(FormFileInfo, CommentOfTheLastSaveIsProposedAtTheNextStart) {
       dialog.ButtonCancelClick();
       return dialog.result();
     });
-    EXPECT_FALSE(form.AskFileInfo(ui, "F20240102030406.DAT").has_value());
+    EXPECT_FALSE(form.AskFileInfo(ui, "F20240102030406.DAT", "/records").has_value());
   }
   TFormFileInfo form(state, registry);
   EXPECT_EQ(form.UserInfo(), "手动保存信息!\r\n");
@@ -190,7 +190,7 @@ TEST(FormFileInfo, ModalResultAndAnswerFollowHowTheDialogCloses) {
       result = dialog.RunModal();
       return result;
     });
-    choice = form.AskFileInfo(ui, "F20240102030405.DAT");
+    choice = form.AskFileInfo(ui, "F20240102030405.DAT", "/records");
     EXPECT_EQ(result, c.result) << c.how;
     ASSERT_EQ(choice.has_value(), c.answered) << c.how;
     if (choice) {
@@ -208,13 +208,15 @@ TEST(FormFileInfo, ModalResultAndAnswerFollowHowTheDialogCloses) {
     form.ButtonOK->click();
     EXPECT_TRUE(stillOpen);
   });
-  const std::optional<FileInfoChoice> choice = form.AskFileInfo(ui, "F1.DAT");
+  const std::optional<FileInfoChoice> choice = form.AskFileInfo(ui, "F1.DAT", "/records");
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->comment, "a\r\n");
   EXPECT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Modal).front().text, "FormFileInfo");
 }
 
-TEST(FormFileInfo, PathLabelNamesTheDirectoryCurrentAtEachShow) {
+// The label names where a bare file name goes: the save directory given,
+// whatever the working directory is (it may have failed to follow).
+TEST(FormFileInfo, PathLabelNamesTheSaveDirectoryGivenAtEachShow_MendedWorkingDirectoryRead) {
   platform::test::TempDir temp;
   const fs::path first = temp.Path() / "记录";
   const fs::path second = temp.Path() / "other";
@@ -223,14 +225,14 @@ TEST(FormFileInfo, PathLabelNamesTheDirectoryCurrentAtEachShow) {
   AppState state;
   platform::MemoryRegistry registry;
   TFormFileInfo form(state, registry);
+  CurrentDirectory cd(second);
   for (const fs::path& dir : {first, second}) {
-    CurrentDirectory cd(dir);
     QString shown;
     platform::ScriptedUiHost ui = HostActingInDialog(form, [&form, &shown] {
       shown = form.LabelPath->text();
       form.ButtonCancel->click();
     });
-    form.AskFileInfo(ui, "F1.DAT");
+    form.AskFileInfo(ui, "F1.DAT", dir.string());
     EXPECT_EQ(shown.toStdString(), "当前路径：" + dir.string());
   }
 }

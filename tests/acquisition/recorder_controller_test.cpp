@@ -11,6 +11,7 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
+#include "acquisition/RecorderPortForTest.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
@@ -18,74 +19,9 @@
 namespace {
 
 using namespace quelvar;
+using test::FakeNetworkBlocks;
+using test::FakeRecorderPort;
 namespace fs = std::filesystem;
-
-// The window as the recorder sees it: what it was told, and the tasks it was
-// asked to run on its thread (run when the test says so).
-class FakeRecorderPort : public RecorderPort {
- public:
-  std::vector<std::string> log;
-  std::vector<std::string> statusTexts;
-  std::vector<std::string> elapsedTexts;
-  std::vector<std::pair<int, std::string>> panels;
-  std::vector<std::pair<std::string, bool>> readouts;  // text, shown at once
-  std::vector<std::string> enteredDirectories;
-  std::vector<std::function<void()>> posted;
-  int historyShown = 0;
-  int triggerPagesShown = 0;
-  int printed = 0;
-  int compositeBlocks = 0;
-  bool liveDisplay = true;
-  // The run's other calls, in order: "timer 20", "timer off", "toggle
-  // recording", "toggle oscilloscope", "station", "station raw", "frame 3".
-  std::vector<std::string> events;
-  platform::DriverNotifyTarget notifyTarget{};
-  int notifyTargetsAsked = 0;
-  int configMenusRefreshed = 0;
-  int layoutsRebuilt = 0;
-
-  void AppendRunLog(const std::string& line) override { log.push_back(line); }
-  size_t RunLogLength() override { return 0; }
-  void ClearRunLog() override { log.clear(); }
-  void PostStatusText(const std::string& text) override { statusTexts.push_back(text); }
-  void PostReadoutText(const std::string& text, bool atOnce) override { readouts.emplace_back(text, atOnce); }
-  void PostElapsedTimeText(const std::string& text) override { elapsedTexts.push_back(text); }
-  void SetStatusPanelText(int panel, const std::string& text) override { panels.emplace_back(panel, text); }
-  bool LiveDisplayOn() override { return liveDisplay; }
-  void ShowCompositeValues(const uint16_t*) override { ++compositeBlocks; }
-  void ShowRecordAsHistory() override { ++historyShown; }
-  void ShowTriggerPage() override { ++triggerPagesShown; }
-  void PrintRecord() override { ++printed; }
-  void EnterSaveDirectory(const std::string& directory) override { enteredDirectories.push_back(directory); }
-  void PostToWindowThread(std::function<void()> task) override { posted.push_back(std::move(task)); }
-  platform::DriverNotifyTarget* DriverNotifyTarget() override {
-    ++notifyTargetsAsked;
-    return &notifyTarget;
-  }
-  void StartBlockTimer(int intervalMs) override { events.push_back("timer " + std::to_string(intervalMs)); }
-  void StopBlockTimer() override { events.push_back("timer off"); }
-  void ConfigurationLent() override { ++configMenusRefreshed; }
-  void RebuildDisplayLayout() override { ++layoutsRebuilt; }
-  void ToggleRecording() override { events.push_back("toggle recording"); }
-  void ToggleOscilloscope() override { events.push_back("toggle oscilloscope"); }
-  void SendStationBlock() override { events.push_back("station"); }
-  void SendStationRawBlock() override { events.push_back("station raw"); }
-  void SendControllerBlockFrame(uint16_t sequenceWord) override {
-    events.push_back("frame " + std::to_string(sequenceWord));
-  }
-
-  void RunPosted() {
-    std::vector<std::function<void()>> tasks;
-    tasks.swap(posted);
-    for (auto& task : tasks) task();
-  }
-  bool Logged(const std::string& part) const {
-    for (const std::string& line : log) {
-      if (line.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-};
 
 std::vector<fs::path> RecordFilesIn(const fs::path& dir) {
   std::vector<fs::path> files;
@@ -155,6 +91,7 @@ class RecorderControllerTest : public ::testing::Test {
  protected:
   AppState s;
   FakeRecorderPort port;
+  FakeNetworkBlocks network{port.events};
   platform::ScriptedUiHost ui;
   fs::path root;
   fs::path programDir;
@@ -184,6 +121,7 @@ class RecorderControllerTest : public ::testing::Test {
     c.CompressFaultBlockNum = 0;
     c.FileNum = 20;
     recorder = std::make_unique<RecorderController>(s, port);
+    recorder->SetNetworkBlocks(network);
   }
   void TearDown() override {
     recorder.reset();
@@ -299,6 +237,18 @@ TEST_F(RecorderControllerTest, TheResolvedDirectoryIsHeldAndTheWorkingDirectoryT
   EXPECT_EQ(recorder->SaveDirectoryPath(), saveDir.string());
   EXPECT_EQ(recorder->ResolveSaveDirectory().shown, s.startup.ProgramDir);
   EXPECT_EQ(recorder->SaveDirectoryPath(), programDir.string());
+}
+
+TEST_F(RecorderControllerTest, AWorkingDirectoryThatCannotFollowIsLoggedAndTheDirectoryStillHeld_MendedIgnoredChdir) {
+  port.enterRefusal = "Permission denied";
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, saveDir.string());
+  EXPECT_EQ(port.log, std::vector<std::string>{"\r\n 警告：无法进入存盘目录" + saveDir.string() +
+                                               "(Permission denied)，文件对话框不从该目录开始"});
+  EXPECT_EQ(recorder->SaveDirectoryPath(), saveDir.string());  // the records still go there
+  port.enterRefusal.clear();
+  port.log.clear();
+  recorder->ResolveSaveDirectory();
+  EXPECT_TRUE(port.log.empty());
 }
 
 TEST_F(RecorderControllerTest, AFinishedRecordIsWrittenIntoTheHeldSaveDirectoryAndShownAsHistory) {
@@ -487,6 +437,7 @@ TEST_F(RecorderControllerTest, EachBlockGoesToTheStationBeforeTheControllersFram
     recorder->TakeBlocks();
     EXPECT_EQ(port.events, c.perBlock);
     EXPECT_EQ(port.elapsedTexts.size(), 2u);
+    EXPECT_EQ(port.secondDisplayRepaints, 2);  // the second window follows each intake
     TearDown();
   }
   // A block that came over the network while idle is processed unframed.
@@ -495,6 +446,42 @@ TEST_F(RecorderControllerTest, EachBlockGoesToTheStationBeforeTheControllersFram
   SetUp();
   recorder->ProcessCurrentBlock();
   EXPECT_TRUE(port.events.empty());
+}
+
+// A viewer's block, handed over by the network: framed for a controller
+// through the network's port, processed, and the views asked to follow, the
+// main view only while it shows live data.
+TEST_F(RecorderControllerTest, AViewersBlockFromTheNetworkIsFramedProcessedAndShownWithoutTheWindow) {
+  struct Case {
+    const char* what;
+    int32_t runState;
+    bool liveDisplay;
+    int32_t repaint;
+  };
+  const Case cases[] = {
+      {"recording, live display", kRunRecording, true, 1},
+      {"recording, history shown", kRunRecording, false, 0},
+      {"oscilloscope", kRunOscilloscope, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s = AppState{};
+    port = FakeRecorderPort{};
+    SetUp();
+    s.NetworkRole = kRoleViewer;
+    StartRun();
+    s.RunState = c.runState;
+    port.liveDisplay = c.liveDisplay;
+    s.wave.RepaintRequested = 0;
+    s.acq.CurrentBlock()[0] = 7;
+    RecorderBlockPort& taker = *recorder;
+    taker.ProcessTakenBlock();
+    EXPECT_EQ(port.events, std::vector<std::string>{"frame 7"});
+    EXPECT_EQ(s.acq.LastSeqNo, 7);  // processed
+    EXPECT_EQ(s.wave.RepaintRequested, c.repaint);
+    EXPECT_EQ(port.secondDisplayRepaints, 1);
+    TearDown();
+  }
 }
 
 TEST_F(RecorderControllerTest, TheRunStopsItselfAtItsBlockLimitThroughTheStartStopCommand) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <string>
 
+#include "acquisition/RecorderController.h"
 #include "analysis/FormFault.h"
 #include "analysis/record_file_manager_support.h"
 #include "mainwindow/MainWindowFixture.h"
@@ -27,12 +30,10 @@ class FormFaultTest : public ::testing::Test {
   AppState state;
   platform::MemoryRegistry registry;
   platform::ScriptedUiHost ui;
-
-  void SetUp() override { state.config.SavePath = dir.Str(); }
 };
 
 TEST_F(FormFaultTest, ControlsCarryTheirNamesAndCaptions) {
-  TFormFault form(state, registry, ui);
+  TFormFault form(state, registry, ui, dir.Str());
   EXPECT_EQ(form.windowTitle(), QStringLiteral("历史数据库管理"));
   const std::pair<QPushButton*, const char*> buttons[] = {{form.ButtonOK, "确定"},
                                                           {form.ButtonCancel, "取消"},
@@ -50,14 +51,14 @@ TEST_F(FormFaultTest, ControlsCarryTheirNamesAndCaptions) {
   EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("文件内容"));
   EXPECT_EQ(form.Memo2->toPlainText(), QStringLiteral("标识信息"));
   EXPECT_EQ(form.FilterComboBox1->itemText(0), QStringLiteral("历史数据文件 (F*.DAT)"));
-  // The list starts in the save path.
+  // The list starts in the save directory it was given.
   EXPECT_EQ(form.CurrentDirectory(), dir.Str());
   EXPECT_EQ(form.Label_Dir->text().toStdString(), dir.Str());
 }
 
 TEST_F(FormFaultTest, AFirstRunNeverShownStoresAUsableSizeNotTheMinimum) {
   {
-    TFormFault form(state, registry, ui);
+    TFormFault form(state, registry, ui, dir.Str());
     EXPECT_GE(form.width(), 400);
     EXPECT_GE(form.height(), 300);
   }  // never shown: its place is still written at the end
@@ -68,7 +69,7 @@ TEST_F(FormFaultTest, AFirstRunNeverShownStoresAUsableSizeNotTheMinimum) {
 
 TEST_F(FormFaultTest, ChoosingAFileChecksItAndFillsTheRange) {
   test::WriteManaged(dir, test::ManagedPackage(5, "第一行\r\n第二行"));
-  TFormFault form(state, registry, ui);
+  TFormFault form(state, registry, ui, dir.Str());
   form.SetCurrentDirectory(dir.Str());
   ASSERT_EQ(form.FileListBox1->count(), 1);
   form.FileListBox1->setCurrentRow(0);  // as a click in the list does
@@ -101,7 +102,7 @@ TEST_F(FormFaultTest, RepairButtonOnlyForALengthFaultAndTheCopyIsCheckedAtOnce) 
   std::string bytes = test::ReadBytes(path);
   bytes.resize(test::kManagedCommentAt - 10);
   test::WriteBytes(path, bytes);
-  TFormFault form(state, registry, ui);
+  TFormFault form(state, registry, ui, dir.Str());
   form.EditFileName->setText(QString::fromUtf8(kManagedName));
   EXPECT_TRUE(form.ButtonFixFile->isEnabled());
   EXPECT_NE(form.ReportText().find("错误:文件尺寸不匹配"), std::string::npos);
@@ -119,7 +120,7 @@ TEST_F(FormFaultTest, RepairButtonOnlyForALengthFaultAndTheCopyIsCheckedAtOnce) 
 TEST_F(FormFaultTest, OkOnlyForAPassedFileAndTheNextVisitReselectsIt) {
   test::WriteManaged(dir, test::ManagedPackage());
   test::WriteBytes(dir.File("F1.DAT"), std::string(200, 'x'));
-  TFormFault form(state, registry, ui);
+  TFormFault form(state, registry, ui, dir.Str());
   form.EditFileName->setText(QStringLiteral("F1.DAT"));
   EXPECT_EQ(form.ReportText().rfind("结论: 本历史数据文件不可用(未知格式)!", 0), 0u) << form.ReportText();
   form.ButtonOKClick();
@@ -141,7 +142,7 @@ TEST_F(FormFaultTest, OkOnlyForAPassedFileAndTheNextVisitReselectsIt) {
 
 TEST_F(FormFaultTest, UserTextAndDeleteGoThroughTheBoxAndTheQuestion) {
   const std::string path = test::WriteManaged(dir, test::ManagedPackage());
-  TFormFault form(state, registry, ui);
+  TFormFault form(state, registry, ui, dir.Str());
   form.EditFileName->setText(QString::fromUtf8(kManagedName));
   form.Memo2->setPlainText(QStringLiteral("新的\n说明"));
   form.ButtonUpdateUserInfoClick();
@@ -176,6 +177,35 @@ TEST_F(MainWindowRecordFiles, ShowsTheManagerModallyWithTheWholeRangeTicked) {
   EXPECT_EQ(ui.PromptsOf(Kind::Modal)[0].text, "FormFault");
   ui.AnswerModal(platform::kModalCancel);
   EXPECT_EQ(main->RunRecordFileManager(), platform::kModalCancel);
+}
+
+// The manager lists the records where the recorder writes them, by the one
+// rule: SavePath when it is a directory (a relative one taken in the
+// program directory), else the program directory; never the working
+// directory of the moment.
+TEST_F(MainWindowRecordFiles, TheListStartsInTheRecordersSaveDirectory_MendedOwnCopyOfTheDirectoryRule) {
+  struct Case {
+    const char* what;
+    std::string savePath;
+    std::filesystem::path expected;
+  };
+  std::filesystem::create_directories(dir / "rel");
+  std::filesystem::create_directories(dir / "elsewhere");
+  const Case cases[] = {
+      {"relative, taken in the program directory", "rel/", dir / "rel"},
+      {"missing, the program directory", (dir / "gone").string() + "/", dir},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto main = NewMainWindow();  // the program directory is the one current now
+    ASSERT_EQ(chdir((dir / "elsewhere").c_str()), 0);
+    state.config.SavePath = c.savePath;
+    TFormFault* manager = main->FaultManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->CurrentDirectory(), c.expected.string());
+    EXPECT_EQ(manager->CurrentDirectory(), main->Recorder().SaveDirectoryPath());
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+  }
 }
 
 }  // namespace

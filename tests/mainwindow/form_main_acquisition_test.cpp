@@ -1013,6 +1013,19 @@ TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownClears
   form->SetSecondDisp(nullptr);
 }
 
+// The working directory follows the save directory for the file dialogs;
+// where it cannot, the run log says so and the records still go there.
+TEST_F(FormMainAcquisition, AWorkingDirectoryThatCannotFollowTheSaveDirectoryIsLogged_MendedIgnoredChdir) {
+  auto form = Start();
+  const fs::path gone = dir / "gone";
+  state.startup.ProgramDir = gone.string() + "/";  // the fallback, removed meanwhile
+  state.config.SavePath.clear();
+  EXPECT_EQ(form->Recorder().ResolveSaveDirectory().path, gone.string());
+  EXPECT_NE(form->RunLogText().find("警告：无法进入存盘目录" + gone.string() + "("), std::string::npos)
+      << form->RunLogText();
+  EXPECT_EQ(fs::current_path(), dir);
+}
+
 TEST_F(FormMainAcquisition, SavePathDialogChoosesTheRecordDirectory) {
   auto form = Start();
   const fs::path target = dir / "records";

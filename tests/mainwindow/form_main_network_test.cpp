@@ -25,6 +25,7 @@
 #include "net/FormServer.h"
 #include "net/GrayCode.h"
 #include "net/LzssCodec.h"
+#include "net/NetworkController.h"
 #include "net/PackedBlock.h"
 #include "net/QtStationServer.h"
 #include "net/QtViewerLink.h"
@@ -308,7 +309,7 @@ TEST_F(FormMainNetwork, StationStreamsStartsBlocksAndStopsAndShowsTheAnswers) {
   c.NumSamp = 3;
   state.acq.BlockWithPrefix = {9, 9, 5, 0, 1, 2, 3, 4, 5, 6};  // two prefix words, then the block
   state.acq.CurrentBlockOffset = 2;
-  form->SendStationRawBlock();  // standalone: no listener is made for it
+  form->Network().SendStationRawBlock();  // standalone: no listener is made for it
   EXPECT_EQ(form->ServerSocket1 == nullptr || form->ServerSocket1->Count() == 0, true);
 
   form->menuServerClick();
@@ -320,8 +321,8 @@ TEST_F(FormMainNetwork, StationStreamsStartsBlocksAndStopsAndShowsTheAnswers) {
   got.clear();
 
   form->BroadcastStationStart();
-  form->SendStationRawBlock();
-  form->SendStationBlock();  // compression is off: raw as well
+  form->Network().SendStationRawBlock();
+  form->Network().SendStationBlock();  // compression is off: raw as well
   form->BroadcastStationStop();
   const QByteArray block = Bytes(state.acq.CurrentBlock(), 14);
   ReadAtLeast(*viewer, got, 1 + record + 2 * 15 + 1);
@@ -339,7 +340,7 @@ TEST_F(FormMainNetwork, StationStreamsStartsBlocksAndStopsAndShowsTheAnswers) {
   window.CheckBoxCompress->click();
   window.CheckBoxDPCM->click();
   got.clear();
-  form->SendStationBlock();
+  form->Network().SendStationBlock();
   ReadAtLeast(*viewer, got, 5);
   EXPECT_EQ(got[0], 1);
   EXPECT_NE(window.LabelRatio->text().toStdString(), "压缩比：0%");
@@ -394,7 +395,7 @@ TEST_F(FormMainNetwork, StationCompressesShortLivedBlocksOnItsThreadAndSendsThem
     sent.push_back(test::RealisticSampleBlock(112, 100, 1000, sequence, sequence, (sequence - 1) * 1000));
     state.acq.BlockWithPrefix = sent.back();
     state.acq.CurrentBlockOffset = 0;
-    form->SendStationBlock();
+    form->Network().SendStationBlock();
     EXPECT_EQ(window.LabelRatio->text().toStdString(), labelBefore) << "sent in place, not by the thread";
   }
   form->BroadcastStationStop();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/RecorderController.h"
 #include "mainwindow/MainWindowWithData.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/qt/QtPrintTarget.h"
@@ -293,14 +294,38 @@ TEST_F(FormMainPrinting, PdfFilesOfJobsInTheSameSecondDoNotOverwriteEachOther) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path().toStdString());
   auto form = Printable();
-  const std::string first = form->NewPrintFileName();
-  EXPECT_EQ(first.substr(0, 1), "P");
-  EXPECT_EQ(first.substr(first.size() - 4), ".pdf");
+  const std::filesystem::path first = form->NewPrintFileName();
+  EXPECT_EQ(first.filename().string().substr(0, 1), "P");
+  EXPECT_EQ(first.extension(), ".pdf");
   { std::ofstream(first) << "x"; }
   const std::string second = form->NewPrintFileName();
-  EXPECT_NE(second, first);
+  EXPECT_NE(second, first.string());
   EXPECT_FALSE(std::filesystem::exists(second));
   std::filesystem::current_path(before);
+}
+
+// The file goes into the save directory by its path, wherever the working
+// directory is, and the texts name it as before.
+TEST_F(FormMainPrinting, APdfOfAJobGoesToTheSaveDirectoryNotTheWorkingDirectory_MendedWorkingDirectoryRead) {
+  QTemporaryDir save;
+  QTemporaryDir elsewhere;
+  const std::filesystem::path before = std::filesystem::current_path();
+  auto form = Printable();
+  state.config.SavePath = save.path().toStdString() + "/";
+  form->Recorder().ResolveSaveDirectory();  // as the save-path dialog does
+  std::filesystem::current_path(elsewhere.path().toStdString());
+  const std::filesystem::path file = form->NewPrintFileName();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(file.parent_path(), std::filesystem::path(save.path().toStdString()));
+  QPrinter qprinter(QPrinter::HighResolution);
+  platform::QtPrintTarget pdf(qprinter, nullptr);
+  pdf.ForcePdfFile(file.string());
+  form->SetPrintTarget(&pdf);
+  AnswerPrintDialog(platform::kModalOk);
+  form->menuPrintClick();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(form->PostedStatusText(), "提示：打印输出已存入文件 " + file.filename().string());
+  EXPECT_NE(form->RunLogText().find("打印输出已存入文件:" + file.filename().string()), std::string::npos);
 }
 
 TEST_F(FormMainPrinting, PrinterSetupRunsThePrinterDialog) {

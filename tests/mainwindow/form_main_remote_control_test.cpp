@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "mainwindow/FormMain.h"
+#include "net/NetworkController.h"
 #include "net/QtControlServer.h"
 #include "net/RemoteControl.h"
 #include "platform/MemoryRegistry.h"
@@ -463,7 +464,7 @@ TEST_F(FormMainRemoteControl, SendConfigPutsTheRecordInForceAsARemoteConfigurati
 TEST_F(FormMainRemoteControl, BlockAndStateFramesGoToALoneController) {
   auto controller = Controller();
   state.RunState = kRunRecording;
-  form->SendControllerBlockFrame(0xFFF0);
+  form->Network().SendControllerBlockFrame(0xFFF0);
   form->SendControllerStateFrame();
   ExpectFrame(ReadFrame(*controller), RemoteCommand::PollState, 0xFFF0, 1);
   ExpectFrame(ReadFrame(*controller), RemoteCommand::StateChanged, 1);
