@@ -13,6 +13,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/FailingCall.h"
+
 namespace quelvar::platform {
 
 namespace {
@@ -77,7 +79,8 @@ bool WriteSyncClose(int fd, const std::filesystem::path& temp, std::span<const s
 bool FinishAtomicWrite(int fd, const std::filesystem::path& temp, const std::filesystem::path& target,
                        std::string_view data, std::string& error) {
   bool ok = WriteSyncClose(fd, temp, std::span(&data, 1), error);
-  ok = ok && (::rename(temp.c_str(), target.c_str()) == 0 || Fail(error, "cannot replace", target, errno));
+  ok = ok && ((!CallFailsForTesting(FileCall::ReplaceTarget) && ::rename(temp.c_str(), target.c_str()) == 0) ||
+              Fail(error, "cannot replace", target, errno));
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -93,7 +96,9 @@ int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path&
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = target;
     temp += std::string(kUserTempMark) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = CallFailsForTesting(FileCall::CreateTemporary)
+                       ? -1
+                       : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
       Fail(error, "cannot create a temporary file beside", target, errno);
@@ -163,7 +168,9 @@ void SetAtomicWriteHookForTesting(void (*hook)(AtomicWriteStep)) { g_hook = hook
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view data, std::string& error) {
   std::filesystem::path temp = target;
   temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = CallFailsForTesting(FileCall::CreateTemporary)
+                     ? -1
+                     : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(error, "cannot create", temp, errno);
   return FinishAtomicWrite(fd, temp, target, data, error);
 }
