@@ -90,7 +90,7 @@ bool FinishAtomicWrite(int fd, const std::filesystem::path& temp, const std::fil
 }
 
 // A temporary file beside `target` that no one else uses, created exclusively;
-// -1 with `error` set when none could be made.
+// -1 with `error` and errno set when none could be made.
 int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path& temp, std::string& error) {
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -100,12 +100,15 @@ int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path&
                        ? -1
                        : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
-    if (errno != EEXIST) {
-      Fail(error, "cannot create a temporary file beside", target, errno);
+    const int err = errno;
+    if (err != EEXIST) {
+      Fail(error, "cannot create a temporary file beside", target, err);
+      errno = err;
       return -1;
     }
   }
   Fail(error, "cannot create a temporary file beside", target, EEXIST);
+  errno = EEXIST;
   return -1;
 }
 
@@ -255,6 +258,16 @@ bool StreamedUserFile::Commit(std::string& error) {
     return Fail(error, "cannot write", temp_, errno_);
   }
   return FinishAtomicWrite(fd, temp_, target_, {}, error);
+}
+
+int TryCreateFileIn(const std::filesystem::path& directory) {
+  std::filesystem::path temp;
+  std::string error;
+  const int fd = CreateUniqueTemp(directory / ".quelvar-probe", temp, error);
+  if (fd < 0) return errno;
+  ::close(fd);
+  ::unlink(temp.c_str());
+  return 0;
 }
 
 bool RemoveFileDurably(const std::filesystem::path& target, std::string& error) {

@@ -1046,6 +1046,31 @@ TEST_F(FormMainAcquisition, SavePathDialogChoosesTheRecordDirectory) {
   form->menuStartQuelvarClick();
 }
 
+TEST_F(FormMainAcquisition, MendedASavePathThatTakesNoFileIsRefusedAndTheOldOneKept) {
+  auto form = Start();
+  const fs::path target = dir / "records";
+  fs::create_directories(target);
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    EXPECT_TRUE(dynamic_cast<TFormSetPath&>(d).SetDirectory(target.string()));
+    return platform::kModalOk;
+  });
+  form->menuSetSavePathClick();
+  ASSERT_EQ(state.config.SavePath, target.string() + "/");
+  const size_t logged = form->RunLogText().size();
+
+  // Root too cannot make a file in /proc.
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    EXPECT_TRUE(dynamic_cast<TFormSetPath&>(d).SetDirectory("/proc"));
+    return platform::kModalOk;
+  });
+  form->menuSetSavePathClick();
+  EXPECT_EQ(state.config.SavePath, target.string() + "/");
+  EXPECT_EQ(fs::current_path(), target);
+  EXPECT_EQ(form->PostedStatusText(),
+            "错误:目录/proc/中不能建立文件(No such file or directory),存盘位置仍为: " + target.string() + "/");
+  EXPECT_EQ(form->RunLogText().size(), logged);
+}
+
 TEST_F(FormMainAcquisition, ClosingTheWindowStopsTheRun) {
   auto form = Start();
   state.config.SimulateAD = 1;
