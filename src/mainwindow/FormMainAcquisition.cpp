@@ -219,6 +219,7 @@ void TFormMain::StopRecording() {
   // The failures of blocks taken before the stop are told before it.
   recorder.DrainSavers();
   AppendRunLog("停止" + s.WindowWord + "于:" + platform::NowStampText());
+  if (const std::string why = recorder.TakeStopReason(); !why.empty()) AppendRunLog(why);
   menuStartQuelvar->setChecked(false);
   ToolButtonPause->setVisible(false);
   menuPause->setVisible(false);
