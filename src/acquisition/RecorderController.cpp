@@ -78,7 +78,11 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
             if (state_.NetworkRole == kRoleStation && network_ != nullptr) network_->SendStationBlock();
             ProcessCurrentBlock();
           },
-      .stopRun = [this] { port_.ToggleRecording(); },
+      .stopRun =
+          [this] {
+            NoteReplayEnd();
+            port_.ToggleRecording();
+          },
       .requestRepaint =
           [this] {
             if (port_.LiveDisplayOn()) state_.wave.RepaintRequested = 1;
@@ -93,7 +97,11 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
             if (state_.NetworkRole == kRoleStation && network_ != nullptr) network_->SendStationRawBlock();
             ProcessCurrentBlock();
           },
-      .stopRun = [this] { port_.ToggleOscilloscope(); },
+      .stopRun =
+          [this] {
+            NoteReplayEnd();
+            port_.ToggleOscilloscope();
+          },
       .requestRepaint = [] {},
       .rand32767 = Rand32767,
   };
@@ -197,7 +205,16 @@ void RecorderController::BuildSinks() {
   };
 }
 
+void RecorderController::NoteReplayEnd() {
+  const LiveConfig& c = state_.config;
+  // The block limit stops only runs that do not replay.
+  if (c.SimulateAD && c.SimulateType == 1) stopReason_ = ReplayEndText(state_.acq.Replay);
+}
+
+std::string RecorderController::TakeStopReason() { return std::exchange(stopReason_, {}); }
+
 void RecorderController::WireRun() {
+  stopReason_.clear();
   BuildSinks();
   ++runsWired_;
 }
@@ -434,6 +451,7 @@ OscilloscopeTick RecorderController::TakeOscilloscopeBlock() {
   VirtualAdReplay& replay = state_.acq.Replay;
   if (c.SimulateAD && c.SimulateType == 1 && replay.VirtualAdBlocksRead >= replay.VirtualAdBlocks) {
     CloseVirtualAdFile(replay);
+    NoteReplayEnd();
     tick.replayEnded = true;
   }
   return tick;

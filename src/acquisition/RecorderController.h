@@ -143,6 +143,10 @@ class RecorderController : public RecorderBlockPort {
   // How many runs wired the sinks so far.
   int RunsWired() const { return runsWired_; }
 
+  // Why the run stopped by itself (a replayed file ended or failed), for the
+  // stop's run-log line; empty for a stop the user made. Taking it clears it.
+  std::string TakeStopReason();
+
   // The stop: every block taken so far goes to the writer, scheduled files are
   // closed, a record still being collected is completed with what it holds.
   void DrainSavers();
@@ -166,6 +170,8 @@ class RecorderController : public RecorderBlockPort {
 
  private:
   void BuildSinks();
+  // Keeps why a replay run stops by itself, when it replays.
+  void NoteReplayEnd();
   bool PrepareVirtualCard(bool logRefusal);
   bool StartVirtualCard();
   bool InitialiseRealCard(const std::string& reasonPrefix);
@@ -189,6 +195,7 @@ class RecorderController : public RecorderBlockPort {
   std::unique_ptr<SaveWriter> saveWriter_;
   BlockReporter blockSinks_;
   int runsWired_ = 0;
+  std::string stopReason_;
   double (*now_)();
   // What block intake calls around each block, built once: nothing is made
   // per block.

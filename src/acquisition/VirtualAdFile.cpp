@@ -110,4 +110,10 @@ void CloseVirtualAdFile(VirtualAdReplay& replay) {
   replay.Fd = -1;
 }
 
+std::string ReplayEndText(const VirtualAdReplay& replay) {
+  const std::string total = "(共" + std::to_string(replay.VirtualAdBlocks) + "块)";
+  if (replay.VirtualAdBlocksRead >= replay.VirtualAdBlocks) return "停止原因:虚拟AD板的波形文件已放完" + total;
+  return "停止原因:虚拟AD板的波形文件读到第" + std::to_string(replay.VirtualAdBlocksRead + 1) + "块时出错" + total;
+}
+
 }  // namespace quelvar

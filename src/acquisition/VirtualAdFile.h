@@ -39,4 +39,8 @@ bool ReadVirtualAdBlock(VirtualAdReplay& replay, uint16_t* rows, size_t words);
 
 void CloseVirtualAdFile(VirtualAdReplay& replay);
 
+// Why a replay run stopped by itself, for the run log: its file was played to
+// the end, or a block could not be read.
+std::string ReplayEndText(const VirtualAdReplay& replay);
+
 }  // namespace quelvar

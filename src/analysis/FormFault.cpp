@@ -27,6 +27,8 @@ const char* const kGeometryPrefix = "FormFault";
 constexpr int kMinimumClient = 150;
 constexpr int kDesignedLeft = 160, kDesignedTop = 100, kDesignedWidth = 600, kDesignedHeight = 480;
 const char* const kParentEntry = "..";
+// The block edits' hint while no file has given them a range.
+const char* const kUnknownRangeHint = "范围为0～？";
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
@@ -100,7 +102,7 @@ TFormFault::TFormFault(AppState& state, platform::RegistryStore& registry, platf
   EditEndBlock->setObjectName("EditEndBlock");
   for (QLineEdit* edit : {EditBeginBlock, EditEndBlock}) {
     edit->setEnabled(false);
-    edit->setToolTip(QStringLiteral("范围为0～？"));
+    edit->setToolTip(QString::fromUtf8(kUnknownRangeHint));
   }
   ButtonOK = AddButton(this, "ButtonOK", "确定", "退出,选定当前历史文件");
   ButtonOK->setDefault(true);
@@ -259,6 +261,14 @@ void TFormFault::EditFileNameChange() {
     const QString hint = QStringLiteral("范围为0~") + QString::number(r.blockCount - 1);
     EditBeginBlock->setToolTip(hint);
     EditEndBlock->setToolTip(hint);
+  } else if (r.unreadable) {
+    // The range of the file shown before is no range of this one.
+    const QSignalBlocker quietBegin(EditBeginBlock);
+    const QSignalBlocker quietEnd(EditEndBlock);
+    for (QLineEdit* edit : {EditBeginBlock, EditEndBlock}) {
+      edit->setText(QStringLiteral("0"));
+      edit->setToolTip(QString::fromUtf8(kUnknownRangeHint));
+    }
   }
 }
 

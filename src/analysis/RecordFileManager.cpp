@@ -126,6 +126,8 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
   if (!file.Open(path)) {
     r.status = kCheckCannotOpen;
     r.report = "非法的文件名!";
+    r.unreadable = true;
+    r.userText = std::string();
     return r;
   }
   const RecordInspection in = InspectRecordFile(file, r.config);
@@ -175,7 +177,11 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
     const std::string what = r.status == kCheckLength ? std::string(kLengthVerdict) : OlderRecordFormatName(path);
     r.report = "结论: 本历史数据文件不可用(" + what + ")!\r\n\r\n" + r.report;
   }
-  if (readError) r.report = "错误: 读文件内容失败!\r\n\r\n" + r.report;
+  if (readError) {
+    r.report = "错误: 读文件内容失败!\r\n\r\n" + r.report;
+    r.unreadable = true;
+    if (!r.userText) r.userText = std::string();
+  }
   return r;
 }
 

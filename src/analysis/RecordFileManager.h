@@ -34,6 +34,9 @@ struct RecordFileReport {
   // The user-text box's new text, UTF-8; empty when the check did not reach
   // the comment (the box then keeps what it showed).
   std::optional<std::string> userText;
+  // The file could not be opened or read (a directory, a FIFO, a file of zero
+  // length): its user text is empty, so nothing of the file shown before stays.
+  bool unreadable = false;
   RecordFileHeader header{};
   ConfigRecord config{};
   int32_t blockCount = 0;

@@ -24,6 +24,7 @@
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPort.h"
+#include "acquisition/SavePathChoice.h"
 #include "acquisition/ScheduleSave.h"
 #include "auxwin/FormTool.h"
 #include "common/NumberFormat.h"
@@ -222,6 +223,7 @@ void TFormMain::StopRecording() {
   // The failures of blocks taken before the stop are told before it.
   recorder.DrainSavers();
   AppendRunLog("停止" + s.WindowWord + "于:" + platform::NowStampText());
+  if (const std::string why = recorder.TakeStopReason(); !why.empty()) AppendRunLog(why);
   menuStartQuelvar->setChecked(false);
   ToolButtonPause->setVisible(false);
   menuPause->setVisible(false);
@@ -267,7 +269,13 @@ void TFormMain::menuSetSavePathClick() {
   if (services_.ui.ShowModal(*savePathDialog_) == platform::kModalOk) {
     std::string chosen = savePathDialog_->LabelPath->text().toStdString();
     if (!chosen.empty() && chosen.back() != '/') chosen += '/';
-    if (!chosen.empty()) c.SavePath = chosen;
+    if (!chosen.empty()) {
+      if (const auto refusal = SavePathRefusal(chosen, c.SavePath)) {
+        PostStatusText(*refusal);
+        return;
+      }
+      c.SavePath = chosen;
+    }
   }
   PostStatusText("提示:存盘位置为: " + c.SavePath);
   AppendRunLog("\r\n 采样数据存盘路径为：" + Recorder().ResolveSaveDirectory().shown);

@@ -76,6 +76,7 @@ void TFormMain::StartOscilloscope() {
 
 void TFormMain::StopOscilloscope() {
   AppendRunLog("停止双踪示波器于:" + platform::NowStampText());
+  if (const std::string why = Recorder().TakeStopReason(); !why.empty()) AppendRunLog(why);
   menuStartOscil->setChecked(false);
   if (state_.NetworkRole == kRoleViewer) {
     CloseViewerLink();

@@ -209,7 +209,15 @@ TFormPage* TFormMain::PageDialog() {
 }
 
 void TFormMain::menuScopeVPageClick() {
-  if (state_.display.DataSourceMode == kOscilloscopeSource || state_.display.DispValid == 0) return;
+  // Refused as SelectUniversalPage refuses, but said: the command otherwise seems dead.
+  if (state_.display.DataSourceMode == kOscilloscopeSource) {
+    PostStatusText("提示：双踪示波器下不能显示万能页！");
+    return;
+  }
+  if (state_.display.DispValid == 0) {
+    PostStatusText("提示：没有波形，无法显示万能页！");
+    return;
+  }
   CopyUniversalPageToScratch(state_.pages, state_.UniversalPage);
   if (services_.ui.ShowModal(*PageDialog()) != platform::kModalOk) return;
   if (menuViewSwitch->isChecked()) menuViewAnalogClick();

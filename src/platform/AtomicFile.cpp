@@ -13,6 +13,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/FailingCall.h"
+
 namespace quelvar::platform {
 
 namespace {
@@ -79,7 +81,8 @@ bool WriteSyncClose(int fd, const std::filesystem::path& temp, std::span<const s
 bool FinishAtomicWrite(int fd, const std::filesystem::path& temp, const std::filesystem::path& target,
                        std::string_view data, std::string& error) {
   bool ok = WriteSyncClose(fd, temp, std::span(&data, 1), error);
-  ok = ok && (::rename(temp.c_str(), target.c_str()) == 0 || Fail(error, "无法替换", target, errno));
+  ok = ok && ((!CallFailsForTesting(FileCall::ReplaceTarget) && ::rename(temp.c_str(), target.c_str()) == 0) ||
+              Fail(error, "无法替换", target, errno));
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -89,20 +92,25 @@ bool FinishAtomicWrite(int fd, const std::filesystem::path& temp, const std::fil
 }
 
 // A temporary file beside `target` that no one else uses, created exclusively;
-// -1 with `error` set when none could be made.
+// -1 with `error` and errno set when none could be made.
 int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path& temp, std::string& error) {
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = target;
     temp += std::string(kUserTempMark) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = CallFailsForTesting(FileCall::CreateTemporary)
+                       ? -1
+                       : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
-    if (errno != EEXIST) {
-      Fail(error, "无法建立临时文件", target, errno);
+    const int err = errno;
+    if (err != EEXIST) {
+      Fail(error, "无法建立临时文件", target, err);
+      errno = err;
       return -1;
     }
   }
   Fail(error, "无法建立临时文件", target, EEXIST);
+  errno = EEXIST;
   return -1;
 }
 
@@ -165,7 +173,9 @@ void SetAtomicWriteHookForTesting(void (*hook)(AtomicWriteStep)) { g_hook = hook
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view data, std::string& error) {
   std::filesystem::path temp = target;
   temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = CallFailsForTesting(FileCall::CreateTemporary)
+                     ? -1
+                     : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(error, "无法建立", temp, errno);
   return FinishAtomicWrite(fd, temp, target, data, error);
 }
@@ -250,6 +260,16 @@ bool StreamedUserFile::Commit(std::string& error) {
     return Fail(error, "无法写入", temp_, errno_);
   }
   return FinishAtomicWrite(fd, temp_, target_, {}, error);
+}
+
+int TryCreateFileIn(const std::filesystem::path& directory) {
+  std::filesystem::path temp;
+  std::string error;
+  const int fd = CreateUniqueTemp(directory / ".quelvar-probe", temp, error);
+  if (fd < 0) return errno;
+  ::close(fd);
+  ::unlink(temp.c_str());
+  return 0;
 }
 
 bool RemoveFileDurably(const std::filesystem::path& target, std::string& error) {

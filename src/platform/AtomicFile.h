@@ -64,6 +64,11 @@ class StreamedUserFile {
   int errno_ = 0;
 };
 
+// Whether a new file can be made in `directory`: creates a temporary file there
+// (named like WriteUserFileAtomically's) and removes it. 0 when it could, else
+// the errno of the failure.
+int TryCreateFileIn(const std::filesystem::path& directory);
+
 // Removes the file and fsyncs its directory; a file that is already gone is not an error.
 bool RemoveFileDurably(const std::filesystem::path& target, std::string& error);
 

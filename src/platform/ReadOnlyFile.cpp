@@ -13,6 +13,8 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/FailingCall.h"
+
 namespace quelvar::platform {
 
 namespace {
@@ -119,6 +121,7 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 bool ReadOnlyFile::Open(const std::string& path) {
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever.
+  if (CallFailsForTesting(FileCall::OpenToRead)) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st;

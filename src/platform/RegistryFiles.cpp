@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/FailingCall.h"
 #include "platform/RegistryNames.h"
 
 namespace quelvar::platform {
@@ -67,7 +68,8 @@ std::vector<std::string> ListTreeFiles(const std::filesystem::path& softwareDir)
 
 TreeFileText ReadTreeFile(const std::filesystem::path& file, std::size_t limit) {
   TreeFileText result;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd =
+      CallFailsForTesting(FileCall::OpenToRead) ? -1 : ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT) {
       result.status = TreeFileText::Status::Unreadable;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <set>
 
 #include "acquisition/ManualSave.h"
@@ -218,7 +216,6 @@ AskFileInfoFn Answer(std::optional<std::string> name, int* asked = nullptr) {
 }
 
 TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
-  const bool root = ::geteuid() == 0;
   const AppState state = StoppedRingOfThree();
   const std::string when = platform::PageStampText(state.record.StartTime);
   struct Case {
@@ -229,7 +226,6 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
     const char* status;  // "%" stands for the absolute path of the name
     const char* runLog;  // the start of the run-log line; "" for none
     const char* target;  // what the name then stands for: "record", "old", "dir" or "none"
-    bool needsNonRoot = false;
   } cases[] = {
       {"cancelled", std::nullopt, std::nullopt, ManualSaveResult::Cancelled, "提示：存盘已取消，波形未保存", "",
        "none"},
@@ -237,8 +233,9 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
        "错误：波形文件%保存失败!", "\r\n错误：记录文件写入失败：", "none"},
       {"a missing directory", "missing/ring.dat", std::nullopt, ManualSaveResult::Failed, "错误：波形文件%保存失败!",
        "\r\n错误：记录文件写入失败：", "none"},
-      {"a read-only directory", "locked/ring.dat", std::nullopt, ManualSaveResult::Failed, "错误：波形文件%保存失败!",
-       "\r\n错误：记录文件写入失败：", "none", true},
+      // A directory that takes no file from anyone, root included.
+      {"a directory no one can write into", "/proc/ring.dat", std::nullopt, ManualSaveResult::Failed,
+       "错误：波形文件%保存失败!", "\r\n错误：记录文件写入失败：", "none"},
       {"no name given", "", std::nullopt, ManualSaveResult::Failed, "错误：未给出文件名，波形未保存!", "", "none"},
       {"the name of a directory", "other", std::nullopt, ManualSaveResult::Failed, "错误：波形文件other保存失败!",
        "\r\n错误：记录文件写入失败：", "dir"},
@@ -252,26 +249,16 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
        "保存的波形文件名为: %", "\r\n当前缓冲区波形存盘于:", "record"},
   };
   for (const Case& c : cases) {
-    if (c.needsNonRoot && root) {
-      std::cout << "skipped \"" << c.what << "\": root writes into any directory\n";
-      continue;
-    }
     RecordDir dir;
     WriteBytes(dir.File("plain.txt"), "text");
     WriteBytes(dir.File("old.dat"), "old");
-    std::filesystem::create_directory(dir.Path() / "locked");
     std::filesystem::create_directory(dir.Path() / "other");
-    std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::remove);
-    std::filesystem::permissions(dir.Path() / "locked",
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const std::set<std::string> before = AllFiles(dir);
     platform::ScriptedUiHost ui;
     if (c.replace) ui.messageAnswers.push_back(*c.replace);
 
     const ManualSaveOutcome out =
         SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui, Answer(c.name));
-    std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_all);
 
     const bool named = c.name && !c.name->empty();
     const std::string path = named ? (dir.Path() / *c.name).lexically_normal().string() : std::string();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -95,6 +96,27 @@ TEST_F(FormFaultTest, ChoosingAFileChecksItAndFillsTheRange) {
   form.CheckBoxDispAllClick();
   EXPECT_EQ(form.EditBeginBlock->text(), QStringLiteral("0"));
   EXPECT_EQ(form.EditEndBlock->text(), QStringLiteral("4"));
+}
+
+TEST_F(FormFaultTest, MendedAFileThatCannotBeReadClearsTheCommentAndRangeOfTheFileBefore) {
+  test::WriteManaged(dir, test::ManagedPackage(5, "上一个文件"));
+  test::WriteBytes(dir.File("F20240305140710.DAT"), "");
+  std::filesystem::create_directory(dir.File("F20240305140711.DAT"));
+  ASSERT_EQ(::mkfifo(dir.File("F20240305140712.DAT").c_str(), 0600), 0);
+  TFormFault form(state, registry, ui);
+  form.SetCurrentDirectory(dir.Str());
+  for (const char* name : {"F20240305140710.DAT", "F20240305140711.DAT", "F20240305140712.DAT"}) {
+    SCOPED_TRACE(name);
+    form.EditFileName->setText(QString::fromUtf8(kManagedName));
+    ASSERT_EQ(form.UserText(), "上一个文件");
+    ASSERT_EQ(form.EditEndBlock->text(), QStringLiteral("4"));
+    form.EditFileName->setText(QString::fromUtf8(name));
+    EXPECT_FALSE(form.ReportText().empty());
+    EXPECT_EQ(form.UserText(), "");
+    EXPECT_EQ(form.EditBeginBlock->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.EditEndBlock->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.EditEndBlock->toolTip(), QStringLiteral("范围为0～？"));
+  }
 }
 
 TEST_F(FormFaultTest, RepairButtonOnlyForALengthFaultAndTheCopyIsCheckedAtOnce) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstring>
@@ -174,6 +175,27 @@ TEST(RecordFileReport, TellsTheUserTextStateAndTheCompressionAndReadFailures) {
   const RecordFileReport missing = CheckRecordFileReport(dir.File("none.DAT"), "none.DAT");
   EXPECT_EQ(missing.status, kCheckCannotOpen);
   EXPECT_EQ(missing.report, "非法的文件名!");
+}
+
+TEST(RecordFileReport, MendedAFileThatCannotBeReadEmptiesTheUserText) {
+  RecordDir dir;
+  WriteBytes(dir.File("empty.DAT"), "");
+  WriteBytes(dir.File("short.DAT"), ValidBytes().substr(0, 50));
+  std::filesystem::create_directory(dir.File("folder.DAT"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo.DAT").c_str(), 0600), 0);
+  for (const char* name : {"empty.DAT", "short.DAT", "folder.DAT", "fifo.DAT", "none.DAT"}) {
+    const RecordFileReport r = CheckRecordFileReport(dir.File(name), name);
+    EXPECT_FALSE(r.valid) << name;
+    EXPECT_TRUE(r.unreadable) << name;
+    EXPECT_EQ(r.userText, "") << name;
+  }
+  // A file that reads but fails before its comment is no unreadable file.
+  std::string bytes = ValidBytes();
+  bytes[9] = 'X';
+  WriteBytes(dir.File(kManagedName), bytes);
+  EXPECT_FALSE(CheckRecordFileReport(dir.File(kManagedName), kManagedName).unreadable);
+  WriteBytes(dir.File(kManagedName), ValidBytes());
+  EXPECT_FALSE(CheckRecordFileReport(dir.File(kManagedName), kManagedName).unreadable);
 }
 
 // --- The manager's commands ---------------------------------------------------

@@ -311,12 +311,9 @@ TEST(SignalLibrary, SaveToAnUnwritablePathFailsCleanly) {
     EXPECT_TRUE(fs::is_empty(dir.path / "taken"));
   }
   EXPECT_EQ(Lib().saveAD(nullptr), 0);
-  if (::geteuid() != 0) {  // root writes into a read-only directory anyway
-    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(Lib().saveAD((dir.path / "AD.MAT").c_str()), 0);
-    fs::permissions(dir.path, fs::perms::owner_all);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"plain", "taken"}));
-  }
+  // A directory that takes no file from anyone, root included.
+  EXPECT_EQ(Lib().saveAD("/proc/AD.MAT"), 0);
+  EXPECT_FALSE(fs::exists("/proc/AD.MAT"));
 }
 
 // Each analysis against Octave's own on the saved data: the values within

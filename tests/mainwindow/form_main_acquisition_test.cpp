@@ -41,6 +41,7 @@
 #include "records/ConfigFile.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/record_file_support.h"
 #include "view/PostedText.h"
 
 namespace {
@@ -226,6 +227,50 @@ TEST_F(FormMainAcquisition, ReplayLendsTheFilesConfigurationAndStopsAfterItsLast
   form->TimerOscilTimer();
   EXPECT_EQ(state.RunState, kRunIdle);
   EXPECT_EQ(state.acq.LastSeqNo, 2);
+}
+
+TEST_F(FormMainAcquisition, MendedAReplayRunThatStopsByItselfLogsWhy) {
+  const struct {
+    const char* what;
+    bool oscilloscope;
+    bool cut;  // the file loses its last two blocks once the run has started
+    const char* reason;
+  } cases[] = {
+      {"recorder, file played out", false, false, "停止原因:虚拟AD板的波形文件已放完(共3块)"},
+      {"recorder, file cut short", false, true, "停止原因:虚拟AD板的波形文件读到第2块时出错(共3块)"},
+      {"oscilloscope, file played out", true, false, "停止原因:虚拟AD板的波形文件已放完(共3块)"},
+  };
+  const std::string file = test::WriteForeignRecord(dir, 3);
+  const std::string whole = test::ReadBytes(file);
+  auto form = Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteBytes(file, whole);
+    state.config.SimulateAD = 1;
+    state.config.SimulateType = 1;
+    state.config.SimulateFile = file;
+    c.oscilloscope ? form->menuStartOscilClick() : form->menuStartQuelvarClick();
+    ASSERT_NE(state.RunState, kRunIdle) << form->PostedStatusText();
+    if (c.cut) {
+      const auto blockBytes = static_cast<uintmax_t>(state.config.NumChn) * state.config.NumSamp * 2;
+      fs::resize_file(file, kRecordFileDataOffset + blockBytes);
+    }
+    for (int i = 0; i < 3 && state.RunState != kRunIdle; ++i) form->TimerOscilTimer();
+    ASSERT_EQ(state.RunState, kRunIdle);
+    const std::string log = form->RunLogText();
+    const std::string stop = c.oscilloscope ? "停止双踪示波器于:" : "停止记录示波器于:";
+    const size_t at = log.rfind(stop);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t next = log.find('\n', at);
+    ASSERT_NE(next, std::string::npos) << log;
+    EXPECT_EQ(log.substr(next + 1), c.reason);
+  }
+  // A stop the user makes gives no reason.
+  state.config.SimulateType = 0;
+  form->menuStartQuelvarClick();
+  form->menuStartQuelvarClick();
+  const std::string log = form->RunLogText();
+  EXPECT_EQ(log.find("停止原因", log.rfind("停止记录示波器于:")), std::string::npos) << log;
 }
 
 TEST_F(FormMainAcquisition, WithAutomaticPrintingEveryCompletedRecordIsPrinted) {
@@ -1056,6 +1101,31 @@ TEST_F(FormMainAcquisition, SavePathDialogChoosesTheRecordDirectory) {
   form->menuSetSavePathClick();
   EXPECT_TRUE(ui.PromptsOf(platform::ScriptedUiHost::Kind::Modal).empty());
   form->menuStartQuelvarClick();
+}
+
+TEST_F(FormMainAcquisition, MendedASavePathThatTakesNoFileIsRefusedAndTheOldOneKept) {
+  auto form = Start();
+  const fs::path target = dir / "records";
+  fs::create_directories(target);
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    EXPECT_TRUE(dynamic_cast<TFormSetPath&>(d).SetDirectory(target.string()));
+    return platform::kModalOk;
+  });
+  form->menuSetSavePathClick();
+  ASSERT_EQ(state.config.SavePath, target.string() + "/");
+  const size_t logged = form->RunLogText().size();
+
+  // Root too cannot make a file in /proc.
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    EXPECT_TRUE(dynamic_cast<TFormSetPath&>(d).SetDirectory("/proc"));
+    return platform::kModalOk;
+  });
+  form->menuSetSavePathClick();
+  EXPECT_EQ(state.config.SavePath, target.string() + "/");
+  EXPECT_EQ(fs::current_path(), target);
+  EXPECT_EQ(form->PostedStatusText(),
+            "错误:目录/proc/中不能建立文件(No such file or directory),存盘位置仍为: " + target.string() + "/");
+  EXPECT_EQ(form->RunLogText().size(), logged);
 }
 
 TEST_F(FormMainAcquisition, ClosingTheWindowStopsTheRun) {

@@ -304,6 +304,27 @@ TEST_F(FormMainScopes, TheUniversalPageCommandChangesNothingWhenRefusedOrCancell
   EXPECT_EQ(state.wave.Options.Scope, ChannelScope::Channel);
 }
 
+TEST_F(FormMainScopes, MendedTheUniversalPageCommandWithNothingToShowSaysWhy) {
+  const struct {
+    const char* what;
+    int32_t source;
+    int32_t dispValid;
+    const char* status;
+  } cases[] = {
+      {"nothing recorded yet", 0, 0, "提示：没有波形，无法显示万能页！"},
+      {"the oscilloscope", 2, 1, "提示：双踪示波器下不能显示万能页！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.display.DataSourceMode = c.source;
+    state.display.DispValid = c.dispValid;
+    form->menuScopeVPageClick();
+    EXPECT_EQ(form->PostedStatusText(), c.status);
+    EXPECT_TRUE(ui.PromptsOf(Kind::Modal).empty());
+    EXPECT_EQ(state.wave.Options.Scope, ChannelScope::Channel);
+  }
+}
+
 TEST_F(FormMainScopes, AUniversalPageSlotChosenInTheSwitchViewShowsThePage) {
   AnswerPageDialog("2", "1", {"7", "8"}, {"2"});
   form->menuScopeVPageClick();

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "platform/FailingCall.h"
 #include "platform/FileRegistry.h"
 #include "registry_test_support.h"
 
@@ -77,14 +79,14 @@ TEST(RegistryDamagedFile, StartsEmptyAndKeepsTheFileAside) {
   }
 }
 
+// Root reads a file of mode 000: the system's refusal is brought about instead.
 TEST(RegistryDamagedFile, FileThatCannotBeReadIsTreatedAlike) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root reads a chmod 000 file anyway";
   TempDir dir;
   WriteText(dir.TreeFile(kTree), kGood);
-  std::filesystem::permissions(dir.TreeFile(kTree), std::filesystem::perms::none);
+  const FailNextCall refused(FileCall::OpenToRead, EACCES);
   FileRegistry reg(dir.Path());
   EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
-  std::filesystem::permissions(dir.Software() / "QuelvarTorque.reg.bad", std::filesystem::perms::owner_read);
+  ASSERT_TRUE(refused.Happened());
   ExpectRecovered(dir, reg, kGood, "无法读取");
 }
 

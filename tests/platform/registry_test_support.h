@@ -52,6 +52,4 @@ inline void WriteText(const std::filesystem::path& file, std::string_view text) 
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-inline bool RunningAsRoot() { return ::geteuid() == 0; }
-
 }  // namespace quelvar::platform::test

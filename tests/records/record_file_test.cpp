@@ -2,13 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/DayTime.h"
+#include "platform/FailingCall.h"
 #include "platform/GbkText.h"
 #include "record_file_support.h"
 #include "records/RecordFile.h"
@@ -222,32 +226,40 @@ TEST(RecordFileWriteFailure, LeavesNoFileAndSaysWhy) {
   RecordDir dir;
   const std::string plainFile = dir.File("plain");
   test::WriteBytes(plainFile, "x");
-  const std::string locked = dir.File("locked");
-  ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
-  const bool root = ::geteuid() == 0;
+  const std::string refusing = dir.File("refusing");
+  ASSERT_EQ(::mkdir(refusing.c_str(), 0755), 0);
 
   struct Case {
     const char* what;
     std::string directory;
     RecordPackage package;
     const char* cause;  // in the error text
+    // A refusal brought about where no directory gives it to root (one of
+    // mode 555 takes root's files).
+    std::optional<std::pair<platform::FileCall, int>> refusal;
   };
   RecordPackage shortSamples = MakePackage(0, 2, 10, 2, SomeStartTime());
   shortSamples.samples.pop_back();
   std::vector<Case> cases;
   const RecordPackage good = MakePackage(0, 2, 10, 2, SomeStartTime());
-  cases.push_back({"the directory is a regular file", plainFile, good, "Not a directory"});
-  cases.push_back({"the directory does not exist", dir.File("missing"), good, "No such file"});
-  cases.push_back({"the directory is relative", "records", good, "绝对路径"});
-  cases.push_back({"the samples do not match the header", dir.Str(), shortSamples, "不符"});
-  if (!root) cases.push_back({"the directory is not writable", locked, good, "Permission denied"});
+  cases.push_back({"the directory is a regular file", plainFile, good, "Not a directory", std::nullopt});
+  cases.push_back({"the directory does not exist", dir.File("missing"), good, "No such file", std::nullopt});
+  cases.push_back({"the directory is relative", "records", good, "绝对路径", std::nullopt});
+  cases.push_back({"the samples do not match the header", dir.Str(), shortSamples, "不符", std::nullopt});
+  cases.push_back({"the directory is not writable", refusing, good, "Permission denied",
+                   std::pair{platform::FileCall::CreateTemporary, EACCES}});
 
   for (Case& c : cases) {
+    std::optional<platform::FailNextCall> refused;
+    if (c.refusal) refused.emplace(c.refusal->first, c.refusal->second);
     const WriteResult result = WriteRecordFile(c.directory, std::move(c.package));
+    if (refused) {
+      EXPECT_TRUE(refused->Happened()) << c.what;
+    }
     EXPECT_FALSE(result.ok) << c.what;
     EXPECT_NE(result.error.find(c.cause), std::string::npos) << c.what << ": " << result.error;
-    EXPECT_EQ(dir.Names(), (std::set<std::string>{"plain", "locked"})) << c.what;
-    EXPECT_TRUE(std::filesystem::is_empty(locked)) << c.what;
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"plain", "refusing"})) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(refusing)) << c.what;
   }
 }
 

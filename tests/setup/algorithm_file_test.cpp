@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FailingCall.h"
 #include "platform/GbkText.h"
 #include "platform/registry_test_support.h"
 #include "setup/AlgorithmFile.h"
@@ -19,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::test::ReadText;
-using platform::test::RunningAsRoot;
 using platform::test::TempDir;
 using platform::test::WriteText;
 
@@ -232,29 +233,46 @@ TEST(AlgorithmFile, WhatCannotBeOpenedIsPassedOver) {
   }
 }
 
+// Root reads a file of mode 000: the system's refusal is brought about instead.
 TEST(AlgorithmFile, UnreadableFileIsPassedOver) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root reads any file";
   TempDir dir;
   const fs::path path = dir.Path() / "locked.alg";
   WriteText(path, Image("ALGO", 1, Samples(1), kRecord));
-  fs::permissions(path, fs::perms::none);
-  EXPECT_EQ(ReadAlgorithmFile(path.string()).Status, AlgorithmFileStatus::CannotOpen);
+  const platform::FailNextCall refused(platform::FileCall::OpenToRead, EACCES);
+  const AlgorithmFileResult read = ReadAlgorithmFile(path.string());
+  ASSERT_TRUE(refused.Happened());
+  EXPECT_EQ(read.Status, AlgorithmFileStatus::CannotOpen);
+  EXPECT_TRUE(read.Records.empty());
 }
 
+// A directory that takes no new file (root writes into one of mode 555, so
+// the system's refusal is brought about), and one whose rename fails after
+// the temporary file was written.
 TEST(AlgorithmFile, FailedWriteLeavesTheTargetAndNoTemporaryFile) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root writes into any directory";
-  TempDir dir;
-  const fs::path path = dir.Path() / "keep.alg";
-  std::string error;
-  ASSERT_TRUE(WriteAlgorithmFile(path.string(), Samples(3), error)) << error;
-  const std::string before = ReadText(path);
-  fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const struct {
+    const char* what;
+    platform::FileCall call;
+    int err;
+  } cases[] = {
+      {"read-only directory", platform::FileCall::CreateTemporary, EACCES},
+      {"rename refused", platform::FileCall::ReplaceTarget, EROFS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path path = dir.Path() / "keep.alg";
+    std::string error;
+    ASSERT_TRUE(WriteAlgorithmFile(path.string(), Samples(3), error)) << error;
+    const std::string before = ReadText(path);
 
-  EXPECT_FALSE(WriteAlgorithmFile(path.string(), Samples(1), error));
-  fs::permissions(dir.Path(), fs::perms::owner_all);
-  EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-  EXPECT_EQ(ReadText(path), before);
-  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"keep.alg"});
+    const platform::FailNextCall refused(c.call, c.err);
+    EXPECT_FALSE(WriteAlgorithmFile(path.string(), Samples(1), error));
+    ASSERT_TRUE(refused.Happened());
+    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(c.err)), std::string::npos) << error;
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"keep.alg"});
+  }
 }
 
 TEST(AlgorithmFile, TargetsThatCannotBeFilesChangeNothing) {
