@@ -103,7 +103,7 @@ TEST_F(FormFaultTest, MendedAFileThatCannotBeReadClearsTheCommentAndRangeOfTheFi
   test::WriteBytes(dir.File("F20240305140710.DAT"), "");
   std::filesystem::create_directory(dir.File("F20240305140711.DAT"));
   ASSERT_EQ(::mkfifo(dir.File("F20240305140712.DAT").c_str(), 0600), 0);
-  TFormFault form(state, registry, ui);
+  TFormFault form(state, registry, ui, dir.Str());
   form.SetCurrentDirectory(dir.Str());
   for (const char* name : {"F20240305140710.DAT", "F20240305140711.DAT", "F20240305140712.DAT"}) {
     SCOPED_TRACE(name);
