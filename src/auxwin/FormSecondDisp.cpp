@@ -608,17 +608,8 @@ void TFormSecondDisp::DrawMarks() {
     labels[i]->setText(LabelText(captions[i]));
     labels[i]->adjustSize();
     labels[i]->setVisible(!recording);
-    boxes[i].Column = columns[i];
-    boxes[i].Row = labelRows_[i];
-    if (recording) {
-      const PaintedLabelSize size = MeasurePaintedMarkLabel(*canvas, captions[i]);
-      boxes[i].Width = size.Width;
-      boxes[i].Height = size.Height;
-      boxes[i].Shift = kPaintedMarkLabelShift;
-    } else {
-      boxes[i].Width = labels[i]->width();
-      boxes[i].Height = labels[i]->height();
-    }
+    boxes[i] = recording ? PaintedMarkLabelBox(*canvas, captions[i], columns[i], labelRows_[i])
+                         : MarkLabelBox{columns[i], labelRows_[i], labels[i]->width(), labels[i]->height(), 0};
   }
   const std::array<platform::Point, 2> corners = MarkLabelCorners(plot, boxes);
   const bool white = PaletteRow(view_.WhiteBG) == kPaletteRowWhite;

@@ -176,17 +176,8 @@ void TFormMain::PlaceMarkLabels(const MarkPlot& plot, const MarkColours& colours
     canvas->SetFont({kMarkLabelFontName, kMarkLabelPointSize, 0, platform::kBlack});
   }
   for (size_t i = 0; i < 2; ++i) {
-    boxes[i].Column = columns[i];
-    boxes[i].Row = markLabelRows_[i];
-    if (painted) {
-      const PaintedLabelSize size = MeasurePaintedMarkLabel(*canvas, markCaptions_[i]);
-      boxes[i].Width = size.Width;
-      boxes[i].Height = size.Height;
-      boxes[i].Shift = kPaintedMarkLabelShift;
-    } else {
-      boxes[i].Width = labels[i]->width();
-      boxes[i].Height = labels[i]->height();
-    }
+    boxes[i] = painted ? PaintedMarkLabelBox(*canvas, markCaptions_[i], columns[i], markLabelRows_[i])
+                       : MarkLabelBox{columns[i], markLabelRows_[i], labels[i]->width(), labels[i]->height(), 0};
   }
   const std::array<platform::Point, 2> corners = MarkLabelCorners(plot, boxes);
   const platform::Color markColours[] = {colours.mark1, colours.mark2};

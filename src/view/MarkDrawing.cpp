@@ -77,6 +77,11 @@ PaintedLabelSize MeasurePaintedMarkLabel(const platform::Canvas& canvas, const s
   return size;
 }
 
+MarkLabelBox PaintedMarkLabelBox(const platform::Canvas& canvas, const std::string& caption, int column, int row) {
+  const PaintedLabelSize size = MeasurePaintedMarkLabel(canvas, caption);
+  return {column, row, size.Width, size.Height, kPaintedMarkLabelShift};
+}
+
 void PaintMarkLabelAt(platform::Canvas& canvas, const std::string& caption, platform::Point corner,
                       platform::Color colour, bool whiteBackground, bool transparent) {
   const std::vector<std::string> lines = SplitLines(caption);

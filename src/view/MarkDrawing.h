@@ -56,6 +56,10 @@ struct PaintedLabelSize {
 };
 PaintedLabelSize MeasurePaintedMarkLabel(const platform::Canvas& canvas, const std::string& caption);
 
+// The box to place of a label painted into the picture: its text measured on
+// the canvas, shifted as PaintMarkLabelAt paints it.
+MarkLabelBox PaintedMarkLabelBox(const platform::Canvas& canvas, const std::string& caption, int column, int row);
+
 // The label painted with its corner at `corner` (placed already), its
 // lines from 4 pixels up and left of it, as PaintMarkLabel paints them.
 void PaintMarkLabelAt(platform::Canvas& canvas, const std::string& caption, platform::Point corner,
