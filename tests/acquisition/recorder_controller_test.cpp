@@ -12,6 +12,7 @@
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPortForTest.h"
+#include "acquisition/SmallRecordingForTest.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
@@ -107,19 +108,7 @@ class RecorderControllerTest : public ::testing::Test {
     fs::create_directories(saveDir);
     s.startup.ProgramDir = programDir.string() + "/";
     s.config.SavePath = saveDir.string() + "/";
-    LiveConfig& c = s.config;
-    c.Analog_Num = 2;
-    c.Total_Line = 2;
-    for (auto& line : c.LineTable) line.APhaseNum = 1;
-    c.SW_Num = 2;
-    c.NumSamp = 20;
-    c.MaxBlock = 12;
-    c.ChannelRate = 1000.0f;
-    c.FrqSamp = 1000;
-    c.SimulateAD = 1;
-    c.FaultBlockNum = 3;
-    c.CompressFaultBlockNum = 0;
-    c.FileNum = 20;
+    test::SetSmallRecording(s.config);
     recorder = std::make_unique<RecorderController>(s, port);
     recorder->SetNetworkBlocks(network);
   }

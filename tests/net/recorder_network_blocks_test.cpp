@@ -17,6 +17,7 @@
 
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPortForTest.h"
+#include "acquisition/SmallRecordingForTest.h"
 #include "net/NetworkController.h"
 #include "net/QtControlServer.h"
 #include "net/QtStationServer.h"
@@ -48,18 +49,7 @@ struct Program {
   Program(platform::UiHost& ui, const fs::path& dir) {
     fs::create_directories(dir);
     state.startup.ProgramDir = dir.string() + "/";
-    LiveConfig& c = state.config;
-    c.Analog_Num = 2;
-    c.Total_Line = 2;
-    for (auto& line : c.LineTable) line.APhaseNum = 1;
-    c.SW_Num = 2;
-    c.NumSamp = 20;
-    c.MaxBlock = 12;
-    c.ChannelRate = 1000.0f;
-    c.FrqSamp = 1000;
-    c.SimulateAD = 1;
-    c.FaultBlockNum = 3;
-    c.FileNum = 20;
+    test::SetSmallRecording(state.config);
     recorder = std::make_unique<RecorderController>(state, recorderWindow);
     network = std::make_unique<NetworkController>(state, ui, networkWindow);
     network->SetStationStreamPort(0);
