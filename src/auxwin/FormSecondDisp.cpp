@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 
 #include "auxwin/SecondDispCommands.h"
 #include "auxwin/SecondDispSettings.h"
@@ -884,8 +885,13 @@ void TFormSecondDisp::VScrollBar_ChannelKeyDown(int key) {
 }
 
 void TFormSecondDisp::menuScopeVPageClick() {
-  const DisplayDescriptor& d = state_.display;
-  if (d.DataSourceMode == kOscilloscopeSource || d.DispValid == 0 || !runPageDialog) return;
+  // Said in this window's own status bar, where the user looks; the readout
+  // of the marks takes it back at the next paint.
+  if (const std::optional<std::string> refusal = UniversalPageRefusal(state_.display)) {
+    StatusBar1->showMessage(Q(*refusal));
+    return;
+  }
+  if (!runPageDialog) return;
   CopyUniversalPageToScratch(page_, state_.UniversalPage);
   if (!runPageDialog()) return;
   if (menuViewSwitch->isChecked()) menuViewAnalogClick();
@@ -895,8 +901,7 @@ void TFormSecondDisp::menuScopeVPageClick() {
 }
 
 void TFormSecondDisp::SelectPageScope() {
-  const DisplayDescriptor& d = state_.display;
-  if (d.DataSourceMode == kOscilloscopeSource || d.DispValid == 0) return;
+  if (UniversalPageRefusal(state_.display)) return;
   SetScopeChecks(ChannelScope::Page);
   UpdateChannelScrollRange();
   VScrollBar_Channel->setValue(state_.config.TotalPages);
@@ -905,7 +910,11 @@ void TFormSecondDisp::SelectPageScope() {
 }
 
 void TFormSecondDisp::menuViewSwitchClick() {
-  if (state_.config.SW_Num <= 0 || menuViewSwitch->isChecked()) return;
+  if (const std::optional<std::string> refusal = SwitchViewRefusal(state_.config)) {
+    StatusBar1->showMessage(Q(*refusal));
+    return;
+  }
+  if (menuViewSwitch->isChecked()) return;
   menuViewSwitch->setChecked(true);
   menuViewAnalog->setChecked(false);
   UpdateChannelScrollRange();

@@ -27,10 +27,6 @@ namespace quelvar {
 
 namespace {
 
-// DataSourceMode of the two-trace oscilloscope, where the universal page
-// commands do nothing.
-constexpr int32_t kOscilloscopeSource = 2;
-
 // Passes the channel scroll bar's key presses to its handler.
 class ChannelBarKeys : public QObject {
  public:
@@ -158,8 +154,8 @@ void TFormMain::menuViewAnalogClick() {
 }
 
 void TFormMain::menuViewSwitchClick() {
-  if (state_.config.SW_Num <= 0) {
-    PostStatusText("提示：无开关量。");
+  if (const std::optional<std::string> refusal = SwitchViewRefusal(state_.config)) {
+    PostStatusText(*refusal);
     return;
   }
   if (state_.wave.Options.ViewSwitch) return;
@@ -210,12 +206,8 @@ TFormPage* TFormMain::PageDialog() {
 
 void TFormMain::menuScopeVPageClick() {
   // Refused as SelectUniversalPage refuses, but said: the command otherwise seems dead.
-  if (state_.display.DataSourceMode == kOscilloscopeSource) {
-    PostStatusText("提示：双踪示波器下不能显示万能页！");
-    return;
-  }
-  if (state_.display.DispValid == 0) {
-    PostStatusText("提示：没有波形，无法显示万能页！");
+  if (const std::optional<std::string> refusal = UniversalPageRefusal(state_.display)) {
+    PostStatusText(*refusal);
     return;
   }
   CopyUniversalPageToScratch(state_.pages, state_.UniversalPage);
@@ -227,7 +219,7 @@ void TFormMain::menuScopeVPageClick() {
 }
 
 int TFormMain::SelectUniversalPage() {
-  if (state_.display.DataSourceMode == kOscilloscopeSource || state_.display.DispValid == 0) return 0;
+  if (UniversalPageRefusal(state_.display)) return 0;
   // The switch view has no pages: its scroll range would cut the page number.
   if (menuViewSwitch->isChecked()) menuViewAnalogClick();
   CheckScope(ChannelScope::Page);

@@ -6,6 +6,23 @@
 
 namespace quelvar {
 
+namespace {
+
+constexpr int32_t kOscilloscopeSource = 2;
+
+}  // namespace
+
+std::optional<std::string> UniversalPageRefusal(const DisplayDescriptor& display) {
+  if (display.DataSourceMode == kOscilloscopeSource) return "提示：双踪示波器下不能显示万能页！";
+  if (display.DispValid == 0) return "提示：没有波形，无法显示万能页！";
+  return std::nullopt;
+}
+
+std::optional<std::string> SwitchViewRefusal(const LiveConfig& config) {
+  if (config.SW_Num <= 0) return "提示：无开关量。";
+  return std::nullopt;
+}
+
 ChannelScrollStart ScrolledChannelStart(const LiveConfig& config, const ViewOptions& options, int32_t position,
                                         int32_t maximum) {
   int64_t p = position;

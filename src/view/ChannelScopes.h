@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "common/DisplayData.h"
 #include "common/LiveConfig.h"
 #include "common/UniversalPages.h"
 #include "common/ViewOptions.h"
@@ -29,6 +32,15 @@ ChannelScrollStart ScrolledChannelStart(const LiveConfig& config, const ViewOpti
 // loads the page of slot `newSlot`; slots outside 0..4 are taken as the
 // nearest one.
 void SwitchUniversalPageSlot(UniversalPages& pages, int32_t oldSlot, int32_t newSlot);
+
+// Why a waveform view's universal page command does nothing on this display
+// (the two-trace oscilloscope has no pages; with no data there is nothing to
+// page through), or nothing when it can run. Both waveform windows say it
+// where their user looks, so the command never seems dead.
+std::optional<std::string> UniversalPageRefusal(const DisplayDescriptor& display);
+
+// Why a waveform view cannot switch to the switch inputs: there are none.
+std::optional<std::string> SwitchViewRefusal(const LiveConfig& config);
 
 // The page in use into the scratch record (both counts, all 292 entries).
 void CopyUniversalPageToScratch(const UniversalPages& pages, UniversalPageRecord& scratch);

@@ -21,6 +21,7 @@ namespace quelvar::test {
 namespace {
 
 const char* const kKey = "\\SOFTWARE\\QuelvarTorque\\SeconDisp";
+using Kind = platform::ScriptedUiHost::Kind;
 
 class FormSecondDispTest : public MainWindowWithData {
  protected:
@@ -268,6 +269,55 @@ TEST_F(FormSecondDispTest, TheChannelPropertiesDialogAsksAHiddenSecondWindowToRe
   ui.AnswerModal(platform::kModalCancel);
   form->menuCurChnPropClick();
   EXPECT_EQ(second->RepaintRequested, 1);
+}
+
+TEST_F(FormSecondDispTest, MendedItsChannelCommandsWithNothingToShowSayWhyInItsOwnStatusBar) {
+  Open();
+  second->show();
+  const LiveConfig configBefore = state.config;
+  const DisplayDescriptor displayBefore = state.display;
+  const struct {
+    const char* what;
+    QAction* TFormSecondDisp::*command;
+    int32_t source;
+    int32_t dispValid;
+    int32_t switches;
+    const char* status;
+  } cases[] = {
+      {"万能页显示 before anything is recorded", &TFormSecondDisp::menuScopeVPage, 0, 0, 4,
+       "提示：没有波形，无法显示万能页！"},
+      {"the 通道 button before anything is recorded", &TFormSecondDisp::ToolButtonSelPage, 0, 0, 4,
+       "提示：没有波形，无法显示万能页！"},
+      {"万能页显示 in the oscilloscope", &TFormSecondDisp::menuScopeVPage, 2, 1, 4,
+       "提示：双踪示波器下不能显示万能页！"},
+      {"显示开关量 without switch inputs", &TFormSecondDisp::menuViewSwitch, 0, 1, 0, "提示：无开关量。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    second->StatusBar1->clearMessage();
+    state.display.DataSourceMode = c.source;
+    state.display.DispValid = c.dispValid;
+    state.config.SW_Num = c.switches;
+    (second.get()->*c.command)->trigger();
+    EXPECT_EQ(second->StatusBar1->currentMessage().toStdString(), c.status);
+    EXPECT_NE(form->PostedStatusText(), c.status) << "said in the main window, not where the user looks";
+    EXPECT_TRUE(ui.PromptsOf(Kind::Modal).empty());
+    EXPECT_TRUE(second->menuScope[static_cast<size_t>(ChannelScope::Channel)]->isChecked());
+    EXPECT_FALSE(second->menuViewSwitch->isChecked());
+    EXPECT_TRUE(second->menuViewAnalog->isChecked());
+    state.config = configBefore;
+    state.display = displayBefore;
+  }
+  // With data the commands run, and the marks' readout takes the bar back at
+  // the next paint.
+  second->menuScopeVPage->trigger();
+  EXPECT_EQ(ui.PromptsOf(Kind::Modal).size(), 1u);
+  second->RepaintRequested = 1;
+  form->Timer2Timer();
+  EXPECT_TRUE(second->StatusBar1->currentMessage().startsWith(QStringLiteral("两标线时差")));
+  state.config.SW_Num = 2;
+  second->menuViewSwitch->trigger();
+  EXPECT_TRUE(second->menuViewSwitch->isChecked());
 }
 
 TEST_F(FormSecondDispTest, SettingsComeBackAtTheNextStart) {

@@ -2,6 +2,8 @@
 // universal page's slots and scratch record.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/UniversalPages.h"
@@ -165,6 +167,34 @@ TEST(UniversalPageScratch, TheScratchCarriesThePageBothWays) {
   TakeUniversalPageFromScratch(scratch, pages);
   EXPECT_EQ(pages.VPAnalog, 0);
   EXPECT_EQ(pages.VPBin, kMaxDisplayPositions);
+}
+
+TEST(ScopeRefusals, EachWindowsCommandWithNothingToShowSaysWhy) {
+  const struct {
+    const char* what;
+    int32_t source, dispValid;
+    std::optional<std::string> said;
+  } pageCases[] = {
+      {"nothing recorded yet", 0, 0, "提示：没有波形，无法显示万能页！"},
+      {"a live ring not yet shown", 1, 0, "提示：没有波形，无法显示万能页！"},
+      {"the oscilloscope, data or not", 2, 1, "提示：双踪示波器下不能显示万能页！"},
+      {"the oscilloscope before its first block", 2, 0, "提示：双踪示波器下不能显示万能页！"},
+      {"a record on show", 0, 1, std::nullopt},
+      {"the live ring on show", 1, 1, std::nullopt},
+  };
+  for (const auto& c : pageCases) {
+    DisplayDescriptor display;
+    display.DataSourceMode = c.source;
+    display.DispValid = c.dispValid;
+    EXPECT_EQ(UniversalPageRefusal(display), c.said) << c.what;
+  }
+  for (const int32_t switches : {-1, 0, 1, 16}) {
+    LiveConfig config;
+    config.SW_Num = switches;
+    const std::optional<std::string> said =
+        switches <= 0 ? std::optional<std::string>("提示：无开关量。") : std::nullopt;
+    EXPECT_EQ(SwitchViewRefusal(config), said) << switches;
+  }
 }
 
 }  // namespace
