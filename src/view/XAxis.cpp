@@ -370,7 +370,8 @@ struct PointMark {
   int64_t d = 0;  // sample position from the origin
   std::optional<TickKind> tick;
   // A major tick's: the multiple of the spacing it stands on; the compressed
-  // part's first tick counts as 0, so it is labelled whatever the stride.
+  // part's first tick counts as 0, so the stride never leaves its time out
+  // (only a label before it that it would run into can).
   int64_t multiple = 0;
   float timeMs = 0.0f;
 };
