@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/AlgorithmTypeTable.h"
@@ -76,10 +77,6 @@ void UseAxisColours(Canvas& canvas, const XAxisInput& input) {
 
 void UseColourIfColoured(Canvas& canvas, const XAxisInput& input, Color color) {
   if (InColour(input)) canvas.SetPenColor(color);
-}
-
-void TextCentred(Canvas& canvas, int x, int y, const std::string& text) {
-  canvas.TextOut(x - canvas.TextWidth(text) / 2, y, text);
 }
 
 int ScreenX(const XAxisInput& input, const AxisFrame& f, int64_t screenPoint) {
@@ -201,8 +198,9 @@ TimeSections SectionsOf(const XAxisInput& input, const AxisFrame& f) {
 
 // Every how many ticks a label is written so that labels `spacing` pixels
 // apart and at most `widest` wide keep a gap between them: 1, 2, 5, 10, 20,
-// ... ticks. A printed page with many divisions has more labels than its
-// font leaves room for, and written at every tick they would run together.
+// ... ticks. A printed page with many divisions, or a narrow plot, has more
+// labels than its font leaves room for, and written at every tick they would
+// run together. Every scale of both axes takes its labels by this rule.
 int64_t LabelStride(const Canvas& canvas, double spacing, int widest) {
   const double needed = widest + canvas.TextWidth("0") / 2.0;
   if (!(spacing > 0.0) || spacing >= needed) return 1;
@@ -214,6 +212,30 @@ int64_t LabelStride(const Canvas& canvas, double spacing, int widest) {
   }
   return INT64_MAX;
 }
+
+// The time labels along the top, written left to right, centred on their
+// ticks. The stride keeps the labels of one scale apart; where two scales
+// meet (the compressed part's), the last label of one and the first of the
+// next stand as close as the boundary puts them, and a label that would run
+// into the one before it is left out.
+class LabelRow {
+ public:
+  explicit LabelRow(Canvas& canvas) : canvas_(canvas) {}
+
+  void Write(int x, const std::string& text) {
+    const int width = canvas_.TextWidth(text);
+    const int left = x - width / 2;
+    if (written_ && left <= right_) return;
+    canvas_.TextOut(left, 1, text);
+    right_ = left + width;
+    written_ = true;
+  }
+
+ private:
+  Canvas& canvas_;
+  bool written_ = false;
+  int right_ = 0;
+};
 
 // The text's background: the plot's, so that the ticks under it do not
 // cross it.
@@ -227,7 +249,7 @@ int64_t Divisions(int32_t scaleCount, int64_t points, int64_t width) {
 }
 
 void DrawUncompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFrame& f, const TimeSections& s,
-                           WaveViewState& view) {
+                           LabelRow& row, WaveViewState& view) {
   const int64_t n = Divisions(input.ScaleCount, s.end - s.firstPos, f.width);
   const double rawStep = (s.tEnd - s.tFirst) / static_cast<double>(n);
   const AxisUnit unit = UnitOfStep(rawStep, input.MicrosecondUnit);
@@ -277,7 +299,7 @@ void DrawUncompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFr
     const double t = (static_cast<double>(j) * step + firstTick - off) * unit.factor;
     if (!inRange(t) || j % stride != 0) continue;
     const int x = xOf(t);
-    TextCentred(canvas, x, 1, labelOf(j));
+    row.Write(x, labelOf(j));
     if (j == 0) {
       const Color textColor = canvas.GetFont().color;
       if (InColour(input)) canvas.SetFontColor(kFirstTickGreen);
@@ -291,7 +313,8 @@ void DrawUncompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFr
   }
 }
 
-void DrawCompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFrame& f, const TimeSections& s) {
+void DrawCompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFrame& f, const TimeSections& s,
+                         LabelRow& row) {
   UseColourIfColoured(canvas, input, kCompressedMagenta);
   const double boundary =
       static_cast<double>(input.N) * static_cast<double>(s.endS - s.first) / static_cast<double>(f.spanDivisor);
@@ -317,9 +340,17 @@ void DrawCompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFram
   auto xOf = [&](double t) {
     return input.Left + static_cast<int>(std::trunc(boundary + (t - s.tEnd) / (s.tLast - s.tEnd) * scale));
   };
+  int widest = 0;
   for (int64_t j = 0; j <= count; ++j) {
     const double t = static_cast<double>(j) * step + firstTick;
-    if (inRange(t)) TextCentred(canvas, xOf(t), 1, MsTimeLabel(t));
+    if (inRange(t)) widest = std::max(widest, canvas.TextWidth(MsTimeLabel(t)));
+  }
+  const int64_t stride = LabelStride(canvas, step / (s.tLast - s.tEnd) * scale, widest);
+  // Labelled ticks fall on round multiples of the step, wherever the part begins.
+  const int64_t firstMultiple = std::llround(firstTick / step);
+  for (int64_t j = 0; j <= count; ++j) {
+    const double t = static_cast<double>(j) * step + firstTick;
+    if (inRange(t) && (firstMultiple + j) % stride == 0) row.Write(xOf(t), MsTimeLabel(t));
   }
   for (int64_t i = 0; i <= count; ++i) {
     for (int k = 0; k < 10; ++k) {
@@ -331,6 +362,38 @@ void DrawCompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFram
                              : TickKind::ShortMinor);
     }
   }
+}
+
+// What the point axis puts at screen point j.
+struct PointMark {
+  bool inCompressed = false;
+  int64_t d = 0;  // sample position from the origin
+  std::optional<TickKind> tick;
+  // A major tick's: the multiple of the spacing it stands on; the compressed
+  // part's first tick counts as 0, so the stride never leaves its time out
+  // (only a label before it that it would run into can).
+  int64_t multiple = 0;
+  float timeMs = 0.0f;
+};
+
+PointMark PointMarkAt(const XAxisInput& input, const AxisFrame& f, int64_t q, int64_t j) {
+  PointMark m;
+  const int64_t p = f.first + j;
+  m.inCompressed = f.compressed && p >= f.compressStart;
+  m.d = SamplePosition(input, f, p) - f.origin;
+  // Ticks of the compressed part count display points, not samples.
+  const int64_t counted = m.inCompressed ? p : m.d;
+  const bool compressedStart = m.inCompressed && p == f.compressStart;
+  if (compressedStart || counted % q == 0) {
+    m.tick = TickKind::Major;
+    m.multiple = compressedStart ? 0 : counted / q;
+    m.timeMs = static_cast<float>(TimeMsOfPosition(m.d + f.origin, f.origin, f.rate));
+  } else if (q > 9 && counted % (q / 2) == 0) {
+    m.tick = TickKind::LongMinor;
+  } else if (q > 9 && counted % (q / 10) == 0) {
+    m.tick = TickKind::ShortMinor;
+  }
+  return m;
 }
 
 }  // namespace
@@ -392,26 +455,29 @@ void DrawPointAxis(Canvas& canvas, const XAxisInput& input, const WaveViewState&
   UseAxisColours(canvas, input);
   const AxisFrame f = FrameOf(input, view);
   const int64_t q = PointAxisSpacing(view.DisplayWidth, input.ScaleCount);
-  const bool minors = q > 9;
+  // Each part (before the compressed start and from it on) takes its labels
+  // every so many major ticks by its own widest label.
+  int widest[2] = {0, 0};
   for (int64_t j = 0; j < view.DisplayWidth; ++j) {
-    const int64_t p = f.first + j;
-    const bool inCompressed = f.compressed && p >= f.compressStart;
-    if (inCompressed) UseColourIfColoured(canvas, input, kCompressedMagenta);
-    const int64_t d = SamplePosition(input, f, p) - f.origin;
-    // Ticks of the compressed part count display points, not samples.
-    const int64_t counted = inCompressed ? p : d;
-    const int x = ScreenX(input, f, j);
-    const bool major = inCompressed ? (p == f.compressStart || p % q == 0) : d % q == 0;
-    if (major) {
-      const float t = static_cast<float>(TimeMsOfPosition(d + f.origin, f.origin, f.rate));
-      TextCentred(canvas, x, 1, PointAxisLabel(t));
-      DrawXAxisTick(canvas, input, x, TickKind::Major);
-      if (d == 0) DrawOriginMark(canvas, input, x);
-    } else if (minors && counted % (q / 2) == 0) {
-      DrawXAxisTick(canvas, input, x, TickKind::LongMinor);
-    } else if (minors && counted % (q / 10) == 0) {
-      DrawXAxisTick(canvas, input, x, TickKind::ShortMinor);
+    const PointMark m = PointMarkAt(input, f, q, j);
+    if (m.tick == TickKind::Major) {
+      int& w = widest[m.inCompressed ? 1 : 0];
+      w = std::max(w, canvas.TextWidth(PointAxisLabel(m.timeMs)));
     }
+  }
+  const double spacing = static_cast<double>(q) * input.N / static_cast<double>(f.spanDivisor);
+  const int64_t stride[2] = {LabelStride(canvas, spacing, widest[0]), LabelStride(canvas, spacing, widest[1])};
+  LabelRow row(canvas);
+  for (int64_t j = 0; j < view.DisplayWidth; ++j) {
+    const PointMark m = PointMarkAt(input, f, q, j);
+    if (m.inCompressed) UseColourIfColoured(canvas, input, kCompressedMagenta);
+    if (!m.tick) continue;
+    const int x = ScreenX(input, f, j);
+    if (m.tick == TickKind::Major && m.multiple % stride[m.inCompressed ? 1 : 0] == 0) {
+      row.Write(x, PointAxisLabel(m.timeMs));
+    }
+    DrawXAxisTick(canvas, input, x, *m.tick);
+    if (m.tick == TickKind::Major && m.d == 0) DrawOriginMark(canvas, input, x);
   }
   canvas.SetPenColor(ScaleColor(input));
 }
@@ -420,8 +486,9 @@ void DrawTimeAlignedAxis(Canvas& canvas, const XAxisInput& input, WaveViewState&
   UseAxisColours(canvas, input);
   const AxisFrame f = FrameOf(input, view);
   const TimeSections s = SectionsOf(input, f);
-  if (s.tFirst < s.tEnd) DrawUncompressedScale(canvas, input, f, s, view);
-  if (s.end < s.lastPos) DrawCompressedScale(canvas, input, f, s);
+  LabelRow row(canvas);
+  if (s.tFirst < s.tEnd) DrawUncompressedScale(canvas, input, f, s, row, view);
+  if (s.end < s.lastPos) DrawCompressedScale(canvas, input, f, s, row);
   canvas.SetPenColor(ScaleColor(input));
 }
 

@@ -229,6 +229,43 @@ TEST_F(WavePrintingTest, MarksFollowAPageMovedBackToTheEndOfTheData) {
   EXPECT_EQ(state.wave.XPosition, 4000);
 }
 
+TEST_F(WavePrintingTest, PrintedTimeLabelsStandApartOnBothAxesAcrossTheCompressedPart_PrintedTimeLabelsRanTogether) {
+  // Two pages of 30 divisions with 20-pixel characters, over a record whose
+  // compressed part (ten samples a point) starts at point 3000, in the middle
+  // of the shown range: ticks every 22 or 44 pixels, labels up to 140 pixels
+  // wide. The picture's label row is y = 1 below the header and the comment.
+  LiveConfig& c = state.config;
+  c.WMFFontSize = 20;
+  c.PrintScaleNum = 30;
+  c.WavePage = 2;
+  DisplayDescriptor& d = state.display;
+  d.DispTriggerPoint = 1010;
+  d.DispCompressed = 1;
+  d.DispCompressStart = 30;
+  d.DispCompressRatio = 10;
+  state.wave.XPosition = 2000;
+  state.wave.DisplayWidth = 2000;
+  for (const bool timeAligned : {false, true}) {
+    RecordingPrintTarget printed(2000, 3000, 600, "P");
+    state.wave.Options.XAxialTime = timeAligned;
+    state.wave.XPosition = 2000;
+    ASSERT_EQ(PrintWaveforms(state, printed, context, 0, nullptr, 0), 2);
+    for (size_t page = 0; page < 2; ++page) {
+      std::vector<CanvasOp> row;
+      for (const CanvasOp& op : printed.Page(page).OpsOf(CanvasOp::Kind::Text)) {
+        if (op.from.y == 40 + 1) row.push_back(op);
+      }
+      std::sort(row.begin(), row.end(), [](const CanvasOp& a, const CanvasOp& b) { return a.from.x < b.from.x; });
+      EXPECT_GE(row.size(), 4u) << timeAligned << " page " << page;
+      for (size_t i = 1; i < row.size(); ++i) {
+        const int rightOfLast = row[i - 1].from.x + static_cast<int>(row[i - 1].text.size()) * 20;
+        EXPECT_LT(rightOfLast, row[i].from.x)
+            << timeAligned << " page " << page << ": '" << row[i - 1].text << "' runs into '" << row[i].text << "'";
+      }
+    }
+  }
+}
+
 TEST_F(WavePrintingTest, OscilloscopePagesAreDrawnByItsPainter) {
   state.display.DataSourceMode = 2;
   state.oscilTool.UseChn1 = 1;

@@ -151,15 +151,16 @@ TEST_F(XAxis, PointAxisTicksCountPointsFromTheOrigin) {
 }
 
 TEST_F(XAxis, PointAxisLabelUnitFollowsTheTime) {
-  // Twelve points, spacing 2: a label every second point and no minor ticks;
-  // the label of point 2 after the origin tells the unit.
+  // Twelve points, spacing 2: a tick every second point and no minor ticks;
+  // the label of point 2 after the origin tells the unit. The plot is wide
+  // enough (100 pixels a tick) for every label to stand apart.
   struct Case {
     float rate;
     std::string label;
   } cases[] = {{1000.0f, "2000us"}, {200.0f, "10ms"},       {0.5f, "4000ms"},     {0.4f, "5s"},
                {0.016f, "2.0833m"}, {0.000125f, "4.4444h"}, {0.00001f, "2.3148d"}};
   view.DisplayWidth = 12;
-  input.N = 110;
+  input.N = 550;
   for (const Case& c : cases) {
     canvas.Clear();
     layout.MaxChannelRate = c.rate;
@@ -227,11 +228,13 @@ TEST_F(XAxis, PointAxisCompressedPartCountsDisplayPointsInMagenta) {
   view.DisplayWidth = 200;  // spacing 20 (40 rounded down)
   input.N = 199;
   DrawPointAxis(canvas, input, view);
-  // Uncompressed: d = p; compressed: p' = 500 + (p - 500) x 10 + 5.
+  // Uncompressed: d = p; compressed: p' = 500 + (p - 500) x 10 + 5. At 20
+  // pixels a tick, labels up to 54 pixels wide are written every fifth tick
+  // of each part (400 ms and the compressed part's first, 505 ms); on a plot
+  // five times as wide every tick is labelled.
   std::vector<std::string> texts;
   for (const Label& l : Labels()) texts.push_back(l.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"400ms", "420ms", "440ms", "460ms", "480ms", "505ms", "705ms", "905ms",
-                                             "1105ms", "1305ms"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"400ms", "505ms"}));
   for (const Tick& t : Ticks()) EXPECT_EQ(t.color, t.x < 104 ? Scale() : kMagenta) << t.x;
   // Minor ticks of the compressed part fall on display points too.
   std::map<int, int> bottomByX;
@@ -239,6 +242,14 @@ TEST_F(XAxis, PointAxisCompressedPartCountsDisplayPointsInMagenta) {
   EXPECT_EQ(bottomByX.at(104 + 10), 2 + 10);
   EXPECT_EQ(bottomByX.at(104 + 2), 2 + 5);
   EXPECT_EQ(canvas.GetPen().color, Scale());
+
+  canvas.Clear();
+  input.N = 995;
+  DrawPointAxis(canvas, input, view);
+  texts.clear();
+  for (const Label& l : Labels()) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"400ms", "420ms", "440ms", "460ms", "480ms", "505ms", "705ms", "905ms",
+                                             "1105ms", "1305ms"}));
 }
 
 // --- Time-aligned axis ---------------------------------------------------------
@@ -392,21 +403,31 @@ TEST_F(XAxis, ViewInsideTheCompressedPartHasOnlyTheCompressedScale) {
   view.XPosition = 600;
   view.DisplayWidth = 100;
   input.N = 99;
-  DrawTimeAlignedAxis(canvas, input, view);
-  EXPECT_DOUBLE_EQ(view.FirstTickTime, -99.0);  // no uncompressed scale
-  // 1505 .. 2495 ms, step 200 ms.
-  std::vector<Label> expected;
-  const std::pair<double, std::string> ticks[] = {
-      {1600.0, "1.6s"}, {1800.0, "1.8s"}, {2000.0, "2s"}, {2200.0, "2.2s"}, {2400.0, "2.4s"}};
-  for (const auto& [t, text] : ticks) {
-    expected.push_back({Centred(4 + static_cast<int>((t - 1505.0) / 990.0 * 100.0), text), 1, text, Text()});
+  // 1505 .. 2495 ms, step 200 ms. On a plot of 99 pixels a step is 20
+  // pixels, too close for labels 36 pixels wide: only the round multiple of
+  // five steps, 2 s, is labelled; on one of 495 pixels every step is.
+  struct Case {
+    int n;
+    std::vector<std::pair<double, std::string>> labels;
+  } cases[] = {{99, {{2000.0, "2s"}}},
+               {495, {{1600.0, "1.6s"}, {1800.0, "1.8s"}, {2000.0, "2s"}, {2200.0, "2.2s"}, {2400.0, "2.4s"}}}};
+  for (const Case& c : cases) {
+    canvas.Clear();
+    input.N = c.n;
+    DrawTimeAlignedAxis(canvas, input, view);
+    EXPECT_DOUBLE_EQ(view.FirstTickTime, -99.0);  // no uncompressed scale
+    std::vector<Label> expected;
+    for (const auto& [t, text] : c.labels) {
+      const int x = 4 + static_cast<int>((t - 1505.0) / 990.0 * c.n * 100.0 / 99.0);
+      expected.push_back({Centred(x, text), 1, text, Text()});
+    }
+    EXPECT_EQ(Labels(), expected) << c.n;
+    for (const Tick& t : Ticks()) {
+      EXPECT_EQ(t.color, kMagenta);
+      EXPECT_NE(t.x, 4) << "no boundary line at the left edge";
+    }
+    EXPECT_EQ(canvas.GetPen().color, Scale());
   }
-  EXPECT_EQ(Labels(), expected);
-  for (const Tick& t : Ticks()) {
-    EXPECT_EQ(t.color, kMagenta);
-    EXPECT_NE(t.x, 4) << "no boundary line at the left edge";
-  }
-  EXPECT_EQ(canvas.GetPen().color, Scale());
 }
 
 TEST_F(XAxis, CompressedBoundaryFollowsTheGridMode) {
@@ -436,10 +457,12 @@ TEST_F(XAxis, CompressedBoundaryFollowsTheGridMode) {
     // Both scales: 400 .. 500 ms in 20 ms steps from the first tick (its own
     // time after the first label), labelled every fifth step (at 20 pixels
     // a step labels 45 pixels wide would run together), then the compressed
-    // 500 .. 1495 ms in 400 ms steps.
+    // 500 .. 1495 ms in 400 ms steps of 40 pixels, labelled every second
+    // step: its 800 ms, 30 pixels after the boundary's 100 ms, would run into
+    // it and is left out.
     std::vector<std::string> texts;
     for (const Label& l : Labels()) texts.push_back(l.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"0ms", "400ms", "100ms", "800ms", "1.2s"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"0ms", "400ms", "100ms"}));
   }
 }
 
@@ -477,6 +500,91 @@ TEST_F(XAxis, TimeLabelsTooCloseForTheirWidthAreWrittenEveryFewTicks_PrintedTime
       const int rightOfLast = row[i - 1].from.x + static_cast<int>(row[i - 1].text.size()) * 9;
       EXPECT_LT(rightOfLast, row[i].from.x) << "'" << row[i - 1].text << "' runs into '" << row[i].text << "'";
     }
+  }
+}
+
+// The labels along the top (y = 1), left to right, must each end before the
+// next begins: the characters are `fontSize` pixels wide.
+void ExpectApart(const RecordingCanvas& canvas, int fontSize, const std::string& what) {
+  std::vector<CanvasOp> row;
+  for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+    if (op.from.y == 1) row.push_back(op);
+  }
+  std::sort(row.begin(), row.end(), [](const CanvasOp& a, const CanvasOp& b) { return a.from.x < b.from.x; });
+  for (size_t i = 1; i < row.size(); ++i) {
+    const int rightOfLast = row[i - 1].from.x + static_cast<int>(row[i - 1].text.size()) * fontSize;
+    EXPECT_LT(rightOfLast, row[i].from.x) << what << ": '" << row[i - 1].text << "' runs into '" << row[i].text << "'";
+  }
+}
+
+TEST_F(XAxis, NoTwoTimeLabelsOverlapOnThePointAxisAndTheCompressedScale_PointAxisLabelsRanTogether) {
+  // Screen plots (9-pixel characters) and printed pictures (a 600-dpi page:
+  // 40-pixel characters over 4500 pixels), zoomed in and out, with many
+  // divisions, across the compressed part's boundary. Leaving labels out
+  // moves no tick: the ticks are those drawn with 1-pixel characters, where
+  // every label fits, and every label written is one of those.
+  struct Case {
+    const char* what;
+    bool timeAligned;
+    int32_t xPosition, width, scaleCount;
+    int n, fontSize;
+    int32_t compressBlock;  // compressed from point 100 x block on, 10 samples a point; 0: none
+    int32_t origin;
+    size_t leastLabels;
+  } cases[] = {
+      {"screen, 5 divisions", false, 0, 1000, 5, 800, 9, 0, 300, 5},
+      {"screen, 40 divisions", false, 0, 1000, 40, 730, 9, 0, 300, 5},
+      {"screen, zoomed in", false, 0, 12, 5, 800, 9, 0, 3, 5},
+      {"screen, zoomed out", false, 0, 100000, 40, 800, 9, 0, 300, 5},
+      {"screen, compressed, 40 divisions", false, 0, 1000, 40, 800, 9, 5, 300, 4},
+      {"screen, compressed start between two ticks", false, 0, 1000, 30, 800, 9, 5, 310, 4},
+      {"screen, inside the compressed part", false, 600, 300, 40, 800, 9, 4, 300, 3},
+      {"printed, 30 divisions", false, 0, 1000, 30, 4500, 40, 0, 300, 5},
+      {"printed, compressed", false, 0, 1000, 30, 4500, 40, 5, 310, 4},
+      {"time-aligned screen, compressed", true, 0, 1000, 40, 800, 9, 5, 300, 4},
+      {"time-aligned screen, inside the compressed part", true, 600, 300, 40, 800, 9, 4, 300, 3},
+      {"time-aligned printed, compressed", true, 0, 1000, 30, 4500, 40, 5, 310, 4},
+  };
+  RecordingCanvas wide{5000, 400};
+  for (const Case& c : cases) {
+    display.DispCompressed = 0;
+    if (c.compressBlock > 0) SetCompressed(c.compressBlock, 10);
+    SetOrigin(c.origin);
+    input.TimeAligned = c.timeAligned;
+    input.ScaleCount = c.scaleCount;
+    input.N = c.n;
+    view.XPosition = c.xPosition;
+    view.DisplayWidth = c.width;
+
+    std::vector<std::string> drawnFine;
+    std::vector<std::pair<int, std::string>> fitting;  // centre, text with 1-pixel characters
+    wide.Clear();
+    wide.SetFont({"", 1, {}, Text()});
+    DrawXAxis(wide, input, view);
+    const auto fineTicks = wide.OpsOf(CanvasOp::Kind::Line);
+    for (const CanvasOp& op : wide.OpsOf(CanvasOp::Kind::Text)) {
+      if (op.from.y == 1) fitting.emplace_back(op.from.x + static_cast<int>(op.text.size()) / 2, op.text);
+    }
+
+    wide.Clear();
+    wide.SetFont({"", c.fontSize, {}, Text()});
+    DrawXAxis(wide, input, view);
+    ExpectApart(wide, c.fontSize, c.what);
+    const auto ticks = wide.OpsOf(CanvasOp::Kind::Line);
+    ASSERT_EQ(ticks.size(), fineTicks.size()) << c.what;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      EXPECT_EQ(ticks[i].from, fineTicks[i].from) << c.what;
+      EXPECT_EQ(ticks[i].to, fineTicks[i].to) << c.what;
+    }
+    size_t labels = 0;
+    for (const CanvasOp& op : wide.OpsOf(CanvasOp::Kind::Text)) {
+      if (op.from.y != 1) continue;
+      ++labels;
+      const std::pair<int, std::string> centred{op.from.x + static_cast<int>(op.text.size()) * c.fontSize / 2, op.text};
+      EXPECT_NE(std::find(fitting.begin(), fitting.end(), centred), fitting.end())
+          << c.what << ": '" << op.text << "' at " << centred.first << " is no tick's label";
+    }
+    EXPECT_GE(labels, c.leastLabels) << c.what;
   }
 }
 
