@@ -753,8 +753,14 @@ void TFormSecondDisp::SetXPointCount(int32_t n) {
 
 void TFormSecondDisp::menuXZoomMarkClick() {
   const DisplayDescriptor& d = state_.display;
-  if (d.DispValid == 0) return;
-  if (d.DataSourceMode != kOscilloscopeSource && !menuViewTrace->isChecked()) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(d)) {
+    StatusBar1->showMessage(Q(*refusal));
+    return;
+  }
+  if (d.DataSourceMode != kOscilloscopeSource && !menuViewTrace->isChecked()) {
+    StatusBar1->showMessage(Q("提示：未显示瞬时标线！"));
+    return;
+  }
   // Held within the data and two points wide at least, like the main
   // window's: a mark past the screen must not leave an empty view.
   if (!TakeXWindow(view_, MarksWindow(view_), d.DispValid, d.DispPoints)) return;
@@ -827,7 +833,14 @@ void TFormSecondDisp::HScrollBar_XPositionChange() {
 
 void TFormSecondDisp::menuMapInstToMainWaveClick() {
   const DisplayDescriptor& d = state_.display;
-  if (d.DispValid == 0 || d.DataSourceMode == kOscilloscopeSource) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(d)) {
+    StatusBar1->showMessage(Q(*refusal));
+    return;
+  }
+  if (d.DataSourceMode == kOscilloscopeSource) {
+    StatusBar1->showMessage(Q("提示：双踪示波器下不能映射！"));
+    return;
+  }
   const XWindow window = MarksWindow(view_);
   if (onMapToMainWave) onMapToMainWave(window.first, window.count);
 }
@@ -1014,7 +1027,11 @@ void TFormSecondDisp::ToolButton1Click() {
 }
 
 void TFormSecondDisp::menuCurChnPropClick() {
-  if (state_.display.DispValid == 0 || !runCurChnProp) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    StatusBar1->showMessage(Q(*refusal));
+    return;
+  }
+  if (!runCurChnProp) return;
   if (runCurChnProp(view_)) RequestRedraw();
 }
 

@@ -11,6 +11,7 @@
 #include "setup/FormCurChnProp.h"
 #include "setup/FormPID.h"
 #include "setup/PidSettings.h"
+#include "view/ChannelScopes.h"
 
 namespace quelvar {
 
@@ -62,7 +63,10 @@ void TFormMain::menuCaliTorqueClick() {
 }
 
 void TFormMain::menuCurChnPropClick() {
-  if (state_.display.DispValid != 1) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    PostStatusText(*refusal);
+    return;
+  }
   if (curChnPropDialog_ == nullptr)
     curChnPropDialog_ = new TFormCurChnProp(state_, services_.registry, services_.ui, this);
   const WaveViewState& v = state_.wave;

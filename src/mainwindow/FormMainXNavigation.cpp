@@ -11,6 +11,7 @@
 
 #include "mainwindow/FormMain.h"
 #include "platform/qt/QtText.h"
+#include "view/ChannelScopes.h"
 #include "view/XNavigation.h"
 
 namespace quelvar {
@@ -91,9 +92,15 @@ void TFormMain::ShowAnyCountWidth() {
 void TFormMain::menuXZoomMarkClick() {
   const DisplayDescriptor& d = state_.display;
   WaveViewState& v = state_.wave;
-  if (d.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(d)) {
+    PostStatusText(*refusal);
+    return;
+  }
   // The oscilloscope's marks are its time lines, which may be switched off.
-  if (d.DataSourceMode == kOscilloscopeSource && state_.oscilTool.MeasTime == 0) return;
+  if (d.DataSourceMode == kOscilloscopeSource && state_.oscilTool.MeasTime == 0) {
+    PostStatusText("提示：未显示时间标线！");
+    return;
+  }
   // Held within the data and at least two points wide: marks beyond the
   // screen or a mark at the right edge would leave a window the view cannot
   // draw.

@@ -18,6 +18,11 @@ std::optional<std::string> UniversalPageRefusal(const DisplayDescriptor& display
   return std::nullopt;
 }
 
+std::optional<std::string> NoWaveformRefusal(const DisplayDescriptor& display) {
+  if (display.DispValid == 0) return "提示：没有波形！";
+  return std::nullopt;
+}
+
 std::optional<std::string> SwitchViewRefusal(const LiveConfig& config) {
   if (config.SW_Num <= 0) return "提示：无开关量。";
   return std::nullopt;

@@ -39,6 +39,10 @@ void SwitchUniversalPageSlot(UniversalPages& pages, int32_t oldSlot, int32_t new
 // where their user looks, so the command never seems dead.
 std::optional<std::string> UniversalPageRefusal(const DisplayDescriptor& display);
 
+// Why a command that works on the shown waveform (its channels' properties,
+// the points between the marks) does nothing: nothing is shown yet.
+std::optional<std::string> NoWaveformRefusal(const DisplayDescriptor& display);
+
 // Why a waveform view cannot switch to the switch inputs: there are none.
 std::optional<std::string> SwitchViewRefusal(const LiveConfig& config);
 

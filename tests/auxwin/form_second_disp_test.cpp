@@ -271,7 +271,7 @@ TEST_F(FormSecondDispTest, TheChannelPropertiesDialogAsksAHiddenSecondWindowToRe
   EXPECT_EQ(second->RepaintRequested, 1);
 }
 
-TEST_F(FormSecondDispTest, MendedItsChannelCommandsWithNothingToShowSayWhyInItsOwnStatusBar) {
+TEST_F(FormSecondDispTest, MendedItsCommandsWithNothingToShowSayWhyInItsOwnStatusBar) {
   Open();
   second->show();
   const LiveConfig configBefore = state.config;
@@ -291,7 +291,15 @@ TEST_F(FormSecondDispTest, MendedItsChannelCommandsWithNothingToShowSayWhyInItsO
       {"万能页显示 in the oscilloscope", &TFormSecondDisp::menuScopeVPage, 2, 1, 4,
        "提示：双踪示波器下不能显示万能页！"},
       {"显示开关量 without switch inputs", &TFormSecondDisp::menuViewSwitch, 0, 1, 0, "提示：无开关量。"},
+      {"当前通道属性 before anything is recorded", &TFormSecondDisp::menuCurChnProp, 0, 0, 4, "提示：没有波形！"},
+      {"显示两标线之间 before anything is recorded", &TFormSecondDisp::menuXZoomMark, 0, 0, 4, "提示：没有波形！"},
+      {"映射两标线间 before anything is recorded", &TFormSecondDisp::menuMapInstToMainWave, 0, 0, 4,
+       "提示：没有波形！"},
+      {"映射两标线间 in the oscilloscope", &TFormSecondDisp::menuMapInstToMainWave, 2, 1, 4,
+       "提示：双踪示波器下不能映射！"},
   };
+  const WaveViewState mainBefore = state.wave;
+  const WaveViewState secondBefore = second->View();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     second->StatusBar1->clearMessage();
@@ -305,9 +313,19 @@ TEST_F(FormSecondDispTest, MendedItsChannelCommandsWithNothingToShowSayWhyInItsO
     EXPECT_TRUE(second->menuScope[static_cast<size_t>(ChannelScope::Channel)]->isChecked());
     EXPECT_FALSE(second->menuViewSwitch->isChecked());
     EXPECT_TRUE(second->menuViewAnalog->isChecked());
+    EXPECT_EQ(state.wave.XPosition, mainBefore.XPosition);
+    EXPECT_EQ(state.wave.DisplayWidth, mainBefore.DisplayWidth);
+    EXPECT_EQ(second->View().XPosition, secondBefore.XPosition);
+    EXPECT_EQ(second->View().DisplayWidth, secondBefore.DisplayWidth);
     state.config = configBefore;
     state.display = displayBefore;
   }
+  // With the marks hidden there is nothing between them to show.
+  second->menuViewTrace->setChecked(false);
+  second->menuXZoomMark->trigger();
+  EXPECT_EQ(second->StatusBar1->currentMessage().toStdString(), "提示：未显示瞬时标线！");
+  EXPECT_EQ(second->View().DisplayWidth, secondBefore.DisplayWidth);
+  second->menuViewTrace->setChecked(true);
   // With data the commands run, and the marks' readout takes the bar back at
   // the next paint.
   second->menuScopeVPage->trigger();

@@ -104,6 +104,21 @@ const std::set<std::string> kWaiting = {
     // hidden and do nothing
     "menuSetSysTime", "menuViewHMEPanel"};
 
+// Enabled before anything is recorded, so a command on the shown waveform
+// says there is none rather than seeming dead.
+TEST_F(FormMainMenus, MendedCommandsOnTheShownWaveformSayWhyWithNothingShown) {
+  auto form = NewMainWindow();
+  ASSERT_EQ(state.display.DispValid, 0);
+  for (QAction* command : {form->menuCurChnProp, form->menuXZoomMark}) {
+    SCOPED_TRACE(command->objectName().toStdString());
+    form->PostStatusText("");
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_EQ(form->PostedStatusText(), "提示：没有波形！");
+  }
+  EXPECT_TRUE(ui.prompts.empty());
+}
+
 TEST_F(FormMainMenus, OnlyItemsWithACommandAreEnabled) {
   auto form = NewMainWindow();
   form->Timer1Timer();  // the deferred start-up sets menu states too

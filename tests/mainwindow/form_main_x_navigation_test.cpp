@@ -214,8 +214,11 @@ TEST_F(FormMainXNavigation, BetweenTheMarksWaitsForDataAndForTheOscilloscopesTim
     int16_t valid;
     int32_t source, measTime;
     bool applies;
+    const char* status;  // why nothing changed
   };
-  for (const Case& c : {Case{0, 0, 1, false}, Case{1, 2, 0, false}, Case{1, 2, 1, true}, Case{1, 1, 0, true}}) {
+  for (const Case& c : {Case{0, 0, 1, false, "提示：没有波形！"}, Case{1, 2, 0, false, "提示：未显示时间标线！"},
+                        Case{1, 2, 1, true, ""}, Case{1, 1, 0, true, ""}}) {
+    form->PostStatusText("");
     state.display.DispValid = c.valid;
     state.display.DataSourceMode = c.source;
     state.oscilTool.MeasTime = c.measTime;
@@ -226,6 +229,7 @@ TEST_F(FormMainXNavigation, BetweenTheMarksWaitsForDataAndForTheOscilloscopesTim
     form->menuXZoomMarkClick();
     EXPECT_EQ(Window(), c.applies ? std::make_pair(509, 31) : std::make_pair(500, 100))
         << c.valid << " " << c.source << " " << c.measTime;
+    EXPECT_EQ(form->PostedStatusText(), c.status) << c.valid << " " << c.source << " " << c.measTime;
   }
 }
 
