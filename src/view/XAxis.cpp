@@ -217,14 +217,16 @@ int64_t LabelStride(const Canvas& canvas, double spacing, int widest) {
 // ticks. The stride keeps the labels of one scale apart; where two scales
 // meet (the compressed part's), the last label of one and the first of the
 // next stand as close as the boundary puts them, and a label that would run
-// into the one before it is left out.
+// into the one before it is left out. A label at either end of the plot is
+// moved in to end at the plot's edge (or the picture's left edge), so that
+// it is read whole, not cut.
 class LabelRow {
  public:
-  explicit LabelRow(Canvas& canvas) : canvas_(canvas) {}
+  LabelRow(Canvas& canvas, const XAxisInput& input) : canvas_(canvas), plotRight_(input.Left + input.N) {}
 
   void Write(int x, const std::string& text) {
     const int width = canvas_.TextWidth(text);
-    const int left = x - width / 2;
+    const int left = std::max(std::min(x - width / 2, plotRight_ - width), 0);
     if (written_ && left <= right_) return;
     canvas_.TextOut(left, 1, text);
     right_ = left + width;
@@ -233,6 +235,7 @@ class LabelRow {
 
  private:
   Canvas& canvas_;
+  int plotRight_;
   bool written_ = false;
   int right_ = 0;
 };
@@ -467,7 +470,7 @@ void DrawPointAxis(Canvas& canvas, const XAxisInput& input, const WaveViewState&
   }
   const double spacing = static_cast<double>(q) * input.N / static_cast<double>(f.spanDivisor);
   const int64_t stride[2] = {LabelStride(canvas, spacing, widest[0]), LabelStride(canvas, spacing, widest[1])};
-  LabelRow row(canvas);
+  LabelRow row(canvas, input);
   for (int64_t j = 0; j < view.DisplayWidth; ++j) {
     const PointMark m = PointMarkAt(input, f, q, j);
     if (m.inCompressed) UseColourIfColoured(canvas, input, kCompressedMagenta);
@@ -486,7 +489,7 @@ void DrawTimeAlignedAxis(Canvas& canvas, const XAxisInput& input, WaveViewState&
   UseAxisColours(canvas, input);
   const AxisFrame f = FrameOf(input, view);
   const TimeSections s = SectionsOf(input, f);
-  LabelRow row(canvas);
+  LabelRow row(canvas, input);
   if (s.tFirst < s.tEnd) DrawUncompressedScale(canvas, input, f, s, row, view);
   if (s.end < s.lastPos) DrawCompressedScale(canvas, input, f, s, row);
   canvas.SetPenColor(ScaleColor(input));

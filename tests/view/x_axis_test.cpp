@@ -263,7 +263,8 @@ TEST_F(XAxis, TimeAlignedLabelsCountFromTheFirstTick) {
   for (int j = 0; j <= 6; ++j) {
     const std::string text = std::to_string(60 * j) + "ms";
     const int x = 4 + static_cast<int>(60.0 * j / 370.0 * 1000.0);
-    expected.push_back({Centred(x, text), 1, text, Text()});
+    // The first one, centred on the plot's left edge, is moved in whole.
+    expected.push_back({std::max(Centred(x, text), 0), 1, text, Text()});
     if (j == 0) expected.push_back({x, 3, "0ms", kGreen});
   }
   EXPECT_EQ(Labels(), expected);
@@ -580,11 +581,55 @@ TEST_F(XAxis, NoTwoTimeLabelsOverlapOnThePointAxisAndTheCompressedScale_PointAxi
     for (const CanvasOp& op : wide.OpsOf(CanvasOp::Kind::Text)) {
       if (op.from.y != 1) continue;
       ++labels;
-      const std::pair<int, std::string> centred{op.from.x + static_cast<int>(op.text.size()) * c.fontSize / 2, op.text};
-      EXPECT_NE(std::find(fitting.begin(), fitting.end(), centred), fitting.end())
-          << c.what << ": '" << op.text << "' at " << centred.first << " is no tick's label";
+      // Centred on its tick, or moved in to end at the plot's edge.
+      const int w = static_cast<int>(op.text.size()) * c.fontSize;
+      const bool onATick = std::any_of(fitting.begin(), fitting.end(), [&](const auto& tick) {
+        return tick.second == op.text &&
+               op.from.x == std::max(std::min(tick.first - w / 2, input.Left + input.N - w), 0);
+      });
+      EXPECT_TRUE(onATick) << c.what << ": '" << op.text << "' at " << op.from.x << " is no tick's label";
     }
     EXPECT_GE(labels, c.leastLabels) << c.what;
+  }
+}
+
+TEST_F(XAxis, ATimeLabelAtEitherEndOfThePlotIsMovedInAndWrittenWhole_LastTimeLabelCutAtThePlotsEdge) {
+  // A label centred on a tick at the plot's edge would run past it (the
+  // paint box ends one pixel right of the plot) and show cut; it is moved in
+  // to end at the edge, or to start at the picture's left edge.
+  struct Case {
+    const char* what;
+    bool timeAligned;
+    int32_t width, origin;
+    float rate;
+    const char* edgeLabel;
+    int edgeLeft;  // where the edge label starts (9-pixel characters)
+  } cases[] = {
+      {"point axis, a tick on the right edge", false, 1001, 0, 1000.0f, "1000ms", 4 + 999 - 6 * 9},
+      {"point axis, the origin on the left edge", false, 1000, 0, 1000.0f, "0us", 0},
+      {"time-aligned, a tick on the right edge", true, 1001, 0, 1000.0f, "1000ms", 4 + 999 - 6 * 9},
+      {"time-aligned, a tick on the left edge", true, 1000, 0, 1000.0f, "0ms", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    canvas.Clear();
+    input.TimeAligned = c.timeAligned;
+    layout.MaxChannelRate = c.rate;
+    view.DisplayWidth = c.width;
+    SetOrigin(c.origin);
+    DrawXAxis(canvas, input, view);
+    int edgeLabels = 0;
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+      if (op.from.y != 1) continue;
+      EXPECT_GE(op.from.x, 0) << op.text;
+      EXPECT_LE(op.from.x + static_cast<int>(op.text.size()) * 9, input.Left + input.N) << op.text;
+      if (op.text == c.edgeLabel) {
+        ++edgeLabels;
+        EXPECT_EQ(op.from.x, c.edgeLeft);
+      }
+    }
+    EXPECT_EQ(edgeLabels, 1);
+    ExpectApart(canvas, 9, c.what);
   }
 }
 
