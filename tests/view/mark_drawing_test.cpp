@@ -225,10 +225,10 @@ TEST_F(MarkDrawing, LabelsLeftBoundIsThePlotsEdgeOrJustRightOfTheScaleTexts) {
   struct Case {
     int left, width, scaleRight, bound;
   } cases[] = {
-      {4, 499, 0, 4},      // no scale text drawn
-      {40, 460, 30, 40},   // texts within the margin
-      {4, 499, 60, 64},    // texts 56 pixels into the plot: 4 pixels right of them
-      {4, 499, 1000, 503}, // texts wider than the plot: never beyond its right edge
+      {4, 499, 0, 4},       // no scale text drawn
+      {40, 460, 30, 40},    // texts within the margin
+      {4, 499, 60, 64},     // texts 56 pixels into the plot: 4 pixels right of them
+      {4, 499, 1000, 503},  // texts wider than the plot: never beyond its right edge
   };
   for (const Case& c : cases) {
     MarkPlot p = plot;
@@ -290,14 +290,18 @@ TEST_F(MarkDrawing, MarkTwosLabelClearingMarkOnesNeverGoesLeftOfTheScaleTexts) {
     std::array<Point, 2> corners;
   } cases[] = {
       // Both at the plot's edge: label 2 goes below label 1, at the bound.
-      {"one over the other", wide, {MarkLabelBox{4, 100, 80, 50}, MarkLabelBox{4, 100, 80, 50}},
+      {"one over the other",
+       wide,
+       {MarkLabelBox{4, 100, 80, 50}, MarkLabelBox{4, 100, 80, 50}},
        {Point{64, 108}, Point{64, 160}}},
       // As high as the plot: beside label 1, right of it, since left of it
       // is under the texts.
       {"beside", wide, {MarkLabelBox{4, 2, 80, 390}, MarkLabelBox{10, 2, 80, 390}}, {Point{64, 10}, Point{146, 10}}},
       // Right of label 1 runs off the plot and left of it is under the
       // texts: label 2 fits nowhere and stays.
-      {"nowhere", narrow, {MarkLabelBox{100, 2, 100, 390}, MarkLabelBox{120, 2, 100, 390}},
+      {"nowhere",
+       narrow,
+       {MarkLabelBox{100, 2, 100, 390}, MarkLabelBox{120, 2, 100, 390}},
        {Point{108, 10}, Point{128, 10}}},
   };
   for (const Case& c : cases) {
