@@ -566,7 +566,10 @@ void TFormSecondDisp::RedrawWaveform() {
 }
 
 MarkPlot TFormSecondDisp::Plot() const {
-  return MarkPlotOf(view_.Options, state_.labels, Image1->width(), Image1->height());
+  MarkPlot plot = MarkPlotOf(view_.Options, state_.labels, Image1->width(), Image1->height());
+  // The value labels keep clear of the scale texts the last paint wrote.
+  plot.ScaleTextRight = view_.DrawnScaleRight;
+  return plot;
 }
 
 void TFormSecondDisp::DrawMarks() {

@@ -88,6 +88,10 @@ struct WaveViewState {
   std::array<int32_t, kMaxDisplayPositions> RowShare{};
   std::array<int32_t, kMaxDisplayPositions> RowShareStart{};
   int32_t RowShareTotal = 0;
+  // Right end of the widest row name or scale value the paint wrote from
+  // column 0 (they run into the plot where wider than its margin), 0 when
+  // none: the mark labels keep right of it.
+  int32_t DrawnScaleRight = 0;
 
   // The main window's instance only.
   int32_t ViewMode = 0;  // 0 waveform, 1 text grid, 2 run log

@@ -87,7 +87,10 @@ void TFormMain::BuildMarkControls() {
 }
 
 MarkPlot TFormMain::CurrentMarkPlot() const {
-  return MarkPlotOf(state_.wave.Options, state_.labels, Image1->width(), Image1->height());
+  MarkPlot plot = MarkPlotOf(state_.wave.Options, state_.labels, Image1->width(), Image1->height());
+  // The value labels keep clear of the scale texts the last paint wrote.
+  plot.ScaleTextRight = state_.wave.DrawnScaleRight;
+  return plot;
 }
 
 std::string TFormMain::MarkCaption(int32_t a, int mark) {

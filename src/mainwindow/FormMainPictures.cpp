@@ -138,6 +138,7 @@ void TFormMain::DrawToMetafile() {
     marks.ScaleOut = view.Options.ScaleOut;
     marks.PictureLabelWidth = labelWidth;
     marks.PictureTextHeight = textHeight;
+    marks.ScaleTextRight = view.DrawnScaleRight;
     marks.DisplayWidth = view.DisplayWidth;
     marks.MarkX[0] = view.Mark1X;
     marks.MarkX[1] = view.Mark2X;

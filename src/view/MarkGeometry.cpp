@@ -20,6 +20,8 @@ constexpr int kLabelGap = 8;
 constexpr int kLabelTopMargin = 3;
 // Pixels kept between two labels moved apart.
 constexpr int kLabelSpacing = 2;
+// Pixels kept between the scale texts and a value label.
+constexpr int kScaleTextGap = 4;
 
 using platform::Rect;
 
@@ -85,12 +87,18 @@ int MarkLabelLeft(int imageLeft, int imageWidth, int x, int w) {
   return imageLeft + x - w - kLabelGap;
 }
 
+int MarkLabelLeftBound(const MarkPlot& plot) {
+  if (plot.ScaleTextRight <= 0) return plot.L;
+  return std::max(plot.L, std::min(plot.ScaleTextRight + kScaleTextGap, plot.L + plot.W));
+}
+
 std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels) {
+  const int leftmost = MarkLabelLeftBound(plot);
   const int right = plot.L + plot.W + 1;
   const int bottom = plot.T + plot.H + 1;
   const auto inPlot = [&](const MarkLabelBox& l, int left, int top) {
     const int w = std::max(l.Width, 0), h = std::max(l.Height, 0);
-    const int x = Fit(left + l.Shift, w, plot.L, right), y = Fit(top + l.Shift, h, plot.T, bottom);
+    const int x = Fit(left + l.Shift, w, leftmost, right), y = Fit(top + l.Shift, h, plot.T, bottom);
     return Rect{x, y, x + w, y + h};
   };
   std::array<Rect, 2> boxes;

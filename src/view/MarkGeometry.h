@@ -18,6 +18,10 @@ struct MarkPlot {
   int H = 0;
   int ImageWidth = 0;
   int ImageHeight = 0;
+  // Right end of the widest row name or scale value the last paint wrote
+  // from column 0 (the view's DrawnScaleRight), 0 when none. The scale
+  // values are wider than the margin and run into the plot.
+  int ScaleTextRight = 0;
 };
 
 // The plot of a paint box of the given size: with the scale area outside
@@ -46,6 +50,12 @@ int MarkLabelTop(int imageTop, int imageHeight, int labelHeight, int y);
 // pixels right of it when it fits, else 8 pixels left of it.
 int MarkLabelLeft(int imageLeft, int imageWidth, int x, int w);
 
+// The leftmost column of a mark's value label: the plot's left edge, or 4
+// pixels right of the scale texts where they reach further into the plot
+// (a label over them leaves neither readable), but never beyond the plot's
+// right edge.
+int MarkLabelLeftBound(const MarkPlot& plot);
+
 // A mark's value label to place: its mark's column, the row it is placed
 // against (where its mark was last put), its size and how far right and
 // down of its corner its text shows (a label painted into the picture shows
@@ -61,11 +71,12 @@ struct MarkLabelBox {
 // The corners of both labels in the paint box's pixels, placed at every
 // refresh of their texts, so that a label grown with more channels is placed
 // anew: each beside its mark and below (else above) its row by MarkLabelLeft
-// and MarkLabelTop, then moved within the plot as far as it must be. Where
-// mark 2's label would cover mark 1's it moves the least it must to clear
-// it (up or down, to the other side of its mark, or beside mark 1's label);
-// where it fits nowhere it stays. A label larger than the plot starts at
-// its top or left.
+// and MarkLabelTop, then moved within the plot, right of MarkLabelLeftBound,
+// as far as it must be. Where mark 2's label would cover mark 1's it moves
+// the least it must to clear it (up or down, to the other side of its mark,
+// or beside mark 1's label), never left of that bound; where it fits nowhere
+// it stays. A label higher than the plot starts at its top; one wider than
+// the room from the bound to the plot's right edge starts at the bound.
 std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels);
 
 }  // namespace quelvar

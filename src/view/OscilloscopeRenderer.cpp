@@ -47,6 +47,7 @@ Color SlotColor(const Frame& f, const LiveConfig& config, int slot) {
 void RecordDrawnChannels(const OscilToolSettings& s, int32_t analogNum, WaveViewState& view) {
   view.DrawnAnalogCount = 0;
   view.DrawnSwitchCount = 0;
+  view.DrawnScaleRight = 0;
   int32_t drawn = 0;
   for (const auto& [on, channel] : {std::pair{s.UseChn1, s.ChnAd1}, std::pair{s.UseChn2, s.ChnAD2}}) {
     if (on == 0) continue;
@@ -67,11 +68,15 @@ struct Divisions {
 
 Divisions DivisionsOf(int H) { return {static_cast<double>(H / 2), static_cast<double>(H / 5), 0.4 * H}; }
 
-void DivisionLabels(Canvas& canvas, const Frame& f, const WaveformPaintInput& in, const OscilToolSettings& s) {
+// The division values, written from column 0; the view keeps the widest
+// one's right end for the mark labels to stay clear of.
+void DivisionLabels(Canvas& canvas, const Frame& f, const WaveformPaintInput& in, const OscilToolSettings& s,
+                    WaveViewState& view) {
   const LiveConfig& config = *in.Config;
   const Divisions d = DivisionsOf(f.plot.H);
   const auto at = [&](double offset, const std::string& text) {
     canvas.TextOut(0, TruncToInt32(f.plot.Top + d.c + offset - f.th / 2), text);
+    view.DrawnScaleRight = std::max(view.DrawnScaleRight, canvas.TextWidth(text));
   };
   const int32_t analogNum = std::clamp(config.Analog_Num, 0, kMaxAnalogChannels);
   if (config.Analog_Num != 1 && s.UseChn1 != 0 && s.UseChn2 != 0) {
@@ -204,7 +209,7 @@ OscilloscopePaintResult PaintOscilloscope(Canvas& canvas, const WaveformPaintInp
 
   // 10. Division labels and lines.
   canvas.SetPenColor(SlotColor(f, config, kSlotScale));
-  DivisionLabels(canvas, f, in, settings);
+  DivisionLabels(canvas, f, in, settings, view);
   DivisionLines(canvas, f);
 
   // 11. The traces, then their sum and difference, cut off at the plot's

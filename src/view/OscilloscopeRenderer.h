@@ -33,9 +33,9 @@ struct OscilloscopePaintResult {
 // overlap points, fixed scale, WhiteBG row, scale count, colour): the
 // background, the X axis in time or points, the division labels and lines,
 // up to two traces with their sum and difference, and the frame. Writes the
-// renderer outputs (DrawnAnalogCount, DrawnSwitchCount, DrawnChannels) and
-// XPosition (phase lock, kept within the data) into `view`, and the gains of
-// traces on automatic range into `settings`.
+// renderer outputs (DrawnAnalogCount, DrawnSwitchCount, DrawnChannels,
+// DrawnScaleRight) and XPosition (phase lock, kept within the data) into
+// `view`, and the gains of traces on automatic range into `settings`.
 OscilloscopePaintResult PaintOscilloscope(platform::Canvas& canvas, const WaveformPaintInput& input,
                                           OscilToolSettings& settings, WaveViewState& view, OscilloscopeRun run);
 

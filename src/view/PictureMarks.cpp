@@ -60,6 +60,7 @@ void DrawPictureMarks(platform::Canvas& canvas, const PictureMarksInput& in, con
   plot.W = in.PictureWidth - plot.L - 1;
   plot.ImageWidth = in.PictureWidth;
   plot.ImageHeight = in.PictureHeight;
+  plot.ScaleTextRight = in.ScaleTextRight;
   const PictureMarkColours colours = PictureMarkColoursOf(config, in.WhiteBG, in.Colour);
   const int lineHeight = canvas.TextHeight("lg");
   for (int i = 0; i < 2; ++i) {
@@ -73,7 +74,7 @@ void DrawPictureMarks(platform::Canvas& canvas, const PictureMarksInput& in, con
     int widest = 0;
     for (const std::string& line : lines) widest = std::max(widest, canvas.TextWidth(line));
     const int top = LabelTopInPicture(in, in.LabelTop[i], static_cast<int>(lines.size()), lineHeight, plot.T);
-    const int left = MarkLabelLeft(0, in.PictureWidth, x, widest);
+    const int left = std::max(MarkLabelLeft(0, in.PictureWidth, x, widest), MarkLabelLeftBound(plot));
     canvas.SetBrush({colours.WhiteBackground ? platform::kWhite : platform::kBlack,
                      in.Transparent ? platform::BrushStyle::Clear : platform::BrushStyle::Solid});
     canvas.SetFontColor(colours.Mark[i]);

@@ -82,21 +82,28 @@ bool PlainVolts(const LiveConfig& config, const WaveViewState& view) {
   return config.LineTable[static_cast<size_t>(line)].APhaseNum > 1;
 }
 
+// A row name or scale value written from column 0; the view keeps the
+// widest one's right end for the mark labels to stay clear of.
+void LeftText(Canvas& canvas, WaveViewState& view, int y, const std::string& text) {
+  canvas.TextOut(0, y, text);
+  view.DrawnScaleRight = std::max(view.DrawnScaleRight, canvas.TextWidth(text));
+}
+
 // Scale values of one row centred at top + centre with height H, at x = 0.
 void DrawRowScale(Canvas& canvas, const Plot& p, const WaveformPaintInput& in, const TorqueTables& torque,
-                  const WaveViewState& view, const WaveRow& row, double centre, int H) {
+                  WaveViewState& view, const WaveRow& row, double centre, int H) {
   const double y0 = p.top + centre - p.textH / 2;
   const AnalogChannel* channel = LabelChannel(*in.Config, row);
   if (view.Options.ViewSwitch || channel == nullptr) {
-    canvas.TextOut(0, Trunc(y0 - 0.4 * H), "1");
-    canvas.TextOut(0, Trunc(y0 + 0.4 * H), "0");
+    LeftText(canvas, view, Trunc(y0 - 0.4 * H), "1");
+    LeftText(canvas, view, Trunc(y0 + 0.4 * H), "0");
     return;
   }
   const RowScaleTexts t = AnalogScaleTexts(*in.Config, torque, *channel, view, PlainVolts(*in.Config, view));
-  canvas.TextOut(0, Trunc(y0 - H / 5), t.Up2);
-  canvas.TextOut(0, Trunc(y0 - 0.4 * H), t.Up4);
-  canvas.TextOut(0, Trunc(y0 + H / 5), t.Down2);
-  canvas.TextOut(0, Trunc(y0 + 0.4 * H), t.Down4);
+  LeftText(canvas, view, Trunc(y0 - H / 5), t.Up2);
+  LeftText(canvas, view, Trunc(y0 - 0.4 * H), t.Up4);
+  LeftText(canvas, view, Trunc(y0 + H / 5), t.Down2);
+  LeftText(canvas, view, Trunc(y0 + 0.4 * H), t.Down4);
 }
 
 // Centre line, then the horizontal grid or the short ticks of the row's
@@ -173,6 +180,7 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
   // A. Start.
   view.DrawnAnalogCount = 0;
   view.DrawnSwitchCount = 0;
+  view.DrawnScaleRight = 0;
   if (in.Config == nullptr || in.Display == nullptr || in.Layout == nullptr || in.Display->DispValid == 0) return;
   const LiveConfig& config = *in.Config;
   const DisplayDescriptor& display = *in.Display;
@@ -266,7 +274,7 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
     const Color fontBefore = canvas.GetFont().color;
     if (p.colour) canvas.SetFontColor(KeyColor(p, config, row.Key));
     const int nameDrop = o.ScaleOut ? p.textH / 2 : p.textH;
-    canvas.TextOut(0, Trunc(p.top + place.Centre - nameDrop), row.Name);
+    LeftText(canvas, view, Trunc(p.top + place.Centre - nameDrop), row.Name);
     if (!oneRow && o.ScaleAlways) DrawRowScale(canvas, p, in, torque, view, row, place.Centre, place.Height);
     canvas.SetFontColor(fontBefore);
 

@@ -60,8 +60,9 @@ struct WaveformPaintInput {
 // channel, line or page entry with name, scale values and grid, the traces
 // and the plot frame. Reads the view options in view.Options; writes the
 // paint's outputs into `view` (DrawnRows, DrawnAnalogCount, DrawnSwitchCount,
-// DrawnChannels, RowShare, RowShareStart, RowShareTotal, FirstTickTime) and
-// may correct XPosition, and in some scopes BegDispChannel and CurrentLine.
+// DrawnChannels, DrawnScaleRight, RowShare, RowShareStart, RowShareTotal,
+// FirstTickTime) and may correct XPosition, and in some scopes
+// BegDispChannel and CurrentLine.
 // Nothing is drawn while the display data are not valid.
 void PaintWaveform(platform::Canvas& canvas, const WaveformPaintInput& input, WaveViewState& view);
 

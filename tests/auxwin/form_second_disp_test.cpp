@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <memory>
+#include <string>
 
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/SecondDispSettings.h"
@@ -15,6 +17,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "shell/WindowGeometry.h"
 #include "view/DisplayLayout.h"
+#include "view/MarkGeometry.h"
 #include "view/PaintBox.h"
 
 namespace quelvar::test {
@@ -172,6 +175,34 @@ TEST_F(FormSecondDispTest, MarksMappedBetweenTheWindows) {
   second->menuMapInstToMainWave->trigger();
   EXPECT_EQ(main.XPosition, 113);
   EXPECT_EQ(main.DisplayWidth, 11);
+}
+
+TEST_F(FormSecondDispTest, MarkOnesLabelAtThePlotsEdgeStandsRightOfTheScaleValues) {
+  Open();
+  LiveConfig& c = state.config;
+  // A unit that makes every scale value far wider than the margin, which
+  // holds the channel names only.
+  const std::string unit = "WWWWWWWW";
+  for (AnalogChannel& channel : c.AnalogChannelTable) channel.ChnUnits = unit;
+  second->show();
+  QApplication::processEvents();
+  second->View().Mark1X = 1;  // at the plot's left edge
+  second->RepaintRequested = 1;
+  form->Timer2Timer();
+  const WaveViewState& v = second->View();
+  QImage probe(8, 8, QImage::Format_RGB32);
+  platform::QtCanvas canvas(probe);
+  canvas.SetFont({c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle, platform::kBlack});
+  // Each value ends in the unit: its right end is at least the unit's width.
+  const int unitWidth = canvas.TextWidth(unit);
+  const MarkPlot plot = MarkPlotOf(v.Options, state.labels, second->Image1->width(), second->Image1->height());
+  // Beside mark 1 its label would start over the values.
+  ASSERT_LT(PointToPixel(plot, v.DisplayWidth, v.Mark1X) + 8, unitWidth);
+  ASSERT_GE(v.DrawnScaleRight, unitWidth);
+  const QRect one = second->Label_Mark1->geometry().translated(-second->Image1->pos());
+  EXPECT_GE(one.left(), v.DrawnScaleRight);
+  EXPECT_LE(one.right(), plot.L + plot.W);
+  EXPECT_FALSE(one.intersects(second->Label_Mark2->geometry().translated(-second->Image1->pos())));
 }
 
 TEST_F(FormSecondDispTest, TheWindowsCommandsNeverLeaveAWidthBelowTwo) {

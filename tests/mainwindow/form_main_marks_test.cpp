@@ -15,6 +15,7 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/Canvas.h"
+#include "platform/qt/QtCanvas.h"
 #include "view/MarkGeometry.h"
 #include "view/PaintBox.h"
 #include "view/Palette.h"
@@ -238,6 +239,32 @@ TEST_F(FormMainMarks, LabelsKeepInThePlotAndApartAsTheyGrow_MarkLabelOutgrowsIts
       EXPECT_GT(form->Label_Mark2->height(), before);  // a line for every channel
     }
   }
+}
+
+TEST_F(FormMainMarks, MarkOnesLabelAtThePlotsEdgeStandsRightOfTheScaleValues) {
+  auto form = ShownWithData();
+  WaveViewState& v = state.wave;
+  LiveConfig& c = state.config;
+  // A unit that makes every scale value far wider than the margin, which
+  // holds the channel names only.
+  const std::string unit = "WWWWWWWW";
+  for (AnalogChannel& channel : c.AnalogChannelTable) channel.ChnUnits = unit;
+  v.RepaintRequested = 1;
+  form->Timer2Timer();
+  QImage probe(8, 8, QImage::Format_RGB32);
+  platform::QtCanvas canvas(probe);
+  canvas.SetFont({c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle, platform::kBlack});
+  // Each value ends in the unit: its right end is at least the unit's width.
+  const int unitWidth = canvas.TextWidth(unit);
+  const MarkPlot plot = Plot(*form);
+  // The default mark 1 is near the plot's left edge: beside it its label
+  // would start over the values.
+  ASSERT_LT(PointToPixel(plot, v.DisplayWidth, v.Mark1X) + 8, unitWidth);
+  ASSERT_GE(v.DrawnScaleRight, unitWidth);
+  const QRect one = form->Label_Mark1->geometry().translated(-form->Image1->pos());
+  EXPECT_GE(one.left(), v.DrawnScaleRight);
+  EXPECT_LE(one.right(), plot.L + plot.W);
+  EXPECT_FALSE(one.intersects(form->Label_Mark2->geometry().translated(-form->Image1->pos())));
 }
 
 TEST_F(FormMainMarks, WithoutDataOnDisplayTheMouseMovesNothing) {

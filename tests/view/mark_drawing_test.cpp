@@ -1,6 +1,7 @@
 // The marks' lines over the picture and their labels painted into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -216,6 +217,99 @@ TEST_F(MarkDrawing, MarkTwosLabelMovesTheNearerWayClearOfMarkOnesAndLabelOneStay
   // left of it, nearer than left of its own mark (410 - 80 - 8).
   const std::array<MarkLabelBox, 2> right{MarkLabelBox{400, 2, 80, 390}, MarkLabelBox{410, 2, 80, 390}};
   EXPECT_EQ(MarkLabelCorners(plot, right)[1], (Point{408 - 2 - 80, 10}));
+}
+
+// --- Keeping clear of the scale texts -------------------------------------
+
+TEST_F(MarkDrawing, LabelsLeftBoundIsThePlotsEdgeOrJustRightOfTheScaleTexts) {
+  struct Case {
+    int left, width, scaleRight, bound;
+  } cases[] = {
+      {4, 499, 0, 4},       // no scale text drawn
+      {40, 460, 30, 40},    // texts within the margin
+      {4, 499, 60, 64},     // texts 56 pixels into the plot: 4 pixels right of them
+      {4, 499, 1000, 503},  // texts wider than the plot: never beyond its right edge
+  };
+  for (const Case& c : cases) {
+    MarkPlot p = plot;
+    p.L = c.left;
+    p.W = c.width;
+    p.ScaleTextRight = c.scaleRight;
+    EXPECT_EQ(MarkLabelLeftBound(p), c.bound) << c.left << ", " << c.scaleRight;
+  }
+}
+
+TEST_F(MarkDrawing, LabelsStartRightOfTheScaleTextsAndElsewhereStandWhereTheirMarksPutThem) {
+  struct Case {
+    const char* what;
+    int scaleRight;
+    std::array<int, 2> columns, widths;
+    std::array<Point, 2> corners;
+  } cases[] = {
+      {"mark 1 at the plot's edge: its label at the bound", 60, {4, 503}, {80, 80}, {Point{64, 58}, Point{415, 308}}},
+      {"no scale text: beside the mark", 0, {4, 503}, {80, 80}, {Point{12, 58}, Point{415, 308}}},
+      {"mark 1 right of the texts: beside it", 60, {100, 503}, {80, 80}, {Point{108, 58}, Point{415, 308}}},
+      {"label wider than the room right of the texts", 60, {4, 503}, {600, 80}, {Point{64, 58}, Point{415, 308}}},
+      {"mark 2 at the plot's edge too", 60, {4, 4}, {80, 80}, {Point{64, 58}, Point{64, 308}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MarkPlot p = plot;
+    p.ScaleTextRight = c.scaleRight;
+    const std::array<MarkLabelBox, 2> boxes{MarkLabelBox{c.columns[0], 50, c.widths[0], 40},
+                                            MarkLabelBox{c.columns[1], 300, c.widths[1], 40}};
+    EXPECT_EQ(MarkLabelCorners(p, boxes), c.corners);
+  }
+}
+
+TEST_F(MarkDrawing, APaintedLabelsTextStartsRightOfTheScaleTexts) {
+  canvas.SetFont({"Times New Roman", 10, 0, kBlack});
+  MarkPlot p = plot;
+  p.ScaleTextRight = 60;
+  const auto texts = PaintBoth(canvas, p, {LabelOf(1), LabelOf(1)}, {4, 4}, {50, 50});
+  for (const auto& label : texts) {
+    int left = plot.ImageWidth;
+    for (const CanvasOp& op : label) left = std::min(left, testing_boxes::TextBox(op).left);
+    EXPECT_EQ(left, 64);
+  }
+}
+
+TEST_F(MarkDrawing, MarkTwosLabelClearingMarkOnesNeverGoesLeftOfTheScaleTexts) {
+  // A plot 300 wide for the case where only the room left of label 1 is
+  // free, and that room is under the scale texts.
+  MarkPlot narrow = plot;
+  narrow.W = 299;
+  narrow.ImageWidth = 304;
+  narrow.ScaleTextRight = 60;
+  MarkPlot wide = plot;
+  wide.ScaleTextRight = 60;
+  struct Case {
+    const char* what;
+    MarkPlot plot;
+    std::array<MarkLabelBox, 2> boxes;
+    std::array<Point, 2> corners;
+  } cases[] = {
+      // Both at the plot's edge: label 2 goes below label 1, at the bound.
+      {"one over the other",
+       wide,
+       {MarkLabelBox{4, 100, 80, 50}, MarkLabelBox{4, 100, 80, 50}},
+       {Point{64, 108}, Point{64, 160}}},
+      // As high as the plot: beside label 1, right of it, since left of it
+      // is under the texts.
+      {"beside", wide, {MarkLabelBox{4, 2, 80, 390}, MarkLabelBox{10, 2, 80, 390}}, {Point{64, 10}, Point{146, 10}}},
+      // Right of label 1 runs off the plot and left of it is under the
+      // texts: label 2 fits nowhere and stays.
+      {"nowhere",
+       narrow,
+       {MarkLabelBox{100, 2, 100, 390}, MarkLabelBox{120, 2, 100, 390}},
+       {Point{108, 10}, Point{128, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::array<Point, 2> corners = MarkLabelCorners(c.plot, c.boxes);
+    EXPECT_EQ(corners, c.corners);
+    for (const Point& corner : corners) EXPECT_GE(corner.x, MarkLabelLeftBound(c.plot));
+  }
 }
 
 }  // namespace

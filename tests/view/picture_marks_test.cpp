@@ -88,6 +88,25 @@ TEST_F(PictureMarks, LabelsStandBesideTheirMarksAtTheScreensHeightScaled) {
   EXPECT_EQ(texts[2].from, (platform::Point{399 - 15 - 8, 149}));
 }
 
+TEST_F(PictureMarks, ALabelStartsRightOfTheScaleTextsThePictureWrote) {
+  struct Case {
+    int scaleRight;
+    int mark1Left;
+  } cases[] = {
+      {0, 12},   // none: beside the mark
+      {60, 64},  // into the plot: 4 pixels right of them
+      {6, 12},   // ending before the label's place: beside the mark
+  };
+  for (const Case& c : cases) {
+    in.ScaleTextRight = c.scaleRight;
+    const std::vector<CanvasOp> texts = Of(Draw(), CanvasOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].from.x, c.mark1Left) << c.scaleRight;
+    EXPECT_EQ(texts[1].from.x, c.mark1Left) << c.scaleRight;
+    EXPECT_EQ(texts[2].from.x, 399 - 15 - 8) << c.scaleRight;  // mark 2's, far right, unaffected
+  }
+}
+
 TEST_F(PictureMarks, ALabelIsLiftedAboveThePicturesBottomOrHeldBelowTheTopMargin) {
   struct Case {
     int screenTop;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -649,6 +650,40 @@ TEST_F(WaveformRenderer, SwitchRowsAreScaledOneAndZero) {
       LeftTexts(),
       (std::vector<Text>{
           {34, "S0"}, {3, "1"}, {83, "0"}, {134, "S1"}, {103, "1"}, {183, "0"}, {234, "S2"}, {203, "1"}, {283, "0"}}));
+}
+
+TEST_F(WaveformRenderer, ThePaintKeepsTheRightEndOfTheWidestNameOrScaleValueAtTheLeftEdge) {
+  config.AnalogChannelTable[0].ChnUnits = "kN.m";  // values wider than the names
+  struct Case {
+    const char* what;
+    ChannelScope scope;
+    bool scaleAlways;
+    bool viewSwitch;
+  } cases[] = {
+      {"one row: its name and values", ChannelScope::Channel, false, false},
+      {"several rows: names alone", ChannelScope::Four, false, false},
+      {"several rows with their values", ChannelScope::Four, true, false},
+      {"switch rows: 1 and 0", ChannelScope::Four, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.Options.Scope = c.scope;
+    view.Options.ScaleAlways = c.scaleAlways;
+    view.Options.ViewSwitch = c.viewSwitch;
+    input.ChannelScrollMax = c.viewSwitch ? 2 : 11;
+    view.DrawnScaleRight = -1;
+    Paint();
+    int widest = 0;
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+      if (op.from.x == 0) widest = std::max(widest, canvas.TextWidth(op.text));
+    }
+    ASSERT_GT(widest, 0);
+    EXPECT_EQ(view.DrawnScaleRight, widest);
+  }
+  // Nothing drawn: nothing to keep clear of.
+  display.DispValid = 0;
+  Paint();
+  EXPECT_EQ(view.DrawnScaleRight, 0);
 }
 
 TEST_F(WaveformRenderer, ScaleValuesInEveryRowTakeTheRowsColour) {
