@@ -5,6 +5,7 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextUtil.h"
+#include "view/MarkGeometry.h"
 
 namespace quelvar {
 
@@ -30,6 +31,11 @@ int32_t PageMarkColumn(int32_t m, int32_t plotWidth, int32_t pagePoints, int32_t
 void DrawPageMarks(platform::Canvas& canvas, const PageMarkPlot& plot, int32_t start, int32_t pageFirst,
                    int32_t pagePoints, const std::array<PageMark, 2>& marks, bool colour, bool transparent) {
   const int32_t plotHeight = plot.PictureHeight - plot.Top - 1;
+  MarkPlot bounds;
+  bounds.L = plot.Left;
+  bounds.W = plot.Width;
+  bounds.ScaleTextRight = plot.ScaleTextRight;
+  const int leftmost = MarkLabelLeftBound(bounds);
   for (int k = 0; k < 2; ++k) {
     const PageMark& mark = marks[static_cast<size_t>(k)];
     const int64_t m = int64_t{start} + mark.Point - pageFirst;
@@ -57,7 +63,8 @@ void DrawPageMarks(platform::Canvas& canvas, const PageMarkPlot& plot, int32_t s
     } else if (y0 <= plot.Top) {
       y0 = k == 0 ? plot.Top + 1 : plot.Top;
     }
-    const int64_t left = widest + x + kLabelGap < plot.PictureWidth ? int64_t{x} + kLabelGap : x - widest - kLabelGap;
+    const int64_t beside = widest + x + kLabelGap < plot.PictureWidth ? int64_t{x} + kLabelGap : x - widest - kLabelGap;
+    const int64_t left = std::max<int64_t>(beside, leftmost);
     canvas.SetBrush({platform::kWhite, transparent ? platform::BrushStyle::Clear : platform::BrushStyle::Solid});
     canvas.SetFontColor(ink);
     for (size_t j = 0; j < lines.size(); ++j) {

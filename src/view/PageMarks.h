@@ -33,6 +33,10 @@ struct PageMarkPlot {
   bool FixedScale = false;
   // The screen's paint box height the label rows are scaled from.
   int32_t ImageHeight = 1;
+  // Right end of the widest row name or scale value the page's paint wrote
+  // from column 0 (its view's DrawnScaleRight), 0 when none: the labels
+  // keep right of it, as on screen.
+  int32_t ScaleTextRight = 0;
 };
 
 // Draws marks 1 and 2 on a page picture that shows `pagePoints` points from
@@ -41,7 +45,8 @@ struct PageMarkPlot {
 // x = (m - 1) x plot width / (pagePoints - 1) + left (64-bit; the divisor at
 // least 1) from the top offset over the plot height, three pixels wide
 // (mark 2 one pixel in colour); its label beside it, kept inside the
-// picture (a bottom reserve of 8 in fixed scale), on white or transparent,
+// picture (a bottom reserve of 8 in fixed scale) and right of the scale
+// texts written into the plot, on white or transparent,
 // in the canvas's font.
 void DrawPageMarks(platform::Canvas& canvas, const PageMarkPlot& plot, int32_t start, int32_t pageFirst,
                    int32_t pagePoints, const std::array<PageMark, 2>& marks, bool colour, bool transparent);

@@ -155,6 +155,7 @@ int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const Pri
     plot.Width = fixed ? FixedScaleWidth(v.DisplayWidth, print.PerPointCMPixels, print.PerSampTimePoints,
                                          state.layout.MaxMultiFreq)
                        : area.Width - plot.Left - 1;
+    plot.ScaleTextRight = v.DrawnScaleRight;
     DrawPageMarks(picture, plot, start, v.XPosition, v.DisplayWidth, pageMarks, c.IDWaveColor != 0, context.BGTrans);
   };
 

@@ -134,6 +134,26 @@ TEST_F(PageMarksTest, LabelPlaces) {
   }
 }
 
+TEST_F(PageMarksTest, ALabelStartsRightOfTheScaleTextsThePageWrote) {
+  // The page's paint wrote scale values to column 60: a label beside a mark
+  // left of that starts 4 pixels right of it; further right it stays beside
+  // its mark.
+  plot.ScaleTextRight = 60;
+  const struct {
+    int32_t point;
+    int expectedX;
+  } cases[] = {{1, 64}, {5, 64}, {50, (50 - 1) * 995 / 99 + 4 + 8}};
+  for (const auto& c : cases) {
+    canvas.Clear();
+    marks[0].Point = c.point;
+    DrawPageMarks(canvas, plot, 0, 0, 100, marks, true, false);
+    const std::vector<CanvasOp> texts = canvas.OpsOf(CanvasOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 2u) << c.point;
+    EXPECT_EQ(texts[0].from.x, c.expectedX) << c.point;
+    EXPECT_EQ(texts[1].from.x, c.expectedX) << c.point;
+  }
+}
+
 TEST_F(PageMarksTest, MarkTwoLabelStartsAtTheTopOffset) {
   marks[1] = {1, 0, "x", kRed};
   DrawPageMarks(canvas, plot, 0, 0, 100, marks, true, false);

@@ -170,6 +170,30 @@ TEST_F(WavePrintingTest, MarksOnThePagesTheyFallOn) {
   EXPECT_TRUE(Columns(other.Page(1), yellow).empty());
 }
 
+TEST_F(WavePrintingTest, AMarkLabelAtThePagesLeftEdgeStandsRightOfTheScaleValues) {
+  // Mark 1 on the first point of page 1: beside it the label would be
+  // written over the "Y0+..." values the page wrote from column 0.
+  LiveConfig& c = state.config;
+  c.WavePage = 1;
+  c.IDGraphInst = 1;
+  state.wave.Mark1X = 1;
+  context.MarkCaptions = {"M1", "M2"};
+  PrintWaveforms(state, target, context, 0, nullptr, 0);
+  ASSERT_EQ(target.Pages().size(), 1u);
+  int scaleRight = -1, label = -1, pictureLeft = -1;
+  for (const CanvasOp& op : target.Page(0).OpsOf(CanvasOp::Kind::Text)) {
+    if (op.text.rfind("Y0", 0) == 0) {
+      scaleRight = std::max(scaleRight, op.from.x + static_cast<int>(op.text.size()) * 5);
+      pictureLeft = op.from.x;
+    }
+    if (op.text == "M1") label = op.from.x;
+  }
+  ASSERT_GE(scaleRight, 0) << "the page wrote its scale values";
+  ASSERT_GE(label, 0);
+  EXPECT_GE(label, scaleRight);
+  EXPECT_LT(label, pictureLeft + 4 + 8 + 40) << "it still stands near its mark";
+}
+
 TEST_F(WavePrintingTest, FixedScalePagesAndMarks) {
   // 1 cm (236 pixels) for 200 ms (200 points); printable 2000 - 4 wide:
   // 1996 x 200 / 236 = 1691 points a page, nine tenths (1521) apart.
