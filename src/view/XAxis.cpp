@@ -307,9 +307,11 @@ void DrawUncompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFr
       const Color textColor = canvas.GetFont().color;
       if (InColour(input)) canvas.SetFontColor(kFirstTickGreen);
       // Written inside the plot where the ticks are: on the plot's own
-      // background, so that they do not cross it.
+      // background, so that they do not cross it. With the scale inside
+      // the plot the labels' row reaches into it: the first tick's time
+      // goes below that row, not over the tick's own label.
       canvas.SetBrush(PlotBackground(input));
-      canvas.TextOut(x, input.Top + 1, firstTickText);
+      canvas.TextOut(x, std::max(input.Top + 1, 1 + canvas.TextHeight(firstTickText)), firstTickText);
       canvas.SetBrushStyle(platform::BrushStyle::Clear);
       canvas.SetFontColor(textColor);
     }

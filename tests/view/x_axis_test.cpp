@@ -41,6 +41,10 @@ struct Label {
 
 int Centred(int x, const std::string& text) { return x - static_cast<int>(text.size()) * 9 / 2; }
 
+// The fixture's plot starts at y = 2, inside the labels' row (y = 1, text
+// 18 high): the first tick's time is written just below that row.
+constexpr int kBelowTheLabelRow = 1 + 18;
+
 class XAxis : public ::testing::Test {
  protected:
   XAxis() {
@@ -265,7 +269,7 @@ TEST_F(XAxis, TimeAlignedLabelsCountFromTheFirstTick) {
     const int x = 4 + static_cast<int>(60.0 * j / 370.0 * 1000.0);
     // The first one, centred on the plot's left edge, is moved in whole.
     expected.push_back({std::max(Centred(x, text), 0), 1, text, Text()});
-    if (j == 0) expected.push_back({x, 3, "0ms", kGreen});
+    if (j == 0) expected.push_back({x, kBelowTheLabelRow, "0ms", kGreen});
   }
   EXPECT_EQ(Labels(), expected);
   EXPECT_EQ(TriangleRows().size(), 20u);
@@ -350,7 +354,7 @@ TEST_F(XAxis, AbsoluteTimeLabelsTheFirstTickWithTheCalendarAndDrawsNoOrigin) {
   const auto labels = Labels();
   ASSERT_GE(labels.size(), 3u);
   EXPECT_EQ(labels[0].text, "0s");
-  EXPECT_EQ(labels[1], (Label{4, 3, "23-3-15 12:0:0", kGreen}));
+  EXPECT_EQ(labels[1], (Label{4, kBelowTheLabelRow, "23-3-15 12:0:0", kGreen}));
   EXPECT_EQ(labels[2].text, "1s");
   EXPECT_EQ(labels.back().text, "9s");
   EXPECT_TRUE(TriangleRows().empty());
@@ -651,6 +655,25 @@ TEST_F(XAxis, TheFirstTicksTimeIsWrittenOverTheTicksOnThePlotsBackground_FirstTi
     }
     EXPECT_EQ(firstTick, 1);
     EXPECT_EQ(canvas.GetBrush().style, BrushStyle::Clear);  // the other labels stay transparent
+  }
+}
+
+TEST_F(XAxis, TheFirstTicksTimeKeepsOffTheLabelRow_FirstTickTimeOverTheZeroLabelWithTheScaleInside) {
+  // With the scale outside the plot starts below the labels' row and the
+  // first tick's time stands just inside it; with the scale inside the row
+  // reaches into the plot and the time goes below the row.
+  input.TimeAligned = true;
+  layout.MaxChannelRate = 2700.0f;
+  view.XPosition = 4050;
+  for (const auto& [top, expectedY] : {std::pair{2, 19}, std::pair{18, 19}, std::pair{30, 31}}) {
+    canvas.Clear();
+    input.Top = top;
+    DrawTimeAlignedAxis(canvas, input, view);
+    int firstTickY = -1;
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+      if (op.text == "1s500ms") firstTickY = op.from.y;
+    }
+    EXPECT_EQ(firstTickY, expectedY) << top;
   }
 }
 
