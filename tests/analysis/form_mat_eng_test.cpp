@@ -673,6 +673,23 @@ TEST_F(FormMatEngTest, AFailureOrRefusalStaysUntilTheNextCommand) {
 
 using quelvar::test::Children;
 
+// Makes `dir`/octave-cli the engine's Octave: a shell that runs `prelude`,
+// reads the boot line, answers the first `answered` requests as done and
+// then reads on without ever answering.
+bool WriteStallingOctave(const std::string& dir, const std::string& prelude, int answered) {
+  const std::string script = dir + "/octave-cli";
+  std::ofstream out(script);
+  out << "#!/bin/sh\n" << prelude << "read boot\n";
+  for (int i = 0; i < answered; ++i) {
+    out << "read request\nseq=${request#*(}\nseq=${seq%%[!0-9]*}\nprintf '\\n@@HALDREVON@@ %s 1 0\\n' \"$seq\"\n";
+  }
+  out << "exec cat > /dev/null\n";
+  out.close();
+  if (!out || chmod(script.c_str(), 0700) != 0) return false;
+  setenv("HALDREVON_OCTAVE", script.c_str(), 1);
+  return true;
+}
+
 class FormMatEngOctaveTest : public FormMatEngTest {
  protected:
   std::optional<std::string> oldOctave_;
@@ -842,16 +859,7 @@ class FormMatEngHungEngineTest : public FormMatEngOctaveTest, public ::testing::
     char pattern[] = "/tmp/panel-hang-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    const std::string script = dir_ + "/octave-cli";
-    std::ofstream out(script);
-    out << "#!/bin/sh\nread boot\n";
-    for (int i = 0; i < GetParam().answered; ++i) {
-      out << "read request\nseq=${request#*(}\nseq=${seq%%[!0-9]*}\nprintf '\\n@@HALDREVON@@ %s 1 0\\n' \"$seq\"\n";
-    }
-    out << "exec cat > /dev/null\n";
-    out.close();
-    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
-    setenv("HALDREVON_OCTAVE", script.c_str(), 1);
+    ASSERT_TRUE(WriteStallingOctave(dir_, "", GetParam().answered));
     // Long enough for the shell's answers on a loaded machine.
     setenv("HALDREVON_EVALUATE_SECONDS", "2", 1);
   }
@@ -927,17 +935,9 @@ class FormMatEngClosedWhileHungTest : public FormMatEngOctaveTest, public ::test
     char pattern[] = "/tmp/panel-close-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    const std::string script = dir_ + "/octave-cli";
-    std::ofstream out(script);
-    out << "#!/bin/sh\nsleep 3600 </dev/null >/dev/null 2>&1 &\necho $! > " << dir_ << "/helper.tmp\n"
-        << "mv " << dir_ << "/helper.tmp " << dir_ << "/helper\nread boot\n";
-    for (int i = 0; i < GetParam().answered; ++i) {
-      out << "read request\nseq=${request#*(}\nseq=${seq%%[!0-9]*}\nprintf '\\n@@HALDREVON@@ %s 1 0\\n' \"$seq\"\n";
-    }
-    out << "exec cat > /dev/null\n";
-    out.close();
-    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
-    setenv("HALDREVON_OCTAVE", script.c_str(), 1);
+    const std::string helper = "sleep 3600 </dev/null >/dev/null 2>&1 &\necho $! > " + dir_ + "/helper.tmp\nmv " +
+                               dir_ + "/helper.tmp " + dir_ + "/helper\n";
+    ASSERT_TRUE(WriteStallingOctave(dir_, helper, GetParam().answered));
     setenv("HALDREVON_EVALUATE_SECONDS", "3600", 1);
   }
   void TearDown() override {
