@@ -169,9 +169,17 @@ TEST_F(LocalTimeZone, UnixTimeWithZoneDatabase) {
 
 TEST_F(LocalTimeZone, NowLiesBetweenTwoClockReadings) {
   Use("UTC");
-  const time_t before = std::time(nullptr);
+  // Read from the clock NowDayCount reads: std::time may come from a coarse
+  // clock a few milliseconds behind it, and then lie a second behind just
+  // after a second turns.
+  const auto seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec;
+  };
+  const time_t before = seconds();
   const double now = NowDayCount();
-  const time_t after = std::time(nullptr);
+  const time_t after = seconds();
   EXPECT_GE(now, DayCountFromUnixTime(before, 0));
   EXPECT_LT(now, DayCountFromUnixTime(after + 1, 0));
 }
