@@ -60,6 +60,10 @@ double VoltageValue(const LiveConfig& config, const TorqueTables& torque, int32_
 
 bool IsTorqueChannelType(int32_t type) { return type >= kChannelTorque1 && type <= kChannelTorque3; }
 
+bool ConvertsOnVoltsLine(int32_t type) { return type == kChannelAC || type == kChannelDC; }
+
+bool ConvertsOnCodeLine(int32_t type) { return WorksOnCode(type) && type != kChannelTorquePower; }
+
 double VoltsOfRaw(double raw, float vZero, float adMax) {
   const double span = static_cast<double>(adMax) - vZero;
   if (span == 0.0) return 0.0;

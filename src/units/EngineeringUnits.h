@@ -26,6 +26,13 @@ inline constexpr int32_t kChannelTorquePower = 13;
 
 bool IsTorqueChannelType(int32_t type);
 
+// Whether the conversion is the straight line A + B x volts (AC and DC).
+bool ConvertsOnVoltsLine(int32_t type);
+// Whether it is a straight line in the code itself (counter, raw code, period
+// and the types the conversion does not know), so that the value of a mean
+// code is the mean value. A torque-power channel's value is a product.
+bool ConvertsOnCodeLine(int32_t type);
+
 // Volts of a raw AD code: (raw - VZero) / (ADMax - VZero) x 5; 0 V when the
 // card description has no span (ADMax equal to VZero).
 double VoltsOfRaw(double raw, float vZero, float adMax);

@@ -53,7 +53,8 @@ class ChannelAtMark {
         c_(channel),
         ch_(source.config.AnalogChannelTable[static_cast<size_t>(channel)]),
         rows_(source.display),
-        rowsSource_{source.config, source.torque, rows_, source.layout} {
+        rowsSource_{source.config, source.torque, rows_, source.layout},
+        values_{source.config, source.torque, source.display, source.layout} {
     rows_.DispFirstBlock = 0;
     multi_ = std::max(source.layout.MaxMultiFreq, 1);
     m_ = std::max(source.layout.MultiFreqTable[static_cast<size_t>(channel)], 1);
@@ -77,6 +78,17 @@ class ChannelAtMark {
   double Engineering(double code) const {
     return RawToEngineering(s_.config, s_.torque, ch_, static_cast<float>(code));
   }
+  // The engineering value at point q: a torque-power channel's product, a
+  // thermocouple compensated with the room temperature of q's own instant.
+  double Value(int64_t q) const { return ValueAtBufferPoint(values_, Wrap(q, n_), c_); }
+  // A straight line in volts: the kinds take lin() of the codes as they always
+  // have. Any other conversion (a curve, a product, a line in the code or with
+  // another slope) would print a voltage scaled by B after the channel's unit,
+  // so they average or difference its engineering values instead.
+  bool OnVoltsLine() const { return ConvertsOnVoltsLine(ch_.ChnIDDC); }
+  // A straight line in the code: the conversion of a mean code or of a code
+  // difference (a counter's taken round its wrap) is the channel's own value.
+  bool OnCodeLine() const { return ConvertsOnCodeLine(ch_.ChnIDDC); }
   std::string Units() const { return ch_.ChnUnits; }
   std::string EngineeringText(double value) const { return Fixed(value, ch_.ChnDigiPoint) + Units(); }
 
@@ -128,6 +140,7 @@ class ChannelAtMark {
   const AnalogChannel& ch_;
   DisplayDescriptor rows_;
   ChannelValueSource rowsSource_;
+  mutable ChannelValueSource values_;  // fetching a value refreshes the cold junction
   int32_t multi_ = 1;
   int64_t m_ = 1;
   int64_t n_ = 0;
@@ -144,26 +157,35 @@ std::string MeanText(const ChannelAtMark& a, bool rms) {
   const auto w = a.CycleWindow();
   if (!w) return kUnknown;
   double sum = 0.0;
+  if (a.OnVoltsLine()) {
+    for (int64_t j = 0; j < a.cycle_; ++j) {
+      const double code = a.Sample(a.WindowPoint(*w, j));
+      sum += rms ? a.Lin(code) * a.Lin(code) : code;
+    }
+    const double mean = sum / static_cast<double>(a.cycle_);
+    return Fixed(rms ? std::sqrt(mean) : a.Lin(mean), 4) + a.Units();
+  }
   for (int64_t j = 0; j < a.cycle_; ++j) {
-    const double code = a.Sample(a.WindowPoint(*w, j));
-    sum += rms ? a.Lin(code) * a.Lin(code) : code;
+    const double value = a.Value(a.WindowPoint(*w, j));
+    sum += rms ? value * value : value;
   }
   const double mean = sum / static_cast<double>(a.cycle_);
-  return Fixed(rms ? std::sqrt(mean) : a.Lin(mean), 4) + a.Units();
+  return Fixed(rms ? std::sqrt(mean) : mean, 4) + a.Units();
 }
 
-// C and S of the window's points against the angle step `omega`, each code
-// less `offset`.
+// C and S of the window's points against the angle step `omega`, each point
+// read as `valueAt`(point).
 struct Phasor {
   double C = 0.0;
   double S = 0.0;
 };
-std::optional<Phasor> WindowPhasor(const ChannelAtMark& a, double omega, double offset) {
+template <typename ValueAt>
+std::optional<Phasor> WindowPhasor(const ChannelAtMark& a, double omega, const ValueAt& valueAt) {
   const auto w = a.CycleWindow();
   if (!w) return std::nullopt;
   Phasor f;
   for (int64_t j = 0; j < a.cycle_; ++j) {
-    const double x = a.Sample(a.WindowPoint(*w, j)) - offset;
+    const double x = valueAt(a.WindowPoint(*w, j));
     const double angle = static_cast<double>(a.AngleIndex(*w, j)) * omega;
     f.C += std::cos(angle) * x;
     f.S += std::sin(angle) * x;
@@ -172,7 +194,8 @@ std::optional<Phasor> WindowPhasor(const ChannelAtMark& a, double omega, double 
 }
 
 std::string PhaseText(const ChannelAtMark& a) {
-  const auto f = WindowPhasor(a, 2.0 * std::numbers::pi / static_cast<double>(a.cycle_), 0.0);
+  const auto code = [&a](int64_t q) { return static_cast<double>(a.Sample(q)); };
+  const auto f = WindowPhasor(a, 2.0 * std::numbers::pi / static_cast<double>(a.cycle_), code);
   if (!f) return kUnknown;
   double r = std::sqrt(f->C * f->C + f->S * f->S);
   if (r < 1e-10) r = 1.0;
@@ -181,12 +204,21 @@ std::string PhaseText(const ChannelAtMark& a) {
   return "∠" + Fixed(phi * 180.0 / std::numbers::pi, 2) + "°";
 }
 
+// Order 0 is sqrt 2 times the mean: on a straight line in volts the mean
+// deviation from 0 V (the offset left out), else the mean value itself.
 std::string HarmonicText(const ChannelAtMark& a, int32_t order) {
   const double omega = 2.0 * std::numbers::pi * order / static_cast<double>(a.cycle_);
-  const auto f = WindowPhasor(a, omega, a.s_.config.VZero);
+  const double cycle = static_cast<double>(a.cycle_);
+  if (a.OnVoltsLine()) {
+    const auto fromZero = [&a](int64_t q) { return a.Sample(q) - static_cast<double>(a.s_.config.VZero); };
+    const auto f = WindowPhasor(a, omega, fromZero);
+    if (!f) return kUnknown;
+    const double amplitude = std::sqrt((f->C * f->C + f->S * f->S) * 0.5);
+    return Fixed(a.Scaled(amplitude) * 2.0 / cycle, 4) + a.Units();
+  }
+  const auto f = WindowPhasor(a, omega, [&a](int64_t q) { return a.Value(q); });
   if (!f) return kUnknown;
-  const double amplitude = std::sqrt((f->C * f->C + f->S * f->S) * 0.5);
-  return Fixed(a.Scaled(amplitude) * 2.0 / static_cast<double>(a.cycle_), 4) + a.Units();
+  return Fixed(std::sqrt((f->C * f->C + f->S * f->S) * 0.5) * 2.0 / cycle, 4) + a.Units();
 }
 
 // A rising crossing of the zero code between `earlier` and `later`, at the
@@ -228,6 +260,10 @@ std::string FrequencyText(const ChannelAtMark& a, int32_t cycles) {
 // Change of the base word over the last `rows` rows, in units per second.
 std::optional<double> RateOverRows(const ChannelAtMark& a, int32_t rows) {
   if (rows < 1 || a.row_ < rows) return std::nullopt;
+  if (!a.OnVoltsLine()) {
+    const double d = a.Value(a.row_ * a.m_) - a.Value((a.row_ - rows) * a.m_);
+    return d * a.s_.config.ChannelRate / rows;
+  }
   const int32_t d = a.RowCode(a.row_) - a.RowCode(a.row_ - rows);
   return a.Scaled(d) * a.s_.config.ChannelRate / rows;
 }
@@ -235,7 +271,7 @@ std::optional<double> RateOverRows(const ChannelAtMark& a, int32_t rows) {
 std::string RelativeRateText(const ChannelAtMark& a, int32_t rows) {
   const auto rate = RateOverRows(a, rows);
   if (!rate) return kUnknown;
-  const double base = a.Lin(a.RowCode(a.row_ - rows));
+  const double base = a.OnVoltsLine() ? a.Lin(a.RowCode(a.row_ - rows)) : a.Value((a.row_ - rows) * a.m_);
   if (base > -kRelativeBaseEpsilon && base < kRelativeBaseEpsilon) return "?? ";
   return Scientific(*rate / base * 100.0) + " %/s";
 }
@@ -243,6 +279,7 @@ std::string RelativeRateText(const ChannelAtMark& a, int32_t rows) {
 std::string IncrementText(const ChannelAtMark& a, int32_t cycles) {
   const int64_t back = int64_t{cycles} * a.cycle_;
   if (cycles < 0 || a.p_ < back) return "不能计算";
+  if (!a.OnVoltsLine() && !a.OnCodeLine()) return a.EngineeringText(a.Value(a.p_) - a.Value(a.p_ - back));
   const uint16_t d = static_cast<uint16_t>(a.Sample(a.p_) - a.Sample(a.p_ - back));
   return a.EngineeringText(a.Engineering(d));
 }
@@ -290,15 +327,19 @@ std::string BetweenMarksText(const ChannelAtMark& a, bool sum) {
   if (u > w) std::swap(u, w);
   const int64_t count = w - u + 1;
   const int64_t first = Wrap(int64_t{a.s_.display.DispFirstBlock} * a.s_.config.NumSamp % a.n_ * a.m_ + u - 1, a.n_);
+  // On a straight line the conversion of the mean code is the mean value;
+  // any other conversion is averaged point by point.
+  const bool codes = a.OnVoltsLine() || a.OnCodeLine();
   // Whole turns round the data add the whole data's sum each.
   const auto sumOf = [&](int64_t points) {
     double total = 0.0;
-    for (int64_t j = 0; j < points; ++j) total += a.Sample(first + j);
+    for (int64_t j = 0; j < points; ++j) total += codes ? a.Sample(first + j) : a.Value(first + j);
     return total;
   };
   const int64_t turns = count / a.n_;
   const double total = (turns > 0 ? static_cast<double>(turns) * sumOf(a.n_) : 0.0) + sumOf(count % a.n_);
-  const double value = a.Engineering(total / static_cast<double>(count));
+  const double mean = total / static_cast<double>(count);
+  const double value = codes ? a.Engineering(mean) : mean;
   return a.EngineeringText(sum ? value * static_cast<double>(count) : value);
 }
 
@@ -325,10 +366,9 @@ std::string InstantValueText(MarkSource& source, int64_t bufferPoint, int32_t ch
   return Fixed(value, c.ChnDigiPoint) + c.ChnUnits;
 }
 
-std::string ChannelValueAtMark(MarkSource& source, int64_t bufferPoint, int32_t channel, int32_t kind, int32_t mark) {
-  if (channel < 0 || channel >= AnalogCount(source.config)) return {};
-  ChannelValueSource values{source.config, source.torque, source.display, source.layout};
-  RefreshColdJunctionAt(values, BufferPointIn(source.display, bufferPoint), std::max(source.layout.MaxMultiFreq, 1));
+namespace {
+
+std::string KindText(MarkSource& source, int64_t bufferPoint, int32_t channel, int32_t kind, int32_t mark) {
   const ChannelAtMark a(source, bufferPoint, channel);
   if (!a.HasData()) return {};
   const WaveViewState& p = source.view;
@@ -379,6 +419,21 @@ std::string ChannelValueAtMark(MarkSource& source, int64_t bufferPoint, int32_t 
     default:
       return {};
   }
+}
+
+}  // namespace
+
+std::string ChannelValueAtMark(MarkSource& source, int64_t bufferPoint, int32_t channel, int32_t kind, int32_t mark) {
+  if (channel < 0 || channel >= AnalogCount(source.config)) return {};
+  ChannelValueSource values{source.config, source.torque, source.display, source.layout};
+  const int64_t point = BufferPointIn(source.display, bufferPoint);
+  const int32_t multi = std::max(source.layout.MaxMultiFreq, 1);
+  RefreshColdJunctionAt(values, point, multi);
+  std::string text = KindText(source, bufferPoint, channel, kind, mark);
+  // A window of engineering values compensated each point with the room
+  // temperature of its own instant: the cold junction is left at the mark's.
+  RefreshColdJunctionAt(values, point, multi);
+  return text;
 }
 
 }  // namespace quelvar
