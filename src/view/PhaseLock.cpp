@@ -11,8 +11,9 @@ namespace quelvar {
 namespace {
 
 // Mode `mode` at x2 = x(q), with x0 = x(q - 2), x1 = x(q - 1), x3 = x(q + 1)
-// and x4 = x(q + 2); the level modes leave x3 and x4 unread.
-bool Matches(PhaseLockMode mode, const std::array<uint16_t, 5>& x, uint16_t v) {
+// and x4 = x(q + 2); the level modes leave x3 and x4 unread. The vertex modes
+// are handed runs of equal samples instead (see RunsAround).
+bool Matches(PhaseLockMode mode, const std::array<int32_t, 5>& x, int32_t v) {
   const int x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4];
   switch (mode) {
     case PhaseLockMode::UpperVertex:
@@ -27,6 +28,46 @@ bool Matches(PhaseLockMode mode, const std::array<uint16_t, 5>& x, uint16_t v) {
       break;
   }
   return false;
+}
+
+// The vertex modes see a run of equal samples as one sample: the flat top of a
+// quantised sine (2149, 2150 x 7, 2149) is one vertex, found at its first
+// point, where comparing single samples finds none or a shoulder of the
+// slope. `x` gets the values of the two runs before the run starting at
+// point q, of that run and of the two after it; false when q is not the first
+// point of its run or the data end first. Without equal neighbours the runs
+// are the single samples q - 2 .. q + 2.
+bool RunsAround(const ChannelSamples& samples, int64_t q, std::array<int32_t, 5>& x) {
+  uint16_t word = 0;
+  // The next value that differs from `from`, walking from point `i` by `step`.
+  const auto nextRun = [&](int64_t i, int64_t step, int32_t from, int32_t& value) {
+    for (; samples.Read(i, word); i += step) {
+      if (word != from) {
+        value = word;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!samples.Read(q, word)) return false;
+  x[2] = word;
+  if (!samples.Read(q - 1, word) || word == x[2]) return false;
+  x[1] = word;
+  if (!nextRun(q - 2, -1, x[1], x[0])) return false;
+  int64_t end = q + 1;  // the first point past the run
+  while (samples.Read(end, word) && word == x[2]) ++end;
+  if (!samples.Read(end, word)) return false;
+  x[3] = word;
+  return nextRun(end + 1, 1, x[3], x[4]);
+}
+
+bool ReadSingles(const ChannelSamples& samples, int64_t q, std::array<int32_t, 5>& x) {
+  uint16_t word = 0;
+  for (int64_t i = 0; i <= 2; ++i) {
+    if (!samples.Read(q - 2 + i, word)) return false;
+    x[static_cast<size_t>(i)] = word;
+  }
+  return true;
 }
 
 }  // namespace
@@ -45,15 +86,14 @@ int32_t PhaseLockPoint(const PhaseLockData& data, int32_t channel, PhaseLockMode
   // single-rate data, rows below DispRows - DisplayWidth).
   const int64_t pointLimit =
       std::min<int64_t>(display.DispPoints, static_cast<int64_t>(display.DispRows) * maxMulti) - displayWidth;
-  // The vertex modes look two samples ahead, the level modes only back.
+  // The vertex modes look at least two samples ahead, the level modes only back.
   const bool vertex = mode == PhaseLockMode::UpperVertex || mode == PhaseLockMode::LowerVertex;
   const int64_t ahead = vertex ? 2 : 0;
-  std::array<uint16_t, 5> x{};
+  std::array<int32_t, 5> x{};
   for (int64_t q = 2; q + ahead < count; ++q) {
     const int64_t point = q * maxMulti / rate;
     if (point >= pointLimit) break;
-    bool read = true;
-    for (int64_t i = 0; i <= 2 + ahead && read; ++i) read = samples.Read(q - 2 + i, x[static_cast<size_t>(i)]);
+    const bool read = vertex ? RunsAround(samples, q, x) : ReadSingles(samples, q, x);
     if (read && Matches(mode, x, level)) return static_cast<int32_t>(point);
   }
   return 0;

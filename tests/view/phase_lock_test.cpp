@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "platform/RecordingCanvas.h"
@@ -113,6 +114,98 @@ TEST_F(PhaseLock, MultiRateSearchWalksTheChannelsOwnSamplesInDisplayPoints) {
   }
   EXPECT_EQ(PhaseLockPoint(lock, 0, PhaseLockMode::UpperVertex, 0, 100), 50);
   EXPECT_EQ(PhaseLockPoint(lock, 0, PhaseLockMode::Rising, 2548, 100), 18);
+}
+
+// Samples compared one by one, as the vertex modes compared them before
+// runs of equal samples counted as one: the reference for a signal whose
+// neighbouring samples all differ.
+int32_t SingleSampleVertex(const std::vector<int>& x, bool upper, int64_t limit) {
+  for (size_t r = 2; r + 2 < x.size() && static_cast<int64_t>(r) < limit; ++r) {
+    const int x0 = x[r - 2], x1 = x[r - 1], x2 = x[r], x3 = x[r + 1], x4 = x[r + 2];
+    const bool match =
+        upper ? (x0 < x1 && x1 < x2 && x2 >= x3 && x2 >= x4) || (x0 <= x2 && x1 <= x2 && x2 > x3 && x3 > x4)
+              : (x0 > x1 && x1 > x2 && x2 <= x3 && x2 <= x4) || (x0 >= x2 && x1 >= x2 && x2 < x3 && x3 < x4);
+    if (match) return static_cast<int32_t>(r);
+  }
+  return 0;
+}
+
+TEST_F(PhaseLock, WithoutEqualNeighboursVerticesAreFoundAsSampleBySample) {
+  std::mt19937 random(49);
+  std::uniform_int_distribution<int> step(1, 40);
+  std::bernoulli_distribution down(0.5);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<int> x(kRows);
+    int v = 2048;
+    for (int r = 0; r < kRows; ++r) {
+      v += down(random) ? -step(random) : step(random);
+      x[static_cast<size_t>(r)] = v;
+      data[static_cast<size_t>(r) * kWords] = static_cast<uint16_t>(v);
+    }
+    for (const bool upper : {true, false}) {
+      const PhaseLockMode mode = upper ? PhaseLockMode::UpperVertex : PhaseLockMode::LowerVertex;
+      ASSERT_EQ(PhaseLockPoint(lock, 0, mode, 0, 100), SingleSampleVertex(x, upper, kRows - 100))
+          << "trial " << trial << " upper " << upper;
+    }
+  }
+}
+
+TEST_F(PhaseLock, APlateauIsOneVertexFoundAtItsFirstPoint) {
+  struct Case {
+    std::vector<uint16_t> x;
+    PhaseLockMode mode;
+    int32_t point;
+  } cases[] = {
+      // The flat top of a quantised sine: sample by sample a shoulder of the
+      // rise (point 2) matched; the top is the run of 2150.
+      {{2147, 2148, 2149, 2149, 2149, 2150, 2150, 2150, 2150, 2150, 2150, 2150, 2149, 2149, 2149, 2148, 2147},
+       PhaseLockMode::UpperVertex,
+       5},
+      {{2153, 2152, 2151, 2151, 2151, 2150, 2150, 2150, 2150, 2151, 2151, 2152, 2153}, PhaseLockMode::LowerVertex, 5},
+      // A shoulder in a rise is no vertex; the peak after it is.
+      {{100, 101, 102, 102, 102, 103, 104, 103, 102, 101}, PhaseLockMode::UpperVertex, 6},
+      // A top reached by steps of one run each: the runs before it rise.
+      {{100, 100, 101, 101, 102, 102, 102, 101, 101, 100, 100}, PhaseLockMode::UpperVertex, 4},
+      // A plateau the data end in has not been left: no vertex.
+      {{100, 101, 102, 103, 103, 103, 103}, PhaseLockMode::UpperVertex, 0},
+      // A level then a fall is no top either.
+      {{105, 104, 103, 103, 103, 102, 101, 100}, PhaseLockMode::UpperVertex, 0},
+  };
+  for (const Case& c : cases) {
+    Resize(static_cast<int>(c.x.size()));
+    for (size_t r = 0; r < c.x.size(); ++r) data[r * kWords] = c.x[r];
+    EXPECT_EQ(PhaseLockPoint(lock, 0, c.mode, 0, 1), c.point) << c.x[0] << " mode " << static_cast<int>(c.mode);
+  }
+}
+
+// Regression: a sine of a hundred codes has flat quantised tops and troughs,
+// which the vertex modes never saw as vertices; the screen locked on whatever
+// shoulder of a slope came first and flipped from block to block.
+TEST_F(PhaseLock, QuantisedSineLocksAtTheSamePhaseInEveryBlockOnAPlateauVertex) {
+  constexpr int kBlocks = 8;
+  for (const double period : {240.0, 243.7}) {
+    for (const PhaseLockMode mode : {PhaseLockMode::UpperVertex, PhaseLockMode::LowerVertex}) {
+      std::vector<double> phases;
+      for (int block = 0; block < kBlocks; ++block) {
+        // Each block of 1000 rows continues the sine from where the last ended.
+        const int64_t start = int64_t{block} * kRows;
+        for (int r = 0; r < kRows; ++r) {
+          const double angle = 2 * std::numbers::pi * static_cast<double>(start + r) / period;
+          data[static_cast<size_t>(r) * kWords] = static_cast<uint16_t>(std::lround(2048 + 102 * std::sin(angle)));
+        }
+        const int32_t point = PhaseLockPoint(lock, 0, mode, 0, 400);
+        ASSERT_GT(point, 0) << "block " << block;
+        phases.push_back(std::fmod(static_cast<double>(start + point), period));
+      }
+      // The samples of a period that is no whole number move against the
+      // sine: the plateau's first point moves by at most one sample.
+      const double tolerance = period == std::floor(period) ? 0.0 : 1.0;
+      for (int block = 1; block < kBlocks; ++block) {
+        EXPECT_NEAR(phases[static_cast<size_t>(block)], phases[0], tolerance)
+            << "period " << period << " mode " << static_cast<int>(mode) << " block " << block;
+      }
+    }
+  }
 }
 
 TEST_F(PhaseLock, ASwitchInputLeavesTheViewAlone) {
