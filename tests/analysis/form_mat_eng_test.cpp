@@ -822,10 +822,12 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   BuildWithEngine();
   if (HasFatalFailure()) return;
   // Ended before the click (the library then finds it ended, whatever it
-  // was about to ask).
+  // was about to ask): the test waits until the engine's end is what the
+  // library's own look at its child reports, not only until the engine has
+  // left the live processes.
   for (pid_t child : Children()) {
     kill(child, SIGKILL);
-    ASSERT_TRUE(test::WaitUntilGone(child, ""));
+    ASSERT_TRUE(test::WaitUntilEnded(child));
   }
   panel->CheckBoxDirectDisp->click();
   resultWindow->Result.Valid = 1;
