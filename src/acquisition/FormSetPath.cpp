@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -48,6 +49,12 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   layout->addLayout(buttons);
   connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) { LabelPath->setText(model_->filePath(index)); });
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+    if (awaitedFolder_.isEmpty()) return;
+    if (folder == awaitedFolder_) awaitedFolder_.clear();
+    // After the model has sorted what it read.
+    QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
+  });
   connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ButtonProgPath, &QPushButton::clicked, this, [this] { ButtonProgPathClick(); });
@@ -69,6 +76,13 @@ void TFormSetPath::WatchFileSystem() {
 void TFormSetPath::showEvent(QShowEvent* event) {
   WatchFileSystem();
   QDialog::showEvent(event);
+  // Once laid out at its shown size.
+  QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
+}
+
+void TFormSetPath::ScrollToSelected() {
+  const QModelIndex index = DirectoryListBox1->currentIndex();
+  if (index.isValid()) DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 bool TFormSetPath::SetDirectory(const std::string& directory) {
@@ -78,8 +92,9 @@ bool TFormSetPath::SetDirectory(const std::string& directory) {
   const QModelIndex index = model_->index(QDir(path).absolutePath());
   if (!index.isValid()) return false;
   DirectoryListBox1->setCurrentIndex(index);
-  DirectoryListBox1->scrollTo(index);
+  DirectoryListBox1->scrollTo(index);  // opens the folders above it
   LabelPath->setText(QDir(path).absolutePath());
+  awaitedFolder_ = model_->filePath(index.parent());
   return true;
 }
 

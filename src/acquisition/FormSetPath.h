@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include "common/AppState.h"
 #include "platform/UiHost.h"
@@ -42,12 +43,18 @@ class TFormSetPath : public QDialog, public platform::ModalDialog {
 
  private:
   void WatchFileSystem();
+  // Brings the selected directory into view.
+  void ScrollToSelected();
 
   AppState& state_;
   platform::RegistryStore& registry_;
   QFileSystemModel* model_ = nullptr;
   bool destroyed_ = false;
   bool watching_ = false;
+  // The folders above the selection are still being read: each one read
+  // moves the rows, so the view follows the selection until its own folder
+  // has been read.
+  QString awaitedFolder_;
 };
 
 }  // namespace quelvar

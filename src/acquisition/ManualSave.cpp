@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "acquisition/RecordCompletion.h"
+#include "acquisition/RecorderController.h"
 #include "platform/DayTime.h"
 #include "records/RecordFile.h"
 #include "records/RecordFilePrune.h"
@@ -178,7 +179,7 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
   package.comment = choice->comment;
   const WriteResult written = WriteRecordFileAs(path.string(), package);
   if (!written.ok) {
-    return Outcome(ManualSaveResult::Failed, path.string(), "错误：波形文件" + shown + "保存失败!",
+    return Outcome(ManualSaveResult::Failed, path.string(), RecordWriteFailureText(shown, written.error),
                    "\r\n错误：记录文件写入失败：" + written.error);
   }
   // The directory keeps its number of records; the new file is never the one to go.

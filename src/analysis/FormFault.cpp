@@ -251,7 +251,7 @@ void TFormFault::EditFileNameChange() {
   ButtonFixFile->setEnabled(false);
   const RecordFileReport& r = manager_.Check(currentDir_, Text(EditFileName));
   SetReport(r.report);
-  if (r.userText) SetUserText(*r.userText);
+  SetUserText(r.userText);
   ButtonFixFile->setEnabled(manager_.RepairAllowed());
   if (r.valid) {
     const QSignalBlocker quietBegin(EditBeginBlock);
@@ -261,7 +261,7 @@ void TFormFault::EditFileNameChange() {
     const QString hint = QStringLiteral("范围为0~") + QString::number(r.blockCount - 1);
     EditBeginBlock->setToolTip(hint);
     EditEndBlock->setToolTip(hint);
-  } else if (r.unreadable) {
+  } else {
     // The range of the file shown before is no range of this one.
     const QSignalBlocker quietBegin(EditBeginBlock);
     const QSignalBlocker quietEnd(EditEndBlock);

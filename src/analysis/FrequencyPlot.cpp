@@ -352,17 +352,14 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
     canvas.SetPenColor(s.scale);
     Line(canvas, left, panelTop, right, panelTop);
     const bool log = p.log;
-    const bool oneCurve = lastCurve - firstCurve == 1;
-    std::string label = oneCurve ? r.CurveNames[static_cast<size_t>(firstCurve)] : (k == 0 ? r.YLabel : r.Y2Label);
-    if (log) label += "(dB)";
-    // A panel of several curves (the oscilloscope's two traces on one axis)
-    // names each curve below its axis label, in the curve's colour: the
-    // label alone ("谱") says nothing of which channel is which.
+    // A panel is labelled with the names of its curves, one a line, each in
+    // its curve's colour, as a panel of one curve is with its name: over a
+    // panel of several (the oscilloscope's two traces on one axis) the
+    // axis's own word ("谱") named none of them and stood as a bare line.
     const Color labelColour = CurveColour(s, config, r, firstCurve);
-    std::vector<std::pair<std::string, Color>> names{{label, labelColour}};
-    if (!oneCurve) {
-      for (int32_t c = firstCurve; c < lastCurve; ++c)
-        names.push_back({r.CurveNames[static_cast<size_t>(c)], CurveColour(s, config, r, c)});
+    std::vector<std::pair<std::string, Color>> names;
+    for (int32_t c = firstCurve; c < lastCurve; ++c) {
+      names.push_back({r.CurveNames[static_cast<size_t>(c)] + (log ? "(dB)" : ""), CurveColour(s, config, r, c)});
     }
     const int namesHeight = th * static_cast<int>(names.size());
     const int labelTop = std::max(std::min(panelTop + h / 2 - th / 2, panelTop + h - namesHeight), panelTop);

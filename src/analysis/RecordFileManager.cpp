@@ -127,7 +127,6 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
     r.status = kCheckCannotOpen;
     r.report = "非法的文件名!";
     r.unreadable = true;
-    r.userText = std::string();
     return r;
   }
   const RecordInspection in = InspectRecordFile(file, r.config);
@@ -180,7 +179,6 @@ RecordFileReport CheckRecordFileReport(const std::string& path, const std::strin
   if (readError) {
     r.report = "错误: 读文件内容失败!\r\n\r\n" + r.report;
     r.unreadable = true;
-    if (!r.userText) r.userText = std::string();
   }
   return r;
 }

@@ -32,10 +32,10 @@ struct RecordFileReport {
   int32_t status = 0;  // 0 when the file passed, else a kCheck... code
   std::string report;  // the report box's whole text, lines joined by "\r\n"
   // The user-text box's new text, UTF-8; empty when the check did not reach
-  // the comment (the box then keeps what it showed).
-  std::optional<std::string> userText;
+  // the comment, so that nothing of the file shown before stays.
+  std::string userText;
   // The file could not be opened or read (a directory, a FIFO, a file of zero
-  // length): its user text is empty, so nothing of the file shown before stays.
+  // length).
   bool unreadable = false;
   RecordFileHeader header{};
   ConfigRecord config{};

@@ -263,9 +263,9 @@ void TFormMain::menuSetSavePathClick() {
     return;
   }
   if (savePathDialog_ == nullptr) savePathDialog_ = new TFormSetPath(state_, services_.registry, this);
-  std::string preset = c.SavePath;
-  if (preset.size() > 1 && preset.back() == '/') preset.pop_back();
-  savePathDialog_->SetDirectory(preset);  // a path that does not exist is ignored
+  // The tree opens at the directory records go to now: the chosen one, or the
+  // program directory while none is chosen or the chosen one is gone.
+  savePathDialog_->SetDirectory(ResolveSaveDirectory(c.SavePath, state_.startup.ProgramDir).path);
   if (services_.ui.ShowModal(*savePathDialog_) == platform::kModalOk) {
     std::string chosen = savePathDialog_->LabelPath->text().toStdString();
     if (!chosen.empty() && chosen.back() != '/') chosen += '/';

@@ -140,7 +140,11 @@ TFormMain::PrintJobScope::PrintJobScope(TFormMain& form) : form_(form), startSto
 TFormMain::PrintJobScope::~PrintJobScope() {
   form_.printJobOpen_ = false;
   form_.startStopBusy_ = startStopWasBusy_;
-  if (form_.printProgress_ != nullptr) form_.printProgress_->reset();
+  // Reset alone leaves a progress window that was shown on screen, blank.
+  if (form_.printProgress_ != nullptr) {
+    form_.printProgress_->reset();
+    form_.printProgress_->hide();
+  }
 }
 
 void TFormMain::menuPrintClick() {

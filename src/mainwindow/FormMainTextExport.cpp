@@ -142,11 +142,11 @@ void TFormMain::menuSaveAsTextClick() {
   request.mustExist = false;
   const auto fileName = services_.ui.SaveFileName(request);
   if (!fileName) return;
-  RememberDialogFolder(state_.startup, *fileName);
   if (WriteTextTableFile(*fileName) == 0) {
     services_.ui.MessageBox("文件操作失败!", "保存结果错误", MsgButtons::Ok);
     return;
   }
+  RememberDialogFolder(state_.startup, *fileName);
   PostStatusText("提示：波形文字已存入 " + *fileName);
 }
 

@@ -21,6 +21,7 @@ QuelvarApplication::QuelvarApplication(int& argc, char** argv) : QApplication(ar
   // about box, a panel) is still shown; the caller wires that up.
   setQuitOnLastWindowClosed(false);
   platform::InstallToolkitTranslations(*this);
+  platform::UseProgramLocale();
 }
 
 bool QuelvarApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,5 +1,7 @@
 #include "platform/FileDialogText.h"
 
+#include <algorithm>
+
 namespace quelvar::platform {
 
 namespace {
@@ -16,6 +18,19 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
     parts.push_back(text.substr(start, at - start));
     start = at + 1;
   }
+}
+
+// True when `description` ends in a bracket listing exactly `patterns`, in
+// their order, apart by spaces (the only separator the toolkit reads there).
+bool DescribesPatterns(std::string_view description, const std::vector<std::string>& patterns) {
+  if (description.empty() || description.back() != ')') return false;
+  const size_t open = description.rfind('(');
+  if (open == std::string_view::npos) return false;
+  std::vector<std::string_view> listed;
+  for (std::string_view p : Split(description.substr(open + 1, description.size() - open - 2), ' ')) {
+    if (!p.empty()) listed.push_back(p);
+  }
+  return !patterns.empty() && std::equal(listed.begin(), listed.end(), patterns.begin(), patterns.end());
 }
 
 }  // namespace
@@ -38,12 +53,16 @@ std::string ToolkitFileFilter(std::string_view filter) {
   std::string out;
   for (const FileFilterEntry& e : ParseFileFilter(filter)) {
     if (!out.empty()) out += ";;";
-    out += e.description + " (";
+    std::string patterns;
     for (size_t i = 0; i < e.patterns.size(); ++i) {
-      if (i > 0) out += ' ';
-      out += e.patterns[i];
+      if (i > 0) patterns += ' ';
+      patterns += e.patterns[i];
     }
-    out += ')';
+    out += e.description;
+    // The program's descriptions mostly carry their patterns already
+    // ("配置文件 (*.qcg)"); the toolkit filters by the last bracket, so
+    // one that says the same is not written twice.
+    if (!DescribesPatterns(e.description, e.patterns)) out += " (" + patterns + ")";
   }
   return out;
 }

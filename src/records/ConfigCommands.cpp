@@ -39,7 +39,10 @@ std::string CardNameOf(const ConfigRecord& record) {
 platform::FileDialogRequest ConfigFileDialog(const AppState& state, const char* title) {
   platform::FileDialogRequest request;
   request.title = title;
-  request.initialDir = state.startup.DialogInitialDir;
+  // Where the default configuration file is, whatever folder another file
+  // was last chosen in: one the user typed may have refused the file, or be
+  // one the dialog cannot even list safely (/proc).
+  request.initialDir = state.startup.ProgramDir;
   request.defaultExt = "QCG";
   request.filter = kFileFilter;
   return request;
@@ -85,7 +88,6 @@ void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
   if (state.RunState != kRunIdle) return;
   const auto path = env.ui.OpenFileName(ConfigFileDialog(state, "选定要读取的配置文件"));
   if (!path) return;
-  RememberDialogFolder(state.startup, *path);
 
   const ConfigFileContent file = ReadConfigFile(*path);
   switch (file.status) {
@@ -130,7 +132,6 @@ void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
 void SaveConfigToFileCommand(ConfigCommandEnv& env) {
   const auto path = env.ui.SaveFileName(ConfigFileDialog(env.state, "指定要保存的配置文件名"));
   if (!path) return;
-  RememberDialogFolder(env.state.startup, *path);
   const auto record = BuildOwnRecord(env.state);
   std::string error;
   if (!WriteConfigFile(*path, *record, error)) {

@@ -264,6 +264,14 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
     const std::string path = named ? (dir.Path() / *c.name).lexically_normal().string() : std::string();
     std::string status = c.status;
     if (const size_t at = status.find('%'); at != std::string::npos) status.replace(at, 1, path);
+    // Mended: a failed write gives its reason in the status bar too, the
+    // reason the run log gives.
+    const std::string logHead = "\r\n错误：记录文件写入失败：";
+    if (out.runLogLine.rfind(logHead, 0) == 0) {
+      const std::string reason = out.runLogLine.substr(logHead.size());
+      EXPECT_FALSE(reason.empty()) << c.what;
+      status += "(" + reason + ")";
+    }
     EXPECT_EQ(out.result, c.result) << c.what;
     EXPECT_EQ(out.statusText, status) << c.what;
     EXPECT_EQ(out.runLogLine.rfind(c.runLog, 0), 0u) << c.what << ": " << out.runLogLine;

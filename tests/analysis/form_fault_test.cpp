@@ -119,6 +119,32 @@ TEST_F(FormFaultTest, MendedAFileThatCannotBeReadClearsTheCommentAndRangeOfTheFi
   }
 }
 
+// A file that opens but fails the check once showed the comment and block
+// range of the file checked before, as if they were its own.
+TEST_F(FormFaultTest, MendedAFileThatFailsTheCheckShowsNothingOfTheFileBefore) {
+  const std::string good = test::ReadBytes(test::WriteManaged(dir, test::ManagedPackage(5, "上一个文件")));
+  std::string wrongTag = good;
+  wrongTag[9] = 'X';
+  test::WriteBytes(dir.File("F20240305140720.DAT"), wrongTag);
+  std::string wrongSize = good;
+  wrongSize[68] ^= 1;  // DataBytes no longer blocks x rows x words
+  test::WriteBytes(dir.File("F20240305140721.DAT"), wrongSize);
+  TFormFault form(state, registry, ui, dir.Str());
+  form.SetCurrentDirectory(dir.Str());
+  for (const char* name : {"F20240305140720.DAT", "F20240305140721.DAT"}) {
+    SCOPED_TRACE(name);
+    form.EditFileName->setText(QString::fromUtf8(kManagedName));
+    ASSERT_EQ(form.UserText(), "上一个文件");
+    ASSERT_EQ(form.EditEndBlock->text(), QStringLiteral("4"));
+    form.EditFileName->setText(QString::fromUtf8(name));
+    EXPECT_EQ(form.ReportText().rfind("结论: 本历史数据文件不可用(", 0), 0u) << form.ReportText();
+    EXPECT_EQ(form.UserText(), "");
+    EXPECT_EQ(form.EditBeginBlock->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.EditEndBlock->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.EditEndBlock->toolTip(), QStringLiteral("范围为0～？"));
+  }
+}
+
 TEST_F(FormFaultTest, RepairButtonOnlyForALengthFaultAndTheCopyIsCheckedAtOnce) {
   const std::string path = test::WriteManaged(dir, test::ManagedPackage());
   std::string bytes = test::ReadBytes(path);

@@ -174,6 +174,14 @@ class FormMatEngTest : public test::MainWindowWithData {
     panel->Session.Entries = e;
   }
   std::string Status() const { return panel->StatusText->text().toStdString(); }
+  // The window system activates a shown window later, through the event
+  // loop, and the panel's activation writes a status of its own. A test that
+  // shows the panel waits for that before it acts: an activation arriving
+  // after a command would cover the command's status.
+  void ShowPanel() {
+    panel->show();
+    ASSERT_TRUE(RunEventsUntil([&] { return panel->isActiveWindow(); }));
+  }
   // The start runs on a worker: its answer comes back through the event loop.
   void StartAndWait() {
     panel->ButtonStart->click();
@@ -250,8 +258,8 @@ TEST_F(FormMatEngTest, TheCommandIsEnabledOnlyWithTheLibraryAndShowsThePanel) {
   form->SetMatEngPanel(panel.get());
   EXPECT_TRUE(form->menuMatlabEngine->isEnabled());
   form->menuMatlabEngine->trigger();
-  QApplication::processEvents();
   EXPECT_TRUE(panel->isVisible());
+  ASSERT_TRUE(RunEventsUntil([&] { return panel->isActiveWindow(); }));
   // Showing runs the activation: the channel hint and the points on show.
   EXPECT_EQ(panel->EditChn1->toolTip().toStdString(), "通道名:转速");
   const std::string points = std::to_string(state.wave.DisplayWidth);
@@ -315,7 +323,7 @@ class FormMatEngBlockingStartTest : public FormMatEngTest {
 
 TEST_F(FormMatEngBlockingStartTest, AStartThatBlocksKeepsTheWindowsWorkingAndCanBeCancelled) {
   BuildBlocking();
-  panel->show();
+  ShowPanel();
   panel->ButtonStart->click();
   library.WaitUntilEntered();
   EXPECT_TRUE(panel->StartPending());
@@ -497,7 +505,7 @@ TEST_F(FormMatEngBlockingCommandTest, ABlockedAnalysisKeepsTheWindowsWorkingAndI
 
 TEST_F(FormMatEngBlockingCommandTest, ACancelGivesTheBlockedAnalysisUpAndLeavesTheEngineClosed) {
   BuildBlocking(true);
-  panel->show();
+  ShowPanel();
   panel->ButtonPSD->click();
   ASSERT_TRUE(RunEventsUntil([&] { return library.Blocked(); }));
   EXPECT_EQ(panel->ButtonStart->text().toStdString(), "取消计算");
@@ -612,7 +620,7 @@ TEST_F(FormMatEngTest, DirectDisplayShowsTheMenuItemAndHidingThePanelHidesTheRes
   EXPECT_EQ(panel->Session.DirectDisplay, 1);
   EXPECT_TRUE(form->menuViewSpectrum->isVisible());
   EXPECT_TRUE(panel->ButtonDispSpect->isEnabled());
-  panel->show();
+  ShowPanel();
   panel->ButtonDispSpect->click();
   EXPECT_TRUE(resultWindow->isVisible());
   panel->ButtonExit->click();
@@ -707,7 +715,7 @@ class FormMatEngOctaveTest : public FormMatEngTest {
   }
   void BuildWithEngine() {
     Build(true, true);
-    panel->show();
+    ShowPanel();
     StartAndWait();
     ASSERT_EQ(panel->Session.EngineStarted, 1) << Status();
   }
@@ -728,7 +736,7 @@ class FormMatEngFailedStartTest : public FormMatEngOctaveTest, public ::testing:
 TEST_P(FormMatEngFailedStartTest, ThePanelShowsTheLibrarysReason) {
   setenv("HALDREVON_OCTAVE", GetParam().program, 1);
   Build(true, true);
-  panel->show();
+  ShowPanel();
   const int shownHeight = panel->height();
   StartAndWait();
   EXPECT_EQ(Status(), GetParam().status);
@@ -814,10 +822,12 @@ TEST_F(FormMatEngOctaveTest, ADeadEngineIsReportedAndNothingHangs) {
   BuildWithEngine();
   if (HasFatalFailure()) return;
   // Ended before the click (the library then finds it ended, whatever it
-  // was about to ask).
+  // was about to ask): the test waits until the engine's end is what the
+  // library's own look at its child reports, not only until the engine has
+  // left the live processes.
   for (pid_t child : Children()) {
     kill(child, SIGKILL);
-    ASSERT_TRUE(test::WaitUntilGone(child, ""));
+    ASSERT_TRUE(test::WaitUntilEnded(child));
   }
   panel->CheckBoxDirectDisp->click();
   resultWindow->Result.Valid = 1;
@@ -878,7 +888,7 @@ class FormMatEngHungEngineTest : public FormMatEngOctaveTest, public ::testing::
 // said only "送AD值到MATLAB失败!".
 TEST_P(FormMatEngHungEngineTest, ACallThatTimesOutLeavesThePanelNotStartedWithTheLibrarysReason) {
   Build(true, true);
-  panel->show();
+  ShowPanel();
   StartAndWait();
   ASSERT_EQ(panel->Session.EngineStarted, 1) << Status();
   if (GetParam().direct) panel->CheckBoxDirectDisp->click();
@@ -964,7 +974,7 @@ class FormMatEngClosedWhileHungTest : public FormMatEngOctaveTest, public ::test
 // the engine (and what it started) running until the library's time-out.
 TEST_P(FormMatEngClosedWhileHungTest, ClosingThePanelGivesTheWaitUpAndEndsTheEnginesGroup) {
   Build(true, true);
-  panel->show();
+  ShowPanel();
   if (GetParam().answered == 0) {
     panel->ButtonStart->click();
     ASSERT_TRUE(panel->StartPending());
@@ -984,6 +994,11 @@ TEST_P(FormMatEngClosedWhileHungTest, ClosingThePanelGivesTheWaitUpAndEndsTheEng
     panel->ButtonExit->click();
   EXPECT_FALSE(panel->isVisible());
   ASSERT_TRUE(RunEventsUntil([&] { return !panel->StartPending() && !panel->CallsPending(); }));
+  // What the close left queued for the window system runs before the
+  // status is read.
+  EXPECT_FALSE(panel->isActiveWindow());
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   // Given up as the cancel gives it up, not timed out.
   EXPECT_EQ(Status(), GetParam().answered == 0 ? kEngineStartPrompt : kEngineCommandCancelledText);
   EXPECT_EQ(panel->Session.EngineStarted, 0);

@@ -192,25 +192,33 @@ TEST(FrequencyPlotDraw, CurvesAndXLabelsShareTheirXMapping) {
   EXPECT_EQ(curveX[49], labelCentre);  // the segment ending at point 50
 }
 
-TEST(FrequencyPlotDraw, APanelOfSeveralCurvesNamesEachInItsColour_FftCurveNameWithoutChannel) {
-  // The oscilloscope's two traces on one axis: "谱" alone named neither.
+TEST(FrequencyPlotDraw, APanelOfSeveralCurvesNamesEachInItsColour_FftCurveNameWithoutChannel_MendedBareAxisWord) {
+  // The oscilloscope's two traces on one axis: "谱" alone named neither, and
+  // then stood as a bare first line above their names.
   SpectrumResult r = MakeResult(2, 65, [](int k, int p) { return 1.0 + k + p; });
   r.CurveNames[0] = "Chn0谱";
   r.CurveNames[1] = "Chn1谱";
-  FrequencyPlotView view;
-  FrequencyPlotState state;
-  const RecordingCanvas canvas = Draw(r, view, state);
   const LiveConfig config = Palette();
-  const std::vector<CanvasOp> label = testing_boxes::TextOps(canvas, "谱");
-  ASSERT_EQ(label.size(), 1u);
-  for (int k = 0; k < 2; ++k) {
-    const std::vector<CanvasOp> name = testing_boxes::TextOps(canvas, r.CurveNames[static_cast<size_t>(k)]);
-    ASSERT_EQ(name.size(), 1u) << k;
-    EXPECT_EQ(name[0].from.x, label[0].from.x);
-    EXPECT_EQ(name[0].from.y, label[0].from.y + (k + 1) * canvas.TextHeight("谱"));
-    EXPECT_EQ(name[0].font.color, platform::Color::FromStored(ChannelColor(config, k, kPaletteRowWhite))) << k;
+  for (const bool log : {false, true}) {
+    SCOPED_TRACE(log ? "dB" : "linear");
+    FrequencyPlotView view;
+    view.Log = log;
+    FrequencyPlotState state;
+    const RecordingCanvas canvas = Draw(r, view, state);
+    EXPECT_TRUE(testing_boxes::TextOps(canvas, "谱").empty());
+    EXPECT_TRUE(testing_boxes::TextOps(canvas, "谱(dB)").empty());
+    std::vector<CanvasOp> names;
+    for (int k = 0; k < 2; ++k) {
+      const std::string name = r.CurveNames[static_cast<size_t>(k)] + (log ? "(dB)" : "");
+      const std::vector<CanvasOp> ops = testing_boxes::TextOps(canvas, name);
+      ASSERT_EQ(ops.size(), 1u) << name;
+      EXPECT_EQ(ops[0].font.color, platform::Color::FromStored(ChannelColor(config, k, kPaletteRowWhite))) << k;
+      names.push_back(ops[0]);
+    }
+    EXPECT_EQ(names[1].from.x, names[0].from.x);
+    EXPECT_EQ(names[1].from.y, names[0].from.y + canvas.TextHeight("谱"));
+    EXPECT_EQ(state.NameBoxes.size(), 2u);  // the readouts keep clear of both
   }
-  EXPECT_EQ(state.NameBoxes.size(), 3u);  // the readouts keep clear of all three
 }
 
 TEST(FrequencyPlotDraw, PowerAndPhaseTakeTwoPanelsThePhaseNeverInDecibels) {
@@ -221,9 +229,9 @@ TEST(FrequencyPlotDraw, PowerAndPhaseTakeTwoPanelsThePhaseNeverInDecibels) {
   FrequencyPlotState state;
   std::vector<std::string> texts = Texts(Draw(r, view, state));
   EXPECT_TRUE(view.Log);
-  EXPECT_TRUE(Has(texts, "谱(dB)"));
-  EXPECT_TRUE(Has(texts, "相位角"));
-  EXPECT_FALSE(Has(texts, "相位角(dB)"));
+  // Powers above, phases below, each panel naming its curves.
+  for (const char* name : {"c0(dB)", "c1(dB)", "c2", "c3"}) EXPECT_TRUE(Has(texts, name)) << name;
+  EXPECT_FALSE(Has(texts, "c2(dB)"));
 
   view.MultiAxial = true;
   texts = Texts(Draw(r, view, state));

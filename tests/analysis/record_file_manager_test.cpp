@@ -163,10 +163,11 @@ TEST(RecordFileReport, TellsTheUserTextStateAndTheCompressionAndReadFailures) {
   EXPECT_NE(report.find(",其中压缩块=2,压缩比=16,频率="), std::string::npos) << report;
   EXPECT_NE(report.find("记录触发类型: 模拟量通道"), std::string::npos) << report;
 
-  // A check that stops before the comment leaves the user text alone.
+  // Mended: a check that stops before the comment gives an empty user text;
+  // the box once kept the comment of the file checked before.
   bytes[9] = 'X';
   WriteBytes(path, bytes);
-  EXPECT_FALSE(CheckRecordFileReport(path, kManagedName).userText.has_value());
+  EXPECT_EQ(CheckRecordFileReport(path, kManagedName).userText, "");
 
   WriteBytes(path, bytes.substr(0, 50));
   EXPECT_EQ(CheckRecordFileReport(path, kManagedName)

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,6 +83,17 @@ inline bool WaitUntilLives(pid_t pid, const std::string& program) {
 
 inline bool WaitUntilGone(pid_t pid, const std::string& program) {
   return PollUntil([&] { return !Lives(pid, program); });
+}
+
+// Until our child `pid` has ended as its parent sees it: waitid reports its
+// exit (or it was reaped already). A killed process leaves /proc's live
+// processes a moment before that. The child is left to be reaped.
+inline bool WaitUntilEnded(pid_t pid) {
+  return PollUntil([&] {
+    siginfo_t info{};
+    const int r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    return r == 0 ? info.si_pid == pid : errno == ECHILD;
+  });
 }
 
 }  // namespace quelvar::test

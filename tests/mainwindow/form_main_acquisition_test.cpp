@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -630,7 +632,11 @@ TEST_F(FormMainAcquisition, WholeBufferSaveWritesTheRingUnderTheNameTheUserGives
     return platform::kModalOk;
   });
   form->menuSaveClick();
-  EXPECT_EQ(form->PostedStatusText(), "错误：波形文件" + (dir / "ring.dat" / "inner.dat").string() + "保存失败!");
+  // Mended: with the writer's reason, as a fault record's failure gives it.
+  const std::string failed = form->PostedStatusText();
+  EXPECT_EQ(failed.rfind("错误：波形文件" + (dir / "ring.dat" / "inner.dat").string() + "保存失败!(", 0), 0u) << failed;
+  EXPECT_EQ(failed.back(), ')') << failed;
+  EXPECT_GT(failed.size(), failed.find("保存失败!(") + std::string("保存失败!()").size()) << failed;
   EXPECT_NE(form->RunLogText().find("错误：记录文件写入失败："), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before);
 }
@@ -1101,6 +1107,42 @@ TEST_F(FormMainAcquisition, SavePathDialogChoosesTheRecordDirectory) {
   form->menuSetSavePathClick();
   EXPECT_TRUE(ui.PromptsOf(platform::ScriptedUiHost::Kind::Modal).empty());
   form->menuStartQuelvarClick();
+}
+
+// The tree once opened collapsed at "/" while no directory was chosen.
+TEST_F(FormMainAcquisition, MendedTheSavePathTreeOpensAtTheDirectoryInUse) {
+  auto form = Start();
+  const fs::path records = dir / "records";
+  fs::create_directories(records);
+  struct Case {
+    const char* what;
+    std::string savePath;
+    fs::path opensAt;
+  } cases[] = {
+      {"none chosen: the program directory", "", dir},
+      {"the chosen one", records.string() + "/", records},
+      {"the chosen one gone: the program directory", (dir / "gone").string() + "/", dir},
+  };
+  for (const Case& c : cases) {
+    state.config.SavePath = c.savePath;
+    std::string selected;
+    std::string shown;
+    bool ancestorsOpen = true;
+    ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+      auto& dialog = dynamic_cast<TFormSetPath&>(d);
+      const QModelIndex at = dialog.DirectoryListBox1->currentIndex();
+      selected = static_cast<const QFileSystemModel*>(at.model())->filePath(at).toStdString();
+      shown = dialog.LabelPath->text().toStdString();
+      for (QModelIndex p = at.parent(); p.isValid(); p = p.parent()) {
+        ancestorsOpen = ancestorsOpen && dialog.DirectoryListBox1->isExpanded(p);
+      }
+      return platform::kModalCancel;
+    });
+    form->menuSetSavePathClick();
+    EXPECT_EQ(selected, c.opensAt.string()) << c.what;
+    EXPECT_EQ(shown, c.opensAt.string()) << c.what;
+    EXPECT_TRUE(ancestorsOpen) << c.what;
+  }
 }
 
 TEST_F(FormMainAcquisition, MendedASavePathThatTakesNoFileIsRefusedAndTheOldOneKept) {

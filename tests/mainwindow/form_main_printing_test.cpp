@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -88,6 +89,37 @@ TEST_F(FormMainPrinting, OkPrintsTheWaveformPagesOfTheShownRangeAsOneJob) {
   EXPECT_EQ(state.wave.XPosition, start);
   EXPECT_EQ(state.wave.DisplayWidth, width);
   EXPECT_TRUE(form->RepaintRequested());
+}
+
+// A printer that lets the test look at the screen between pages.
+class WatchedPrinter : public platform::RecordingPrintTarget {
+ public:
+  using RecordingPrintTarget::RecordingPrintTarget;
+  std::function<void()> onNewPage;
+  void NewPage() override {
+    if (onNewPage) onNewPage();
+    RecordingPrintTarget::NewPage();
+  }
+};
+
+TEST_F(FormMainPrinting, MendedTheProgressWindowOfAJobClosesWhenTheJobEnds) {
+  auto form = Printable();
+  WatchedPrinter watched{4800, 6800, 600, "Office"};
+  form->SetPrintTarget(&watched);
+  state.config.WavePage = 3;
+  AnswerPrintDialog(platform::kModalOk);
+  form->menuPrintClick();  // the first job makes the progress window
+  auto* progress = form->findChild<QProgressDialog*>("PrintProgress");
+  ASSERT_NE(progress, nullptr);
+  // Shown at once, as a job slower than its delay shows it.
+  progress->setMinimumDuration(0);
+  bool shownDuringJob = false;
+  watched.onNewPage = [&] { shownDuringJob = shownDuringJob || progress->isVisible(); };
+  AnswerPrintDialog(platform::kModalOk);
+  form->menuPrintClick();
+  ASSERT_EQ(watched.DocumentsEnded(), 2);
+  EXPECT_TRUE(shownDuringJob);
+  EXPECT_FALSE(progress->isVisible());  // it stood blank over the window after the job
 }
 
 TEST_F(FormMainPrinting, CancelPrintsNothingButKeepsTheEditsAndRepaints) {

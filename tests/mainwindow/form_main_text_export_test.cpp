@@ -157,6 +157,17 @@ TEST_F(FormMainTextExport, SaveAsTextWritesTheCommentAndTheTableInGbk) {
   EXPECT_EQ(ui.PromptsOf(Kind::SaveFile).back().file.initialDir, dir.string() + "/");
 }
 
+TEST_F(FormMainTextExport, MendedAFolderThatRefusedTheFileIsNotWhereTheNextDialogStarts) {
+  auto form = Shown();
+  ui.fileAnswers.push_back("/proc/data.txt");
+  form->menuSaveAsText->trigger();
+  ASSERT_EQ(ui.PromptsOf(Kind::Message).size(), 1u);
+  EXPECT_EQ(ui.PromptsOf(Kind::Message)[0].text, "文件操作失败!");
+  ui.fileAnswers.push_back(std::nullopt);
+  form->menuSaveAsText->trigger();
+  EXPECT_EQ(ui.PromptsOf(Kind::SaveFile).back().file.initialDir, "");  // still the save directory
+}
+
 TEST_F(FormMainTextExport, SaveAsTextWhileAcquiringIsRefusedWithoutADialog) {
   auto form = Shown();
   state.RunState = kRunRecording;

@@ -72,13 +72,22 @@ TEST(ScriptedUiHost, ModalScriptCanFillTheDialogBeforeItCloses) {
   EXPECT_EQ(host.PromptsOf(Kind::Modal).front().text, "FormGroup");
 }
 
-TEST(FileDialogText, ProgramFilterBecomesToolkitFilter) {
+TEST(FileDialogText, ProgramFilterBecomesToolkitFilterWithItsPatternsOnce) {
   struct Case {
     const char* in;
     const char* out;
   } cases[] = {
-      {"配置文件(*.QCG)|*.QCG", "配置文件(*.QCG) (*.QCG)"},
       {"Text|*.txt;*.csv|All|*.*", "Text (*.txt *.csv);;All (*.*)"},
+      // Mended: a description that already gives its patterns was followed
+      // by them again ("数据文件 (*.txt) (*.txt)").
+      {"配置文件(*.QCG)|*.QCG", "配置文件(*.QCG)"},
+      {"扭矩21点刻度文件 (*.trq)|*.trq|所有文件 (*.*)|*.*", "扭矩21点刻度文件 (*.trq);;所有文件 (*.*)"},
+      {"文本 (*.txt *.csv)|*.txt;*.csv", "文本 (*.txt *.csv)"},
+      {"文本 (*.txt;*.csv)|*.txt;*.csv", "文本 (*.txt;*.csv) (*.txt *.csv)"},
+      // A bracket that says something else keeps the patterns after it.
+      {"文本 (*.txt)|*.txt;*.csv", "文本 (*.txt) (*.txt *.csv)"},
+      {"数据(新)|*.dat", "数据(新) (*.dat)"},
+      {"数据 (*.DAT)|*.dat", "数据 (*.DAT) (*.dat)"},
       {"", ""},
       {"Dangling description", ""},
       {"A|*.a|B", "A (*.a)"},

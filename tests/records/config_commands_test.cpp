@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -95,18 +96,35 @@ TEST_F(ConfigCommands, SavedFileIsTheMagicAndTheRecordByteForByte) {
 }
 
 // The dialogs once started in the executable's folder (inside the build
-// tree, lost at a rebuild): now in the working directory, then where the
-// user last chose a file.
-TEST_F(ConfigCommands, FileDialogsStartInTheWorkingDirectoryThenTheFolderLastUsed) {
-  ui.fileAnswers.push_back((dir / "mine.QCG").string());
-  SaveConfigToFileCommand(env);
-  Load(ForeignFile("other.QCG", "ADCard"));
-  const auto saves = ui.PromptsOf(ScriptedUiHost::Kind::SaveFile);
-  const auto opens = ui.PromptsOf(ScriptedUiHost::Kind::OpenFile);
-  ASSERT_EQ(saves.size(), 1u);
-  ASSERT_EQ(opens.size(), 1u);
-  EXPECT_EQ(saves[0].file.initialDir, "");  // the file dialog's current directory
-  EXPECT_EQ(opens[0].file.initialDir, dir.string() + "/");
+// tree, lost at a rebuild), and later in any folder the user had typed, even
+// one that had refused the file (/proc, whose listing can hang the dialog):
+// now always in the program directory, where the default configuration file is.
+TEST_F(ConfigCommands, MendedDialogsStartInTheProgramDirectoryNeverWhereAFileWasRefused) {
+  state.startup.ProgramDir = "/opt/quelvar/";
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "other" / "short.QCG") << "QCfg";
+  struct Step {
+    const char* what;
+    bool save;
+    std::string file;
+  } steps[] = {
+      {"the first save, refused", true, "/proc/mine.QCG"},
+      {"an open after a refused save, refused", false, (dir / "other" / "short.QCG").string()},
+      {"a save after a refused open", true, (dir / "mine.QCG").string()},
+      {"an open after a save elsewhere", false, (dir / "mine.QCG").string()},
+      {"a save after an open elsewhere", true, (dir / "again.QCG").string()},
+  };
+  for (const Step& step : steps) {
+    ui.fileAnswers.push_back(step.file);
+    step.save ? SaveConfigToFileCommand(env) : LoadConfigFromFileCommand(env);
+    const auto& dialog = *std::find_if(ui.prompts.rbegin(), ui.prompts.rend(), [](const auto& p) {
+      return p.kind == ScriptedUiHost::Kind::SaveFile || p.kind == ScriptedUiHost::Kind::OpenFile;
+    });
+    EXPECT_EQ(dialog.file.initialDir, "/opt/quelvar/") << step.what;
+  }
+  EXPECT_TRUE(fs::exists(dir / "again.QCG"));
+  // The record and data files' dialogs keep their own start, the save directory.
+  EXPECT_EQ(state.startup.DialogInitialDir, "");
 }
 
 TEST_F(ConfigCommands, FailedSaveSaysSoAndLeavesNoFile) {

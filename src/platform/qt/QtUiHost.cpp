@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/FileDialogText.h"
+#include "platform/qt/FileDialogDetails.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
@@ -112,6 +113,9 @@ std::optional<std::string> QtUiHost::FileDialog(const FileDialogRequest& request
   // Qt's own dialog, whose captions the loaded Chinese catalogue covers; a
   // desktop's dialog would speak the system's language.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Its size and date columns in the program's language too; the dialog
+  // owns the model it is given.
+  dialog.setProxyModel(new FileDialogDetails(&dialog));
   if (!request.defaultExt.empty()) dialog.setDefaultSuffix(Q(request.defaultExt));
   if (!request.fileName.empty()) dialog.selectFile(Q(request.fileName));
   const QStringList filters = dialog.nameFilters();

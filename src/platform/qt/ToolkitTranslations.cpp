@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
 #include <QTranslator>
 
@@ -20,5 +21,7 @@ bool InstallToolkitTranslations(QCoreApplication& app, const char* directory) {
   }
   return true;
 }
+
+void UseProgramLocale() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
 
 }  // namespace quelvar::platform

@@ -11,4 +11,11 @@ namespace quelvar::platform {
 // the toolkit quietly stays English; false then.
 bool InstallToolkitTranslations(QCoreApplication& app, const char* directory = "");
 
+// The toolkit's default locale made the program's, simplified Chinese, so
+// what Qt itself writes by the locale (the file dialog's types, sizes and
+// dates) reads as the program does whatever the system's language. The
+// program's own numbers do not go through the locale: they are written by
+// its number module and read back with the C rules.
+void UseProgramLocale();
+
 }  // namespace quelvar::platform

@@ -4,10 +4,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
+#include <QSpinBox>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 #include "platform/qt/QtUiHost.h"
@@ -59,6 +67,64 @@ TEST(ToolkitTranslations, MessageInputAndFileDialogsShowChineseCaptions) {
     ASSERT_GE(texts->size(), 2) << "no dialog was seen";
     for (const QString& text : *texts) EXPECT_FALSE(kEnglishCaptions.contains(text)) << text.toStdString();
   }
+}
+
+// Under LANG=C.UTF-8 the file dialog's columns read "13 Dec 2026 04:38" and
+// "1.50 KiB", and its types "unknown", in the midst of a Chinese program.
+TEST(ToolkitTranslations, MendedTheFileDialogsColumnsFollowTheProgramsLanguage) {
+  // The program's own application has made the locale its own.
+  ASSERT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath(QStringLiteral("data.bin")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(1536, 'x'));
+  file.close();
+  const QDateTime modified = QFileInfo(file).lastModified();
+  QStringList row;
+  QTimer::singleShot(0, [&row] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view != nullptr) {
+      QAbstractItemModel* model = view->model();
+      // The folder is read on the toolkit's own thread.
+      if (!QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; }, 5000)) {
+        dialog->reject();
+        return;
+      }
+      for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+        row << model->index(0, column, view->rootIndex()).data().toString();
+      }
+    }
+    dialog->reject();
+  });
+  FileDialogRequest request;
+  request.title = "打开";
+  request.initialDir = dir.path().toStdString();
+  request.filter = "所有文件 (*.*)|*.*";
+  QtUiHost().OpenFileName(request);
+  ASSERT_EQ(row.size(), 4) << row.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(row[0], QStringLiteral("data.bin"));
+  EXPECT_EQ(row[1], QStringLiteral("1.50 KB"));
+  EXPECT_EQ(row[3], QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+  for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}) {
+    EXPECT_FALSE(row[3].contains(QLatin1String(month))) << row[3].toStdString();
+  }
+  EXPECT_FALSE(row[2].contains(QStringLiteral("unknown"))) << row[2].toStdString();
+}
+
+TEST(ToolkitTranslations, TheProgramsLocaleLeavesItsOwnNumbersAlone) {
+  ASSERT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
+  // Written and read with the C rules, as every dialog of the program does.
+  EXPECT_EQ(QString::number(1234567.5, 'f', 1), QStringLiteral("1234567.5"));
+  EXPECT_EQ(QStringLiteral("1234.5").toDouble(), 1234.5);
+  EXPECT_EQ(QStringLiteral("%1").arg(12345), QStringLiteral("12345"));
+  // The oscilloscope panel's spin boxes show plain numbers.
+  QSpinBox box;
+  box.setRange(-100000, 100000);
+  box.setValue(-12345);
+  EXPECT_EQ(box.text(), QStringLiteral("-12345"));
 }
 
 TEST(ToolkitTranslations, AMissingCatalogueIsQuietlyLeftOut) {
