@@ -155,7 +155,13 @@ void AnnounceRecordStart(AppState& state, const BlockReporter& report) {
     r.CompressBlocks = 0;
     report.runLog("  压缩记录的条件(每块采样数与压缩倍数)不满足！");
   }
-  if (r.CompressBlocks > 0) a.RingCompressStart = a.RingWriteBlock + r.PostBlocks;
+  if (r.CompressBlocks > 0) {
+    // The tail follows the PostBlocks blocks counted from the trigger block
+    // (a trigger borrowed from the block before moved that block back and
+    // counted one post block more), numbered round the ring as it is.
+    const int64_t start = int64_t{r.TriggerBlock} + r.PostBlocks;
+    a.RingCompressStart = static_cast<int32_t>(a.RingBlocks > 0 ? start % a.RingBlocks : start);
+  }
 }
 
 void CompleteRecord(AppState& state, const BlockReporter& report) {

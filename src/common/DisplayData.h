@@ -19,8 +19,8 @@ struct DisplayDescriptor {
   int32_t DispPoints = 0;  // DispRows x MaxMultiFreq
   int32_t DispRowWords = 0;
   int32_t DispCompressed = 0;
-  int32_t DispCompressStart = 0;
-  int32_t DispCompressBlocks = 0;
+  int32_t DispCompressStart = 0;   // block where the compressed tail begins
+  int32_t DispCompressBlocks = 0;  // whole blocks of the tail on show, from that block on
   int32_t DispCompressRatio = 1;
   int32_t DispCompressType = 0;
   int16_t DispValid = 0;       // no view draws, measures or exports while 0

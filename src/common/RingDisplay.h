@@ -21,6 +21,13 @@ inline void ShowRingFromItsOldestBlock(DisplayDescriptor& d, const LiveConfig& c
   d.DispCompressType = c.CompressType;
   d.DispCompressed = a.RingCompressing;
   d.DispCompressStart = a.RingCompressStart;
+  // The tail's whole blocks: from its start up to the block being filled.
+  int64_t tail = 0;
+  if (a.RingCompressing == 1 && a.RingBlocks > 0) {
+    tail = (int64_t{a.RingWriteBlock} - a.RingCompressStart) % a.RingBlocks;
+    if (tail < 0) tail += a.RingBlocks;
+  }
+  d.DispCompressBlocks = static_cast<int32_t>(tail);
 }
 
 }  // namespace quelvar

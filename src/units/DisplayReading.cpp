@@ -103,11 +103,19 @@ int64_t TimeOriginPoint(const DisplayDescriptor& display, int32_t numSamp, int32
 }
 
 int64_t CompressedStartPoint(const DisplayDescriptor& display, int32_t numSamp, int32_t maxMultiFreq) {
-  const int64_t blocks = static_cast<int64_t>(display.DispCompressStart) - display.DispFirstBlock;
-  const int64_t start = ScaledPoints(blocks, PointsPerBlock(numSamp, maxMultiFreq));
-  // Start 0 means "none" only while nothing is compressed: a shown range that
-  // begins inside the compressed tail is compressed from its first point.
-  return start == 0 && display.DispCompressed != 1 ? display.DispPoints : start;
+  int64_t blocks = static_cast<int64_t>(display.DispCompressStart) - display.DispFirstBlock;
+  // Both are blocks of the ring, so the offset is taken round it, as the time
+  // origin's is: in the live ring a tail that began in a block numbered below
+  // the oldest one lies towards the end of the display, not before its start.
+  if (display.DispBlocks > 0) blocks = FloorMod(blocks, display.DispBlocks);
+  if (blocks == 0) {
+    // A whole turn: the tail begins where the display ends (the ring's block
+    // being filled is its oldest), unless the tail is all the display holds
+    // (a record's range that begins inside it).
+    const bool wholeDisplay = display.DispCompressed == 1 && display.DispCompressBlocks >= display.DispBlocks;
+    return wholeDisplay ? 0 : display.DispPoints;
+  }
+  return ScaledPoints(blocks, PointsPerBlock(numSamp, maxMultiFreq));
 }
 
 int64_t SamplePositionOfPoint(const DisplayDescriptor& display, int64_t compressedStart, int64_t point) {

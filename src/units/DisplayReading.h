@@ -70,7 +70,11 @@ double VoltsOfWord(uint16_t word, float vZero, float adMax);
 int64_t TimeOriginPoint(const DisplayDescriptor& display, int32_t numSamp, int32_t maxMultiFreq);
 
 // First display point of the compressed part: the block offset of
-// DispCompressStart in points, or DispPoints when that is 0.
+// DispCompressStart from DispFirstBlock in points, the offset taken round the
+// ring of DispBlocks blocks (the live ring numbers its blocks from where it
+// is written, not from its oldest). An offset of 0 is DispPoints (no tail on
+// screen), or 0 when the tail is every block shown (DispCompressBlocks).
+// Every reader of the boundary (axis, marks, grid, export) takes it here.
 int64_t CompressedStartPoint(const DisplayDescriptor& display, int32_t numSamp, int32_t maxMultiFreq);
 
 // Sample position display point `point` stands for: itself, or inside a

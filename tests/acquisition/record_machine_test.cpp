@@ -17,6 +17,7 @@
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
 #include "records/RecordFileCheck.h"
+#include "units/DisplayReading.h"
 
 namespace {
 
@@ -333,3 +334,74 @@ TEST_F(RecordMachine, MendedTheWholeBufferSaveTakesOnlyTheBlocksAcquiredWithTheF
 }
 
 }  // namespace
+
+// Mended: while a record's compressed tail was collected, the live ring took
+// the tail's start block as an offset from its oldest block without going
+// round the ring. The offset was 0 or negative, so every point was timed as
+// compressed (an axis of "900s ... 1700s" where a block before it read "0ms
+// ... 2800ms"). And after a trigger point borrowed from the block before,
+// the tail was said to begin one block after its first compressed block.
+TEST_F(RecordMachine, MendedTheLiveTailBeginsAtItsFirstCompressedBlockWhereverTheRingStands) {
+  // Rising edges of switch input 0 every 12 rows, blocks of 16 rows: after
+  // a record (whose rows the detector may not look back into) an edge in a
+  // block's last rows fires in the next block's first rows and the trigger
+  // moves back 3 rows into the block before.
+  s.config.NumSamp = 16;
+  s.config.IDStartBin = 1;
+  SwitchChannel& input = s.config.SwitchChannelTable[0];
+  input.SWStartID = 3;
+  input.SWPreRecordTime = 20;
+  input.SWRecordTime = 40;
+  input.SWCompressRecordTime = 200;  // 50 samples after 4:1, 4 ring blocks
+  s.config.CompressRatio = 4;        // a ring block takes the compressed rows of 4 blocks
+  Start();
+  const int32_t ring = s.acq.RingBlocks;
+  ASSERT_EQ(ring, 12);
+  DisplayDescriptor& d = s.display;
+  reporter.liveDisplay = [] { return true; };
+  // After each record the window switches the live display back on.
+  finished = [&] {
+    d.DispData = s.acq.RingBuffer.data();
+    d.DispBlocks = ring;
+    d.DispRows = d.DispPoints = ring * 16;
+  };
+
+  int32_t firstCompressed = -1;  // ring block of the current tail's first compressed rows
+  int before = 0, at = 0, after = 0, checked = 0;
+  const IntakeEnv clock{
+      [] { return 45000.5; },
+      [&] {
+        const int32_t block = s.acq.RingWriteBlock;
+        const bool compressing = s.acq.RingCompressing == 1;
+        ProcessBlock(s, 45000.5, reporter);
+        if (s.acq.RingCompressing != 1 || d.DispData != s.acq.RingBuffer.data()) return;
+        if (!compressing) firstCompressed = block;
+        EXPECT_EQ(s.acq.RingCompressStart, firstCompressed) << "block " << checked;
+        // The tail runs from its first block up to the block being filled,
+        // which is the ring's oldest and so the display's first.
+        const int32_t offset = ((firstCompressed - d.DispFirstBlock) % ring + ring) % ring;
+        const int64_t expected = offset == 0 ? d.DispPoints : int64_t{offset} * 16;
+        const int64_t start = CompressedStartPoint(d, 16, 1);
+        EXPECT_EQ(start, expected) << "tail from ring block " << firstCompressed << ", oldest block "
+                                   << d.DispFirstBlock;
+        // Before the tail every point is one acquired sample, timed as before it.
+        EXPECT_EQ(SamplePositionOfPoint(d, start, start - 1), start - 1);
+        (firstCompressed < d.DispFirstBlock ? before : firstCompressed == d.DispFirstBlock ? at : after)++;
+        ++checked;
+      },
+      [] {}, [] {}, [] { return 0; }};
+  for (int i = 0; i < 400; ++i) IntakeBlocks(s, clock);
+  ASSERT_GE(written.size(), 10u);
+  int borrowed = 0;  // a trigger moved back into the block before
+  std::string points;
+  for (const RecordPackage& p : written) {
+    points += std::to_string(p.header.TriggerPoint) + " ";
+    EXPECT_EQ(p.header.CompressBlocks, 4);
+    if (p.header.TriggerPoint >= 16 - 3) ++borrowed;
+  }
+  // Every place of the tail against the oldest block has been met.
+  EXPECT_GT(before, 0);
+  EXPECT_GT(at, 0);
+  EXPECT_GT(after, 0);
+  EXPECT_GT(borrowed, 0) << points;
+}

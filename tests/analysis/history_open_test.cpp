@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "RecordFileForTest.h"
+#include "acquisition/RecordCompletion.h"
 #include "analysis/HistoryOpen.h"
+#include "units/DisplayReading.h"
 
 namespace {
 
@@ -125,6 +127,51 @@ TEST_F(HistoryOpen, AnOpenedRangeBecomesTheHistoryRecordWithItsOwnCompressedPart
     EXPECT_EQ(d.DispCompressBlocks, c.dispCompressBlocks);
     if (c.dispCompressed) {
       EXPECT_EQ(d.DispCompressRatio, 5);
+    }
+  }
+}
+
+// The tail's start as every view reads it, for a range opened from a file
+// while the live ring was on show (its oldest block 6, its tail numbered from
+// block 3): the record's own blocks count from its range's first.
+TEST_F(HistoryOpen, AnOpenedRangesTailStartsWhereItsCompressedBlocksBeginWhateverTheRingShowedBefore) {
+  const std::string path = test::WriteTestRecord(dir / "F1.DAT", TenBlocks());
+  struct Case {
+    const char* what;
+    int32_t begin, end;
+    int64_t start;  // first compressed display point; the range's points when none
+  } cases[] = {
+      {"whole file", 0, 9, 28},
+      {"last blocks", 6, 9, 4},
+      {"inside the tail", 8, 9, 0},
+      {"short of the tail", 0, 4, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState s;
+    s.config.NumSamp = 4;
+    s.config.MaxMultiFreq = 1;
+    DisplayDescriptor& d = s.display;
+    d.DispBlocks = 12;
+    d.DispFirstBlock = 6;
+    d.DispCompressStart = 3;
+    d.DispCompressBlocks = 2;
+    OpenedRecordFile opened;
+    ASSERT_EQ(ReadRecordForHistory({path, false, c.begin, c.end}, opened), RecordOpenStatus::Ok);
+    s.config.NumChn = opened.header.NumChn;
+    SetOpenedRecordCompression(opened, d);
+    TakeOpenedRecord(opened, s.config, s.history);
+    PointDisplayAtHistory(s);
+    ASSERT_EQ(d.DispPoints, (c.end - c.begin + 1) * 4);
+    const int64_t start = CompressedStartPoint(d, 4, 1);
+    EXPECT_EQ(d.DispCompressed, c.start < d.DispPoints ? 1 : 0);
+    if (d.DispCompressed == 1) {
+      EXPECT_EQ(start, c.start);
+    }
+    // Up to there a point is a sample; from there on it stands for the
+    // middle of 5.
+    for (int64_t p = 0; p < d.DispPoints; ++p) {
+      EXPECT_EQ(SamplePositionOfPoint(d, start, p), p < c.start ? p : c.start + (p - c.start) * 5 + 2) << p;
     }
   }
 }

@@ -263,6 +263,53 @@ TEST(CompressedPart, StartAtTheFirstBlockMeansNoTailOnScreen) {
   EXPECT_EQ(CompressedStartPoint(d, 100, 2), 400);
 }
 
+// Mended: the live ring's tail start was an offset from the oldest block not
+// taken round the ring, 0 or negative while the tail was collected, and every
+// point was timed as compressed. A ring of 10 blocks of 100 rows; the time
+// origin beside it is wrapped the same way.
+TEST(CompressedPart, MendedTheTailStartIsTakenRoundTheRingAsTheOriginIs) {
+  struct Case {
+    const char* what;
+    int32_t firstBlock, compressStart, compressBlocks, multi;
+    int64_t start;  // in display points
+  } cases[] = {
+      // From a file: the data begin at block 0.
+      {"record, tail from block 7", 0, 7, 3, 1, 700},
+      {"record at twice the rate", 0, 7, 3, 2, 1400},
+      {"record range that begins inside the tail", 0, 0, 10, 1, 0},
+      // Live: the oldest block is the one written next.
+      {"ring, tail ahead of the oldest block", 6, 8, 0, 1, 200},
+      {"ring, tail begun in a block below the oldest", 6, 3, 3, 1, 700},
+      {"ring, tail begun in block 0, oldest block 9", 9, 0, 1, 1, 100},
+      {"ring, the tail's first block being filled", 6, 6, 0, 1, 1000},
+      {"ring at twice the rate, tail below the oldest", 6, 3, 3, 2, 1400},
+      {"ring, tail start numbered past the ring's end", 2, 13, 0, 1, 100},
+  };
+  for (const Case& c : cases) {
+    DisplayDescriptor d;
+    d.DispBlocks = 10;
+    d.DispPoints = 1000 * c.multi;
+    d.DispFirstBlock = c.firstBlock;
+    d.DispCompressStart = c.compressStart;
+    d.DispCompressBlocks = c.compressBlocks;
+    d.DispCompressed = 1;
+    d.DispCompressRatio = 20;
+    const int64_t start = CompressedStartPoint(d, 100, c.multi);
+    EXPECT_EQ(start, c.start) << c.what;
+    // The uncompressed part keeps one sample a point; the tail's first point
+    // stands for the middle of its first 20 samples.
+    if (start > 0) {
+      EXPECT_EQ(SamplePositionOfPoint(d, start, start - 1), start - 1) << c.what;
+    }
+    if (start < d.DispPoints) {
+      EXPECT_EQ(SamplePositionOfPoint(d, start, start), start + 10) << c.what;
+    }
+    // Without a tail the same descriptor has none on screen.
+    d.DispCompressed = 0;
+    EXPECT_EQ(SamplePositionOfPoint(d, CompressedStartPoint(d, 100, c.multi), 999), 999) << c.what;
+  }
+}
+
 TEST(TimeOfPosition, MillisecondsFromTheOriginAtTheFastestRate) {
   EXPECT_DOUBLE_EQ(TimeMsOfPosition(1055, 55, 1000.0f), 1000.0);
   EXPECT_DOUBLE_EQ(TimeMsOfPosition(0, 500, 2000.0f), -250.0);

@@ -74,6 +74,34 @@ TEST(MapMarkPoint, OriginIsTheTriggerCountedFromTheOldestBlock) {
   EXPECT_EQ(MapMarkPoint(d, 4, 2, 0).Origin, 3);
 }
 
+// Mended: in the live ring a tail begun in a block numbered below the oldest
+// one timed every mark as compressed ("14m54s435ms" for a mark a second
+// before the trigger). Ring of 10 blocks of 100 rows, oldest block 6, the
+// trigger at point 50 of block 8 (point 250), the tail from block 3 (point
+// 700) at 20 samples a point.
+TEST(MapMarkPoint, MendedMarksInTheLiveRingAreTimedFromTheTriggerWhileTheTailIsCollected) {
+  DisplayDescriptor d;
+  d.DispBlocks = 10;
+  d.DispRows = 1000;
+  d.DispPoints = 1000;
+  d.DispFirstBlock = 6;
+  d.DispTriggerBlock = 8;
+  d.DispTriggerPoint = 50;
+  d.DispCompressed = 1;
+  d.DispCompressStart = 3;
+  d.DispCompressBlocks = 3;
+  d.DispCompressRatio = 20;
+  struct Case {
+    int64_t windowIndex, fromOrigin;
+  } cases[] = {{0, -250}, {250, 0}, {699, 449}, {700, 460}, {701, 480}, {999, 6440}};
+  for (const Case& c : cases) {
+    const MarkPoint m = MapMarkPoint(d, 100, 1, c.windowIndex);
+    EXPECT_EQ(m.Origin, 250);
+    EXPECT_EQ(m.TimeIndex - m.Origin, c.fromOrigin) << c.windowIndex;
+    EXPECT_EQ(m.InCompressedPart, c.windowIndex >= 700) << c.windowIndex;
+  }
+}
+
 TEST(MarkSeconds, TimeFromTheOriginAtTheFastestRate) {
   MarkPoint p;
   p.TimeIndex = 0;

@@ -84,6 +84,35 @@ TEST_F(MarkReadout, MarksAcrossTheCompressedBoundaryCountSamples) {
   EXPECT_TRUE(EndsWith(text, " (56点);△f=85.71Hz")) << text;
 }
 
+// Mended: in the live ring, while a record's tail was collected, the tail's
+// start lay at or before point 0 and marks 145 points apart read
+// "△T=4s350ms (43500点)". A ring of 10 blocks of 100 rows, oldest block 6.
+TEST_F(MarkReadout, MendedMarksInTheLiveRingCountTheirPointsWhileTheTailIsCollected) {
+  display.DispBlocks = 10;
+  display.DispPoints = 1000;
+  display.DispFirstBlock = 6;
+  display.DispCompressed = 1;
+  display.DispCompressRatio = 300;
+  input.MaxChannelRate = 1000.0f;
+  view.DisplayWidth = 1000;
+  view.Mark1X = 101;
+  view.Mark2X = 246;
+  struct Case {
+    const char* what;
+    int32_t compressStart, compressBlocks;
+    const char* readout;
+  } cases[] = {
+      {"tail begun below the oldest block (points 700 on)", 3, 3, "两标线时差△T=145ms (145点);△f=6.90Hz"},
+      {"the tail's first block being filled", 6, 0, "两标线时差△T=145ms (145点);△f=6.90Hz"},
+      {"tail ahead of the oldest block (points 200 on)", 8, 0, "两标线时差△T=13s750ms (13750点);△f=0.07Hz"},
+  };
+  for (const Case& c : cases) {
+    display.DispCompressStart = c.compressStart;
+    display.DispCompressBlocks = c.compressBlocks;
+    EXPECT_EQ(MarkReadoutText(view, plot, input), c.readout) << c.what;
+  }
+}
+
 TEST_F(MarkReadout, VoltageDifferenceOnlyWithLevelLinesOverOneAnalogRow) {
   view.YZoom = 2;
   struct Case {

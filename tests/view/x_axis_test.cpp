@@ -471,6 +471,63 @@ TEST_F(XAxis, CompressedBoundaryFollowsTheGridMode) {
   }
 }
 
+// Mended: in the live ring, while a record's tail was collected, the tail's
+// start was taken from the oldest block without going round the ring, so the
+// whole axis was timed as compressed ("900s ... 1700s" where it had read
+// "0ms ... 2800ms"). A ring of 10 blocks of 100 rows, oldest block 6, the
+// trigger at point 50 of block 8 (point 250), the tail from block 3: points
+// 700 on, at x = 704.
+TEST_F(XAxis, MendedTheLiveRingsAxisIsTimedAsAcquiredUpToTheTailBeingCollected) {
+  display.DispBlocks = 10;
+  display.DispPoints = 1000;
+  display.DispFirstBlock = 6;
+  display.DispTriggerBlock = 8;
+  display.DispTriggerPoint = 50;
+  display.DispCompressBlocks = 3;
+  SetCompressed(3, 20);
+  auto labelsBefore = [this](int x) {
+    std::vector<Label> left;
+    for (const Label& l : Labels()) {
+      if (l.x + static_cast<int>(l.text.size()) * 9 < x) left.push_back(l);
+    }
+    return left;
+  };
+  for (const bool timeAligned : {false, true}) {
+    input.TimeAligned = timeAligned;
+    canvas.Clear();
+    display.DispCompressed = 0;
+    DrawXAxis(canvas, input, view);
+    const std::vector<Label> untouched = labelsBefore(600);
+    const double firstTick = view.FirstTickTime;
+    ASSERT_FALSE(untouched.empty());
+
+    canvas.Clear();
+    view.FirstTickTime = -99.0;
+    display.DispCompressed = 1;
+    DrawXAxis(canvas, input, view);
+    if (timeAligned) {
+      // The uncompressed section's own scale: -250 .. 450 ms in 100 ms steps.
+      EXPECT_NEAR(view.FirstTickTime, -0.2, 1e-9);
+      EXPECT_NEAR(firstTick, -0.2, 1e-9);
+    } else {
+      EXPECT_EQ(labelsBefore(600), untouched);
+    }
+    // The uncompressed scale reaches its section's end (x 704 or, on the
+    // time-aligned axis, one pixel on); the tail's own is magenta.
+    bool tailTicks = false;
+    for (const Tick& t : Ticks()) {
+      const char* axis = timeAligned ? " time-aligned" : " point axis";
+      if (t.x < 704) {
+        EXPECT_NE(t.color, kMagenta) << t.x << axis;
+      } else if (t.x > 705) {
+        EXPECT_EQ(t.color, kMagenta) << t.x << axis;
+      }
+      tailTicks = tailTicks || t.x > 705;
+    }
+    EXPECT_TRUE(tailTicks);
+  }
+}
+
 TEST_F(XAxis, TimeLabelsTooCloseForTheirWidthAreWrittenEveryFewTicks_PrintedTimeLabelsRunTogether) {
   // A printed page: many divisions for its font. 40 divisions of 4 s over
   // 999 pixels put a 200 ms tick every 50 pixels, with labels up to "3800ms"
