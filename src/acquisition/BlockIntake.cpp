@@ -56,6 +56,10 @@ void EndReplayWhenDone(AppState& state, const IntakeEnv& env) {
 
 }  // namespace
 
+std::string BlockLimitStopText(int32_t endBlock) {
+  return "停止原因:已达处理块数上限" + std::to_string(endBlock) + "块";
+}
+
 int32_t DeliveredRows(const LiveConfig& c) {
   return SaturateToInt32(int64_t{c.NumSamp} * (c.OnlineResamp ? c.ResampNum : 1));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "common/AppState.h"
 
@@ -10,7 +11,7 @@ namespace quelvar {
 struct IntakeEnv {
   std::function<double()> now;           // local time, day count
   std::function<void()> processBlock;    // the per-block processing
-  std::function<void()> stopRun;         // the recorder toggle, to stop at the block limit
+  std::function<void()> stopRun;         // the recorder toggle, to stop at the block limit or a replay's end
   std::function<void()> requestRepaint;  // after the blocks of a call
   std::function<int()> rand32767;        // the virtual card's spikes
 };
@@ -19,6 +20,10 @@ struct IntakeEnv {
 // resampling). The start sized the block buffer by it, so it fits in 32 bits
 // whenever a run is on; computed in 64 and saturated all the same.
 int32_t DeliveredRows(const LiveConfig& c);
+
+// Why a run that is not replaying stopped by itself: the block limit
+// (EndBlock) was reached.
+std::string BlockLimitStopText(int32_t endBlock);
 
 // One call of the intake (a driver notification, a pacing tick or the
 // watchdog poll): takes the block(s) into CurrentBlock, stamps their time,

@@ -68,6 +68,14 @@ class ContinuousSave {
   // time it is written.
   void SetDataGap(bool gap) { dataGap_ = gap ? 1 : 0; }
 
+  // The time of the first sample of the block about to be appended. The
+  // file's start time is its first block's: until a block is written it
+  // follows, and the header says so from the next time it is written (the
+  // time given to Open stands for a file that never gets a block).
+  void SetBlockTime(double time) {
+    if (blocksWritten_ == 0) header_.StartTime = time;
+  }
+
   int32_t BlocksWritten() const { return blocksWritten_; }
   int32_t BlocksCopied() const { return blocksCopied_; }
   bool IsOpen() const { return isOpen_; }

@@ -76,7 +76,8 @@ std::string ContinuousFailureLine(int32_t blocksWritten, const std::string& reas
 
 void AppendContinuousBlock(const AppState& state, ContinuousSave& saver, SaveWriter& writer, PendingBlock& block) {
   const LiveConfig& c = state.config;
-  writer.Append(saver, block, c.NumChn, c.NumSamp, state.acq.RunDataGap != 0, true);
+  // The file starts with its first block, however long the start's question waited.
+  writer.Append(saver, block, c.NumChn, c.NumSamp, state.acq.RunDataGap != 0, true, state.acq.BlockTime);
 }
 
 void AppendContinuousBlock(AppState& state, ContinuousSave& saver,

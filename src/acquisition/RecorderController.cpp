@@ -80,7 +80,7 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
           },
       .stopRun =
           [this] {
-            NoteReplayEnd();
+            NoteRecorderStop();
             port_.ToggleRecording();
           },
       .requestRepaint =
@@ -165,7 +165,7 @@ void RecorderController::PrepareSavers() {
   }
 }
 
-bool RecorderController::OpenContinuousSaving(platform::UiHost& ui, double now) {
+bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
   const ContinuousSaveQuestion question = AskContinuousSave(state_);
   if (ui.MessageBox(question.text, question.caption, platform::MsgButtons::OkCancel) != platform::MsgResult::Ok) {
     return false;
@@ -174,7 +174,7 @@ bool RecorderController::OpenContinuousSaving(platform::UiHost& ui, double now) 
   // The writer is done with the saver (every stop drains it): opened here,
   // so that a refusal is said before the run starts.
   if (saveWriter_) saveWriter_->Drain();
-  if (!quelvar::OpenContinuousSaving(state_, *continuousSaver_, SaveDirectoryPath(), now)) {
+  if (!quelvar::OpenContinuousSaving(state_, *continuousSaver_, SaveDirectoryPath(), now_())) {
     ui.MessageBox("打开连续保存文件失败！", "出错提示", platform::MsgButtons::Ok);
     if (!continuousSaver_->Error().empty()) port_.AppendRunLog("\r\n" + continuousSaver_->Error());
     return false;
@@ -209,6 +209,12 @@ void RecorderController::NoteReplayEnd() {
   const LiveConfig& c = state_.config;
   // The block limit stops only runs that do not replay.
   if (c.SimulateAD && c.SimulateType == 1) stopReason_ = ReplayEndText(state_.acq.Replay);
+}
+
+void RecorderController::NoteRecorderStop() {
+  const LiveConfig& c = state_.config;
+  // A replay ignores the block limit: it stops only at its file's end.
+  stopReason_ = c.SimulateAD && c.SimulateType == 1 ? ReplayEndText(state_.acq.Replay) : BlockLimitStopText(c.EndBlock);
 }
 
 std::string RecorderController::TakeStopReason() { return std::exchange(stopReason_, {}); }
@@ -540,6 +546,10 @@ void RecorderController::FinishFaultRecord() {
 
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason) {
   return "错误：波形文件" + fileName + "保存失败!(" + reason + ")";
+}
+
+std::string StoppedStatusText(const std::string& what, const std::string& reason) {
+  return what + "被停止!" + (reason.empty() ? "" : "  " + reason);
 }
 
 std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason) {

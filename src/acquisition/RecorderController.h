@@ -33,6 +33,10 @@ SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::strin
 
 // The status text of a fault record whose file could not be written.
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason);
+// The status text of a stopped run: "<what> 被停止!", followed by why when
+// it stopped by itself, so a run that ends unasked says why where the user
+// looks.
+std::string StoppedStatusText(const std::string& what, const std::string& reason);
 // The run-log line of a save directory the working directory could not follow.
 std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason);
 
@@ -75,8 +79,10 @@ class RecorderController : public RecorderBlockPort {
   // and the block copies they need.
   void PrepareSavers();
   // Asks (OK/Cancel) and opens the continuous file of the run; false, having
-  // said why, when the start must end.
-  bool OpenContinuousSaving(platform::UiHost& ui, double now);
+  // said why, when the start must end. The file starts at its first block's
+  // time (the clock's time once answered for a file that never gets one),
+  // however long the question waited.
+  bool OpenContinuousSaving(platform::UiHost& ui);
   // A start that failed after the continuous file was opened: the file is
   // closed, complete and empty.
   void AbandonContinuousFile();
@@ -143,8 +149,9 @@ class RecorderController : public RecorderBlockPort {
   // How many runs wired the sinks so far.
   int RunsWired() const { return runsWired_; }
 
-  // Why the run stopped by itself (a replayed file ended or failed), for the
-  // stop's run-log line; empty for a stop the user made. Taking it clears it.
+  // Why the run stopped by itself (a replayed file ended or failed, the
+  // block limit was reached), for the stop's run-log line and status text;
+  // empty for a stop the user made. Taking it clears it.
   std::string TakeStopReason();
 
   // The stop: every block taken so far goes to the writer, scheduled files are
@@ -172,6 +179,9 @@ class RecorderController : public RecorderBlockPort {
   void BuildSinks();
   // Keeps why a replay run stops by itself, when it replays.
   void NoteReplayEnd();
+  // Keeps why the recorder's intake stops its run: the replay's end, or the
+  // block limit.
+  void NoteRecorderStop();
   bool PrepareVirtualCard(bool logRefusal);
   bool StartVirtualCard();
   bool InitialiseRealCard(const std::string& reasonPrefix);

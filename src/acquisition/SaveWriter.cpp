@@ -25,6 +25,7 @@ struct SaveWriter::Command {
   int32_t numSamp = 0;
   std::optional<bool> dataGap;
   bool reportFailure = false;
+  std::optional<double> blockTime;
 };
 
 PendingBlock::~PendingBlock() {
@@ -80,6 +81,7 @@ void SaveWriter::Execute(Command& c) {
       // told once, not once per block.
       if (c.saver->IsOpen()) {
         if (c.dataGap) c.saver->SetDataGap(*c.dataGap);
+        if (c.blockTime) c.saver->SetBlockTime(*c.blockTime);
         if (c.saver->Append(c.words, c.numChn, c.numSamp) == 0 && c.reportFailure) {
           Report({SaveReport::Kind::AppendFailed, 0, c.saver->BlocksWritten(), c.saver->Error()});
         }
@@ -124,7 +126,7 @@ void SaveWriter::Open(ContinuousSave& saver, std::shared_ptr<const ContinuousSav
 }
 
 void SaveWriter::Append(ContinuousSave& saver, PendingBlock& block, int32_t numChn, int32_t numSamp,
-                        std::optional<bool> dataGap, bool reportFailure) {
+                        std::optional<bool> dataGap, bool reportFailure, std::optional<double> blockTime) {
   Command c;
   c.kind = Command::Kind::Append;
   c.saver = &saver;
@@ -132,6 +134,7 @@ void SaveWriter::Append(ContinuousSave& saver, PendingBlock& block, int32_t numC
   c.numSamp = numSamp;
   c.dataGap = dataGap;
   c.reportFailure = reportFailure;
+  c.blockTime = blockTime;
   if (thread_.joinable()) {
     if (block.slab_ == nullptr) block.slab_ = TakeSlab(block.block_);
     c.slab = block.slab_;

@@ -96,9 +96,10 @@ class SaveWriter {
   // Appends the block to `saver` unless the saver is not open (a failure has
   // closed it): the first failure is reported (AppendFailed) when
   // `reportFailure`, later blocks are not offered. With `dataGap` the saver's
-  // data-gap mark is set first.
+  // data-gap mark is set first, and with `blockTime` (the block's first
+  // sample) the saver's block time (ContinuousSave::SetBlockTime).
   void Append(ContinuousSave& saver, PendingBlock& block, int32_t numChn, int32_t numSamp, std::optional<bool> dataGap,
-              bool reportFailure);
+              bool reportFailure, std::optional<double> blockTime = std::nullopt);
 
   // Closes `saver` (ContinuousSave::Close); its result is read after Drain.
   void Close(ContinuousSave& saver);

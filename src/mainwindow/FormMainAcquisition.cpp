@@ -184,7 +184,7 @@ bool TFormMain::StartRecorderSource() {
   RecorderController& recorder = Recorder();
   if (!recorder.PrepareRun(services_.ui, true, "注：试图正按非本机配置进行启动...")) return false;
   if (state_.saving.idContinuousSave) {
-    if (!recorder.OpenContinuousSaving(services_.ui, platform::NowDayCount())) return false;
+    if (!recorder.OpenContinuousSaving(services_.ui)) return false;
   } else {
     // Without armed triggering the live display is on; with it, it is flipped.
     SetLiveDisplay(a.AutoTriggerActive == 0 ? LiveDisplayEvent::RecorderStart : LiveDisplayEvent::ArmedRecorderStart);
@@ -223,7 +223,8 @@ void TFormMain::StopRecording() {
   // The failures of blocks taken before the stop are told before it.
   recorder.DrainSavers();
   AppendRunLog("停止" + s.WindowWord + "于:" + platform::NowStampText());
-  if (const std::string why = recorder.TakeStopReason(); !why.empty()) AppendRunLog(why);
+  const std::string why = recorder.TakeStopReason();
+  if (!why.empty()) AppendRunLog(why);
   menuStartQuelvar->setChecked(false);
   ToolButtonPause->setVisible(false);
   menuPause->setVisible(false);
@@ -234,7 +235,7 @@ void TFormMain::StopRecording() {
   if (state_.NetworkRole == kRoleStation) BroadcastStationStop();
   // A record still being collected is completed with what it holds.
   recorder.CompleteRecordAtStop();
-  PostStatusText(s.WindowWord + "被停止!");
+  PostStatusText(StoppedStatusText(s.WindowWord, why));
   menuStartQuelvar->setText(Q("启动" + s.WindowWord));
   state_.RunState = kRunIdle;
   ToolButtonStartQuelvar->setToolTip(Q("启动" + s.WindowWord));

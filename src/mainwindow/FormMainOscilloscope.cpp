@@ -76,7 +76,8 @@ void TFormMain::StartOscilloscope() {
 
 void TFormMain::StopOscilloscope() {
   AppendRunLog("停止双踪示波器于:" + platform::NowStampText());
-  if (const std::string why = Recorder().TakeStopReason(); !why.empty()) AppendRunLog(why);
+  const std::string why = Recorder().TakeStopReason();
+  if (!why.empty()) AppendRunLog(why);
   menuStartOscil->setChecked(false);
   if (state_.NetworkRole == kRoleViewer) {
     CloseViewerLink();
@@ -84,7 +85,7 @@ void TFormMain::StopOscilloscope() {
     Recorder().StopOscilloscopeCard();
     if (state_.NetworkRole == kRoleStation) BroadcastStationStop();
   }
-  PostStatusText("双踪示波器被停止!");
+  PostStatusText(StoppedStatusText("双踪示波器", why));
   menuStartOscil->setText(QStringLiteral("启动双踪示波器"));
   state_.RunState = kRunIdle;
   SetStatusPanelText(1, "预备");

@@ -187,32 +187,49 @@ bool WriteUserFileAtomically(const std::filesystem::path& target, std::string_vi
   return FinishAtomicWrite(fd, temp, target, data, error);
 }
 
-bool CreateFileAtomically(const std::filesystem::path& directory, const std::function<std::string(int)>& nameAt,
-                          int names, std::span<const std::string_view> buffers, std::string& published,
-                          std::string& error) {
-  if (names <= 0) return Fail(error, "未给出文件名", directory, EINVAL);
+NewFileDraft::~NewFileDraft() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool NewFileDraft::Write(const std::filesystem::path& directory, const std::string& tempBase,
+                         std::span<const std::string_view> buffers, std::string& error) {
+  if (!temp_.empty()) return Fail(error, "重复写入", temp_, EINVAL);
+  directory_ = directory;
   std::filesystem::path temp;
-  const int fd = CreateUniqueTemp(directory / nameAt(0), temp, error);
+  const int fd = CreateUniqueTemp(directory / tempBase, temp, error);
   if (fd < 0) return false;
   if (!WriteSyncClose(fd, temp, buffers, error)) {
     ::unlink(temp.c_str());
     return false;
   }
+  temp_ = std::move(temp);
+  return true;
+}
+
+bool NewFileDraft::Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published,
+                           std::string& error) {
+  if (temp_.empty()) return Fail(error, "没有写好的文件", directory_, EINVAL);
+  if (names <= 0) return Fail(error, "未给出文件名", directory_, EINVAL);
   for (int i = 0; i < names; ++i) {
     std::string name = nameAt(i);
-    const std::filesystem::path target = directory / name;
-    const int err = PublishWithoutReplacing(temp, target);
+    const std::filesystem::path target = directory_ / name;
+    const int err = PublishWithoutReplacing(temp_, target);
     if (err == EEXIST) continue;
-    if (err != 0) {
-      ::unlink(temp.c_str());
-      return Fail(error, "无法建立", target, err);
-    }
+    if (err != 0) return Fail(error, "无法建立", target, err);
+    temp_.clear();
     Reached(AtomicWriteStep::Renamed);
     published = std::move(name);
     return SyncDirectoryOf(target, error);
   }
-  ::unlink(temp.c_str());
-  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用", directory / nameAt(0), EEXIST);
+  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用", directory_ / nameAt(0), EEXIST);
+}
+
+bool CreateFileAtomically(const std::filesystem::path& directory, const std::function<std::string(int)>& nameAt,
+                          int names, std::span<const std::string_view> buffers, std::string& published,
+                          std::string& error) {
+  if (names <= 0) return Fail(error, "未给出文件名", directory, EINVAL);
+  NewFileDraft draft;
+  return draft.Write(directory, nameAt(0), buffers, error) && draft.Publish(nameAt, names, published, error);
 }
 
 namespace {

@@ -34,6 +34,30 @@ bool CreateFileAtomically(const std::filesystem::path& directory, const std::fun
                           int names, std::span<const std::string_view> buffers, std::string& published,
                           std::string& error);
 
+// A new file in two steps: written whole under a temporary name, then given
+// a name no file has. Between the two the caller may wait for its turn to
+// name it (the slow writing need not). The temporary file is named like
+// WriteUserFileAtomically's after `tempBase`; dropped unpublished, it is removed.
+class NewFileDraft {
+ public:
+  NewFileDraft() = default;
+  ~NewFileDraft();
+  NewFileDraft(const NewFileDraft&) = delete;
+  NewFileDraft& operator=(const NewFileDraft&) = delete;
+
+  // Writes and syncs `buffers` into the temporary file in `directory`; false
+  // with `error` set (and nothing left behind) when any step failed.
+  bool Write(const std::filesystem::path& directory, const std::string& tempBase,
+             std::span<const std::string_view> buffers, std::string& error);
+  // Gives the written file the first of nameAt(0) .. nameAt(names - 1) that
+  // no file has, as CreateFileAtomically does.
+  bool Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published, std::string& error);
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path temp_;  // written, not yet published
+};
+
 // A file the user chose, written piece by piece as its content is made, that
 // appears whole or not at all: the pieces go to a temporary file named like
 // WriteUserFileAtomically's, which Commit syncs and renames over the target.

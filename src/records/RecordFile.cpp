@@ -6,7 +6,6 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/AtomicFile.h"
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
 
@@ -122,24 +121,31 @@ bool PartsOf(const RecordPackage& package, RecordFileParts& parts, std::string& 
 
 }  // namespace
 
-WriteResult WriteRecordFile(const std::string& directory, RecordPackage package) {
+RecordFileDraft::RecordFileDraft(const std::string& directory, const RecordPackage& package) {
   // A relative path would name whatever the current directory is when the
   // thread gets to it.
   if (directory.empty() || directory.front() != '/') {
-    return Failed("记录目录不是绝对路径: \"" + directory + "\"");
+    error_ = "记录目录不是绝对路径: \"" + directory + "\"";
+    return;
   }
-  const RecordFileHeader& header = package.header;
   RecordFileParts parts;
-  std::string error;
-  if (!PartsOf(package, parts, error)) return Failed(error);
-  const auto& buffers = parts.buffers;
-  const double second = 1.0 / 86400.0;
-  auto nameAt = [&](int i) { return RecordFileName(header.StartTime + i * second); };
+  if (!PartsOf(package, parts, error_)) return;
+  written_ = file_.Write(directory, RecordFileName(package.header.StartTime), parts.buffers, error_);
+}
 
+WriteResult RecordFileDraft::Publish(double nameTime) {
+  if (!written_) return Failed(error_);
+  const double second = 1.0 / 86400.0;
+  auto nameAt = [&](int i) { return RecordFileName(nameTime + i * second); };
   WriteResult result;
-  result.ok =
-      platform::CreateFileAtomically(directory, nameAt, kRecordFileNameTries, buffers, result.fileName, result.error);
+  result.ok = file_.Publish(nameAt, kRecordFileNameTries, result.fileName, result.error);
+  written_ = false;
   return result;
+}
+
+WriteResult WriteRecordFile(const std::string& directory, RecordPackage package) {
+  RecordFileDraft draft(directory, package);
+  return draft.Publish(package.header.StartTime);
 }
 
 WriteResult WriteRecordFileAs(const std::string& path, const RecordPackage& package) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/RecordFileHeader.h"
+#include "platform/AtomicFile.h"
 #include "records/ConfigRecord.h"
 
 namespace quelvar {
@@ -71,10 +72,29 @@ struct WriteResult {
 // completing within the same second get consecutive names.
 inline constexpr int kRecordFileNameTries = 3600;
 
-// Writes the record into `directory`, an absolute path fixed when the record
-// completed. The file appears whole or not at all and never replaces another:
-// when the start time's name is taken, the next free second names it, while
-// the header keeps the true start time.
+// A record file in two steps: written whole into its directory under a
+// temporary name, then named. The writer threads write side by side and name
+// their records one at a time, in the order the records completed.
+class RecordFileDraft {
+ public:
+  // Writes the record into `directory`, an absolute path fixed when the
+  // record completed; Written() tells whether it could.
+  RecordFileDraft(const std::string& directory, const RecordPackage& package);
+  bool Written() const { return written_; }
+  // Names the file after the second of `nameTime`, or the next free second
+  // after it; the header keeps the record's true start time. The file
+  // appears whole or not at all and never replaces another. The result of
+  // the whole write (a failed Write's too).
+  WriteResult Publish(double nameTime);
+
+ private:
+  platform::NewFileDraft file_;
+  bool written_ = false;
+  std::string error_;
+};
+
+// Writes the record into `directory` (absolute) named after its start time:
+// a draft published at once from the start time's second.
 WriteResult WriteRecordFile(const std::string& directory, RecordPackage package);
 
 // Writes the record as the file `path` the user chose (a manual save): it

@@ -14,6 +14,8 @@ struct RecordWriter::Job {
   RecordPackage package;
   int32_t fileNum = 0;
   Done done;
+  double startTime = 0;
+  uint64_t turn = 0;  // its place among the records to be named
   std::thread thread;
   bool finished = false;  // guarded by mutex_
 };
@@ -23,9 +25,34 @@ RecordWriter::RecordWriter() = default;
 RecordWriter::~RecordWriter() { JoinAll(); }
 
 WriteResult RecordWriter::Write(Job& job) {
-  WriteResult result = WriteRecordFile(job.directory, std::move(job.package));
+  // The slow part, side by side with the other records.
+  RecordFileDraft draft(job.directory, job.package);
+  job.package = {};
+  WriteResult result = Name(job, draft);
   // A record that could not be written must not cost an older one.
   if (result.ok) PruneRecordFiles(job.directory, job.fileNum, result.fileName);
+  return result;
+}
+
+WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
+  // Waits for the records started before this one to be named: each is
+  // written or being written, and is named as soon as its turn comes.
+  std::unique_lock lock(mutex_);
+  turnTaken_.wait(lock, [&] { return namingTurn_ == job.turn; });
+  lock.unlock();
+  struct PassTurn {
+    RecordWriter& writer;
+    ~PassTurn() {
+      {
+        std::lock_guard lock(writer.mutex_);
+        ++writer.namingTurn_;
+      }
+      writer.turnTaken_.notify_all();
+    }
+  } passTurn{*this};
+  if (!draft.Written()) return draft.Publish(0);
+  WriteResult result = draft.Publish(namer_.FirstNameTime(job.directory, job.startTime));
+  if (result.ok) namer_.Given(job.directory, result.fileName);
   return result;
 }
 
@@ -44,11 +71,13 @@ bool RecordWriter::Start(std::string directory, RecordPackage package, int32_t f
   job->package = std::move(package);
   job->fileNum = fileNum;
   job->done = std::move(done);
+  job->startTime = job->package.header.StartTime;
 
   std::unique_ptr<Job> unstarted;
   {
     std::lock_guard lock(mutex_);
     Job& started = *job;
+    started.turn = started_++;
     jobs_.push_back(std::move(job));
     try {
       // The thread gets only the job's address: if it cannot be started, the

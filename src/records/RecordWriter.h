@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,12 +10,15 @@
 #include <string>
 
 #include "records/RecordFile.h"
+#include "records/RecordFileNaming.h"
 
 namespace quelvar {
 
 // Writes each completed record on a thread of its own, so that acquisition
 // goes on while the file is written; then prunes the directory. Records that
-// complete faster than files are written are written side by side.
+// complete faster than files are written are written side by side, and named
+// one at a time in the order they were started (RecordFileNamer), so that
+// their names sort as the records do.
 class RecordWriter {
  public:
   using Done = std::function<void(WriteResult)>;
@@ -41,13 +45,20 @@ class RecordWriter {
 
  private:
   struct Job;
-  static WriteResult Write(Job& job);
+  WriteResult Write(Job& job);
+  // The draft's name, chosen and given once every record started before it
+  // has had its own.
+  WriteResult Name(Job& job, RecordFileDraft& draft);
   void Run(Job& job);
   void ReapFinished();
 
   mutable std::mutex mutex_;
   std::list<std::unique_ptr<Job>> jobs_;  // started, not yet joined
   size_t running_ = 0;
+  uint64_t started_ = 0;     // records started: the next one's turn to be named
+  uint64_t namingTurn_ = 0;  // the record whose turn it is to be named
+  std::condition_variable turnTaken_;
+  RecordFileNamer namer_;  // used by the record whose turn it is
 };
 
 }  // namespace quelvar

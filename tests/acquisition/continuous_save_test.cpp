@@ -124,6 +124,37 @@ TEST(ContinuousSaveFile, HoldsEveryAppendedBlockInOrderWithTheRunsHeader) {
   }
 }
 
+TEST(ContinuousSaveFile, MendedStartsAtItsFirstBlocksTimeNotAtTheOpen) {
+  const double second = 1 / 86400.0;
+  const double opened = SomeStartTime();
+  const struct {
+    const char* what;
+    int blocks;
+    const char* backup;  // empty: none
+    double start;        // the header's start time
+  } cases[] = {
+      {"blocks", 3, "", opened + 49 * second},
+      {"blocks and a backup", 3, "run_BAK.dat", opened + 49 * second},
+      {"no block", 0, "", opened},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordDir dir;
+    ContinuousSave saver;
+    ASSERT_EQ(saver.Open(Content(dir, 2, 3), "run.dat", c.backup, 2, opened), 1) << saver.Error();
+    for (int n = 0; n < c.blocks; ++n) {
+      // Block n's first sample, 49 s after the open.
+      saver.SetBlockTime(opened + (49 + n) * second);
+      ASSERT_EQ(saver.Append(Block(n, 2, 3), 2, 3), 1) << saver.Error();
+    }
+    ASSERT_EQ(saver.Close(), 1) << saver.Error();
+    EXPECT_EQ(HeaderOf(ReadBytes(dir.File("run.dat"))).StartTime, c.start);
+    if (*c.backup != 0) {
+      EXPECT_EQ(HeaderOf(ReadBytes(dir.File(c.backup))).StartTime, c.start);
+    }
+  }
+}
+
 TEST(ContinuousSaveFile, HeaderTellsOfLostBlocksOnceTheRunHadThem) {
   for (const bool gap : {false, true}) {
     RecordDir dir;

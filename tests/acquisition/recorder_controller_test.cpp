@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -483,6 +484,39 @@ TEST_F(RecorderControllerTest, TheRunStopsItselfAtItsBlockLimitThroughTheStartSt
   EXPECT_EQ(port.events, (std::vector<std::string>{"frame 0", "frame 1", "toggle recording"}));
 }
 
+TEST_F(RecorderControllerTest, MendedARunThatStopsAtItsBlockLimitSaysWhy) {
+  s.config.EndBlock = 2;
+  ASSERT_TRUE(StartCardRun());
+  recorder->TakeBlocks();
+  EXPECT_EQ(recorder->TakeStopReason(), "");
+  recorder->TakeBlocks();
+  EXPECT_EQ(recorder->TakeStopReason(), "停止原因:已达处理块数上限2块");
+  EXPECT_EQ(recorder->TakeStopReason(), "");  // taken once
+  EXPECT_EQ(StoppedStatusText("记录示波器", "停止原因:已达处理块数上限2块"),
+            "记录示波器被停止!  停止原因:已达处理块数上限2块");
+  EXPECT_EQ(StoppedStatusText("记录示波器", ""), "记录示波器被停止!");
+}
+
+TEST_F(RecorderControllerTest, RecordsOfOneSecondAreNamedInTheirOrderAndTheRunLogSaysARenamedOnesName) {
+  StartRun();
+  // The clock stands still: all three records start in the same second.
+  for (int i = 0; i < 3; ++i) {
+    RecordManually();
+    WaitForFiles();
+  }
+  const std::string first = RecordFileName(s.record.StartTime);
+  const std::string second = RecordFileName(s.record.StartTime + 1 / 86400.0);
+  const std::string third = RecordFileName(s.record.StartTime + 2 / 86400.0);
+  std::vector<std::string> names;
+  for (const fs::path& file : RecordFilesIn(saveDir)) names.push_back(file.filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{first, second, third}));
+  EXPECT_TRUE(port.Logged("  记录文件名为:" + first));
+  EXPECT_FALSE(port.Logged("  记录文件名改为:" + first));
+  EXPECT_TRUE(port.Logged("  记录文件名改为:" + second));
+  EXPECT_TRUE(port.Logged("  记录文件名改为:" + third));
+}
+
 TEST_F(RecorderControllerTest, TheRealCardInInterruptModePostsToThePortsTargetAndIsStoppedAndUnregistered) {
   FakeCard card;
   UseFakeCard(card);
@@ -634,6 +668,74 @@ TEST_F(RecorderControllerTest, AConfigurationLentBeforeIsPutBackAtTheStartAndThe
   EXPECT_TRUE(port.Logged("lent"));
   EXPECT_EQ(s.configInForce.TempConfigActive, 0);
   EXPECT_EQ(port.configMenusRefreshed, 1);
+}
+
+// A clock the test moves on.
+double g_drivenClock = 0;
+double DrivenClock() { return g_drivenClock; }
+
+// Answers its message boxes as scripted, but only after `wait` (days) on the
+// driven clock: a user who comes back to the question late.
+class LateAnswers : public platform::ScriptedUiHost {
+ public:
+  double wait = 0;
+  platform::MsgResult MessageBox(const std::string& text, const std::string& caption, platform::MsgButtons buttons,
+                                 platform::MsgIcon icon) override {
+    g_drivenClock += wait;
+    return ScriptedUiHost::MessageBox(text, caption, buttons, icon);
+  }
+};
+
+TEST_F(RecorderControllerTest, MendedTheContinuousFileIsDatedByItsFirstBlockNotBeforeAQuestionAnsweredLate) {
+  const struct {
+    const char* file;
+    const char* backup;  // empty: none
+  } cases[] = {{"C.DAT", ""}, {"D.DAT", "D_BAK.DAT"}};
+  const double second = 1 / 86400.0;
+  const double block = s.config.NumSamp / static_cast<double>(s.config.ChannelRate) * second;
+  recorder->SetClock(DrivenClock);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ContinuousSaveSettings& saving = s.saving;
+    saving.idContinuousSave = 1;
+    saving.ContinuousSaveFile = c.file;
+    saving.idSafeSave = *c.backup != 0;
+    saving.SafeSaveFileName = c.backup;
+    saving.SafeSaveTime = 1;
+    s.config.EndBlock = 50;
+    g_drivenClock = 45000.5;
+    recorder->BeginRecorderRun(g_drivenClock);
+    ASSERT_TRUE(recorder->PrepareRun(ui, true, "lent"));
+    LateAnswers late;
+    late.wait = 49 * second;
+    late.messageAnswers.push_back(platform::MsgResult::Ok);
+    ASSERT_TRUE(recorder->OpenContinuousSaving(late));
+    ASSERT_EQ(late.prompts.size(), 1u);
+    const double answered = g_drivenClock;
+    recorder->PrepareSavers();
+    ASSERT_TRUE(recorder->StartRecorderCard());
+    recorder->WireRun();
+    s.RunState = kRunRecording;
+    double firstBlock = 0;
+    for (int i = 0; i < 4; ++i) {
+      g_drivenClock += block;  // each block is taken as it is complete
+      ASSERT_EQ(recorder->TakeBlocks(), 1);
+      if (i == 0) firstBlock = s.acq.BlockTime;
+    }
+    StopCardRun();
+    ASSERT_TRUE(recorder->CloseContinuousSaving());
+    std::vector<std::string> files = {c.file};
+    if (*c.backup != 0) files.push_back(c.backup);
+    for (const std::string& name : files) {
+      SCOPED_TRACE(name);
+      ConfigRecord config;
+      RecordFileHeader header;
+      ASSERT_TRUE(ReadRecordConfig((saveDir / name).string(), config, &header));
+      EXPECT_EQ(header.BlockCount, 4);
+      EXPECT_EQ(header.StartTime, firstBlock);
+      EXPECT_NEAR(header.StartTime, answered, block);
+    }
+  }
 }
 
 }  // namespace

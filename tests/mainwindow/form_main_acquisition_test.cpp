@@ -275,6 +275,44 @@ TEST_F(FormMainAcquisition, MendedAReplayRunThatStopsByItselfLogsWhy) {
   EXPECT_EQ(log.find("停止原因", log.rfind("停止记录示波器于:")), std::string::npos) << log;
 }
 
+TEST_F(FormMainAcquisition, MendedARunThatStopsByItselfSaysWhyInTheStatusBarAndTheRunLog) {
+  const struct {
+    const char* what;
+    bool replay;
+    int32_t endBlock;
+    const char* reason;  // empty: stopped by the user after three blocks
+  } cases[] = {
+      // As continuous saving leaves it: the limit stays once that is unticked.
+      {"block limit", false, 3, "停止原因:已达处理块数上限3块"},
+      {"replay played out, the limit ignored", true, 2, "停止原因:虚拟AD板的波形文件已放完(共3块)"},
+      {"user's stop", false, 0, ""},
+  };
+  const std::string file = test::WriteForeignRecord(dir, 3);
+  auto form = Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.config.SimulateAD = 1;
+    state.config.SimulateType = c.replay ? 1 : 0;
+    state.config.SimulateFile = file;
+    state.config.EndBlock = c.endBlock;
+    form->menuStartQuelvarClick();
+    ASSERT_EQ(state.RunState, kRunRecording) << form->PostedStatusText();
+    for (int i = 0; i < 3 && state.RunState != kRunIdle; ++i) form->TimerOscilTimer();
+    if (*c.reason == 0) {
+      ASSERT_EQ(state.RunState, kRunRecording);
+      form->menuStartQuelvarClick();
+    }
+    ASSERT_EQ(state.RunState, kRunIdle);
+    const std::string reason = c.reason;
+    EXPECT_EQ(form->PostedStatusText(), reason.empty() ? "记录示波器被停止!" : "记录示波器被停止!  " + reason);
+    const std::string log = form->RunLogText();
+    const size_t at = log.rfind("停止记录示波器于:");
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t next = log.find('\n', at);
+    EXPECT_EQ(next == std::string::npos ? std::string() : log.substr(next + 1), reason) << log;
+  }
+}
+
 TEST_F(FormMainAcquisition, WithAutomaticPrintingEveryCompletedRecordIsPrinted) {
   auto form = Start();
   platform::RecordingPrintTarget printer(4800, 6800, 600);

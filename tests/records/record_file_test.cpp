@@ -17,6 +17,7 @@
 #include "record_file_support.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/RecordFileNaming.h"
 
 namespace quelvar {
 namespace {
@@ -218,6 +219,43 @@ TEST(RecordFileNames, ARecordOfATakenSecondGetsTheNextFreeSecondAndKeepsItsStart
     EXPECT_TRUE(ReadBytes(dir.File(c.names[0])) == firstBytes) << "the first file was changed";
     EXPECT_EQ(dir.Names().size(), c.names.size());  // no temporary file left
   }
+}
+
+TEST(RecordFileNames, StandForTheirTimeOnlyWhenTheirFourteenCharactersAreADateAndTime) {
+  const struct {
+    const char* name;
+    std::optional<platform::CivilDateTime> time;
+  } cases[] = {
+      {"F20240305140709.DAT", platform::CivilDateTime{2024, 3, 5, 14, 7, 9, 0}},
+      {"F20241231235959.DAT", platform::CivilDateTime{2024, 12, 31, 23, 59, 59, 0}},
+      {"F20240230000000.DAT", std::nullopt},  // no 30 February
+      {"F20241301000000.DAT", std::nullopt},
+      {"F20240305240000.DAT", std::nullopt},
+      {"F20240305140760.DAT", std::nullopt},
+      {"F00000101000000.DAT", std::nullopt},
+      {"F2024030514070X.DAT", std::nullopt},
+      {"F20240305140709.dat", std::nullopt},
+      {"F2024030514070.DAT", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<double> time = RecordNameTime(c.name);
+    ASSERT_EQ(time.has_value(), c.time.has_value());
+    if (time) {
+      EXPECT_EQ(*time, platform::EncodeDayCount(*c.time));
+    }
+  }
+}
+
+TEST(RecordFileNames, TheNewestOfADirectoryIsTheLatestRegularFileNamedForATime) {
+  RecordDir dir;
+  EXPECT_EQ(NewestRecordFileName(dir.Str()), "");
+  for (const char* name : {"F20240305140709.DAT", "F20240305140712.DAT", "F20249999999999.DAT", "notes.txt"}) {
+    test::WriteBytes(dir.File(name), "x");
+  }
+  std::filesystem::create_directory(dir.File("F20250101000000.DAT"));
+  EXPECT_EQ(NewestRecordFileName(dir.Str()), "F20240305140712.DAT");
+  EXPECT_EQ(NewestRecordFileName(dir.File("gone")), "");
 }
 
 // --- Failure --------------------------------------------------------------

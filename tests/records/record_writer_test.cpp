@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record_file_support.h"
@@ -132,6 +136,93 @@ TEST(RecordWriter, StartsAgainAfterJoiningAndReapsWhatFinished) {
   EXPECT_EQ(writer.Running(), 0u);
   EXPECT_EQ(results.Taken().size(), 12u);
   EXPECT_EQ(dir.Names().size(), 12u);
+}
+
+// --- Names in a flood of records -----------------------------------------
+
+// Seconds after SomeStartTime(), as a record-file name.
+std::string NameAt(double seconds) { return RecordFileName(SomeStartTime() + seconds / 86400.0); }
+
+// Records started together (each group is joined before the next starts);
+// the names they get, in the order they were started.
+struct FloodGroup {
+  std::vector<double> starts;  // seconds after SomeStartTime()
+  std::vector<double> names;   // likewise, the second each record is named after
+};
+
+struct FloodCase {
+  const char* what;
+  int32_t fileNum;
+  std::vector<FloodGroup> groups;
+  bool restartBetweenGroups = false;       // a new writer (a new run of the program) for each group
+  bool deleteNewestBetweenGroups = false;  // the user deletes the newest file
+};
+
+// Thirty records a tenth of a second apart: named 0 to 29 s, of which a
+// FileNum of 20 keeps the names 10 to 29.
+FloodGroup Burst() {
+  FloodGroup burst;
+  for (int i = 0; i < 30; ++i) {
+    burst.starts.push_back(i / 10.0);
+    burst.names.push_back(i);
+  }
+  return burst;
+}
+
+TEST(RecordWriterNames, MendedRecordsOfAFloodAreNamedInTheirOrderNeverBeforeTheirSecond) {
+  const FloodCase cases[] = {
+      {"names in one second", 400, {{{0.1, 0.3, 0.5, 0.7, 0.9}, {0, 1, 2, 3, 4}}}},
+      {"a burst, then a record after it",
+       400,
+       {{{0.0, 0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8}, {0, 1, 2, 3, 4, 5, 6, 7}}, {{20.0}, {20}}}},
+      {"a burst, then records within the names it ran ahead",
+       400,
+       {{{0.0, 0.1, 0.2, 0.3, 0.4, 0.5}, {0, 1, 2, 3, 4, 5}}, {{3.5, 4.0}, {6, 7}}}},
+      // Pruning frees the burst's first names (0 to 9): a later record
+      // does not go back to its own second among them.
+      {"a burst after a prune", 20, {Burst(), {{5.0, 5.5, 6.0}, {30, 31, 32}}, {{40.0}, {40}}}},
+      // The directory's newest name holds across a restart, the names given
+      // across a user's deletion of the newest file.
+      {"a burst after a prune and a restart", 20, {Burst(), {{5.0}, {30}}}, true},
+      {"after the newest file is deleted", 400, {{{0.0, 0.2, 0.4}, {0, 1, 2}}, {{1.0}, {3}}}, false, true},
+  };
+  for (const FloodCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordDir dir;
+    auto writer = std::make_unique<RecordWriter>();
+    std::mutex mutex;
+    std::string lastName;
+    for (const FloodGroup& group : c.groups) {
+      if (c.restartBetweenGroups) writer = std::make_unique<RecordWriter>();
+      if (c.deleteNewestBetweenGroups && !lastName.empty()) std::filesystem::remove(dir.File(lastName));
+      std::vector<std::string> names(group.starts.size());
+      for (size_t i = 0; i < group.starts.size(); ++i) {
+        const double start = SomeStartTime() + group.starts[i] / 86400.0;
+        writer->Start(dir.Str(), MakePackage(0, 1, 10, 2, start), c.fileNum, [&, i](WriteResult result) {
+          EXPECT_TRUE(result.ok) << result.error;
+          std::lock_guard lock(mutex);
+          names[i] = result.fileName;
+        });
+      }
+      writer->JoinAll();
+      for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(names[i], NameAt(group.names[i])) << "record " << i << " of " << group.starts[i] << " s";
+        EXPECT_GE(names[i], NameAt(group.starts[i])) << "named before its own second";
+      }
+      lastName = names.back();
+    }
+    // The record-file manager lists by name: that is the records' order.
+    std::vector<std::pair<double, std::string>> byTime;
+    for (const std::string& name : dir.Names()) {
+      ConfigRecord config;
+      RecordFileHeader header;
+      ASSERT_TRUE(ReadRecordConfig(dir.File(name), config, &header)) << name;
+      byTime.emplace_back(header.StartTime, name);
+    }
+    std::sort(byTime.begin(), byTime.end());
+    for (size_t i = 1; i < byTime.size(); ++i) EXPECT_LT(byTime[i - 1].second, byTime[i].second);
+    EXPECT_LE(byTime.size(), static_cast<size_t>(c.fileNum));
+  }
 }
 
 }  // namespace
