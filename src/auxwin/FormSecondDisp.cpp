@@ -567,8 +567,10 @@ void TFormSecondDisp::RedrawWaveform() {
 
 MarkPlot TFormSecondDisp::Plot() const {
   MarkPlot plot = MarkPlotOf(view_.Options, state_.labels, Image1->width(), Image1->height());
-  // The value labels keep clear of the scale texts the last paint wrote.
+  // The value labels keep clear of the scale texts and the first tick's
+  // time the last paint wrote.
   plot.ScaleTextRight = view_.DrawnScaleRight;
+  plot.FirstTickText = view_.DrawnFirstTickBox;
   return plot;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/LiveConfig.h"
 #include "common/ViewOptions.h"
+#include "platform/Canvas.h"
 
 namespace quelvar {
 
@@ -92,6 +93,10 @@ struct WaveViewState {
   // column 0 (they run into the plot where wider than its margin), 0 when
   // none: the mark labels keep right of it.
   int32_t DrawnScaleRight = 0;
+  // Where the paint wrote the time-aligned axis's first tick time, the one
+  // text the relative time labels count from; empty (no width) when it
+  // wrote none. The mark labels keep off it.
+  platform::Rect DrawnFirstTickBox{};
 
   // The main window's instance only.
   int32_t ViewMode = 0;  // 0 waveform, 1 text grid, 2 run log

@@ -88,8 +88,10 @@ void TFormMain::BuildMarkControls() {
 
 MarkPlot TFormMain::CurrentMarkPlot() const {
   MarkPlot plot = MarkPlotOf(state_.wave.Options, state_.labels, Image1->width(), Image1->height());
-  // The value labels keep clear of the scale texts the last paint wrote.
+  // The value labels keep clear of the scale texts and the first tick's
+  // time the last paint wrote.
   plot.ScaleTextRight = state_.wave.DrawnScaleRight;
+  plot.FirstTickText = state_.wave.DrawnFirstTickBox;
   return plot;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "common/NumberFormat.h"
 
@@ -101,28 +102,24 @@ std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std:
     const int x = Fit(left + l.Shift, w, leftmost, right), y = Fit(top + l.Shift, h, plot.T, bottom);
     return Rect{x, y, x + w, y + h};
   };
-  std::array<Rect, 2> boxes;
-  for (size_t i = 0; i < 2; ++i) {
-    const MarkLabelBox& l = labels[i];
-    boxes[i] = inPlot(l, MarkLabelLeft(0, plot.ImageWidth, l.Column, l.Width),
-                      MarkLabelTop(0, plot.ImageHeight, l.Height, l.Row));
-  }
-  if (Meet(boxes[0], boxes[1])) {
-    // Mark 2's label moves the least it must to clear mark 1's: up or down,
-    // to the other side of its mark, or beside mark 1's label.
-    const MarkLabelBox& l = labels[1];
-    const Rect& one = boxes[0];
-    const Rect own = boxes[1];
+  // The label's box moved the least it must to meet none of `covered`: up or
+  // down, to the other side of its mark, or beside one of them. Empty when
+  // no such place is within the plot.
+  const auto clear = [&](const MarkLabelBox& l, const Rect& own, const std::vector<Rect>& covered) {
     const int w = own.right - own.left, h = own.bottom - own.top;
     const int otherSide = own.left - l.Shift > l.Column ? l.Column - l.Width - kLabelGap : l.Column + kLabelGap;
-    const int lefts[] = {own.left, otherSide + l.Shift, one.right + kLabelSpacing, one.left - kLabelSpacing - w};
-    const int tops[] = {own.top, one.bottom + kLabelSpacing, one.top - kLabelSpacing - h};
+    std::vector<int> lefts{own.left, otherSide + l.Shift};
+    std::vector<int> tops{own.top};
+    for (const Rect& c : covered) {
+      lefts.insert(lefts.end(), {c.right + kLabelSpacing, c.left - kLabelSpacing - w});
+      tops.insert(tops.end(), {c.bottom + kLabelSpacing, c.top - kLabelSpacing - h});
+    }
     std::optional<Rect> best;
     int bestDistance = 0;
     for (const int left : lefts) {
       for (const int top : tops) {
         const Rect moved = inPlot(l, left - l.Shift, top - l.Shift);
-        if (Meet(moved, one)) continue;
+        if (std::any_of(covered.begin(), covered.end(), [&](const Rect& c) { return Meet(moved, c); })) continue;
         const int distance = std::abs(moved.left - own.left) + std::abs(moved.top - own.top);
         if (!best || distance < bestDistance) {
           best = moved;
@@ -130,7 +127,27 @@ std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std:
         }
       }
     }
-    if (best) boxes[1] = *best;
+    return best;
+  };
+  const auto meetsAny = [](const Rect& box, const std::vector<Rect>& others) {
+    return std::any_of(others.begin(), others.end(), [&](const Rect& o) { return Meet(box, o); });
+  };
+
+  std::vector<Rect> fixedTexts;
+  if (plot.FirstTickText.right > plot.FirstTickText.left) fixedTexts.push_back(plot.FirstTickText);
+  std::array<Rect, 2> boxes;
+  for (size_t i = 0; i < 2; ++i) {
+    const MarkLabelBox& l = labels[i];
+    boxes[i] = inPlot(l, MarkLabelLeft(0, plot.ImageWidth, l.Column, l.Width),
+                      MarkLabelTop(0, plot.ImageHeight, l.Height, l.Row));
+  }
+  if (meetsAny(boxes[0], fixedTexts)) boxes[0] = clear(labels[0], boxes[0], fixedTexts).value_or(boxes[0]);
+  std::vector<Rect> beforeTwo = fixedTexts;
+  beforeTwo.push_back(boxes[0]);
+  if (meetsAny(boxes[1], beforeTwo)) {
+    std::optional<Rect> moved = clear(labels[1], boxes[1], beforeTwo);
+    if (!moved && Meet(boxes[1], boxes[0])) moved = clear(labels[1], boxes[1], {boxes[0]});
+    if (moved) boxes[1] = *moved;
   }
   return {platform::Point{boxes[0].left - labels[0].Shift, boxes[0].top - labels[0].Shift},
           platform::Point{boxes[1].left - labels[1].Shift, boxes[1].top - labels[1].Shift}};

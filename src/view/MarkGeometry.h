@@ -22,6 +22,10 @@ struct MarkPlot {
   // from column 0 (the view's DrawnScaleRight), 0 when none. The scale
   // values are wider than the margin and run into the plot.
   int ScaleTextRight = 0;
+  // Where the last paint wrote the time axis's first tick time (the view's
+  // DrawnFirstTickBox), empty when none: the origin of the relative time
+  // labels, which the value labels keep off.
+  platform::Rect FirstTickText{};
 };
 
 // The plot of a paint box of the given size: with the scale area outside
@@ -72,10 +76,11 @@ struct MarkLabelBox {
 // refresh of their texts, so that a label grown with more channels is placed
 // anew: each beside its mark and below (else above) its row by MarkLabelLeft
 // and MarkLabelTop, then moved within the plot, right of MarkLabelLeftBound,
-// as far as it must be. Where mark 2's label would cover mark 1's it moves
-// the least it must to clear it (up or down, to the other side of its mark,
-// or beside mark 1's label), never left of that bound; where it fits nowhere
-// it stays. A label higher than the plot starts at its top; one wider than
+// as far as it must be. Where a label would cover the first tick's time, or
+// mark 2's would cover mark 1's, it moves the least it must to clear them
+// (up or down, to the other side of its mark, or beside what it covered),
+// never left of that bound; mark 2's label that cannot clear both clears
+// mark 1's; a label that fits nowhere stays. A label higher than the plot starts at its top; one wider than
 // the room from the bound to the plot's right edge starts at the bound.
 std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels);
 

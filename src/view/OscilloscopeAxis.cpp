@@ -42,8 +42,9 @@ void DrawOscilloscopeTimeAxis(platform::Canvas& canvas, const XAxisInput& input,
     const double v = static_cast<double>(j) * step + f0;
     if (!inRange(v)) continue;
     const std::string text = MsTimeLabel(v);
-    const double w = canvas.TextWidth(text);
-    canvas.TextOut(TruncToInt32((v - t0) / (t1 - t0) * n2 - w / 2) + input.Left, 1, text);
+    const int w = canvas.TextWidth(text);
+    const int left = TruncToInt32((v - t0) / (t1 - t0) * n2 - w / 2.0) + input.Left;
+    canvas.TextOut(LabelLeftWithinPicture(left, w, input.Left + input.N), 1, text);
   }
   for (int64_t i = 0; i <= n; ++i) {
     for (int k = 0; k < kTicksPerStep; ++k) {
@@ -71,7 +72,8 @@ void DrawOscilloscopePointAxis(platform::Canvas& canvas, const XAxisInput& input
       // Without a rate there is no time to write; the tick still stands.
       if (rate > 0.0) {
         const std::string text = OscilloscopePointLabel(static_cast<float>(static_cast<double>(p) * 1000.0 / rate));
-        canvas.TextOut(x - canvas.TextWidth(text) / 2, 1, text);
+        const int w = canvas.TextWidth(text);
+        canvas.TextOut(LabelLeftWithinPicture(x - w / 2, w, input.Left + input.N), 1, text);
       }
       DrawXAxisTick(canvas, input, x, TickKind::Major);
     } else if (minors && p % (spacing / 10) == 0) {

@@ -12,6 +12,8 @@ namespace quelvar {
 // XPosition + DisplayWidth - 1, counted from `origin` (XPosition, or 0 for
 // absolute time). Uses the plot, grid flags, ScaleCount and Layout (the
 // fastest channel's rate) of `input`; the pen and font are the caller's.
+// Labels are centred on their ticks; one at either end of the plot is moved
+// in to be read whole, as on the recorder's axis (LabelLeftWithinPicture).
 
 // Round times: a step of (t1 - t0) / (2 ScaleCount) raised to 0.2, 0.4, 0.6,
 // 0.8 or 1 times a power of ten, labels in s, ms or us, ten ticks a step.

@@ -48,6 +48,7 @@ void RecordDrawnChannels(const OscilToolSettings& s, int32_t analogNum, WaveView
   view.DrawnAnalogCount = 0;
   view.DrawnSwitchCount = 0;
   view.DrawnScaleRight = 0;
+  view.DrawnFirstTickBox = {};
   int32_t drawn = 0;
   for (const auto& [on, channel] : {std::pair{s.UseChn1, s.ChnAd1}, std::pair{s.UseChn2, s.ChnAD2}}) {
     if (on == 0) continue;

@@ -82,28 +82,62 @@ bool PlainVolts(const LiveConfig& config, const WaveViewState& view) {
   return config.LineTable[static_cast<size_t>(line)].APhaseNum > 1;
 }
 
-// A row name or scale value written from column 0; the view keeps the
-// widest one's right end for the mark labels to stay clear of.
-void LeftText(Canvas& canvas, WaveViewState& view, int y, const std::string& text) {
-  canvas.TextOut(0, y, text);
-  view.DrawnScaleRight = std::max(view.DrawnScaleRight, canvas.TextWidth(text));
-}
+// A row name or scale value, written from column 0 at row y.
+struct LeftText {
+  int y = 0;
+  std::string text;
+};
 
-// Scale values of one row centred at top + centre with height H, at x = 0.
-void DrawRowScale(Canvas& canvas, const Plot& p, const WaveformPaintInput& in, const TorqueTables& torque,
-                  WaveViewState& view, const WaveRow& row, double centre, int H) {
+// Scale values of one row centred at top + centre with height H.
+std::vector<LeftText> RowScaleLabels(const Plot& p, const WaveformPaintInput& in, const TorqueTables& torque,
+                                     const WaveViewState& view, const WaveRow& row, double centre, int H) {
   const double y0 = p.top + centre - p.textH / 2;
   const AnalogChannel* channel = LabelChannel(*in.Config, row);
   if (view.Options.ViewSwitch || channel == nullptr) {
-    LeftText(canvas, view, Trunc(y0 - 0.4 * H), "1");
-    LeftText(canvas, view, Trunc(y0 + 0.4 * H), "0");
-    return;
+    return {{Trunc(y0 - 0.4 * H), "1"}, {Trunc(y0 + 0.4 * H), "0"}};
   }
   const RowScaleTexts t = AnalogScaleTexts(*in.Config, torque, *channel, view, PlainVolts(*in.Config, view));
-  LeftText(canvas, view, Trunc(y0 - H / 5), t.Up2);
-  LeftText(canvas, view, Trunc(y0 - 0.4 * H), t.Up4);
-  LeftText(canvas, view, Trunc(y0 + H / 5), t.Down2);
-  LeftText(canvas, view, Trunc(y0 + 0.4 * H), t.Down4);
+  return {{Trunc(y0 - H / 5), t.Up2},
+          {Trunc(y0 - 0.4 * H), t.Up4},
+          {Trunc(y0 + H / 5), t.Down2},
+          {Trunc(y0 + 0.4 * H), t.Down4}};
+}
+
+LeftText RowName(const Plot& p, const ViewOptions& o, const WaveRow& row, const RowPlace& place) {
+  const int nameDrop = o.ScaleOut ? p.textH / 2 : p.textH;
+  return {Trunc(p.top + place.Centre - nameDrop), row.Name};
+}
+
+// Writes the texts; the view keeps the widest one's right end for the mark
+// labels to stay clear of.
+void WriteLeftTexts(Canvas& canvas, WaveViewState& view, const std::vector<LeftText>& texts) {
+  for (const LeftText& t : texts) {
+    canvas.TextOut(0, t.y, t.text);
+    view.DrawnScaleRight = std::max(view.DrawnScaleRight, canvas.TextWidth(t.text));
+  }
+}
+
+// Where the rows' names and scale values will stand, for the X axis, drawn
+// before them, to keep its first tick's time clear of.
+std::vector<platform::Rect> LeftTextBoxes(const Canvas& canvas, const Plot& p, const WaveformPaintInput& in,
+                                          const TorqueTables& torque, const WaveViewState& view,
+                                          const std::vector<WaveRow>& rows, const std::vector<RowPlace>& places) {
+  std::vector<LeftText> texts;
+  const bool oneRow = rows.size() == 1;
+  if (oneRow) texts = RowScaleLabels(p, in, torque, view, rows[0], p.M * 0.5, p.M);
+  for (size_t r = 0; r < places.size(); ++r) {
+    texts.push_back(RowName(p, view.Options, rows[r], places[r]));
+    if (!oneRow && view.Options.ScaleAlways) {
+      for (LeftText& t : RowScaleLabels(p, in, torque, view, rows[r], places[r].Centre, places[r].Height))
+        texts.push_back(std::move(t));
+    }
+  }
+  std::vector<platform::Rect> boxes;
+  boxes.reserve(texts.size());
+  for (const LeftText& t : texts) {
+    boxes.push_back({0, t.y, canvas.TextWidth(t.text), t.y + canvas.TextHeight(t.text)});
+  }
+  return boxes;
 }
 
 // Centre line, then the horizontal grid or the short ticks of the row's
@@ -181,6 +215,7 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
   view.DrawnAnalogCount = 0;
   view.DrawnSwitchCount = 0;
   view.DrawnScaleRight = 0;
+  view.DrawnFirstTickBox = {};
   if (in.Config == nullptr || in.Display == nullptr || in.Layout == nullptr || in.Display->DispValid == 0) return;
   const LiveConfig& config = *in.Config;
   const DisplayDescriptor& display = *in.Display;
@@ -220,6 +255,15 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
     canvas.TextOut(0, 0, PageCaption(view.BegDispChannel, config.TotalPages, in.TriggerPageCaption));
   }
 
+  // The rows are laid out before the axis is drawn, so that the axis knows
+  // where their names and scale values will stand.
+  static const TorqueTables kIdentityTorque;
+  const TorqueTables& torque = in.Torque != nullptr ? *in.Torque : kIdentityTorque;
+  const std::vector<WaveRow> rows = BuildWaveRows(config, in.ChannelScrollMax, view);
+  const std::vector<RowPlace> places = PlaceRows(rows, p.M, o.In1Axial, view);
+  const bool oneRow = rows.size() == 1;
+  const std::vector<platform::Rect> leftTexts = LeftTextBoxes(canvas, p, in, torque, view, rows, places);
+
   // C. X axis.
   XAxisInput axis;
   axis.Left = p.left;
@@ -243,15 +287,11 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
   axis.TriggerPoints = in.TriggerPoints;
   axis.MicrosecondUnit = in.MicrosecondUnit;
   axis.TriggerPointCount = static_cast<int32_t>(std::min<size_t>(in.TriggerPoints.size(), INT32_MAX));
+  axis.KeepClearOf = leftTexts;
   DrawXAxis(canvas, axis, view);
 
   // D. Rows.
-  static const TorqueTables kIdentityTorque;
-  const TorqueTables& torque = in.Torque != nullptr ? *in.Torque : kIdentityTorque;
-  const std::vector<WaveRow> rows = BuildWaveRows(config, in.ChannelScrollMax, view);
-  const std::vector<RowPlace> places = PlaceRows(rows, p.M, o.In1Axial, view);
-  const bool oneRow = rows.size() == 1;
-  if (oneRow) DrawRowScale(canvas, p, in, torque, view, rows[0], p.M * 0.5, p.M);
+  if (oneRow) WriteLeftTexts(canvas, view, RowScaleLabels(p, in, torque, view, rows[0], p.M * 0.5, p.M));
 
   TraceData data;
   data.Display = &display;
@@ -273,9 +313,10 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
     const RowPlace& place = places[r];
     const Color fontBefore = canvas.GetFont().color;
     if (p.colour) canvas.SetFontColor(KeyColor(p, config, row.Key));
-    const int nameDrop = o.ScaleOut ? p.textH / 2 : p.textH;
-    LeftText(canvas, view, Trunc(p.top + place.Centre - nameDrop), row.Name);
-    if (!oneRow && o.ScaleAlways) DrawRowScale(canvas, p, in, torque, view, row, place.Centre, place.Height);
+    WriteLeftTexts(canvas, view, {RowName(p, o, row, place)});
+    if (!oneRow && o.ScaleAlways) {
+      WriteLeftTexts(canvas, view, RowScaleLabels(p, in, torque, view, row, place.Centre, place.Height));
+    }
     canvas.SetFontColor(fontBefore);
 
     canvas.SetPenColor(SlotColor(p, config, kSlotScale));

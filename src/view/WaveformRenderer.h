@@ -61,7 +61,7 @@ struct WaveformPaintInput {
 // and the plot frame. Reads the view options in view.Options; writes the
 // paint's outputs into `view` (DrawnRows, DrawnAnalogCount, DrawnSwitchCount,
 // DrawnChannels, DrawnScaleRight, RowShare, RowShareStart, RowShareTotal,
-// FirstTickTime) and may correct XPosition, and in some scopes
+// FirstTickTime, DrawnFirstTickBox) and may correct XPosition, and in some scopes
 // BegDispChannel and CurrentLine.
 // Nothing is drawn while the display data are not valid.
 void PaintWaveform(platform::Canvas& canvas, const WaveformPaintInput& input, WaveViewState& view);

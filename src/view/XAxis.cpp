@@ -28,6 +28,8 @@ constexpr int kDotSpacing = 10;  // pixels between the dots of a dotted grid lin
 constexpr double kMsPerDay = 86400000.0;
 // Times closer to the origin than this count as the origin itself.
 constexpr double kOriginToleranceMs = 0.0000001;
+// Pixels between the first tick's time and a text it is moved past.
+constexpr int kFirstTickTextGap = 4;
 
 // Where the view lies in the display data; every item reads the same.
 struct AxisFrame {
@@ -226,7 +228,7 @@ class LabelRow {
 
   void Write(int x, const std::string& text) {
     const int width = canvas_.TextWidth(text);
-    const int left = std::max(std::min(x - width / 2, plotRight_ - width), 0);
+    const int left = LabelLeftWithinPicture(x - width / 2, width, plotRight_);
     if (written_ && left <= right_) return;
     canvas_.TextOut(left, 1, text);
     right_ = left + width;
@@ -245,6 +247,27 @@ class LabelRow {
 platform::Brush PlotBackground(const XAxisInput& input) {
   const bool white = !InColour(input) || PaletteRow(input.WhiteBG) == kPaletteRowWhite;
   return {white ? platform::kWhite : platform::kBlack, platform::BrushStyle::Solid};
+}
+
+bool Meet(const platform::Rect& a, const platform::Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The first tick's time starts at its tick; where a text written from the
+// plot's left (a row name, a scale value) lies there, it moves right just
+// past that text, along the same row below the labels, so that both read.
+platform::Rect FirstTickTextBox(platform::Rect box, std::span<const platform::Rect> keepClear) {
+  // Each move passes one text for good (the box only moves right), so the
+  // search ends after at most as many moves as there are texts.
+  for (size_t moves = 0; moves <= keepClear.size(); ++moves) {
+    const auto hit =
+        std::find_if(keepClear.begin(), keepClear.end(), [&](const platform::Rect& other) { return Meet(box, other); });
+    if (hit == keepClear.end()) break;
+    const int shift = hit->right + kFirstTickTextGap - box.left;
+    box.left += shift;
+    box.right += shift;
+  }
+  return box;
 }
 
 int64_t Divisions(int32_t scaleCount, int64_t points, int64_t width) {
@@ -310,8 +333,12 @@ void DrawUncompressedScale(Canvas& canvas, const XAxisInput& input, const AxisFr
       // background, so that they do not cross it. With the scale inside
       // the plot the labels' row reaches into it: the first tick's time
       // goes below that row, not over the tick's own label.
+      const int y = std::max(input.Top + 1, 1 + canvas.TextHeight(firstTickText));
+      const platform::Rect box = FirstTickTextBox(
+          {x, y, x + canvas.TextWidth(firstTickText), y + canvas.TextHeight(firstTickText)}, input.KeepClearOf);
       canvas.SetBrush(PlotBackground(input));
-      canvas.TextOut(x, std::max(input.Top + 1, 1 + canvas.TextHeight(firstTickText)), firstTickText);
+      canvas.TextOut(box.left, box.top, firstTickText);
+      view.DrawnFirstTickBox = box;
       canvas.SetBrushStyle(platform::BrushStyle::Clear);
       canvas.SetFontColor(textColor);
     }
@@ -419,6 +446,10 @@ void DrawXAxisTick(Canvas& canvas, const XAxisInput& input, int x, TickKind kind
   }
 }
 
+int LabelLeftWithinPicture(int left, int width, int plotRight) {
+  return std::max(std::min(left, plotRight - width), 0);
+}
+
 std::string MsTimeLabel(double t) {
   const double a = std::fabs(t);
   if (a >= 1000.0) return FormatGeneral(t / 1000.0, 5, 3) + "s";
@@ -488,6 +519,7 @@ void DrawPointAxis(Canvas& canvas, const XAxisInput& input, const WaveViewState&
 }
 
 void DrawTimeAlignedAxis(Canvas& canvas, const XAxisInput& input, WaveViewState& view) {
+  view.DrawnFirstTickBox = {};
   UseAxisColours(canvas, input);
   const AxisFrame f = FrameOf(input, view);
   const TimeSections s = SectionsOf(input, f);
@@ -524,6 +556,7 @@ void DrawFoundTriggerPoints(Canvas& canvas, const XAxisInput& input, const WaveV
 }
 
 void DrawXAxis(Canvas& canvas, const XAxisInput& input, WaveViewState& view) {
+  view.DrawnFirstTickBox = {};
   DrawOverlapMarker(canvas, input, view);
   if (input.TimeAligned) {
     DrawTimeAlignedAxis(canvas, input, view);

@@ -38,12 +38,18 @@ struct XAxisInput {
   std::span<const FoundTriggerPoint> TriggerPoints;
   int32_t TriggerPointCount = 0;
   bool MicrosecondUnit = true;  // false: divisions of 0.5 ms or less stay in ms
+  // Texts the paint writes into the plot besides the axis (the row names and
+  // scale values written from column 0): the first tick's time keeps clear
+  // of them.
+  std::span<const platform::Rect> KeepClearOf;
 };
 
 // The X axis along the top of the plot: overlap marker, ticks and grid, time
 // labels, origin mark, compressed-part scale and the found trigger points.
 // Reads XPosition and DisplayWidth of `view`; the time-aligned axis writes
-// view.FirstTickTime. Leaves the pen in the scale colour.
+// view.FirstTickTime and where it wrote the first tick's time
+// (view.DrawnFirstTickBox, empty when it wrote none). Leaves the pen in the
+// scale colour.
 void DrawXAxis(platform::Canvas& canvas, const XAxisInput& input, WaveViewState& view);
 
 // The visual items DrawXAxis is made of, each usable on its own.
@@ -56,6 +62,11 @@ void DrawFoundTriggerPoints(platform::Canvas& canvas, const XAxisInput& input, c
 // 1.5 TextH, a long minor one to Top + TextH, a short one to Top + TextH / 2.
 enum class TickKind { Major, LongMinor, ShortMinor };
 void DrawXAxisTick(platform::Canvas& canvas, const XAxisInput& input, int x, TickKind kind);
+
+// The left of a time label `width` wide that would start at `left`: a label
+// cut by the plot's right edge is moved in to end there, one cut by the
+// picture's left edge to start there, so that either is read whole.
+int LabelLeftWithinPicture(int left, int width, int plotRight);
 
 // A time in ms as the axis writes it: from 1000 ms in magnitude in seconds
 // ("s", 5 significant digits), from 1 ms in ms (7 digits), else in us (7

@@ -267,6 +267,32 @@ TEST_F(FormMainMarks, MarkOnesLabelAtThePlotsEdgeStandsRightOfTheScaleValues) {
   EXPECT_FALSE(one.intersects(form->Label_Mark2->geometry().translated(-form->Image1->pos())));
 }
 
+TEST_F(FormMainMarks, MarkOnesLabelKeepsOffTheFirstTicksTime_MarkLabelOverTheFirstTickTime) {
+  // Mark 1 at the plot's left edge with its level near the top: beside it
+  // and below its level its label would cover the time axis's first tick
+  // time, which the relative times count from.
+  registry.WriteInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "Mark1_V", 8);
+  auto form = ShownWithData();
+  WaveViewState& v = state.wave;
+  if (!v.Options.XAxialTime) form->menuXAxialTimeClick();
+  ASSERT_TRUE(v.Options.XAxialTime);
+  v.XPosition = 0;
+  v.Mark1X = 1;
+  v.RepaintRequested = 1;
+  form->Timer2Timer();
+  const platform::Rect tick = v.DrawnFirstTickBox;
+  ASSERT_GT(tick.right, tick.left);
+  const QRect firstTick(tick.left, tick.top, tick.right - tick.left, tick.bottom - tick.top);
+  const MarkPlot plot = Plot(*form);
+  const QRect one = form->Label_Mark1->geometry().translated(-form->Image1->pos());
+  const QRect beside(MarkLabelLeft(0, plot.ImageWidth, PointToPixel(plot, v.DisplayWidth, 1), one.width()),
+                     MarkLabelTop(0, plot.ImageHeight, one.height(), std::max(v.Mark1Y, plot.T)), one.width(),
+                     one.height());
+  ASSERT_TRUE(beside.intersects(firstTick));  // where it would stand without the rule
+  EXPECT_FALSE(one.intersects(firstTick)) << one.x() << "," << one.y();
+  EXPECT_FALSE(one.intersects(form->Label_Mark2->geometry().translated(-form->Image1->pos())));
+}
+
 TEST_F(FormMainMarks, WithoutDataOnDisplayTheMouseMovesNothing) {
   auto form = ShownWithData();
   WaveViewState& v = state.wave;

@@ -219,6 +219,52 @@ TEST_F(MarkDrawing, MarkTwosLabelMovesTheNearerWayClearOfMarkOnesAndLabelOneStay
   EXPECT_EQ(MarkLabelCorners(plot, right)[1], (Point{408 - 2 - 80, 10}));
 }
 
+// --- Keeping off the first tick's time ------------------------------------
+
+TEST_F(MarkDrawing, LabelsKeepOffTheFirstTicksTime_MarkLabelOverTheFirstTickTime) {
+  // The first tick's time ("-1s400ms") where the time axis wrote it, at the
+  // plot's top left: the one text the relative times count from.
+  canvas.SetFont({"Times New Roman", 10, 0, kBlack});  // lines 20 high, 10 pixels a character
+  MarkPlot p = plot;
+  p.FirstTickText = {4, 19, 76, 37};
+  struct Case {
+    int channels;
+    std::array<int, 2> columns;
+    std::array<int, 2> rows;
+  } cases[] = {
+      {1, {4, 503}, {10, 300}},     // mark 1's label beside its mark falls on it
+      {8, {4, 10}, {10, 10}},       // both there, one over the other
+      {1, {60, 30}, {2, 2}},        // mark 2's label left of its mark falls on it
+      {4, {480, 500}, {200, 210}},  // far from it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, columns " << c.columns[0] << ", " << c.columns[1]
+                                    << ", rows " << c.rows[0] << ", " << c.rows[1]);
+    const std::string caption = LabelOf(c.channels);
+    const auto texts = PaintBoth(canvas, p, {caption, caption}, c.columns, c.rows);
+    for (const auto& label : texts) {
+      for (const CanvasOp& op : label) {
+        const Rect box = testing_boxes::TextBox(op);
+        EXPECT_FALSE(testing_boxes::Overlap(box, p.FirstTickText)) << op.text;
+        EXPECT_GE(box.left, p.L) << op.text;
+        EXPECT_LE(box.bottom, p.T + p.H + 1) << op.text;
+      }
+    }
+    for (const CanvasOp& one : texts[0]) {
+      for (const CanvasOp& two : texts[1]) {
+        EXPECT_FALSE(testing_boxes::Overlap(testing_boxes::TextBox(one), testing_boxes::TextBox(two)))
+            << "'" << two.text << "' over '" << one.text << "'";
+      }
+    }
+  }
+  // The least move: just below it, rather than right of it; a label clear
+  // of it stays where its mark puts it.
+  const std::array<MarkLabelBox, 2> boxes{MarkLabelBox{4, 10, 80, 40}, MarkLabelBox{400, 200, 80, 40}};
+  EXPECT_EQ(MarkLabelCorners(p, boxes), (std::array<Point, 2>{Point{12, 39}, Point{408, 208}}));
+  p.FirstTickText = {};
+  EXPECT_EQ(MarkLabelCorners(p, boxes), (std::array<Point, 2>{Point{12, 18}, Point{408, 208}}));
+}
+
 // --- Keeping clear of the scale texts -------------------------------------
 
 TEST_F(MarkDrawing, LabelsLeftBoundIsThePlotsEdgeOrJustRightOfTheScaleTexts) {

@@ -116,10 +116,12 @@ class OscilloscopeRenderer : public ::testing::Test {
     }
     return lines;
   }
+  // The texts written from column x below the time labels' row (whose
+  // first label is moved in to start at column 0).
   std::vector<Text> TextsAt(int x) const {
     std::vector<Text> texts;
     for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
-      if (op.from.x == x) texts.push_back({op.from.x, op.from.y, op.text});
+      if (op.from.x == x && op.from.y != 1) texts.push_back({op.from.x, op.from.y, op.text});
     }
     return texts;
   }
@@ -405,6 +407,44 @@ TEST_F(OscilloscopeRenderer, PointAxisLabelsEveryTwoHundredPoints) {
   EXPECT_EQ(majors, 5);
   EXPECT_EQ(longMinors, 5);    // 100, 300, ... 900
   EXPECT_EQ(shortMinors, 40);  // the other multiples of 20
+}
+
+TEST_F(OscilloscopeRenderer, ATimeLabelAtEitherEndOfThePlotIsMovedInAndWrittenWhole_FirstTimeLabelReadUsFor0us) {
+  // Centred on the plot's left edge (x = 4) the first label would start
+  // left of the picture and be read "us"; one centred on the right edge
+  // would run past the plot. Both axes move them in, as the recorder's axis
+  // does; the labels between stay centred on their ticks.
+  struct Case {
+    const char* what;
+    bool timeAxis;
+    int32_t width;
+    const char* last;
+  } cases[] = {
+      {"time axis", true, 31, "28ms"},  // 0 .. 30 ms: the last label at 28 ms stays inside
+      {"time axis", true, 29, "28ms"},  // 0 .. 28 ms: the last label on the right edge
+      {"point axis", false, 1000, "800ms"},
+      {"point axis", false, 801, "800ms"},  // labels every 100 points, point 800 on the right edge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << ", " << c.width << " points");
+    view.Options.XAxialTime = c.timeAxis;
+    view.DisplayWidth = c.width;
+    input.ScaleCount = 5;
+    Paint();
+    const std::vector<Text> labels = AxisTexts();
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels.front(), (Text{0, 1, "0us"}));
+    EXPECT_EQ(labels.back().text, c.last);
+    for (const Text& t : labels) {
+      EXPECT_GE(t.x, 0) << t.text;
+      EXPECT_LE(t.x + canvas.TextWidth(t.text), kLeft + kN) << t.text;
+    }
+    // A label inside the plot is centred on its tick.
+    const Text& second = labels[1];
+    const int tick = c.timeAxis ? kLeft + static_cast<int>(4.0 / (c.width - 1) * kN)
+                                : kLeft + static_cast<int>(int64_t{kN} * PointAxisSpacing(c.width, 5) / (c.width - 1));
+    EXPECT_NEAR(second.x + canvas.TextWidth(second.text) / 2.0, tick, 1.0) << second.text;
+  }
 }
 
 TEST_F(OscilloscopeRenderer, PointAxisOfTwelvePointsHasNoMinorTicks) {

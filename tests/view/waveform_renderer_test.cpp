@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RecordedTextBoxes.h"
 #include "platform/RecordingCanvas.h"
 #include "view/DisplayLayout.h"
 #include "view/Palette.h"
@@ -684,6 +685,53 @@ TEST_F(WaveformRenderer, ThePaintKeepsTheRightEndOfTheWidestNameOrScaleValueAtTh
   display.DispValid = 0;
   Paint();
   EXPECT_EQ(view.DrawnScaleRight, 0);
+}
+
+TEST_F(WaveformRenderer, NoTextOfThePictureLiesOnTheFirstTicksTime_FirstTickTimeUnderTheFirstRowsName) {
+  // The time-aligned axis writes the first tick's time (in green) near the
+  // plot's top left, where the first row's name and its scale values stand
+  // too: it keeps clear of every one of them, and the view keeps where it
+  // went for the mark labels.
+  const Color green{0, 128, 0};
+  view.Options.XAxialTime = true;
+  view.XPosition = 100;  // the first tick at the plot's left edge
+  view.DisplayWidth = 800;
+  struct Case {
+    const char* what;
+    bool scaleOut;
+    ChannelScope scope;
+    bool scaleAlways;
+  } cases[] = {
+      {"scale inside, one row with its values", false, ChannelScope::Channel, false},
+      {"scale inside, four names", false, ChannelScope::Four, false},
+      {"scale inside, four rows with their values", false, ChannelScope::Four, true},
+      {"scale inside, every row", false, ChannelScope::All, true},
+      {"scale outside, four rows with their values", true, ChannelScope::Four, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.Options.ScaleOut = c.scaleOut;
+    view.Options.Scope = c.scope;
+    view.Options.ScaleAlways = c.scaleAlways;
+    Paint();
+    std::vector<CanvasOp> firstTick, others;
+    // Row names may be green too; they stand at column 0, the first tick's
+    // time never does.
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+      (op.font.color == green && op.from.x != 0 ? firstTick : others).push_back(op);
+    }
+    ASSERT_EQ(firstTick.size(), 1u);
+    const Rect box = testing_boxes::TextBox(firstTick[0]);
+    EXPECT_EQ(view.DrawnFirstTickBox, box);
+    for (const CanvasOp& op : others) {
+      EXPECT_FALSE(testing_boxes::Overlap(box, testing_boxes::TextBox(op)))
+          << "'" << op.text << "' at " << op.from.x << "," << op.from.y << " over '" << firstTick[0].text << "'";
+    }
+  }
+  // Without the time-aligned axis there is no such text.
+  view.Options.XAxialTime = false;
+  Paint();
+  EXPECT_EQ(view.DrawnFirstTickBox, Rect{});
 }
 
 TEST_F(WaveformRenderer, ScaleValuesInEveryRowTakeTheRowsColour) {

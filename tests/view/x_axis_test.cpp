@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/AlgorithmTypeTable.h"
+#include "platform/RecordedTextBoxes.h"
 #include "platform/RecordingCanvas.h"
 #include "view/XAxis.h"
 
@@ -732,6 +733,47 @@ TEST_F(XAxis, TheFirstTicksTimeKeepsOffTheLabelRow_FirstTickTimeOverTheZeroLabel
     }
     EXPECT_EQ(firstTickY, expectedY) << top;
   }
+}
+
+TEST_F(XAxis, TheFirstTicksTimeMovesRightPastTheTextsWrittenFromTheLeft_FirstTickTimeUnderTheFirstRowsName) {
+  // The renderer hands over where its row names and scale values will
+  // stand; the first tick's time ("1s500ms", 63 x 18) keeps clear of them,
+  // moved right along its row just past what it would cover, and the view
+  // keeps where it went.
+  input.TimeAligned = true;
+  layout.MaxChannelRate = 2700.0f;
+  view.XPosition = 4050;
+  DrawTimeAlignedAxis(canvas, input, view);
+  const Rect alone = view.DrawnFirstTickBox;
+  ASSERT_EQ(alone.bottom - alone.top, 18);
+  ASSERT_EQ(alone.right - alone.left, 63);
+  const int x = alone.left, y = alone.top;
+  struct Case {
+    const char* what;
+    std::vector<Rect> texts;
+    int left;
+  } cases[] = {
+      {"nothing in the way", {}, x},
+      {"a name on its row", {{0, y + 2, x + 10, y + 20}}, x + 10 + 4},
+      {"a name above it and one below it", {{0, y - 18, x + 30, y}, {0, y + 18, x + 30, y + 36}}, x},
+      {"a value, then a name it reaches once moved", {{0, y - 5, x + 1, y + 13}, {0, y + 10, x + 40, y + 28}}, x + 44},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    canvas.Clear();
+    input.KeepClearOf = c.texts;
+    DrawTimeAlignedAxis(canvas, input, view);
+    const auto written = testing_boxes::TextOps(canvas, "1s500ms");
+    ASSERT_EQ(written.size(), 1u);
+    const Rect box = testing_boxes::TextBox(written[0]);
+    EXPECT_EQ(box, (Rect{c.left, y, c.left + 63, y + 18}));
+    EXPECT_EQ(view.DrawnFirstTickBox, box);
+    for (const Rect& text : c.texts) EXPECT_FALSE(testing_boxes::Overlap(box, text));
+  }
+  // The point axis writes no first tick's time: nothing is left to keep off.
+  input.TimeAligned = false;
+  DrawXAxis(canvas, input, view);
+  EXPECT_EQ(view.DrawnFirstTickBox, Rect{});
 }
 
 TEST_F(XAxis, CompressedPartBeyondTheScreenLaysOutOnlyTheScreen) {
