@@ -62,8 +62,11 @@ bool UsableDirectory(const std::string& path) {
 
 SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir) {
   const std::string saveDir = AbsoluteDirectory(savePath, programDir);
-  if (UsableDirectory(saveDir)) return {saveDir, savePath};
-  return {AbsoluteDirectory(programDir, programDir), programDir};
+  if (UsableDirectory(saveDir)) return {saveDir, savePath, {}};
+  const std::string programDirectory = AbsoluteDirectory(programDir, programDir);
+  // An empty SavePath, or the program directory itself, chose nothing else.
+  const bool choseAnother = !savePath.empty() && saveDir != programDirectory;
+  return {programDirectory, programDir, choseAnother ? savePath : std::string()};
 }
 
 RecorderController::RecorderController(AppState& state, RecorderPort& port)
@@ -114,6 +117,10 @@ RecorderController::~RecorderController() {
 const SaveDirectory& RecorderController::ResolveSaveDirectory() {
   saveDirectory_ = quelvar::ResolveSaveDirectory(state_.config.SavePath, state_.startup.ProgramDir);
   saveDirectoryResolved_ = true;
+  if (saveDirectory_.missing != missingSaveDirectoryLogged_) {
+    missingSaveDirectoryLogged_ = saveDirectory_.missing;
+    if (!saveDirectory_.missing.empty()) port_.AppendRunLog(SaveDirectoryMissingLogText(saveDirectory_.missing));
+  }
   if (!saveDirectory_.path.empty()) {
     // The records go there by their full path whatever the outcome; only
     // the file dialogs' start depends on it.
@@ -554,6 +561,14 @@ std::string StoppedStatusText(const std::string& what, const std::string& reason
 
 std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason) {
   return "\r\n 警告：无法进入存盘目录" + directory + "(" + reason + ")，文件对话框不从该目录开始";
+}
+
+std::string SaveDirectoryMissingLogText(const std::string& chosen) {
+  return "\r\n 警告：未找到设定的存盘路径" + chosen + "(不存在或无法进入)，数据改存于程序目录";
+}
+
+std::string SaveDirectoryMissingStatusText(const std::string& chosen) {
+  return "警告：未找到设定的存盘路径" + chosen + "，数据改存于程序目录";
 }
 
 void RecorderController::RecordWritten(const std::string& planned, const WriteResult& result) {

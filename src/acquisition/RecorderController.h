@@ -28,6 +28,9 @@ struct SaveDirectory {
   std::string path;
   // SavePath or ProgramDir as configured: what the run log names.
   std::string shown;
+  // The chosen SavePath when it could not be used and the program directory
+  // stands in for it; empty otherwise.
+  std::string missing;
 };
 SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir);
 
@@ -39,6 +42,10 @@ std::string RecordWriteFailureText(const std::string& fileName, const std::strin
 std::string StoppedStatusText(const std::string& what, const std::string& reason);
 // The run-log line of a save directory the working directory could not follow.
 std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason);
+// The run-log line and the status text of a chosen save directory that is
+// gone or cannot be entered, the program directory taking its place.
+std::string SaveDirectoryMissingLogText(const std::string& chosen);
+std::string SaveDirectoryMissingStatusText(const std::string& chosen);
 
 // The oscilloscope tick's outcome: whether a block was taken (the picture
 // follows it at once), and whether a replayed file has run out (the run is
@@ -196,6 +203,9 @@ class RecorderController : public RecorderBlockPort {
   NetworkBlockPort* network_ = nullptr;
   SaveDirectory saveDirectory_;
   bool saveDirectoryResolved_ = false;
+  // The missing save directory the run log has told of, so each start of a
+  // run does not repeat it.
+  std::string missingSaveDirectoryLogged_;
   std::unique_ptr<RecordWriter> recordWriter_;
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;

@@ -340,8 +340,9 @@ class TFormMain : public QMainWindow,
   QAction* menuViewComposite = nullptr;
   void menuViewCompositeClick();
   void BuildCompositeCommands();
-  // The per-block sink of the composite panel, or none while it is hidden.
-  std::function<void(const uint16_t*)> CompositeSink();
+  // A block's values to the composite panel while it is shown (called for
+  // every block; nothing is built for it).
+  void ShowCompositeValues(const uint16_t* block);
   // The second waveform window: shown by its command, redrawn by Timer2,
   // its page tables rebuilt with the main window's layout.
   void SetSecondDisp(class TFormSecondDisp* window);

@@ -70,10 +70,7 @@ class RecorderWindowPort final : public RecorderPort {
   void PostElapsedTimeText(const std::string& text) override { w_.PostElapsedTimeText(text); }
   void SetStatusPanelText(int panel, const std::string& text) override { w_.SetStatusPanelText(panel, text); }
   bool LiveDisplayOn() override { return w_.menuMonitor->isChecked(); }
-  void ShowCompositeValues(const uint16_t* block) override {
-    // Asked at every block: the panel may be made, shown or hidden meanwhile.
-    if (const auto sink = w_.CompositeSink()) sink(block);
-  }
+  void ShowCompositeValues(const uint16_t* block) override { w_.ShowCompositeValues(block); }
   void RequestSecondDisplayRepaint() override { w_.RequestSecondDispRepaint(); }
   void ShowRecordAsHistory() override {
     w_.ShowHistoryMode();

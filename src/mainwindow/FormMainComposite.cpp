@@ -19,12 +19,9 @@ void TFormMain::menuViewCompositeClick() {
   compositePanel_->raise();
 }
 
-std::function<void(const uint16_t*)> TFormMain::CompositeSink() {
-  if (compositePanel_ == nullptr && !HasWindowMaker(LateWindow::Composite)) return {};
+void TFormMain::ShowCompositeValues(const uint16_t* block) {
   // Asked at every block: the panel may be made, shown or hidden meanwhile.
-  return [this](const uint16_t* block) {
-    if (compositePanel_ != nullptr && compositePanel_->isVisible()) compositePanel_->DrawCompositeValues(block);
-  };
+  if (compositePanel_ != nullptr && compositePanel_->isVisible()) compositePanel_->DrawCompositeValues(block);
 }
 
 }  // namespace quelvar

@@ -105,6 +105,8 @@ void TFormMain::RunDeferredStartup() {
   AppendRunLog(" 这是本程序第 " + std::to_string(c.StartNum) + " 运行!");
   const SaveDirectory& saveDir = Recorder().ResolveSaveDirectory();
   AppendRunLog("\r\n 采样数据存盘路径为：" + saveDir.shown);
+  // The run log told of a chosen directory that is gone; the status bar says so too.
+  if (!saveDir.missing.empty()) PostStatusText(SaveDirectoryMissingStatusText(saveDir.missing));
   // Writes cut off by a kill leave their temporary files beside the records.
   platform::RemoveStaleUserTemporaries(saveDir.path);
   if (confADDialog_ != nullptr) confADDialog_->ShowSimulateSource(c.SimulateType);

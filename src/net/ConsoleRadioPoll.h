@@ -30,6 +30,8 @@ class ConsoleRadioPoller {
   static constexpr int LinePolls(uint64_t bytes) {
     return static_cast<int>((2 * bytes + kLineBytesPerSecond - 1) / kLineBytesPerSecond) + kSilentPolls;
   }
+  // Whole seconds (polls) the line itself takes for `bytes`.
+  static constexpr int LineSeconds(uint64_t bytes) { return static_cast<int>(bytes / kLineBytesPerSecond); }
 
   // The port was opened: nothing read or counted before belongs to it.
   void Restart() { *this = ConsoleRadioPoller(); }
@@ -52,12 +54,21 @@ class ConsoleRadioPoller {
     }
     if (!waiting_) {
       waiting_ = true;
-      drainBound_ = LinePolls(RequestLineBytes(console));
+      const uint64_t requestBytes = RequestLineBytes(console);
+      const uint64_t replyBytes = console.ExpectedSize() + kRadioFrameOverhead;
+      drainBound_ = LinePolls(requestBytes);
+      requestSeconds_ = LineSeconds(requestBytes);
+      replyBound_ = LinePolls(requestBytes + replyBytes);
     }
+    ++waitPolls_;
     // Every wait ends in its time: the request must leave as fast as the
     // line takes it (a peer that stops reading holds it in our queue), and
     // the reply must then come as fast as the line brings it, whatever else
-    // the line delivers meanwhile.
+    // the line delivers meanwhile. The reply's time counts from the
+    // request's start, since our queue empties long before the line has
+    // sent the request when the device holds part of it (a pseudo-terminal
+    // takes some 20 KB); and never less than the reply's own line time
+    // after our queue emptied.
     if (watch.outgoing > 0) {
       drainBound_ = std::max(drainBound_, LinePolls(watch.outgoing));
       if (++sendingPolls_ > drainBound_) {
@@ -67,7 +78,7 @@ class ConsoleRadioPoller {
       // A reply cannot come before the request has left: a configuration
       // record takes some 21 s to send.
       silentPolls_ = 0;
-    } else if (++replyPolls_ > LinePolls(console.ExpectedSize() + kRadioFrameOverhead)) {
+    } else if (++replyPolls_ > LinePolls(console.ExpectedSize() + kRadioFrameOverhead) && waitPolls_ > replyBound_) {
       GiveUp(console);
       return;
     }
@@ -104,7 +115,11 @@ class ConsoleRadioPoller {
     if (console.PendingCommand() == RemoteCommand::SetAsClient) bytes += kMaxRemoteAddressBytes + kRadioFrameOverhead;
     return bytes;
   }
+  // Silence means a loss only once the line could have carried the whole
+  // request from its start: before that the device may still be sending
+  // what it took from our queue.
   void CountSilentPoll(RemoteConsole& console) {
+    if (waitPolls_ <= requestSeconds_) return;
     if (++silentPolls_ > kSilentPolls) GiveUp(console);
   }
   void GiveUp(RemoteConsole& console) {
@@ -117,17 +132,24 @@ class ConsoleRadioPoller {
     sendingPolls_ = 0;
     replyPolls_ = 0;
     drainBound_ = 0;
+    waitPolls_ = 0;
+    requestSeconds_ = 0;
+    replyBound_ = 0;
   }
 
   RadioFrameReader reader_{false};
   int pollCount_ = 0;
   int silentPolls_ = 0;
   // The wait under way: polls while our request was still going out, the
-  // bound of those, and polls since it had gone.
+  // bound of those, and polls since it had gone; polls since the request's
+  // start, the request's own line time and the reply's bound from the start.
   bool waiting_ = false;
   int sendingPolls_ = 0;
   int drainBound_ = 0;
   int replyPolls_ = 0;
+  int waitPolls_ = 0;
+  int requestSeconds_ = 0;
+  int replyBound_ = 0;
 };
 
 }  // namespace quelvar

@@ -190,6 +190,7 @@ struct SaveDirectoryCase {
   std::function<std::string(const fs::path& root)> savePath;  // made under root as needed
   const char* expectedUnderRoot;                              // empty: ProgramDir
   bool shownIsSavePath;
+  bool missing;  // a chosen directory the program directory stands in for
 };
 
 TEST(SaveDirectoryResolution, SavePathWhenItIsAnEnterableDirectoryElseProgramDir) {
@@ -199,14 +200,15 @@ TEST(SaveDirectoryResolution, SavePathWhenItIsAnEnterableDirectoryElseProgramDir
   std::ofstream(root / "file.txt") << "x";
   const std::string programDir = (root / "prog").string() + "/";
   const SaveDirectoryCase cases[] = {
-      {"existing", [](const fs::path& r) { return (r / "save").string(); }, "save", true},
-      {"trailing slash", [](const fs::path& r) { return (r / "save").string() + "/"; }, "save", true},
-      {"dotted", [](const fs::path& r) { return (r / "prog" / ".." / "save").string() + "/"; }, "save", true},
-      {"relative, taken in ProgramDir", [](const fs::path&) { return std::string("rel/"); }, "prog/rel", true},
-      {"empty", [](const fs::path&) { return std::string(); }, "", false},
-      {"missing", [](const fs::path& r) { return (r / "gone").string() + "/"; }, "", false},
-      {"a file", [](const fs::path& r) { return (r / "file.txt").string(); }, "", false},
-      {"relative and missing", [](const fs::path&) { return std::string("nowhere/"); }, "", false},
+      {"existing", [](const fs::path& r) { return (r / "save").string(); }, "save", true, false},
+      {"trailing slash", [](const fs::path& r) { return (r / "save").string() + "/"; }, "save", true, false},
+      {"dotted", [](const fs::path& r) { return (r / "prog" / ".." / "save").string() + "/"; }, "save", true, false},
+      {"relative, taken in ProgramDir", [](const fs::path&) { return std::string("rel/"); }, "prog/rel", true, false},
+      {"the program directory", [](const fs::path& r) { return (r / "prog").string(); }, "prog", true, false},
+      {"empty", [](const fs::path&) { return std::string(); }, "", false, false},
+      {"missing", [](const fs::path& r) { return (r / "gone").string() + "/"; }, "", false, true},
+      {"a file", [](const fs::path& r) { return (r / "file.txt").string(); }, "", false, true},
+      {"relative and missing", [](const fs::path&) { return std::string("nowhere/"); }, "", false, true},
   };
   for (const SaveDirectoryCase& c : cases) {
     const std::string savePath = c.savePath(root);
@@ -215,6 +217,7 @@ TEST(SaveDirectoryResolution, SavePathWhenItIsAnEnterableDirectoryElseProgramDir
         std::string(c.expectedUnderRoot).empty() ? (root / "prog").string() : (root / c.expectedUnderRoot).string();
     EXPECT_EQ(d.path, expected) << c.name;
     EXPECT_EQ(d.shown, c.shownIsSavePath ? savePath : programDir) << c.name;
+    EXPECT_EQ(d.missing, c.missing ? savePath : std::string()) << c.name;
   }
   fs::remove_all(root);
 }
@@ -227,6 +230,24 @@ TEST_F(RecorderControllerTest, TheResolvedDirectoryIsHeldAndTheWorkingDirectoryT
   EXPECT_EQ(recorder->SaveDirectoryPath(), saveDir.string());
   EXPECT_EQ(recorder->ResolveSaveDirectory().shown, s.startup.ProgramDir);
   EXPECT_EQ(recorder->SaveDirectoryPath(), programDir.string());
+}
+
+// Mended: a chosen directory that was gone fell back to the program
+// directory without a word. The run log says so once for each time it goes
+// missing, not at every start of a run.
+TEST_F(RecorderControllerTest, AChosenSaveDirectoryThatIsGoneIsToldInTheRunLog_MendedSilentFallback) {
+  const std::string gone = (root / "gone").string();
+  const std::string told = "\r\n 警告：未找到设定的存盘路径" + gone + "(不存在或无法进入)，数据改存于程序目录";
+  s.config.SavePath = gone;
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, programDir.string());
+  EXPECT_EQ(port.log, std::vector<std::string>{told});
+  recorder->ResolveSaveDirectory();  // the next run's start
+  EXPECT_EQ(port.log, std::vector<std::string>{told});
+  fs::create_directories(gone);
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, gone);
+  fs::remove(gone);
+  recorder->ResolveSaveDirectory();
+  EXPECT_EQ(port.log, (std::vector<std::string>{told, told}));
 }
 
 TEST_F(RecorderControllerTest, AWorkingDirectoryThatCannotFollowIsLoggedAndTheDirectoryStillHeld_MendedIgnoredChdir) {

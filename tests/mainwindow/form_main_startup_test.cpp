@@ -251,6 +251,24 @@ TEST_F(FormMainStartup, DeferredStartupRunsOnceOnTheFirstHousekeepingCall) {
   EXPECT_EQ(form->RunLogText(), log);
 }
 
+// Mended: a chosen save directory gone since the last run fell back to the
+// program directory without a word; the run log named only the program
+// directory. The start-up says so in the run log and the status bar.
+TEST_F(FormMainStartup, AChosenSaveDirectoryGoneAtStartUpIsToldWhereTheUserLooks_MendedSilentFallback) {
+  auto form = Start();
+  const std::string gone =
+      (fs::path(testing::TempDir()) / ("quelvar-no-such-dir-" + std::to_string(getpid()))).string();
+  ASSERT_FALSE(fs::exists(gone));
+  state.config.SavePath = gone;
+  form->Timer2Timer();  // the first tick calls the housekeeping: the deferred start-up
+  const std::string log = form->RunLogText();
+  const size_t told = log.find("警告：未找到设定的存盘路径" + gone + "(不存在或无法进入)，数据改存于程序目录");
+  ASSERT_NE(told, std::string::npos) << log;
+  EXPECT_NE(log.find("采样数据存盘路径为：" + state.startup.ProgramDir, told), std::string::npos) << log;
+  form->Timer2Timer();  // the posted text is shown at the next tick
+  EXPECT_EQ(form->StatusPanelText(5), "警告：未找到设定的存盘路径" + gone + "，数据改存于程序目录");
+}
+
 TEST_F(FormMainStartup, ResetSwitchStartsFromDefaultsLoadsTheDefaultFileAndEnds) {
   const fs::path dir = fs::path(testing::TempDir()) / ("quelvar-reset-" + std::to_string(getpid()));
   fs::create_directories(dir);

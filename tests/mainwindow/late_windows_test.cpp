@@ -173,18 +173,26 @@ TEST_F(LateWindowsTest, WindowsOpenedAtStartAreMadeByTheDeferredStartUpAndShown)
   EXPECT_EQ(made, 2);
 }
 
-TEST_F(LateWindowsTest, CompositePanelMadeAfterTheBlocksSinkWasTakenGetsTheBlocks) {
+// The block's way to the panel is the same call before the panel is made
+// and after; it feeds the panel only while it is shown.
+TEST_F(LateWindowsTest, CompositePanelMadeAfterTheFirstBlocksGetsTheBlocksWhileShown) {
   form = NewMainWindow();
-  EXPECT_FALSE(form->CompositeSink());
-  GiveMakers();
-  const auto sink = form->CompositeSink();
-  ASSERT_TRUE(sink);
   const std::vector<uint16_t> block(4096, 0);
-  sink(block.data());  // no panel yet: nothing to draw on
+  form->ShowCompositeValues(block.data());  // no panel, no maker: nothing to draw on
+  GiveMakers();
+  form->ShowCompositeValues(block.data());  // no panel yet
+  EXPECT_EQ(composite, nullptr);
   form->menuViewCompositeClick();
   ASSERT_NE(composite, nullptr);
+  ASSERT_TRUE(composite->isVisible());
+  composite->Timer1Timer();  // its display interval has passed
+  ASSERT_TRUE(composite->RedrawPending());
   composite->hide();
-  EXPECT_NO_FATAL_FAILURE(sink(block.data()));
+  form->ShowCompositeValues(block.data());
+  EXPECT_TRUE(composite->RedrawPending());
+  composite->show();
+  form->ShowCompositeValues(block.data());
+  EXPECT_FALSE(composite->RedrawPending());
 }
 
 TEST_F(LateWindowsTest, SecondWindowMadeWithDataOnDisplayTakesTheLayoutInForce) {

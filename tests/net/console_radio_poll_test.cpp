@@ -331,5 +331,76 @@ TEST_F(ConsoleRadioPoll, OutputThatDoesNotDrainInItsTimeOnTheLineEndsTheWait_Men
   EXPECT_EQ(out.Status(), "对方按本机配置信息设置成功!");
 }
 
+// Mended: the reply's time was counted from the moment our own output queue
+// emptied, but a device takes a good part of the request into its own
+// buffer (a pseudo-terminal some 20 KB), so a configuration record still on
+// the line was given up 11 polls later, before the peer had it. The reply's
+// time counts from the request's start: silence means a loss only once the
+// line could have carried the whole request, and then for the usual polls.
+struct HeldRequestCase {
+  const char* name;
+  void (*request)(RemoteConsole&);
+  Bytes reply;
+  const char* status;
+};
+
+void PrintTo(const HeldRequestCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes StatusReply() {
+  RemoteStatus status{};
+  status.Command = RemoteCommand::QueryStatus;
+  Bytes bytes(sizeof status);
+  std::memcpy(bytes.data(), &status, sizeof status);
+  return bytes;
+}
+
+class ConsoleRadioHeldRequest : public ConsoleRadioPoll, public ::testing::WithParamInterface<HeldRequestCase> {
+ protected:
+  // The request's bytes on the line, and the last poll at which its reply is
+  // still awaited when the device took all of it at once.
+  int LastAwaitedPoll() const {
+    uint64_t bytes = 0;
+    for (const Bytes& message : out.sent) bytes += message.size() + kRadioFrameOverhead;
+    return ConsoleRadioPoller::LineSeconds(bytes) + ConsoleRadioPoller::kSilentPolls + 1;
+  }
+};
+
+TEST_P(ConsoleRadioHeldRequest, ADeviceHoldingTheRequestDoesNotCutTheRepliesTimeShort_MendedFault) {
+  Connect();
+  GetParam().request(console);
+  const int last = LastAwaitedPoll();
+  port.outgoing = 0;  // the device took the whole request at once
+  for (int poll = 1; poll < last; ++poll) {
+    Poll();
+    ASSERT_EQ(console.ConsoleBusy(), 1) << "poll " << poll;
+  }
+  Arrive(GetParam().reply);
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), GetParam().status);
+}
+
+TEST_P(ConsoleRadioHeldRequest, APeerThatNeverAnswersIsGivenUpOnceTheRequestsLineTimeAndTheSilenceHavePassed) {
+  Connect();
+  GetParam().request(console);
+  const int last = LastAwaitedPoll();
+  for (int poll = 1; poll < last; ++poll) Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), "对方未响应!");
+  EXPECT_EQ(console.ConsoleConnected(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ConsoleRadioHeldRequest,
+    ::testing::Values(HeldRequestCase{"ConfigurationRecord", [](RemoteConsole& c) { c.SendConfig(); },
+                                      FrameBytes(RemoteCommand::SendConfig, 1), "对方按本机配置信息设置成功!"},
+                      HeldRequestCase{"StationAddress", [](RemoteConsole& c) { c.SetAsClient("192.168.100.200"); },
+                                      FrameBytes(RemoteCommand::SetAsClient, kRoleViewer), "对方为远程控制台模式!"},
+                      HeldRequestCase{"StatusQuery", [](RemoteConsole& c) { c.QueryStatus(); }, StatusReply(),
+                                      "取对方工作状态成功!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quelvar

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "mainwindow/FormMain.h"
+#include "net/ConsoleRadioPoll.h"
 #include "net/FormRemoteControl.h"
 #include "net/RadioFrame.h"
 #include "net/RadioLink.h"
@@ -64,6 +66,27 @@ bool Arrived(SimpleComm& port, uint32_t bytes) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents();
     pollfd p{port.Handle(), POLLIN, 0};
+    poll(&p, 1, 10);
+  }
+  return true;
+}
+
+// Reads `bytes` more of what the console sent from the line's far end, as
+// the line delivers them; the console's port moves its queued output into
+// the device meanwhile, as its pump would.
+bool TakeFromLine(int master, SimpleComm& sender, std::vector<uint8_t>& line, size_t bytes) {
+  const auto deadline = PtyPair::Deadline();
+  const size_t goal = line.size() + bytes;
+  while (line.size() < goal) {
+    uint8_t piece[512];
+    const ssize_t n = read(master, piece, std::min(sizeof piece, goal - line.size()));
+    if (n > 0) {
+      line.insert(line.end(), piece, piece + n);
+      continue;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    InputQueued(sender);  // pumps the sender's output
+    pollfd p{master, POLLIN, 0};
     poll(&p, 1, 10);
   }
   return true;
@@ -285,6 +308,34 @@ TEST_F(FormRemoteControlRadio, TheOwnConfigurationIsSentInTwoFramesAndPutInForce
   Exchange(kRequestFrameBytes + kConfigRecordSize + kRadioFrameOverhead, 2, sizeof(RemoteCommandFrame));
   EXPECT_EQ(console->StatusText(), "对方按本机配置信息设置成功!");
   EXPECT_EQ(peerState.config.NumSamp, ownState.config.NumSamp);
+}
+
+// Mended: the device takes a good part of the record into its own buffer (a
+// pseudo-terminal some 20 KB), so our output queue was empty long before
+// the line had carried it, and the console gave up 11 polls later, while
+// the peer was still receiving. Here the far end takes the bytes at the
+// line's rate, a second's worth per poll, and answers once it has them all.
+TEST_F(FormRemoteControlRadio, AConfigurationStillOnTheLineWhenOurQueueIsEmptyGetsItsReply_MendedFault) {
+  Connect();
+  console->ButtonSendConfig->click();
+  const size_t sent = kRequestFrameBytes + kConfigRecordSize + kRadioFrameOverhead;
+  const int master = peer->RemoteComPort.Handle();
+  std::vector<uint8_t> line;
+  while (line.size() < sent) {
+    ASSERT_TRUE(TakeFromLine(master, console->RadioComPort, line,
+                             std::min<size_t>(sent - line.size(), ConsoleRadioPoller::kLineBytesPerSecond)));
+    console->PollRadio();
+    ASSERT_TRUE(Busy()) << line.size() << " of " << sent << " bytes on the line";
+  }
+  // Nothing more went out: the two frames, the request's and the record's.
+  EXPECT_EQ(InputQueued(peer->RemoteComPort), 0u);
+  EXPECT_EQ(Bytes(line.begin(), line.begin() + 3), Bytes({'V', 'X', 'K'}));
+  EXPECT_EQ(Bytes(line.begin() + kRequestFrameBytes, line.begin() + kRequestFrameBytes + 3), Bytes({'V', 'X', 'K'}));
+  PeerWrites(EncodeRadioFrame(FrameBytes(RemoteCommand::SendConfig, 1)));
+  ASSERT_TRUE(Arrived(console->RadioComPort, kRequestFrameBytes));
+  console->PollRadio();
+  EXPECT_FALSE(Busy());
+  EXPECT_EQ(console->StatusText(), "对方按本机配置信息设置成功!");
 }
 
 TEST_F(FormRemoteControlRadio, ThePeersConfigurationIsFetched) {
