@@ -175,21 +175,24 @@ class MarkLabelsOnEveryTarget : public ::testing::Test {
     return Sorted(target.Page(0), 0);
   }
 
-  // The texts from op `from` on: the first tick's time (green, never at
-  // column 0 where a green row name may stand) and the labels' lines.
+  // The texts from op `from` on: the labels' lines, and the first tick's
+  // time (green, as mark 1's label is on the white scheme, and never at
+  // column 0 where a green row name may stand).
   DrawnLabels Sorted(const RecordingCanvas& canvas, size_t from) const {
     DrawnLabels out;
     const std::vector<CanvasOp>& ops = canvas.Ops();
     for (size_t k = 0; k < ops.size(); ++k) {
       const CanvasOp& op = ops[k];
       if (op.kind != CanvasOp::Kind::Text) continue;
-      if (op.font.color == kFirstTickGreen && op.from.x != 0) out.firstTick.push_back(op);
-      if (k < from) continue;
+      bool label = false;
       for (size_t i = 0; i < 2; ++i) {
         for (const std::string& line : SplitLines(captions[i])) {
-          if (op.text == line) out.label[i].push_back(op);
+          if (op.text != line) continue;
+          label = true;
+          if (k >= from) out.label[i].push_back(op);
         }
       }
+      if (!label && op.font.color == kFirstTickGreen && op.from.x != 0) out.firstTick.push_back(op);
     }
     return out;
   }
