@@ -864,8 +864,12 @@ class TFormMain : public QMainWindow,
   void menuGridHexClick();
   void menuGridExpandClick();
   void menuGridCompressClick();
-  // The data columns share the grid's width, so every column shows.
+  // The data columns share the grid's width, so every column shows, and are
+  // as few as leave each its widest value text (TextGridColumnsShown).
   void FitTextGridColumns();
+  // Rebuilds the text grid's frame for `columns` data columns and, in the
+  // text view, fills it again.
+  void SetTextGridColumns(int32_t columns);
   void menuGridDefOrderClick();
   // A position typed into the last column: the channel of that row moves
   // there. Applied when the cell's editing ends (Grid1EditDone), so that a
@@ -1149,6 +1153,9 @@ class TFormMain : public QMainWindow,
   // put, from the stored level lines until the first drag.
   std::array<int, 2> markLabelRows_{};
   bool markLabelRowsSet_ = false;
+  // The widest text a text grid's data cell has held, with its padding, in
+  // the grid's font: the data columns are never narrower.
+  int gridValueWidth_ = 0;
   // The branding logo of the idle screen, when the branding file names one.
   std::unique_ptr<platform::QtPicture> oemLogo_;
   bool destroyed_ = false;

@@ -139,6 +139,7 @@ void TFormMain::DrawToMetafile() {
     marks.PictureLabelWidth = labelWidth;
     marks.PictureTextHeight = textHeight;
     marks.ScaleTextRight = view.DrawnScaleRight;
+    marks.FirstTickBox = view.DrawnFirstTickBox;
     marks.DisplayWidth = view.DisplayWidth;
     marks.MarkX[0] = view.Mark1X;
     marks.MarkX[1] = view.Mark2X;

@@ -96,7 +96,8 @@ std::string TFormMain::NewPrintFileName() {
 PrintContext TFormMain::MakePrintContext() {
   PrintContext context;
   context.MarkCaptions = {markCaptions_[0], markCaptions_[1]};
-  context.MarkLabelTops = {Label_Mark1->y(), Label_Mark2->y()};
+  // The labels' tops in the paint box, as the picture copy takes them.
+  context.MarkLabelTops = {Label_Mark1->y() - Image1->y(), Label_Mark2->y() - Image1->y()};
   context.ImageHeight = Image1->height();
   context.ViewTrace = menuViewTrace->isChecked();
   context.ScaleOut = menuScaleOut->isChecked();

@@ -161,6 +161,13 @@ void TFormMain::FillTextGrid() {
                                                            : GridMode::Engineering;
   ChannelValueSource source{state_.config, state_.torque, state_.display, state_.layout};
   quelvar::FillTextGrid(source, TextGridView{v.GridColumns, v.GridFirstPoint, mode}, Grid1->Cells());
+  // A value wider than any before (a thermocouple's "1370.000" in this
+  // font) may leave fewer columns to show every value whole.
+  const int widest = Grid1->WidestTextWidth(kTextGridFixedCols, v.GridColumns + kTextGridFixedCols - 1);
+  if (widest > gridValueWidth_) {
+    gridValueWidth_ = widest;
+    FitTextGridColumns();
+  }
   // The texts change in place, so an open cell editor stays open.
   Grid1->viewport()->update();
   Grid1->horizontalHeader()->viewport()->update();
@@ -205,10 +212,32 @@ void TFormMain::FitTextGridColumns() {
   const int last = columns + kTextGridFixedCols;
   if (Grid1->Cells().ColCount() != last + 1) return;
   const int others = Grid1->columnWidth(0) + Grid1->columnWidth(1) + Grid1->columnWidth(last);
-  const int width = TextGridDataWidth(Grid1->viewport()->width(), others, columns);
+  const int viewport = Grid1->viewport()->width();
+  const int32_t shown =
+      TextGridColumnsShown(Grid1->width(), Grid1->Cells().DefaultColWidth(), viewport, others, gridValueWidth_);
+  if (shown != columns) {
+    SetTextGridColumns(shown);
+    return;
+  }
+  const int width = TextGridDataWidth(viewport, others, columns);
   for (int c = kTextGridFixedCols; c < last; ++c) {
     if (Grid1->columnWidth(c) != width) Grid1->setColumnWidth(c, width);
   }
+}
+
+void TFormMain::SetTextGridColumns(int32_t columns) {
+  WaveViewState& v = state_.wave;
+  // The position column keeps its width at its new place, so that the
+  // columns' widths, and with them the count, settle at once.
+  const int positionWidth = Grid1->columnWidth(v.GridColumns + kTextGridFixedCols);
+  v.GridColumns = columns;
+  v.GridFirstPoint = GridFirstPointFor(v.GridFirstPoint, state_.display.DispPoints, columns);
+  HScrollBar_Grid->setPageStep(columns - 1);
+  BuildTextGridFrame(state_.config, columns, menuGridEng->isChecked(), Grid1->Cells());
+  Grid1->Refresh();
+  Grid1->setColumnWidth(columns + kTextGridFixedCols, positionWidth);
+  FitTextGridColumns();
+  if (v.ViewMode == 1) FillTextGrid();
 }
 
 void TFormMain::menuGridDefOrderClick() {

@@ -94,6 +94,17 @@ int MarkLabelLeftBound(const MarkPlot& plot) {
 }
 
 std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels) {
+  std::array<platform::Point, 2> homes;
+  for (size_t i = 0; i < 2; ++i) {
+    const MarkLabelBox& l = labels[i];
+    homes[i] = {MarkLabelLeft(0, plot.ImageWidth, l.Column, l.Width),
+                MarkLabelTop(0, plot.ImageHeight, l.Height, l.Row)};
+  }
+  return KeepMarkLabelsApart(plot, labels, homes);
+}
+
+std::array<platform::Point, 2> KeepMarkLabelsApart(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels,
+                                                   const std::array<platform::Point, 2>& homes) {
   const int leftmost = MarkLabelLeftBound(plot);
   const int right = plot.L + plot.W + 1;
   const int bottom = plot.T + plot.H + 1;
@@ -136,17 +147,17 @@ std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std:
   std::vector<Rect> fixedTexts;
   if (plot.FirstTickText.right > plot.FirstTickText.left) fixedTexts.push_back(plot.FirstTickText);
   std::array<Rect, 2> boxes;
-  for (size_t i = 0; i < 2; ++i) {
-    const MarkLabelBox& l = labels[i];
-    boxes[i] = inPlot(l, MarkLabelLeft(0, plot.ImageWidth, l.Column, l.Width),
-                      MarkLabelTop(0, plot.ImageHeight, l.Height, l.Row));
+  for (size_t i = 0; i < 2; ++i) boxes[i] = inPlot(labels[i], homes[i].x, homes[i].y);
+  // A label with nothing to show covers nothing and is not moved.
+  const auto shown = [](const MarkLabelBox& l) { return l.Width > 0 && l.Height > 0; };
+  if (shown(labels[0]) && meetsAny(boxes[0], fixedTexts)) {
+    boxes[0] = clear(labels[0], boxes[0], fixedTexts).value_or(boxes[0]);
   }
-  if (meetsAny(boxes[0], fixedTexts)) boxes[0] = clear(labels[0], boxes[0], fixedTexts).value_or(boxes[0]);
   std::vector<Rect> beforeTwo = fixedTexts;
-  beforeTwo.push_back(boxes[0]);
-  if (meetsAny(boxes[1], beforeTwo)) {
+  if (shown(labels[0])) beforeTwo.push_back(boxes[0]);
+  if (shown(labels[1]) && meetsAny(boxes[1], beforeTwo)) {
     std::optional<Rect> moved = clear(labels[1], boxes[1], beforeTwo);
-    if (!moved && Meet(boxes[1], boxes[0])) moved = clear(labels[1], boxes[1], {boxes[0]});
+    if (!moved && shown(labels[0]) && Meet(boxes[1], boxes[0])) moved = clear(labels[1], boxes[1], {boxes[0]});
     if (moved) boxes[1] = *moved;
   }
   return {platform::Point{boxes[0].left - labels[0].Shift, boxes[0].top - labels[0].Shift},

@@ -84,4 +84,14 @@ struct MarkLabelBox {
 // the room from the bound to the plot's right edge starts at the bound.
 std::array<platform::Point, 2> MarkLabelCorners(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels);
 
+// The layout every target shares (the screen, a picture, a printed page),
+// each with its own plot, first tick's time and label sizes: both labels
+// from their home corners, moved within the plot and clear of the first
+// tick's time and of each other as MarkLabelCorners says. The screen's homes
+// are beside the mark and below (else above) its row; a picture's and a
+// page's are the screen's places scaled to them. A label of no width or
+// height (no text, or its mark off the page) covers nothing and stays.
+std::array<platform::Point, 2> KeepMarkLabelsApart(const MarkPlot& plot, const std::array<MarkLabelBox, 2>& labels,
+                                                   const std::array<platform::Point, 2>& homes);
+
 }  // namespace quelvar

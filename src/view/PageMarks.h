@@ -37,6 +37,9 @@ struct PageMarkPlot {
   // from column 0 (its view's DrawnScaleRight), 0 when none: the labels
   // keep right of it, as on screen.
   int32_t ScaleTextRight = 0;
+  // Where the page's own axis wrote the first tick's time (its view's
+  // DrawnFirstTickBox), empty when none: the labels keep off it.
+  platform::Rect FirstTickBox{};
 };
 
 // Draws marks 1 and 2 on a page picture that shows `pagePoints` points from
@@ -45,9 +48,10 @@ struct PageMarkPlot {
 // x = (m - 1) x plot width / (pagePoints - 1) + left (64-bit; the divisor at
 // least 1) from the top offset over the plot height, three pixels wide
 // (mark 2 one pixel in colour); its label beside it, kept inside the
-// picture (a bottom reserve of 8 in fixed scale) and right of the scale
-// texts written into the plot, on white or transparent,
-// in the canvas's font.
+// picture (a bottom reserve of 8 in fixed scale), right of the scale texts
+// written into the plot, and apart from the other label and off the first
+// tick's time as on the screen (KeepMarkLabelsApart), on white or
+// transparent, in the canvas's font. The lines are drawn before the labels.
 void DrawPageMarks(platform::Canvas& canvas, const PageMarkPlot& plot, int32_t start, int32_t pageFirst,
                    int32_t pagePoints, const std::array<PageMark, 2>& marks, bool colour, bool transparent);
 

@@ -1,7 +1,9 @@
 #include "view/PictureMarks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/TextUtil.h"
@@ -58,27 +60,41 @@ void DrawPictureMarks(platform::Canvas& canvas, const PictureMarksInput& in, con
   plot.L = in.ScaleOut ? in.PictureLabelWidth : kInnerLeft;
   plot.T = in.ScaleOut ? in.PictureTextHeight : kInnerTop;
   plot.W = in.PictureWidth - plot.L - 1;
+  // A label ends a pixel above the picture's bottom at the lowest.
+  plot.H = in.PictureHeight - plot.T - 2;
   plot.ImageWidth = in.PictureWidth;
   plot.ImageHeight = in.PictureHeight;
   plot.ScaleTextRight = in.ScaleTextRight;
+  plot.FirstTickText = in.FirstTickBox;
   const PictureMarkColours colours = PictureMarkColoursOf(config, in.WhiteBG, in.Colour);
   const int lineHeight = canvas.TextHeight("lg");
-  for (int i = 0; i < 2; ++i) {
+  std::array<std::vector<std::string>, 2> lines;
+  std::array<MarkLabelBox, 2> boxes;
+  std::array<platform::Point, 2> homes;
+  for (size_t i = 0; i < 2; ++i) {
     const int x = PointToPixel(plot, in.DisplayWidth, in.MarkX[i]);
     canvas.SetPen({colours.Mark[i], 1, platform::PenStyle::Solid});
     canvas.MoveTo(x, plot.T);
     canvas.LineTo(x, in.PictureHeight);
 
-    const std::vector<std::string> lines = SplitLines(in.Caption[i]);
-    if (lines.empty()) continue;
+    lines[i] = SplitLines(in.Caption[i]);
     int widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, canvas.TextWidth(line));
-    const int top = LabelTopInPicture(in, in.LabelTop[i], static_cast<int>(lines.size()), lineHeight, plot.T);
-    const int left = std::max(MarkLabelLeft(0, in.PictureWidth, x, widest), MarkLabelLeftBound(plot));
+    for (const std::string& line : lines[i]) widest = std::max(widest, canvas.TextWidth(line));
+    const int count = static_cast<int>(lines[i].size());
+    boxes[i] = {x, 0, lines[i].empty() ? 0 : widest, count * lineHeight, 0};
+    homes[i] = {MarkLabelLeft(0, in.PictureWidth, x, widest),
+                LabelTopInPicture(in, in.LabelTop[i], count, lineHeight, plot.T)};
+  }
+  // Placed as on the screen, against this picture's own first tick's time
+  // and scale texts, after both lines so that neither line crosses a label.
+  const std::array<platform::Point, 2> corners = KeepMarkLabelsApart(plot, boxes, homes);
+  for (size_t i = 0; i < 2; ++i) {
     canvas.SetBrush({colours.WhiteBackground ? platform::kWhite : platform::kBlack,
                      in.Transparent ? platform::BrushStyle::Clear : platform::BrushStyle::Solid});
     canvas.SetFontColor(colours.Mark[i]);
-    for (size_t j = 0; j < lines.size(); ++j) canvas.TextOut(left, top + static_cast<int>(j) * lineHeight, lines[j]);
+    for (size_t j = 0; j < lines[i].size(); ++j) {
+      canvas.TextOut(corners[i].x, corners[i].y + static_cast<int>(j) * lineHeight, lines[i][j]);
+    }
   }
 }
 

@@ -10,8 +10,10 @@ namespace quelvar {
 
 // The two marks drawn into a picture of the view (a copy for the clipboard
 // or its preview): each mark's cursor as a one-pixel line down the picture
-// and its value label beside it, placed as on the screen but scaled to the
-// picture's height, and never left of MarkLabelLeftBound.
+// and its value label beside it, starting where the screen shows it scaled
+// to the picture's height, then kept apart and off the picture's first tick
+// time as on the screen (KeepMarkLabelsApart), never left of
+// MarkLabelLeftBound.
 struct PictureMarksInput {
   int PictureWidth = 0;
   int PictureHeight = 0;
@@ -25,6 +27,9 @@ struct PictureMarksInput {
   // Right end of the widest scale text the picture's paint wrote from column
   // 0 (its view's DrawnScaleRight): the labels keep right of it.
   int32_t ScaleTextRight = 0;
+  // Where the picture's own axis wrote the first tick's time (its view's
+  // DrawnFirstTickBox), empty when none: the labels keep off it.
+  platform::Rect FirstTickBox{};
   int32_t DisplayWidth = 0;
   int32_t MarkX[2] = {1, 1};  // the marks' 1-based screen points
   // The labels' captions (lines broken with the label line break) and their

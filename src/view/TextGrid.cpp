@@ -79,6 +79,12 @@ int32_t TextGridColumnsFor(int gridWidth, int defaultColWidth) {
   return std::max(gridWidth / std::max(defaultColWidth, 1) - kTextGridFixedCols, kMinTextGridColumns);
 }
 
+int32_t TextGridColumnsShown(int gridWidth, int defaultColWidth, int viewportWidth, int otherWidths, int valueWidth) {
+  const int32_t byWidth = TextGridColumnsFor(gridWidth, defaultColWidth);
+  if (valueWidth <= 0) return byWidth;
+  return std::min(byWidth, std::max<int32_t>((viewportWidth - otherWidths) / valueWidth, kMinTextGridColumns));
+}
+
 int TextGridDataWidth(int viewportWidth, int otherWidths, int32_t columns) {
   return std::max((viewportWidth - otherWidths) / std::max(columns, 1), kMinTextGridDataWidth);
 }

@@ -30,6 +30,13 @@ inline constexpr int32_t kMinTextGridColumns = 4;
 // Data columns for a grid of `gridWidth` pixels at `defaultColWidth` a column.
 int32_t TextGridColumnsFor(int gridWidth, int defaultColWidth);
 
+// The data columns a grid `gridWidth` wide shows: TextGridColumnsFor, but
+// no more than leave each of them `valueWidth` pixels (the widest value text
+// seen in the grid's font, 0 before any) of the `viewportWidth` beside the
+// name, unit and position columns (`otherWidths` together), so that values
+// show whole; never fewer than kMinTextGridColumns.
+int32_t TextGridColumnsShown(int gridWidth, int defaultColWidth, int viewportWidth, int otherWidths, int valueWidth);
+
 // A data column is never narrower than this, however wide the name column.
 inline constexpr int kMinTextGridDataWidth = 36;
 // The width of each of `columns` data columns that share what a grid

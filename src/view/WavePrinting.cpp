@@ -67,6 +67,10 @@ int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const Pri
   }
 
   const int32_t W = v.DisplayWidth;
+  // What the screen's labels keep clear of: each page's paint writes its
+  // own, and the screen's labels may be placed again before its next paint.
+  const int32_t screenScaleRight = v.DrawnScaleRight;
+  const platform::Rect screenFirstTickBox = v.DrawnFirstTickBox;
   int32_t start = v.XPosition;
   if (int64_t{start} + W > d.DispPoints) start = std::max(SaturateToInt32(int64_t{d.DispPoints} - W), 0);
 
@@ -156,6 +160,7 @@ int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const Pri
                                          state.layout.MaxMultiFreq)
                        : area.Width - plot.Left - 1;
     plot.ScaleTextRight = v.DrawnScaleRight;
+    plot.FirstTickBox = v.DrawnFirstTickBox;
     DrawPageMarks(picture, plot, start, v.XPosition, v.DisplayWidth, pageMarks, c.IDWaveColor != 0, context.BGTrans);
   };
 
@@ -171,6 +176,8 @@ int32_t PrintWaveforms(AppState& state, platform::PrintTarget& target, const Pri
   }
   v.XPosition = start;
   v.DisplayWidth = W;
+  v.DrawnScaleRight = screenScaleRight;
+  v.DrawnFirstTickBox = screenFirstTickBox;
   return count;
 }
 

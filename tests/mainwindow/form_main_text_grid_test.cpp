@@ -238,6 +238,56 @@ TEST_F(FormMainTextGrid, TwoStackedScrollBarsAndACutPositionColumnNowOneBarAndEv
   EXPECT_LE(rightEdge(), grid->viewport()->width());
 }
 
+// Fault: at 800 x 600 the columns shared the width by the grid's default
+// column width alone, and a thermocouple's values ("1370.…") were cut.
+TEST_F(FormMainTextGrid, ValuesCutAt800x600_NowEveryValueShowsWholeInTheGridsFont) {
+  auto form = WithData(0, 800, 600);
+  // Values of four digits and three decimals, as a thermocouple's in degrees.
+  for (int32_t i = 0; i < state.config.Analog_Num; ++i) {
+    AnalogChannel& channel = state.config.AnalogChannelTable[static_cast<size_t>(i)];
+    channel.ChnCoeA = 1370.0f;
+    channel.ChnCoeB = 0.01f;
+    channel.ChnDigiPoint = 3;
+  }
+  const StringGrid* grid = form->Grid1;
+  const int32_t byWidth = TextGridColumnsFor(grid->width(), grid->Cells().DefaultColWidth());
+  form->menuViewTextClick();
+  QApplication::processEvents();
+  auto expectWhole = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const platform::CellGrid& g = Cells(*form);
+    const QFontMetrics metrics = grid->fontMetrics();
+    int values = 0;
+    for (int col = kTextGridFixedCols; col < PositionCol(state); ++col) {
+      for (int row = 0; row < g.RowCount(); ++row) {
+        const std::string& text = g.Cell(col, row);
+        if (text.empty()) continue;
+        ++values;
+        EXPECT_TRUE(grid->TextFits(col, text, metrics)) << "'" << text << "' in column " << col;
+      }
+    }
+    EXPECT_GT(values, 0);
+    const int last = PositionCol(state);
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+  };
+  EXPECT_EQ(Cells(*form).Cell(2, 2).rfind("1369.", 0), 0u) << Cells(*form).Cell(2, 2);
+  EXPECT_LT(state.wave.GridColumns, byWidth) << "fewer columns, each wide enough";
+  expectWhole("at 800 x 600");
+  // The next ticks keep the count; a narrower window takes columns away, a
+  // wider one gives them back.
+  form->Timer2Timer();
+  expectWhole("a tick later");
+  form->resize(700, 600);
+  QApplication::processEvents();
+  form->Timer2Timer();
+  expectWhole("narrower");
+  form->resize(1200, 600);
+  QApplication::processEvents();
+  form->Timer2Timer();
+  expectWhole("wider");
+  EXPECT_GT(state.wave.GridColumns, byWidth);
+}
+
 TEST(TextGridDataWidth, DataColumnsShareTheRestAndKeepALeastWidth) {
   struct Case {
     int viewport, others;

@@ -2,6 +2,11 @@
 // where their lines stand and where their labels go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/RecordedTextBoxes.h"
 #include "platform/RecordingCanvas.h"
 #include "view/PageMarks.h"
 
@@ -151,6 +156,30 @@ TEST_F(PageMarksTest, ALabelStartsRightOfTheScaleTextsThePageWrote) {
     ASSERT_EQ(texts.size(), 2u) << c.point;
     EXPECT_EQ(texts[0].from.x, c.expectedX) << c.point;
     EXPECT_EQ(texts[1].from.x, c.expectedX) << c.point;
+  }
+}
+
+TEST_F(PageMarksTest, LabelsKeepApartAndOffThePagesFirstTickTime_LabelsOnEachOtherOnPaper) {
+  // Marks at points 1 and 2, both labels at the plot's top; the page's axis
+  // wrote its first tick's time ("0ms", 15 x 10) just below the labels' row.
+  plot.FirstTickBox = {4, 11, 19, 21};
+  marks[0] = {1, 0, "A1:10\n\rB:20", kYellow};
+  marks[1] = {2, 0, "A1:11\n\rB:21", kRed};
+  for (const bool colour : {true, false}) {
+    canvas.Clear();
+    DrawPageMarks(canvas, plot, 0, 0, 100, marks, colour, false);
+    const std::vector<CanvasOp> texts = canvas.OpsOf(CanvasOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(testing_boxes::Overprints(texts), std::vector<std::string>{});
+    for (const CanvasOp& op : texts) {
+      EXPECT_FALSE(testing_boxes::Overlap(testing_boxes::TextBox(op), plot.FirstTickBox)) << op.text;
+      EXPECT_LE(testing_boxes::TextBox(op).bottom, 500 - 1) << op.text;
+    }
+    // The labels come after both lines: no line crosses a label.
+    const std::vector<CanvasOp>& ops = canvas.Ops();
+    const auto firstText =
+        std::find_if(ops.begin(), ops.end(), [](const CanvasOp& op) { return op.kind == CanvasOp::Kind::Text; });
+    EXPECT_TRUE(std::none_of(firstText, ops.end(), [](const CanvasOp& op) { return op.kind == CanvasOp::Kind::Line; }));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/LiveConfig.h"
+#include "platform/RecordedTextBoxes.h"
 #include "platform/RecordingCanvas.h"
 #include "view/Palette.h"
 #include "view/PictureMarks.h"
@@ -121,6 +122,29 @@ TEST_F(PictureMarks, ALabelIsLiftedAboveThePicturesBottomOrHeldBelowTheTopMargin
   for (const Case& c : cases) {
     in.LabelTop[0] = c.screenTop;
     EXPECT_EQ(Of(Draw(), CanvasOp::Kind::Text)[0].from.y, c.pictureTop) << c.screenTop;
+  }
+}
+
+TEST_F(PictureMarks, LabelsKeepApartAndOffThePicturesFirstTickTime_LabelsOnEachOtherInAPicture) {
+  // Marks at points 1 and 3 (columns 4 and 11), both labels at the top; the
+  // picture's axis wrote its first tick's time ("0ms", 15 x 10) below them.
+  in.MarkX[1] = 3;
+  in.Caption[1] = "ab\n\rcdeg";
+  in.LabelTop[0] = in.LabelTop[1] = 0;
+  in.FirstTickBox = {4, 11, 19, 21};
+  for (const bool transparent : {false, true}) {
+    in.Transparent = transparent;
+    const std::vector<CanvasOp> ops = Draw();
+    const std::vector<CanvasOp> texts = Of(ops, CanvasOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(testing_boxes::Overprints(texts), std::vector<std::string>{});
+    for (const CanvasOp& op : texts) {
+      EXPECT_FALSE(testing_boxes::Overlap(testing_boxes::TextBox(op), in.FirstTickBox)) << op.text;
+      EXPECT_GE(op.from.x, 4) << op.text;
+    }
+    // Both lines come first: no line crosses a label.
+    EXPECT_EQ(ops[0].kind, CanvasOp::Kind::Line);
+    EXPECT_EQ(ops[1].kind, CanvasOp::Kind::Line);
   }
 }
 

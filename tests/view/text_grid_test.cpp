@@ -109,6 +109,29 @@ TEST(TextGridFrame, DataColumnsFollowTheGridWidthButAreAtLeastFour) {
   EXPECT_EQ(TextGridColumnsFor(640, 0), 638);  // no width: one pixel a column
 }
 
+TEST(TextGridFrame, ColumnsShownLeaveEachItsWidestValueButFollowTheGridWidthAndAreAtLeastFour) {
+  struct Case {
+    const char* what;
+    int gridWidth, viewport, others, valueWidth;
+    int32_t expected;
+  } cases[] = {
+      {"no value seen yet: by the grid's width", 800, 786, 192, 0, 10},
+      {"narrow values: by the grid's width", 800, 786, 192, 50, 10},
+      {"values of 70 pixels leave room for 8", 800, 786, 192, 70, 8},
+      {"a value exactly a share wide", 800, 786, 192, 66, 9},
+      {"too wide for four: still four", 800, 786, 192, 400, kMinTextGridColumns},
+      {"others wider than the grid: four", 300, 286, 400, 60, kMinTextGridColumns},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextGridColumnsShown(c.gridWidth, 64, c.viewport, c.others, c.valueWidth), c.expected) << c.what;
+    // Whatever the count, above the least it leaves each value whole.
+    const int32_t shown = TextGridColumnsShown(c.gridWidth, 64, c.viewport, c.others, c.valueWidth);
+    if (shown > kMinTextGridColumns) {
+      EXPECT_GE(TextGridDataWidth(c.viewport, c.others, shown), c.valueWidth) << c.what;
+    }
+  }
+}
+
 TEST(TextGridFill, EngineeringValuesPointNumbersAndTimes) {
   KnownDisplay k;
   k.Fill(GridMode::Engineering);

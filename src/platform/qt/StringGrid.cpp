@@ -279,6 +279,19 @@ void StringGrid::FitColumnsToTexts(int firstCol, int lastCol) {
   ApplyWidths();
 }
 
+int StringGrid::WidestTextWidth(int firstCol, int lastCol) const {
+  const QFontMetrics& metrics = fontMetrics();
+  int widest = 0;
+  for (int c = std::max(firstCol, 0); c <= lastCol && c < cells_.ColCount(); ++c) {
+    for (int r = 0; r < cells_.RowCount(); ++r) {
+      const std::string& text = cells_.Cell(c, r);
+      if (!text.empty())
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)) + kCellTextPadding);
+    }
+  }
+  return widest;
+}
+
 void StringGrid::SetCellText(int col, int row, const std::string& text) {
   cells_.SetCell(col, row, text);
   model_->CellChanged(col, row);

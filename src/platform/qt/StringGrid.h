@@ -65,6 +65,9 @@ class StringGrid : public QTableView {
   // Widens columns firstCol .. lastCol so that each shows its longest text
   // whole; a column already wide enough keeps its width.
   void FitColumnsToTexts(int firstCol, int lastCol);
+  // The width the widest text of columns firstCol .. lastCol needs to show
+  // whole in the grid's font, its padding included; 0 when all are empty.
+  int WidestTextWidth(int firstCol, int lastCol) const;
   // Whether a text shows whole in a column as wide as it is now.
   bool TextFits(int col, const std::string& text, const QFontMetrics& metrics) const;
 
