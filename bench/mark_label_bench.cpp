@@ -1,5 +1,7 @@
 // The label text of a mark over a full screen of channels, with the costliest
-// common kind: the harmonic, a Fourier sum over one cycle per channel.
+// common kind: the harmonic, a Fourier sum over one cycle per channel; and
+// the values between the marks over a long span, curved channels beside a
+// straight line.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 
 #include "acquisition/ChannelLayout.h"
 #include "common/TorqueTables.h"
+#include "units/ChannelValues.h"
 #include "units/EngineeringUnits.h"
 #include "view/MarkLabels.h"
 #include "view/MarkValues.h"
@@ -90,5 +93,126 @@ void BM_MarkLabelHarmonic64Channels(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_MarkLabelHarmonic64Channels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+using namespace quelvar;
+
+// A span of a million points between the marks, on a straight line, a torque
+// table, a thermocouple and a thermocouple compensated by a room channel:
+// the mean between the marks (kind 21) reads every point of the span.
+constexpr int32_t kSpanRows = 1000000;
+constexpr int32_t kSpanDC = 0;
+constexpr int32_t kSpanTorque = 1;
+constexpr int32_t kSpanThermocouple = 2;
+constexpr int32_t kSpanCompensated = 3;
+constexpr int32_t kSpanRoom = 4;
+constexpr int32_t kSpanChannels = 5;
+
+struct SpanWorld {
+  LiveConfig config;
+  TorqueTables torque;
+  SampleLayout layout;
+  DisplayDescriptor display;
+  WaveViewState view;
+  OscilToolSettings oscil;
+  std::vector<uint16_t> words;
+
+  SpanWorld() {
+    config.Analog_Num = kSpanChannels;
+    config.SW_Num = 0;
+    config.NumSamp = 1000;
+    config.ChannelRate = 10000.0f;
+    config.SamplesPerCycle = 200;
+    config.VZero = 2048.0f;
+    config.ADMax = 4096.0f;
+    config.ColdJunctionTemp = 20.0f;
+    config.EnvTemp = -100.0f - kSpanRoom;
+    const int32_t types[kSpanChannels] = {kChannelDC, kChannelTorque1, kChannelKTypeCompensated, kChannelKType,
+                                          kChannelRawCode};
+    for (int32_t c = 0; c < kSpanChannels; ++c) {
+      AnalogChannel& ch = config.AnalogChannelTable[static_cast<size_t>(c)];
+      ch.ChnName = "Chn" + std::to_string(c);
+      ch.ChnIDDC = types[c];
+      const bool thermocouple = c == kSpanThermocouple || c == kSpanCompensated;
+      ch.ChnCoeB = thermocouple ? 0.01f : 1.0f;
+      ch.ChnUnits = thermocouple ? "℃" : c == kSpanTorque ? "N·m" : "V";
+      ch.ChnDigiPoint = 4;
+      config.AnalogDisplayOrder[static_cast<size_t>(c)] = c;
+    }
+    for (size_t i = 0; i < torque.TorqueTableT1.size(); ++i) {
+      const double v = torque.TorqueVTableT1[i];
+      torque.TorqueTableT1[i] = 14.0 * v + 2.5 * v * std::abs(v);
+    }
+    ComputeChannelLayout(config, layout, 0, true, {});
+    display.DispRowWords = config.NumChn;
+    display.DispBlocks = kSpanRows / config.NumSamp;
+    display.DispRows = kSpanRows;
+    display.DispPoints = kSpanRows * layout.MaxMultiFreq;
+    display.DispValid = 1;
+    display.SelectFault = 1;
+    words.resize(static_cast<size_t>(kSpanRows) * config.NumChn);
+    for (int32_t row = 0; row < kSpanRows; ++row) {
+      const double s = std::sin(2.0 * std::numbers::pi * row / 200.0);
+      uint16_t* w = &words[static_cast<size_t>(row) * config.NumChn];
+      w[kSpanDC] = static_cast<uint16_t>(std::lround(2048.0 + 1000.0 * s));
+      w[kSpanTorque] = static_cast<uint16_t>(std::lround(2048.0 + 1500.0 * s));
+      // About 10 mV of emf (near 250 degC) with a 2 mV ripple and noise.
+      const int32_t noise = static_cast<int32_t>((row * 2654435761u) >> 29);
+      w[kSpanThermocouple] = static_cast<uint16_t>(std::lround(2458.0 + 80.0 * s) + noise);
+      w[kSpanCompensated] = w[kSpanThermocouple];
+      // The room drifts by a few degrees over the span.
+      w[kSpanRoom] = static_cast<uint16_t>(20 + row / 200000);
+    }
+    display.DispData = words.data();
+    view.XPosition = 0;
+    view.Mark1X = 1;
+    view.Mark2X = kSpanRows;
+    view.MarkType1 = kMarkMeanBetween;
+  }
+};
+
+// Arg: the channel; kind 21 of mark 1 over the million points.
+void BM_MeanBetweenMarksOverAMillionPoints(benchmark::State& st) {
+  static SpanWorld w;
+  const int32_t channel = static_cast<int32_t>(st.range(0));
+  MarkSource source{w.config, w.torque, w.display, w.layout, w.view, w.oscil, 0};
+  const std::string once = ChannelValueAtMark(source, 0, channel, kMarkMeanBetween, 1);
+  if (once.empty() || once == "未知") {
+    st.SkipWithError(("unexpected value: " + once).c_str());
+    return;
+  }
+  for (auto _ : st) {
+    std::string text = ChannelValueAtMark(source, 0, channel, kMarkMeanBetween, 1);
+    benchmark::DoNotOptimize(text);
+  }
+  st.SetLabel(once);
+}
+BENCHMARK(BM_MeanBetweenMarksOverAMillionPoints)
+    ->Arg(kSpanDC)
+    ->Arg(kSpanTorque)
+    ->Arg(kSpanThermocouple)
+    ->Arg(kSpanCompensated)
+    ->Unit(benchmark::kMillisecond);
+
+// What converting every point of the span costs: the mark values' way
+// before each code was converted once.
+void BM_ConvertEveryPointOfAMillion(benchmark::State& st) {
+  static SpanWorld w;
+  const int32_t channel = static_cast<int32_t>(st.range(0));
+  ChannelValueSource values{w.config, w.torque, w.display, w.layout};
+  for (auto _ : st) {
+    double sum = 0.0;
+    for (int64_t q = 0; q < kSpanRows; ++q) sum += ValueAtBufferPoint(values, q, channel);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ConvertEveryPointOfAMillion)
+    ->Arg(kSpanTorque)
+    ->Arg(kSpanThermocouple)
+    ->Arg(kSpanCompensated)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

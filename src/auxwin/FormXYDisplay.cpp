@@ -154,7 +154,7 @@ void TFormXYDisplay::KeepOnTop() {
 }
 
 XYPlotSource TFormXYDisplay::Source() const {
-  return {&state_.config, &state_.layout, &state_.display, &state_.wave, &state_.oscilTool};
+  return {&state_.config, &state_.layout, &state_.display, &state_.wave, &state_.oscilTool, &state_.torque};
 }
 
 bool TFormXYDisplay::CrossHairOn() const { return menuInstCross->isChecked(); }
@@ -206,7 +206,7 @@ QImage TFormXYDisplay::ShownImage() const {
   platform::QtCanvas canvas(shown);
   const LiveConfig& c = state_.config;
   canvas.SetFont({c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle, platform::kBlack});
-  DrawXYCrossHair(canvas, screenPlot_, c, CrossX, CrossY);
+  DrawXYCrossHair(canvas, screenPlot_, c, state_.torque, CrossX, CrossY);
   return shown;
 }
 

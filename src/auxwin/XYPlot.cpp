@@ -5,6 +5,7 @@
 
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
+#include "units/EngineeringUnits.h"
 #include "view/ChannelSamples.h"
 #include "view/Palette.h"
 
@@ -65,6 +66,12 @@ int32_t GridPosition(int32_t start, int32_t length, int32_t tenths) { return sta
 // Divisions from the centre of the grid line at `tenths`, counted upwards
 // along X (left to right).
 int32_t DivisionsOf(int32_t tenths) { return (tenths - 5) / 2; }
+
+// The torque curves a plot converts with: none given is the identity.
+const TorqueTables& TorqueOf(const XYPlotSource& source) {
+  static const TorqueTables kIdentity{};
+  return source.Torque != nullptr ? *source.Torque : kIdentity;
+}
 
 }  // namespace
 
@@ -143,6 +150,21 @@ std::vector<XYCodePair> PairXYSamples(const DisplayDescriptor& display, const Sa
 
 double XYEngineeringValue(const AnalogChannel& channel, double volts) {
   return static_cast<double>(channel.ChnCoeA) + static_cast<double>(channel.ChnCoeB) * volts;
+}
+
+double XYScaleValue(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel, double volts) {
+  const int32_t type = channel.ChnIDDC;
+  if (ConvertsOnVoltsLine(type)) return XYEngineeringValue(channel, volts);
+  if (type == kChannelTorquePower) return volts;
+  if (ConvertsOnCodeLine(type)) {
+    const double code = config.VZero + volts / 5.0 * (static_cast<double>(config.ADMax) - config.VZero);
+    return RawToEngineering(config, torque, channel, static_cast<float>(code));
+  }
+  return VoltsToEngineering(config, torque, channel, volts);
+}
+
+std::string XYScaleUnit(const AnalogChannel& channel) {
+  return channel.ChnIDDC == kChannelTorquePower ? "V" : channel.ChnUnits;
 }
 
 void DrawXYMessage(Canvas& canvas, const std::string& message, bool whiteBackground) {
@@ -242,17 +264,18 @@ XYPlotGeometry DrawXYPlot(Canvas& canvas, const XYPlotSource& source, const XYDr
   canvas.SetPenStyle(platform::PenStyle::Solid);
 
   // 8, 9. Scales: X below the plot, Y at the left edge (upwards on screen).
+  const TorqueTables& torque = TorqueOf(source);
   for (const int32_t t : kGridTenths) {
     const int32_t k = DivisionsOf(t);
-    std::string text = FormatGeneral(XYEngineeringValue(xChannel, g.XCentreVolts + k * g.XVoltsPerDiv), 7);
-    if (k == 0) text += xChannel.ChnUnits;
+    std::string text = FormatGeneral(XYScaleValue(config, torque, xChannel, g.XCentreVolts + k * g.XVoltsPerDiv), 7);
+    if (k == 0) text += XYScaleUnit(xChannel);
     const int32_t x = GridPosition(g.PlotLeft, g.PlotWidth, t);
     WriteText(canvas, x - canvas.TextWidth(text) / 2, g.PlotTop + g.PlotHeight + 1, text, xColour);
   }
   for (const int32_t t : kGridTenths) {
     const int32_t k = -DivisionsOf(t);
-    std::string text = FormatGeneral(XYEngineeringValue(yFirst, g.YCentreVolts + k * g.YVoltsPerDiv), 7);
-    if (k == 0) text += yFirst.ChnUnits;
+    std::string text = FormatGeneral(XYScaleValue(config, torque, yFirst, g.YCentreVolts + k * g.YVoltsPerDiv), 7);
+    if (k == 0) text += XYScaleUnit(yFirst);
     const int32_t y = GridPosition(g.PlotTop, g.PlotHeight, t);
     WriteText(canvas, 0, y - h / 2, text, yColour);
   }
@@ -303,8 +326,8 @@ XYPlotGeometry DrawXYPlot(Canvas& canvas, const XYPlotSource& source, const XYDr
   return g;
 }
 
-void DrawXYCrossHair(Canvas& canvas, const XYPlotGeometry& plot, const LiveConfig& config, double crossX,
-                     double crossY) {
+void DrawXYCrossHair(Canvas& canvas, const XYPlotGeometry& plot, const LiveConfig& config, const TorqueTables& torque,
+                     double crossX, double crossY) {
   if (!plot.Drawn) return;
   canvas.SetPen({kCrossColor, 1, platform::PenStyle::Solid});
   const int32_t x = TruncToInt32(plot.PlotWidth * (crossX + 0.5) + plot.PlotLeft);
@@ -316,12 +339,10 @@ void DrawXYCrossHair(Canvas& canvas, const XYPlotGeometry& plot, const LiveConfi
 
   const AnalogChannel& xc = ChannelOf(config, plot.XChannel);
   const AnalogChannel& yc = ChannelOf(config, plot.YChannel);
-  const std::string xText =
-      "X: " + FormatFixed(XYEngineeringValue(xc, plot.XCentreVolts + plot.XVoltsPerDiv * crossX * 5), 15, 3) +
-      xc.ChnUnits;
-  const std::string yText =
-      "Y: " + FormatFixed(XYEngineeringValue(yc, plot.YCentreVolts - plot.YVoltsPerDiv * crossY * 5), 15, 3) +
-      yc.ChnUnits;
+  const double xVolts = plot.XCentreVolts + plot.XVoltsPerDiv * crossX * 5;
+  const double yVolts = plot.YCentreVolts - plot.YVoltsPerDiv * crossY * 5;
+  const std::string xText = "X: " + FormatFixed(XYScaleValue(config, torque, xc, xVolts), 15, 3) + XYScaleUnit(xc);
+  const std::string yText = "Y: " + FormatFixed(XYScaleValue(config, torque, yc, yVolts), 15, 3) + XYScaleUnit(yc);
   const int32_t h = plot.LineHeight;
   const int32_t one = canvas.TextWidth("1");
   const int32_t wide = std::max(canvas.TextWidth(xText), canvas.TextWidth(yText));

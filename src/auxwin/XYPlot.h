@@ -8,6 +8,7 @@
 #include "common/LiveConfig.h"
 #include "common/OscilToolSettings.h"
 #include "common/SampleLayout.h"
+#include "common/TorqueTables.h"
 #include "common/WaveViewState.h"
 #include "platform/Canvas.h"
 
@@ -29,6 +30,7 @@ struct XYPlotSource {
   const DisplayDescriptor* Display = nullptr;
   const WaveViewState* View = nullptr;  // the main view, after its last paint
   const OscilToolSettings* Oscil = nullptr;
+  const TorqueTables* Torque = nullptr;  // the torque curves; none: the identity
 };
 
 // The channels of a plot: X and the Y channels (analog channel numbers),
@@ -98,10 +100,23 @@ void DrawXYMessage(platform::Canvas& canvas, const std::string& message, bool wh
 // The engineering value of `volts` by the channel's linear coefficients.
 double XYEngineeringValue(const AnalogChannel& channel, double volts);
 
+// What a place on an axis reads, `volts` of card input there (a sample's
+// code lands at its volts, (code - VZero) / (ADMax - VZero) x 5): the value
+// of a sample drawn there, by the channel's own conversion, so that a scale
+// is in the unit it is labelled with. AC and DC keep the linear coefficients
+// (XYEngineeringValue); the sensor curves (thermocouples, platinum, torque)
+// convert the volts (a thermocouple the program compensates at the last cold
+// junction); a line in the code converts the code at those volts. A
+// torque-power channel's value is the product of two other channels, which
+// no place on its own axis stands for: its axis reads volts.
+double XYScaleValue(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel, double volts);
+// The unit of that value: the channel's, or "V" on a torque-power axis.
+std::string XYScaleUnit(const AnalogChannel& channel);
+
 // The cross-hair at (crossX, crossY), fractions of the plot from its centre,
 // with the X and Y readings, in red over what the canvas shows.
-void DrawXYCrossHair(platform::Canvas& canvas, const XYPlotGeometry& plot, const LiveConfig& config, double crossX,
-                     double crossY);
+void DrawXYCrossHair(platform::Canvas& canvas, const XYPlotGeometry& plot, const LiveConfig& config,
+                     const TorqueTables& torque, double crossX, double crossY);
 
 // A mouse coordinate as a fraction of the plot from its centre, -0.5 .. 0.5.
 double XYCrossFraction(int32_t mouse, int32_t plotStart, int32_t plotLength);

@@ -10,6 +10,7 @@
 #include "common/AppState.h"
 #include "common/NumberFormat.h"
 #include "units/ChannelValues.h"
+#include "units/CodeValueMemo.h"
 #include "units/EngineeringUnits.h"
 
 namespace quelvar {
@@ -22,6 +23,10 @@ constexpr char kUnknown[] = "未知";
 constexpr double kRelativeBaseEpsilon = 1e-7;
 // Searches need more points than this before the mark to look back.
 constexpr int64_t kBackwardSearchMinPoints = 20;
+// From this many points on, a curved channel's values are converted once per
+// distinct code: below it, clearing the memo's 65536 keys costs more than
+// converting every point.
+constexpr int64_t kConvertOncePoints = 4096;
 
 std::string Fixed(double value, int32_t decimals) {
   return FormatFixed(value, kPrecision, std::clamp(decimals, 0, 18));
@@ -80,7 +85,16 @@ class ChannelAtMark {
   }
   // The engineering value at point q: a torque-power channel's product, a
   // thermocouple compensated with the room temperature of q's own instant.
-  double Value(int64_t q) const { return ValueAtBufferPoint(values_, Wrap(q, n_), c_); }
+  double Value(int64_t q) const {
+    return memo_ ? memo_->ValueAt(Wrap(q, n_)) : ValueAtBufferPoint(values_, Wrap(q, n_), c_);
+  }
+  // Before reading `points` values: many are read through a memo that
+  // converts each distinct code once, with the same values.
+  void ReadingValues(int64_t points) const {
+    if (points >= kConvertOncePoints && !memo_ && !OnVoltsLine() && CodeValueMemo::Applies(s_.config, c_)) {
+      memo_.emplace(values_, c_);
+    }
+  }
   // A straight line in volts: the kinds take lin() of the codes as they always
   // have. Any other conversion (a curve, a product, a line in the code or with
   // another slope) would print a voltage scaled by B after the channel's unit,
@@ -141,6 +155,7 @@ class ChannelAtMark {
   DisplayDescriptor rows_;
   ChannelValueSource rowsSource_;
   mutable ChannelValueSource values_;  // fetching a value refreshes the cold junction
+  mutable std::optional<CodeValueMemo> memo_;
   int32_t multi_ = 1;
   int64_t m_ = 1;
   int64_t n_ = 0;
@@ -165,6 +180,7 @@ std::string MeanText(const ChannelAtMark& a, bool rms) {
     const double mean = sum / static_cast<double>(a.cycle_);
     return Fixed(rms ? std::sqrt(mean) : a.Lin(mean), 4) + a.Units();
   }
+  a.ReadingValues(a.cycle_);
   for (int64_t j = 0; j < a.cycle_; ++j) {
     const double value = a.Value(a.WindowPoint(*w, j));
     sum += rms ? value * value : value;
@@ -216,6 +232,7 @@ std::string HarmonicText(const ChannelAtMark& a, int32_t order) {
     const double amplitude = std::sqrt((f->C * f->C + f->S * f->S) * 0.5);
     return Fixed(a.Scaled(amplitude) * 2.0 / cycle, 4) + a.Units();
   }
+  a.ReadingValues(a.cycle_);
   const auto f = WindowPhasor(a, omega, [&a](int64_t q) { return a.Value(q); });
   if (!f) return kUnknown;
   return Fixed(std::sqrt((f->C * f->C + f->S * f->S) * 0.5) * 2.0 / cycle, 4) + a.Units();
@@ -276,12 +293,28 @@ std::string RelativeRateText(const ChannelAtMark& a, int32_t rows) {
   return Scientific(*rate / base * 100.0) + " %/s";
 }
 
+// The change of the value over n cycles back from the mark: no change reads
+// 0 and a fall reads below 0, whatever the type. A straight line in volts
+// scales its signed code difference by B; a line in the code takes its
+// value's change, a counter's code difference taken round its wrap (modulo
+// 65536, so 65530 then 4 has counted 10); any other conversion differences
+// its two engineering values.
 std::string IncrementText(const ChannelAtMark& a, int32_t cycles) {
   const int64_t back = int64_t{cycles} * a.cycle_;
   if (cycles < 0 || a.p_ < back) return "不能计算";
-  if (!a.OnVoltsLine() && !a.OnCodeLine()) return a.EngineeringText(a.Value(a.p_) - a.Value(a.p_ - back));
-  const uint16_t d = static_cast<uint16_t>(a.Sample(a.p_) - a.Sample(a.p_ - back));
-  return a.EngineeringText(a.Engineering(d));
+  const int32_t now = a.Sample(a.p_);
+  const int32_t then = a.Sample(a.p_ - back);
+  double change = 0.0;
+  if (a.OnVoltsLine()) {
+    change = a.Scaled(now - then);
+  } else if (a.ch_.ChnIDDC == kChannelCounter) {
+    change = a.Engineering(static_cast<uint16_t>(now - then)) - a.Engineering(0);
+  } else if (a.OnCodeLine()) {
+    change = a.Engineering(now) - a.Engineering(then);
+  } else {
+    change = a.Value(a.p_) - a.Value(a.p_ - back);
+  }
+  return a.EngineeringText(change);
 }
 
 // A down-counting counter that wraps: counts over Ns points back from the
@@ -330,6 +363,7 @@ std::string BetweenMarksText(const ChannelAtMark& a, bool sum) {
   // On a straight line the conversion of the mean code is the mean value;
   // any other conversion is averaged point by point.
   const bool codes = a.OnVoltsLine() || a.OnCodeLine();
+  if (!codes) a.ReadingValues(std::min(count, a.n_));
   // Whole turns round the data add the whole data's sum each.
   const auto sumOf = [&](int64_t points) {
     double total = 0.0;

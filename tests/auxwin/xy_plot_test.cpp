@@ -2,10 +2,12 @@
 // its refusals, its scales and names, and the cross-hair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "auxwin/XYPlot.h"
+#include "common/NumberFormat.h"
 #include "platform/RecordingCanvas.h"
 #include "view/Palette.h"
 
@@ -23,6 +25,7 @@ class XYPlotTest : public ::testing::Test {
   DisplayDescriptor display;
   WaveViewState view;
   OscilToolSettings oscil;
+  TorqueTables torque;
   std::vector<uint16_t> data;
 
   void SetUp() override {
@@ -58,7 +61,7 @@ class XYPlotTest : public ::testing::Test {
     view.DrawnAnalogCount = static_cast<int32_t>(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) view.DrawnChannels[i] = keys[i];
   }
-  XYPlotSource Source() const { return {&config, &layout, &display, &view, &oscil}; }
+  XYPlotSource Source() const { return {&config, &layout, &display, &view, &oscil, &torque}; }
   XYPlotGeometry Draw(RecordingCanvas& canvas, bool scatter = true) {
     return DrawXYPlot(canvas, Source(), {true, false, scatter});
   }
@@ -323,7 +326,7 @@ TEST_F(XYPlotTest, CrossHairReadsTheScaleAndKeepsItsTextOnThePlot) {
   RecordingCanvas plot(400, 300);
   const XYPlotGeometry g = Draw(plot);
   RecordingCanvas canvas(400, 300);
-  DrawXYCrossHair(canvas, g, config, 0.5, -0.5);
+  DrawXYCrossHair(canvas, g, config, torque, 0.5, -0.5);
   // At the right edge and the top: 2.5 divisions of 2 V from the centre.
   const auto texts = canvas.OpsOf(CanvasOp::Kind::Text);
   ASSERT_EQ(texts.size(), 2u);
@@ -338,6 +341,79 @@ TEST_F(XYPlotTest, CrossHairReadsTheScaleAndKeepsItsTextOnThePlot) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].from, (platform::Point{56, 3}));
   EXPECT_EQ(lines[1].from, (platform::Point{399, 3}));
+}
+
+// An X axis and what each of its five values must read, left to right (two
+// divisions of 2 V below the centre to two above), within 1e-3.
+struct AxisCase {
+  const char* name;
+  int32_t type;
+  float a;
+  float b;
+  const char* units;
+  double values[5];
+  const char* centre;  // the centre's whole text
+};
+
+// Regression: the scales took A + B x volts for every channel type, so a
+// thermocouple's axis read "-4 -2 0℃ 2 4", volts under ℃, and a torque or
+// code channel's read volts in N·m or codes. Each axis now reads the value
+// a sample drawn at that place has.
+TEST_F(XYPlotTest, ScalesOfEveryChannelTypeReadTheUnitTheyAreLabelledWith_NotVoltsUnderDegrees) {
+  // The torque sensor's curve: twice its volts.
+  for (size_t i = 0; i < torque.TorqueTableT1.size(); ++i) torque.TorqueTableT1[i] = 2.0 * torque.TorqueVTableT1[i];
+  config.ColdJunctionTemp = 20.0f;
+  const AxisCase cases[] = {
+      {"DC keeps its line", 1, 0.5f, 2.0f, "V", {-7.5, -3.5, 0.5, 4.5, 8.5}, "0.5V"},
+      // 1 mV a volt: -4 and -2 mV lie below the table's -1.86 mV (-50 degC);
+      // 2 and 4 mV are 49.512 and 97.619 degC on the table's segments; with
+      // the cold junction's 0.8 mV added, -1.2, 2.8 and 4.8 mV.
+      {"K compensated outside", 5, 0.0f, 0.001f, "℃", {-50.0, -50.0, 0.0, 49.5122, 97.6190}, "0℃"},
+      // Compensated by the program at 20 degC: 0 V is the cold junction's.
+      {"K compensated here", 4, 0.0f, 0.001f, "℃", {-50.0, -31.6667, 20.0, 68.8095, 117.0732}, "20℃"},
+      {"J compensated outside", 7, 0.0f, 0.001f, "℃", {-120.0, -60.0, 0.0, 60.0, 120.0}, "0℃"},
+      {"J compensated here", 6, 0.0f, 0.001f, "℃", {-100.0, -40.0, 20.0, 80.0, 140.0}, "20℃"},
+      // 100 ohms and 10 ohms a volt: 60, 80, 100, 120 and 140 ohms, on the
+      // table's degree segments (a Pt100 reads -100.6, -50.8, 0, 51.6, 103.9).
+      {"platinum", 8, 100.0f, 10.0f, "℃", {-100.625, -50.775, 0.0, 51.5641, 103.9474}, "0℃"},
+      {"torque", 10, 0.0f, 1.0f, "N·m", {-8.0, -4.0, 0.0, 4.0, 8.0}, "0N·m"},
+      // A line in the code: the code at those volts, 2048 + 818.8 a division.
+      {"raw code", 3, 0.0f, 1.0f, "码", {410.4, 1229.2, 2048.0, 2866.8, 3685.6}, "2048码"},
+      // A product of two other channels: its own axis reads volts.
+      {"torque power", 13, 1.0f, 2.0f, "kW", {-4.0, -2.0, 0.0, 2.0, 4.0}, "0V"},
+  };
+  Drawn({0, 1});
+  for (const AxisCase& c : cases) {
+    AnalogChannel& x = config.AnalogChannelTable[0];
+    x.ChnIDDC = c.type;
+    x.ChnCoeA = c.a;
+    x.ChnCoeB = c.b;
+    x.ChnUnits = c.units;
+    RecordingCanvas canvas(400, 300);
+    const XYPlotGeometry g = Draw(canvas);
+    ASSERT_TRUE(g.Drawn) << c.name;
+    std::vector<CanvasOp> axis;
+    for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text))
+      if (op.from.y == g.PlotTop + g.PlotHeight + 1) axis.push_back(op);
+    std::sort(axis.begin(), axis.end(), [](const CanvasOp& l, const CanvasOp& r) { return l.from.x < r.from.x; });
+    ASSERT_EQ(axis.size(), 5u) << c.name;
+    EXPECT_EQ(axis[2].text, c.centre) << c.name;
+    for (size_t i = 0; i < 5; ++i) {
+      if (i == 2) continue;  // the centre, with its unit
+      EXPECT_NEAR(std::stod(axis[i].text), c.values[i], 1e-3) << c.name << " value " << i;
+    }
+    // The cross-hair at the right edge reads the value 2.5 divisions up.
+    RecordingCanvas cross(400, 300);
+    DrawXYCrossHair(cross, g, config, torque, 0.5, 0.0);
+    const std::string reading = cross.OpsOf(CanvasOp::Kind::Text).at(0).text;
+    EXPECT_EQ(reading, "X: " + FormatFixed(XYScaleValue(config, torque, x, 5.0), 15, 3) + XYScaleUnit(x)) << c.name;
+  }
+  // The thermocouple's cross-hair at the right edge: 5 mV, on the table's
+  // 120..130 degC segment, not "5.000℃".
+  config.AnalogChannelTable[0].ChnIDDC = 5;
+  config.AnalogChannelTable[0].ChnCoeA = 0.0f;
+  config.AnalogChannelTable[0].ChnCoeB = 0.001f;
+  EXPECT_NEAR(XYScaleValue(config, torque, config.AnalogChannelTable[0], 5.0), 121.9512, 1e-3);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "MarkDataForTest.h"
+#include "common/NumberFormat.h"
 #include "units/EngineeringUnits.h"
+#include "units/SensorCharacteristics.h"
 #include "view/MarkValues.h"
 
 namespace {
@@ -143,10 +145,12 @@ TEST(ChannelValueAtMark, CycleWindowOutsideTheDataIsUnknownNotReadBeyondThem) {
   EXPECT_EQ(d.Value(2, 0, kMarkInstant), "2.3779V");
 }
 
-TEST(ChannelValueAtMark, IncrementOverCyclesIsAnUnsignedCodeDifference) {
+TEST(ChannelValueAtMark, IncrementOfACounterGoesRoundItsWrap) {
   MarkData d({1}, 200, 0, [](int32_t row, int32_t) -> uint16_t { return row == 30 || row == 10 ? 65530 : 4; });
   AnalogChannel& c = d.config.AnalogChannelTable[0];
-  c.ChnIDDC = kChannelRawCode;
+  c.ChnIDDC = kChannelCounter;
+  c.ChnCoeA = 3.0f;
+  d.config.AmpGain = 0;  // counts, not a rate
   c.ChnDigiPoint = 0;
   c.ChnUnits = "A";
   d.view.MarkInc1 = 1;
@@ -156,6 +160,70 @@ TEST(ChannelValueAtMark, IncrementOverCyclesIsAnUnsignedCodeDifference) {
   EXPECT_EQ(d.Value(19, 0, kMarkIncrement, 1), "不能计算");
   EXPECT_EQ(d.Value(39, 0, kMarkIncrement, 2), "不能计算");
   EXPECT_EQ(d.Value(20, 0, kMarkIncrement, 1), "0A");
+}
+
+// A channel of each type whose code is `before` up to row 19 and `after`
+// from row 20 on; the increment over one cycle (20 rows) at row 30 is the
+// step, at row 50 no change.
+struct IncrementCase {
+  const char* name;
+  int32_t type;
+  float a;
+  float b;
+  int32_t decimals;
+  uint16_t before;
+  uint16_t after;
+  std::string fall;       // the text of the step
+  std::string unchanged;  // and of no change
+};
+
+// Regression: an increment on a straight line in volts was the conversion of
+// the unsigned code difference as if it were a code, so no change read
+// "-500.24V" (A + B x volts of code 0) and a fall of 5.667 A "3095.848A".
+// The increment is the difference of two values: no change is 0 and a fall
+// is below 0, on every type; only a counter goes round its wrap.
+TEST(ChannelValueAtMark, IncrementIsTheChangeOfTheValue_NotAnUnsignedCodeConverted) {
+  const auto fixed = [](double v, int32_t decimals) { return FormatFixed(v, 7, decimals); };
+  // 409.6 codes a volt.
+  const double kTen = KTypeVoltsToTemp(0.01 * 410.0 / 409.6);
+  const double kPt = PtOhmsToTemp(100.0 + 10.0 * 2.5);
+  const IncrementCase cases[] = {
+      {"DC", kChannelDC, 0.5f, 2.0f, 4, 3072, 2048, "-5.0000", "0.0000"},
+      {"AC", kChannelAC, 0.0f, 10.0f, 3, 3072, 2048, "-25.000", "0.000"},
+      // A fall of 5.667 A: 232 codes at 10 A a volt.
+      {"AC, 5.667 A", kChannelAC, -500.0f, 10.0f, 3, 2280, 2048, "-5.664", "0.000"},
+      {"counter through its wrap", kChannelCounter, 3.0f, 1.0f, 0, 65530, 4, "10", "0"},
+      {"counter falling goes round", kChannelCounter, 3.0f, 1.0f, 0, 10, 4, "65530", "0"},
+      {"raw code", kChannelRawCode, 3.0f, 0.5f, 1, 3000, 2000, "-500.0", "0.0"},
+      {"period", kChannelPeriod, 1.0f, 2.0f, 3, 3000, 2000, "-2.000", "0.000"},
+      {"K thermocouple", kChannelKTypeCompensated, 0.0f, 0.01f, 1, 2458, 2048, fixed(-kTen, 1), "0.0"},
+      {"K thermocouple compensated here", kChannelKType, 0.0f, 0.01f, 1, 2458, 2048,
+       fixed(KTypeVoltsToTemp(KTypeTempToVolts(20.0)) - KTypeVoltsToTemp(0.01 * 410.0 / 409.6 + KTypeTempToVolts(20.0)),
+             1),
+       "0.0"},
+      {"J thermocouple", kChannelJTypeCompensated, 0.0f, 0.001f, 2, 3072, 2048, "-75.00", "0.00"},
+      {"platinum", kChannelPlatinum, 100.0f, 10.0f, 2, 3072, 2048, fixed(-kPt, 2), "0.00"},
+      {"torque", kChannelTorque1, 0.0f, 1.0f, 2, 3072, 2048, "-2.50", "0.00"},
+      // Channel 1 (the step) times channel 2 (2.5 V): 6.25 to 0.
+      {"torque power", kChannelTorquePower, 1.0f, 2.0f, 2, 3072, 2048, "-6.25", "0.00"},
+  };
+  for (const IncrementCase& c : cases) {
+    MarkData d({1, 1, 1}, 100, 0, [&c](int32_t row, int32_t word) -> uint16_t {
+      if (word == 2) return 3072;
+      return row < 20 ? c.before : c.after;
+    });
+    d.config.ColdJunctionTemp = 20.0f;
+    d.config.AmpGain = 0;  // a counter counts, not a rate
+    AnalogChannel& ch = d.config.AnalogChannelTable[0];
+    ch.ChnIDDC = c.type;
+    ch.ChnCoeA = c.a;
+    ch.ChnCoeB = c.b;
+    ch.ChnDigiPoint = c.decimals;
+    ch.ChnUnits = "u";
+    d.view.MarkInc1 = 1;
+    EXPECT_EQ(d.Value(30, 0, kMarkIncrement, 1), c.fall + "u") << c.name;
+    EXPECT_EQ(d.Value(50, 0, kMarkIncrement, 1), c.unchanged + "u") << c.name;
+  }
 }
 
 // Codes by row for the rate kinds: VZero up to row 9, then 2048 codes (5 V)

@@ -191,18 +191,16 @@ TEST(CurvedChannelMarkValues, RmsAndTheOtherAveragesOfACurvedChannelAreInItsUnit
   ExpectValues(d, kThermocouple, ExpectedAtRow117([](int64_t r) { return ThermocoupleAt(r, 20.0); }, "℃", 1),
                "thermocouple");
   // A straight line in the code (a raw-code channel) is averaged in its own
-  // value A + B x code too, not in volts x B; its increment stays the
-  // conversion of the code difference (so a counter's counts go round its
-  // wrap), which carries A.
+  // value A + B x code too, not in volts x B, and its increment is the
+  // change of that value.
   EveryShape raw;
   AnalogChannel& line = raw.config.AnalogChannelTable[kTorque];
   line.ChnIDDC = kChannelRawCode;
   line.ChnCoeA = 1.0f;
   line.ChnCoeB = 0.5f;
-  std::vector<Expected> rawExpected =
-      ExpectedAtRow117([](int64_t r) { return 1.0 + 0.5 * (2048 + 400 * TorqueVolts(r)); }, "N·m", 2);
-  std::erase_if(rawExpected, [](const Expected& e) { return e.kind == kMarkIncrement; });
-  ExpectValues(raw, kTorque, rawExpected, "raw code");
+  ExpectValues(raw, kTorque,
+               ExpectedAtRow117([](int64_t r) { return 1.0 + 0.5 * (2048 + 400 * TorqueVolts(r)); }, "N·m", 2),
+               "raw code");
   // The RMS of a torque that lies between -63 and 135 N.m, far from lin()'s
   // few tenths.
   EXPECT_GT(NumberBefore(d.Value(117, kTorque, kMarkRms), "N·m"), 60.0);
@@ -231,7 +229,8 @@ TEST(CurvedChannelMarkValues, KindsThatDoNotPrintTheUnitReadTheCodesWhateverTheT
 
 // The straight lines in volts keep every text they had: the values below were
 // written by the mark values before curved channels were averaged in their
-// units.
+// units. (Their increment, which read "-9.7400V" for no change, is the change
+// of the value now: see IncrementIsTheChangeOfTheValue.)
 TEST(CurvedChannelMarkValues, StraightLineChannelsKeepTheirTextsByteForByte) {
   EveryShape d;
   struct Case {
@@ -250,12 +249,10 @@ TEST(CurvedChannelMarkValues, StraightLineChannelsKeepTheirTextsByteForByte) {
       {kStraightDC, kMarkRate, 1, 117, "-6.80E+1V/s"},
       {kStraightDC, kMarkRelativeRate, 1, 117, "2.83E+4 %/s"},
       {kStraightDC, kMarkPeriod, 1, 117, "-6.80E+1s"},
-      {kStraightDC, kMarkIncrement, 1, 117, "-9.7400V"},
       {kStraightDC, kMarkSumBetween, 1, 117, "80.0000V"},
       {kStraightDC, kMarkMeanBetween, 1, 117, "2.0000V"},
       {kStraightDC, kMarkHarmonic, 2, 117, "0.3532V"},
       {kStraightDC, kMarkHarmonic, 2, 7, "0.3532V"},
-      {kStraightDC, kMarkIncrement, 2, 117, "-9.7400V"},
       {kStraightAC, kMarkMean, 1, 117, "7.5000A"},
       {kStraightAC, kMarkMean, 1, 7, "7.5000A"},
       {kStraightAC, kMarkRms, 1, 117, "13.1103A"},
@@ -265,12 +262,10 @@ TEST(CurvedChannelMarkValues, StraightLineChannelsKeepTheirTextsByteForByte) {
       {kStraightAC, kMarkRate, 1, 117, "3.49E+3A/s"},
       {kStraightAC, kMarkRelativeRate, 1, 117, "-3.54E+4 %/s"},
       {kStraightAC, kMarkPeriod, 1, 117, "3.49E+3s"},
-      {kStraightAC, kMarkIncrement, 1, 117, "-51.200A"},
       {kStraightAC, kMarkSumBetween, 1, 117, "300.000A"},
       {kStraightAC, kMarkMeanBetween, 1, 117, "7.500A"},
       {kStraightAC, kMarkHarmonic, 2, 117, "1.7646A"},
       {kStraightAC, kMarkHarmonic, 2, 7, "1.7646A"},
-      {kStraightAC, kMarkIncrement, 2, 117, "-51.200A"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(d.Value(c.point, c.channel, c.kind, c.mark), c.text)
