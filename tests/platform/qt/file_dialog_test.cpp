@@ -124,7 +124,9 @@ TEST(FileDialogListing, MendedListingOrTypingAFolderNeverOpensAFile) {
   std::vector<std::string> openedWhileTyping;
   bool datesWhole = true;
   bool columnsInSight = false;
-  WithNextFileDialog([&] { ui.OpenFileName(In(dir.path())); },
+  FileDialogRequest request = In(dir.path());
+  request.filter = "所有文件 (*)|*";  // the name without a dot too
+  WithNextFileDialog([&] { ui.OpenFileName(request); },
                      [&](QFileDialog& dialog) {
                        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
                        ASSERT_NE(view, nullptr);
