@@ -1,15 +1,18 @@
 #include "acquisition/FormSetPath.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "platform/qt/NameOnlyFileIcons.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -23,6 +26,9 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   LabelPath = new QLabel(this);
   LabelPath->setObjectName("LabelPath");
   model_ = new QFileSystemModel(this);
+  // Opening a folder here (/proc too) only lists it.
+  icons_ = std::make_unique<platform::NameOnlyFileIcons>();
+  model_->setIconProvider(icons_.get());
   model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   DirectoryListBox1 = new QTreeView(this);
   DirectoryListBox1->setObjectName("DirectoryListBox1");
@@ -49,12 +55,18 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   layout->addLayout(buttons);
   connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) { LabelPath->setText(model_->filePath(index)); });
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
-    if (awaitedFolder_.isEmpty()) return;
-    if (folder == awaitedFolder_) awaitedFolder_.clear();
+  // Each folder read (on the first opening: every one above the selection,
+  // in any order) moves the rows; the view keeps the selection in sight
+  // until the user scrolls, clicks or types in it.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+    if (!following_) return;
     // After the model has sorted what it read.
     QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
   });
+  connect(DirectoryListBox1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this] { following_ = false; });
+  DirectoryListBox1->installEventFilter(this);
+  DirectoryListBox1->viewport()->installEventFilter(this);
   connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ButtonProgPath, &QPushButton::clicked, this, [this] { ButtonProgPathClick(); });
@@ -63,7 +75,12 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   RestoreWindowPlace(*this, registry_, state_.startup.AppKeyName, "FormSetPath");
 }
 
-TFormSetPath::~TFormSetPath() { FormDestroy(); }
+TFormSetPath::~TFormSetPath() {
+  FormDestroy();
+  // The model goes before the icons it uses.
+  delete model_;
+  model_ = nullptr;
+}
 
 // Watching the file system starts a thread and reads the root; a session that
 // never asks for the save path should not pay for it at start.
@@ -80,7 +97,27 @@ void TFormSetPath::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
 }
 
+bool TFormSetPath::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+      following_ = false;
+      break;
+    case QEvent::Resize:
+      // The window manager sizes a new window after it is shown.
+      if (watched == DirectoryListBox1->viewport() && following_) {
+        QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
+      }
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void TFormSetPath::ScrollToSelected() {
+  if (!following_) return;
   const QModelIndex index = DirectoryListBox1->currentIndex();
   if (index.isValid()) DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
@@ -94,7 +131,7 @@ bool TFormSetPath::SetDirectory(const std::string& directory) {
   DirectoryListBox1->setCurrentIndex(index);
   DirectoryListBox1->scrollTo(index);  // opens the folders above it
   LabelPath->setText(QDir(path).absolutePath());
-  awaitedFolder_ = model_->filePath(index.parent());
+  following_ = true;
   return true;
 }
 

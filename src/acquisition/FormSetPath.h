@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 #include "common/AppState.h"
 #include "platform/UiHost.h"
@@ -12,8 +13,9 @@ class QPushButton;
 class QTreeView;
 
 namespace quelvar::platform {
+class NameOnlyFileIcons;
 class RegistryStore;
-}
+}  // namespace quelvar::platform
 
 namespace quelvar {
 
@@ -40,6 +42,7 @@ class TFormSetPath : public QDialog, public platform::ModalDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void WatchFileSystem();
@@ -48,13 +51,13 @@ class TFormSetPath : public QDialog, public platform::ModalDialog {
 
   AppState& state_;
   platform::RegistryStore& registry_;
+  std::unique_ptr<platform::NameOnlyFileIcons> icons_;
   QFileSystemModel* model_ = nullptr;
   bool destroyed_ = false;
   bool watching_ = false;
-  // The folders above the selection are still being read: each one read
-  // moves the rows, so the view follows the selection until its own folder
-  // has been read.
-  QString awaitedFolder_;
+  // The view follows the selection as folders are read, from SetDirectory
+  // until the user scrolls, clicks or types in the list.
+  bool following_ = false;
 };
 
 }  // namespace quelvar

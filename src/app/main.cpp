@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "acquisition/FormExpText.h"
+#include "acquisition/RecorderController.h"
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormDigiIntegrate.h"
 #include "analysis/FormFFT.h"
@@ -53,6 +56,14 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // window read for it at start.
   auto formMain = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
   ui.SetParentWindow(formMain.get());
+  // A file dialog whose command names no folder starts where the last text
+  // export went, else in the save directory.
+  ui.SetDefaultFolder([&state, window = formMain.get()] {
+    const std::string& chosen = state.startup.DialogInitialDir;
+    std::error_code error;
+    if (!chosen.empty() && std::filesystem::is_directory(chosen, error)) return chosen;
+    return window->Recorder().SaveDirectoryPath();
+  });
   auto formAbout = std::make_unique<TFormAbout>(state, registry);
   // A window of its own, hidden until the station role is taken; it goes
   // after the main window, whose shut-down may still report to it.
@@ -176,6 +187,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
     formMain->SetWindowMaker(static_cast<Late>(late), nullptr);
   }
   ui.SetParentWindow(nullptr);
+  ui.SetDefaultFolder(nullptr);
   formAbout.reset();
   formMain->SetAboutBox(nullptr);
   formMain->SetExpTextWindow(nullptr);

@@ -24,6 +24,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextUtil.h"
 #include "platform/UiHost.h"
+#include "platform/qt/ProgramFonts.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
 #include "shell/WindowPlace.h"
@@ -132,7 +133,7 @@ void TFormSecondDisp::BuildControls() {
   Image1->onMouseDown = [this](Qt::MouseButton b, int x, int y) { Image1MouseDown(b, x, y); };
   Image1->onMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
   Image1->onMouseUp = [this](Qt::MouseButton, int, int) { Image1MouseUp(); };
-  QFont font(QStringLiteral("SimSun"));
+  QFont font(platform::DrawingFamily(QStringLiteral("SimSun")));
   font.setPixelSize(kLabelFontPixels);
   for (QLabel** label : {&Label_Mark1, &Label_Mark2}) {
     *label = new QLabel(Panel_Waveform);

@@ -18,6 +18,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextUtil.h"
 #include "mainwindow/FormMain.h"
+#include "platform/qt/ProgramFonts.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
 #include "view/MarkDrawing.h"
@@ -73,7 +74,7 @@ QString LabelText(const std::string& caption) {
 }  // namespace
 
 void TFormMain::BuildMarkControls() {
-  QFont font(QString::fromLatin1(kMarkLabelFontName));
+  QFont font(platform::DrawingFamily(QString::fromLatin1(kMarkLabelFontName)));
   font.setPixelSize(kMarkLabelPixelSize);
   Label_Mark1->setFont(font);
   Label_Mark2->setFont(font);

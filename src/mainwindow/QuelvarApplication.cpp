@@ -6,6 +6,7 @@
 
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
+#include "platform/qt/ProgramFonts.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/qt/ToolkitTranslations.h"
 
@@ -22,6 +23,7 @@ QuelvarApplication::QuelvarApplication(int& argc, char** argv) : QApplication(ar
   setQuitOnLastWindowClosed(false);
   platform::InstallToolkitTranslations(*this);
   platform::UseProgramLocale();
+  platform::UseProgramFonts();
 }
 
 bool QuelvarApplication::notify(QObject* receiver, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/qt/ProgramFonts.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
 
@@ -30,7 +31,7 @@ constexpr int kPointsPerInch = 72;
 // inch when one is given.
 QFont ToQFont(const Font& font, int resolution) {
   QFont f;
-  if (!font.name.empty()) f.setFamily(QString::fromStdString(font.name));
+  if (!font.name.empty()) f.setFamily(DrawingFamily(QString::fromStdString(font.name)));
   const int points = std::max(font.size, 1);
   if (resolution > 0) {
     f.setPixelSize(std::max(1, static_cast<int>((int64_t{points} * resolution + kPointsPerInch / 2) / kPointsPerInch)));

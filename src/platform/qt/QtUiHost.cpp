@@ -2,21 +2,32 @@
 
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 
 #include "platform/FileDialogText.h"
 #include "platform/qt/FileDialogDetails.h"
+#include "platform/qt/NameOnlyFileIcons.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
@@ -89,6 +100,63 @@ uint32_t FromQColor(const QColor& c) {
          (static_cast<uint32_t>(c.blue()) << 16);
 }
 
+bool IsFolder(const std::string& path) { return !path.empty() && QFileInfo(Q(path)).isDir(); }
+
+// The toolkit sizes the detail columns for its own English texts ("10/29/81
+// 02:02PM"); the program's dates, sizes and types are wider and would be cut
+// ("2026/1… 07:48"). Each column gets room for them (one the user made wider
+// stays so), and the dialog grows until every column is in sight at its first
+// size (the toolkit keeps the columns' widths from one run to the next, not
+// the dialog's).
+void FitDetailColumns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (view == nullptr) return;
+  QHeaderView* header = view->header();
+  const QFontMetrics metrics(view->font());
+  // Room for the cell's margins and the header's sort arrow.
+  const int pad = metrics.horizontalAdvance(QLatin1Char('M')) * 2;
+  const QString widest[] = {
+      FileDialogDetails::SizeText(static_cast<qint64>(1023.99 * 1024 * 1024)),
+      QStringLiteral("JPEG 文件"),
+      FileDialogDetails::TimeText(QDateTime(QDate(2088, 12, 28), QTime(23, 58))),
+  };
+  const int columns[] = {FileDialogDetails::kSizeColumn, 2, FileDialogDetails::kTimeColumn};
+  for (size_t i = 0; i < std::size(columns); ++i) {
+    const int needed = metrics.horizontalAdvance(widest[i]) + pad;
+    if (header->sectionSize(columns[i]) < needed) header->resizeSection(columns[i], needed);
+  }
+}
+
+// Grows a file dialog, as it is shown (laid out, not yet on screen), until
+// its list has room for every column.
+class WidenToColumns : public QObject {
+ public:
+  explicit WidenToColumns(QFileDialog& dialog) : QObject(&dialog), dialog_(dialog) { dialog.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &dialog_ && event->type() == QEvent::Show && !done_) {
+      done_ = true;
+      Widen();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Widen() {
+    auto* view = dialog_.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr || !view->isVisible()) return;
+    const int missing = view->header()->length() - view->viewport()->width();
+    if (missing <= 0) return;
+    int width = dialog_.width() + missing + view->verticalScrollBar()->sizeHint().width();
+    if (const QScreen* screen = dialog_.screen()) width = std::min(width, screen->availableGeometry().width());
+    dialog_.resize(width, dialog_.height());
+  }
+
+  QFileDialog& dialog_;
+  bool done_ = false;
+};
+
 }  // namespace
 
 QtUiHost::QtUiHost() = default;
@@ -106,8 +174,21 @@ MsgResult QtUiHost::MessageBox(const std::string& text, const std::string& capti
 
 int QtUiHost::ShowModal(ModalDialog& dialog) { return dialog.RunModal(); }
 
+std::string QtUiHost::StartFolder(const FileDialogRequest& request) const {
+  if (IsFolder(request.initialDir)) return request.initialDir;
+  if (defaultFolder_) {
+    const std::string folder = defaultFolder_();
+    if (IsFolder(folder)) return folder;
+  }
+  return S(QDir::currentPath());
+}
+
 std::optional<std::string> QtUiHost::FileDialog(const FileDialogRequest& request, bool save) {
-  QFileDialog dialog(parent_, Q(request.title), Q(request.initialDir), Q(ToolkitFileFilter(request.filter)));
+  // Declared first: the dialog's model uses it until the dialog is gone.
+  NameOnlyFileIcons icons;
+  // Always a folder of the program's choosing: given none, the toolkit opens
+  // where its last dialog was, in this run or one before (its own settings).
+  QFileDialog dialog(parent_, Q(request.title), Q(StartFolder(request)), Q(ToolkitFileFilter(request.filter)));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // Qt's own dialog, whose captions the loaded Chinese catalogue covers; a
@@ -116,6 +197,10 @@ std::optional<std::string> QtUiHost::FileDialog(const FileDialogRequest& request
   // Its size and date columns in the program's language too; the dialog
   // owns the model it is given.
   dialog.setProxyModel(new FileDialogDetails(&dialog));
+  // Listing a folder, browsed or typed into, never reads a file.
+  dialog.setIconProvider(&icons);
+  FitDetailColumns(dialog);
+  new WidenToColumns(dialog);
   if (!request.defaultExt.empty()) dialog.setDefaultSuffix(Q(request.defaultExt));
   if (!request.fileName.empty()) dialog.selectFile(Q(request.fileName));
   const QStringList filters = dialog.nameFilters();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/UiHost.h"
@@ -18,6 +19,12 @@ class QtUiHost : public UiHost {
 
   // Dialogs are shown over this window (the main window once it exists).
   void SetParentWindow(QWidget* parent) { parent_ = parent; }
+  // Where a file dialog starts whose request names no folder (or one that is
+  // gone): the save directory. Without it, the working directory. Never the
+  // toolkit's remembered folder of an earlier dialog.
+  void SetDefaultFolder(std::function<std::string()> folder) { defaultFolder_ = std::move(folder); }
+  // The folder a file dialog for `request` opens in.
+  std::string StartFolder(const FileDialogRequest& request) const;
   // The printer the printer-setup dialog edits; printing uses the same one.
   QPrinter& Printer();
 
@@ -43,6 +50,7 @@ class QtUiHost : public UiHost {
   std::optional<std::string> FileDialog(const FileDialogRequest& request, bool save);
 
   QWidget* parent_ = nullptr;
+  std::function<std::string()> defaultFolder_;
   std::unique_ptr<QPrinter> printer_;
 };
 
