@@ -33,6 +33,7 @@
 #include "records/ConfigFile.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/RecordFileNaming.h"
 #include "setup/AlgorithmFile.h"
 #include "setup/TorqueCalibration.h"
 #include "shell/RegistrySettings.h"
@@ -191,6 +192,61 @@ void RecordFiles() {
 
 // The older formats: an 88-byte header ("QV", the sample byte count at 52),
 // the samples, the leading part of a configuration record, the comment.
+// fuzz_record_names takes its choices byte by byte: the files present (a
+// kind, then a start time as a mode byte and eight bytes), then the records
+// (a step byte and a start time). Mode 0 puts a time (raw % 9000 - 3000)
+// tenths of a second from its base second, mode 2 at second raw of the form.
+void RecordNameSeeds() {
+  auto time = [](Bytes& out, uint8_t mode, int64_t raw) {
+    out.push_back(mode);
+    Append(out, raw);
+  };
+  auto near = [](double seconds) { return static_cast<int64_t>(3000 + seconds * 10); };
+  {
+    Bytes b{2};
+    b.push_back(0);
+    time(b, 2, kLastRecordNameSecond);  // "F99991231235959.DAT"
+    b.push_back(0);
+    time(b, 0, near(600));  // a record of a clock ten minutes ahead
+    b.push_back(12);
+    for (int i = 0; i < 12; ++i) {
+      b.push_back(1);
+      time(b, 0, near(i * 0.3));
+    }
+    Put("record_names", "stray-names-and-a-flood", b);
+  }
+  {
+    Bytes b{3};
+    b.push_back(4);
+    time(b, 0, near(0.2));
+    b.push_back(0);  // whole
+    b.push_back(4);
+    time(b, 0, near(0.5));
+    b.push_back(1);  // cut to half
+    b.push_back(128);
+    b.push_back(3);  // a user's "notes.txt.tmp-..."
+    time(b, 0, near(0));
+    b.push_back(3);
+    for (int i = 0; i < 3; ++i) {
+      b.push_back(1);
+      time(b, 0, near(1 + i * 0.1));
+    }
+    Put("record_names", "drafts-left-by-a-kill", b);
+  }
+  {
+    Bytes b{0, 4};
+    for (const double at : {500.0, 500.5}) {
+      b.push_back(1);
+      time(b, 0, near(at));
+    }
+    b.push_back(8);  // a restart, with the clock stepped back
+    time(b, 0, near(0));
+    b.push_back(1);
+    time(b, 0, near(0.4));
+    Put("record_names", "clock-stepped-back", b);
+  }
+}
+
 void OldRecordFiles() {
   const LiveConfig live = fuzz::SeedConfig();
   const auto record = RecordOf(live);
@@ -499,6 +555,7 @@ int main(int argc, char** argv) {
   ConfigFiles();
   RecordFiles();
   OldRecordFiles();
+  RecordNameSeeds();
   SettingsTexts();
   AlgorithmFiles();
   BrandingFiles();

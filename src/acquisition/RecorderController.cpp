@@ -579,7 +579,9 @@ void RecorderController::RecordWritten(const std::string& planned, const WriteRe
     // elsewhere.
     port_.PostStatusText(RecordWriteFailureText(planned, result.error));
   } else if (result.fileName != planned) {
-    // Another record already had that second's name.
+    // A name of its hour was taken before it (an earlier record of the same
+    // second, or a file named later within the hour): the record is named
+    // after it, so that names keep the records' order.
     port_.AppendRunLog("  记录文件名改为:" + result.fileName);
   }
 }

@@ -34,6 +34,10 @@ inline constexpr int32_t kMaxPictureScaleNum = 1000;
 inline constexpr int32_t kMinPictureLineWidth = 1;
 inline constexpr int32_t kMaxPictureLineWidth = 100;
 
+// Record files kept in the save directory (FileNum): fewer are never kept,
+// whatever the setting, a file or the recorder dialog says.
+inline constexpr int32_t kMinRecordFilesKept = 20;
+
 inline constexpr float kMinACFrq = 0.001f;
 inline constexpr float kMaxACFrq = 1.0e6f;
 

@@ -19,6 +19,7 @@
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtPicture.h"
+#include "records/RecordDraftRecovery.h"
 #include "setup/FormConfAD.h"
 #include "shell/BrandingFile.h"
 
@@ -107,8 +108,12 @@ void TFormMain::RunDeferredStartup() {
   AppendRunLog("\r\n 采样数据存盘路径为：" + saveDir.shown);
   // The run log told of a chosen directory that is gone; the status bar says so too.
   if (!saveDir.missing.empty()) PostStatusText(SaveDirectoryMissingStatusText(saveDir.missing));
-  // Writes cut off by a kill leave their temporary files beside the records.
-  platform::RemoveStaleUserTemporaries(saveDir.path);
+  // A kill or a power loss leaves records written whole but not yet named,
+  // and writes cut off midway: the first become records, the others go, and
+  // the run log tells of each. Nothing but the program's own drafts is
+  // touched.
+  for (const RecoveredDraft& draft : RecoverRecordDrafts(saveDir.path)) AppendRunLog(RecoveredDraftLogText(draft));
+  platform::RemoveAbandonedProbeFiles(saveDir.path);
   if (confADDialog_ != nullptr) confADDialog_->ShowSimulateSource(c.SimulateType);
   // The network role of the last run; the viewer's takes the stored address.
   if (c.NetworkStatus == kRoleStation) {

@@ -139,33 +139,76 @@ bool AllDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-// The writer's process id in a name "<name>.tmp-<pid>-<n>"; 0 for any other name.
-pid_t WriterOfUserTemp(std::string_view name) {
+// The writer's process id in a name "<base>.tmp-<pid>-<n>", with its base; 0
+// for any other name.
+pid_t WriterOfTemporary(std::string_view name, std::string_view* base = nullptr) {
   const size_t mark = name.rfind(kUserTempMark);
   if (mark == std::string_view::npos || mark == 0) return 0;
   const std::string_view rest = name.substr(mark + kUserTempMark.size());
   const size_t dash = rest.find('-');
   if (dash == std::string_view::npos || !AllDigits(rest.substr(0, dash)) || !AllDigits(rest.substr(dash + 1))) return 0;
   const long long pid = std::stoll(std::string(rest.substr(0, dash)));
-  return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return 0;
+  if (base) *base = name.substr(0, mark);
+  return static_cast<pid_t>(pid);
 }
 
-bool ProcessRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+// The command name /proc gives for a process ("comm", the program's name cut
+// to 15 bytes); empty when it cannot be read.
+std::string ProcessName(const std::string& pid) {
+  std::FILE* f = std::fopen(("/proc/" + pid + "/comm").c_str(), "re");
+  if (!f) return {};
+  char text[64] = {};
+  const bool read = std::fgets(text, sizeof text, f) != nullptr;
+  std::fclose(f);
+  std::string name = read ? text : "";
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+// Whether `pid` may be the writer of a temporary file: this process, or a
+// running process of this program. After a crash and a reboot the number is
+// often taken by another program, which writes none of our files. When the
+// name cannot be read the process is taken for a writer.
+bool WriterMayRun(pid_t pid) {
+  if (pid == ::getpid()) return true;
+  if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+  const std::string name = ProcessName(std::to_string(pid));
+  return name.empty() || name == ProcessName("self");
+}
 
 }  // namespace
 
-std::vector<std::string> RemoveStaleUserTemporaries(const std::filesystem::path& directory) {
-  std::vector<std::string> removed;
+std::string_view TemporaryFileBase(std::string_view name) {
+  std::string_view base;
+  return WriterOfTemporary(name, &base) != 0 ? base : std::string_view();
+}
+
+std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& directory,
+                                                 const std::function<bool(std::string_view base)>& ours) {
+  std::vector<std::string> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const pid_t writer = WriterOfUserTemp(name);
+    std::string_view base;
+    const pid_t writer = WriterOfTemporary(name, &base);
+    if (writer == 0 || !ours(base)) continue;
     std::error_code statError;
-    const bool regular = it->symlink_status(statError).type() == std::filesystem::file_type::regular;
-    if (writer == 0 || !regular || ProcessRuns(writer)) continue;
-    if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+    if (it->symlink_status(statError).type() != std::filesystem::file_type::regular) continue;
+    if (!WriterMayRun(writer)) found.push_back(name);
   }
-  return removed;
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void RemoveAbandonedProbeFiles(const std::filesystem::path& directory) {
+  for (const std::string& name :
+       AbandonedTemporaryFiles(directory, [](std::string_view base) { return base == kProbeFileBase; })) {
+    const std::filesystem::path path = directory / name;
+    struct stat st;
+    // A probe is never written: a file with data is not one.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(path.c_str());
+  }
 }
 
 void SetAtomicWriteHookForTesting(void (*hook)(AtomicWriteStep)) { g_hook = hook; }
@@ -206,22 +249,46 @@ bool NewFileDraft::Write(const std::filesystem::path& directory, const std::stri
   return true;
 }
 
-bool NewFileDraft::Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published,
-                           std::string& error) {
-  if (temp_.empty()) return Fail(error, "没有写好的文件", directory_, EINVAL);
-  if (names <= 0) return Fail(error, "未给出文件名", directory_, EINVAL);
+namespace {
+
+// Gives `temp` the first free of the names; `temp` stays when none is given.
+bool PublishWithoutReplacingAny(const std::filesystem::path& temp, const std::filesystem::path& directory,
+                                const std::function<std::string(int)>& nameAt, int names, std::string& published,
+                                std::string& error) {
+  if (names <= 0) return Fail(error, "未给出文件名", directory, EINVAL);
   for (int i = 0; i < names; ++i) {
     std::string name = nameAt(i);
-    const std::filesystem::path target = directory_ / name;
-    const int err = PublishWithoutReplacing(temp_, target);
+    const std::filesystem::path target = directory / name;
+    const int err = PublishWithoutReplacing(temp, target);
     if (err == EEXIST) continue;
     if (err != 0) return Fail(error, "无法建立", target, err);
-    temp_.clear();
     Reached(AtomicWriteStep::Renamed);
     published = std::move(name);
     return SyncDirectoryOf(target, error);
   }
-  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用", directory_ / nameAt(0), EEXIST);
+  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用", directory / nameAt(0), EEXIST);
+}
+
+}  // namespace
+
+bool NewFileDraft::Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published,
+                           std::string& error) {
+  if (temp_.empty()) return Fail(error, "没有写好的文件", directory_, EINVAL);
+  std::string name;
+  const bool ok = PublishWithoutReplacingAny(temp_, directory_, nameAt, names, name, error);
+  // Once it has its name the file is no longer ours to remove, even when the
+  // directory could not be synced.
+  if (!name.empty()) {
+    temp_.clear();
+    published = std::move(name);
+  }
+  return ok;
+}
+
+bool PublishTemporaryFile(const std::filesystem::path& directory, const std::string& temporary,
+                          const std::function<std::string(int)>& nameAt, int names, std::string& published,
+                          std::string& error) {
+  return PublishWithoutReplacingAny(directory / temporary, directory, nameAt, names, published, error);
 }
 
 bool CreateFileAtomically(const std::filesystem::path& directory, const std::function<std::string(int)>& nameAt,

@@ -96,13 +96,35 @@ int TryCreateFileIn(const std::filesystem::path& directory);
 // Removes the file and fsyncs its directory; a file that is already gone is not an error.
 bool RemoveFileDurably(const std::filesystem::path& target, std::string& error);
 
-// Removes from `directory` (not its subfolders) the temporary files that
-// WriteUserFileAtomically, CreateFileAtomically and StreamedUserFile leave
-// when their process is killed mid-write: regular files named
-// "<name>.tmp-<pid>-<n>" whose process no longer runs. A file of a process
-// that runs (another instance writing now) is left alone. Gives the names
-// removed.
-std::vector<std::string> RemoveStaleUserTemporaries(const std::filesystem::path& directory);
+// The base of a temporary file's name "<base>.tmp-<pid>-<n>" as
+// WriteUserFileAtomically, NewFileDraft, StreamedUserFile and TryCreateFileIn
+// make it; empty for any other name.
+std::string_view TemporaryFileBase(std::string_view name);
+
+// The temporary files of `directory` (not its subfolders) that a killed
+// writer left: regular files named "<base>.tmp-<pid>-<n>" whose base `ours`
+// takes, and whose process no longer runs. A number that runs as another
+// program (taken again after a reboot) is no writer of ours; one that runs
+// as this program (another instance writing now) is, and its files are left
+// alone. Names only: what to do with each is the caller's, since only the
+// caller knows which of such names are its own and which a user's.
+std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& directory,
+                                                 const std::function<bool(std::string_view base)>& ours);
+
+// Gives the file `directory`/`temporary` (written whole and synced) the
+// first of nameAt(0) .. nameAt(names - 1) that no file has, as
+// NewFileDraft::Publish does; the file stays where it is when none could be
+// given.
+bool PublishTemporaryFile(const std::filesystem::path& directory, const std::string& temporary,
+                          const std::function<std::string(int)>& nameAt, int names, std::string& published,
+                          std::string& error);
+
+// The base of TryCreateFileIn's probe file.
+inline constexpr std::string_view kProbeFileBase = ".quelvar-probe";
+
+// Removes the probe files of TryCreateFileIn that a killed process left in
+// `directory` (empty files, never written).
+void RemoveAbandonedProbeFiles(const std::filesystem::path& directory);
 
 // Points in WriteFileAtomically where a test may stop the writing process.
 enum class AtomicWriteStep {

@@ -20,7 +20,6 @@ static_assert(sizeof(LiveConfig::ScheduleTable) == sizeof(ConfigRecord::Schedule
 static_assert(sizeof(LiveConfig::LineFirstChannel) == sizeof(ConfigRecord::LineFirstChannel));
 static_assert(sizeof(LiveConfig::AnalogDisplayOrder) == sizeof(ConfigRecord::AnalogDisplayOrder));
 
-constexpr int32_t kMinFileNum = 20;
 constexpr int32_t kMinColorNum = 5;
 
 template <size_t N>
@@ -222,7 +221,7 @@ void ApplyConfigRecordUnchecked(const ConfigRecord& r, LiveConfig& live) {
   // The curve colour rule divides by ColorNum - 4.
   live.ColorNum = std::max(r.ColorNum, kMinColorNum);
   // Fewer kept files would let pruning delete every record file.
-  live.FileNum = std::max(r.FileNum, kMinFileNum);
+  live.FileNum = std::max(r.FileNum, kMinRecordFilesKept);
   live.ColdJunctionTemp = r.EnvTemp;
   // All 60: the editor shows the records beyond the count when it is raised.
   // The checked path has refused bad counts of the used ones already; the

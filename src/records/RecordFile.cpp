@@ -8,6 +8,7 @@
 
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
+#include "records/RecordFileNaming.h"
 
 namespace quelvar {
 
@@ -128,24 +129,29 @@ RecordFileDraft::RecordFileDraft(const std::string& directory, const RecordPacka
     error_ = "记录目录不是绝对路径: \"" + directory + "\"";
     return;
   }
+  const std::optional<int64_t> second = RecordSecondOf(package.header.StartTime);
+  if (!second) {
+    error_ = "记录的开始时间不能作为文件名(须在0001年至9999年之间)";
+    return;
+  }
   RecordFileParts parts;
   if (!PartsOf(package, parts, error_)) return;
-  written_ = file_.Write(directory, RecordFileName(package.header.StartTime), parts.buffers, error_);
+  written_ = file_.Write(directory, RecordFileNameAt(*second), parts.buffers, error_);
 }
 
-WriteResult RecordFileDraft::Publish(double nameTime) {
+WriteResult RecordFileDraft::Publish(const RecordNameTries& tries) {
   if (!written_) return Failed(error_);
-  const double second = 1.0 / 86400.0;
-  auto nameAt = [&](int i) { return RecordFileName(nameTime + i * second); };
-  WriteResult result;
-  result.ok = file_.Publish(nameAt, kRecordFileNameTries, result.fileName, result.error);
   written_ = false;
+  if (tries.count <= 0) return Failed("记录的开始时间不能作为文件名(须在0001年至9999年之间)");
+  WriteResult result;
+  result.ok = file_.Publish([&](int i) { return tries.At(i); }, tries.count, result.fileName, result.error);
   return result;
 }
 
 WriteResult WriteRecordFile(const std::string& directory, RecordPackage package) {
   RecordFileDraft draft(directory, package);
-  return draft.Publish(package.header.StartTime);
+  RecordFileNamer namer;
+  return draft.Publish(namer.Tries(directory, package.header.StartTime));
 }
 
 WriteResult WriteRecordFileAs(const std::string& path, const RecordPackage& package) {

@@ -68,9 +68,12 @@ struct WriteResult {
   bool writtenSynchronously = false;  // set by RecordWriter when no thread could be started
 };
 
-// Names tried after the start time's own, one second later each: records
-// completing within the same second get consecutive names.
+// Names a record may take: its start time's own second and the seconds of
+// the hour after it. Records completing within the same second get
+// consecutive names.
 inline constexpr int kRecordFileNameTries = 3600;
+
+struct RecordNameTries;
 
 // A record file in two steps: written whole into its directory under a
 // temporary name, then named. The writer threads write side by side and name
@@ -78,14 +81,17 @@ inline constexpr int kRecordFileNameTries = 3600;
 class RecordFileDraft {
  public:
   // Writes the record into `directory`, an absolute path fixed when the
-  // record completed; Written() tells whether it could.
+  // record completed, under a temporary name: the record's name followed by
+  // ".tmp-<pid>-<n>" (a killed writer's draft is found by it at the next
+  // start). Written() tells whether it could; a record whose start time has
+  // no name of the form is not written.
   RecordFileDraft(const std::string& directory, const RecordPackage& package);
   bool Written() const { return written_; }
-  // Names the file after the second of `nameTime`, or the next free second
-  // after it; the header keeps the record's true start time. The file
-  // appears whole or not at all and never replaces another. The result of
-  // the whole write (a failed Write's too).
-  WriteResult Publish(double nameTime);
+  // Names the file with the first free of `tries` (RecordFileNamer); the
+  // header keeps the record's true start time. The file appears whole or not
+  // at all and never replaces another. The result of the whole write (a
+  // failed Write's too).
+  WriteResult Publish(const RecordNameTries& tries);
 
  private:
   platform::NewFileDraft file_;
@@ -93,8 +99,9 @@ class RecordFileDraft {
   std::string error_;
 };
 
-// Writes the record into `directory` (absolute) named after its start time:
-// a draft published at once from the start time's second.
+// Writes one record into `directory` (absolute), named as RecordFileNamer
+// names it from what the directory holds. Records that follow one another
+// go through one RecordWriter, whose namer also remembers what it gave.
 WriteResult WriteRecordFile(const std::string& directory, RecordPackage package);
 
 // Writes the record as the file `path` the user chose (a manual save): it

@@ -1,5 +1,8 @@
 #include "records/RecordFileNaming.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -11,7 +14,7 @@ namespace quelvar {
 
 namespace {
 
-constexpr double kDaysPerSecond = 1.0 / 86400.0;
+constexpr int64_t kSecondsPerDay = 86400;
 
 // The digits at `at`..`at + count` as a number; -1 when one is no digit.
 int Digits(std::string_view text, size_t at, size_t count) {
@@ -23,9 +26,53 @@ int Digits(std::string_view text, size_t at, size_t count) {
   return value;
 }
 
+// Days from 0001-01-01 in the proleptic Gregorian calendar, and back. Years
+// are counted from March, so that the leap day comes last.
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = year / 400;  // year >= 0 here
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  // 0000-03-01 is day 0 of the count above; 0001-01-01 is 306 days later.
+  return era * 146097 + dayOfEra - 306;
+}
+
+platform::CivilDateTime CivilFromSecond(int64_t second) {
+  int64_t days = second / kSecondsPerDay + 306;
+  const int64_t secondOfDay = second % kSecondsPerDay;
+  const int64_t era = days / 146097;
+  const int64_t dayOfEra = days - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  platform::CivilDateTime t;
+  t.day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  t.month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  t.year = static_cast<int>(yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0));
+  t.hour = static_cast<int>(secondOfDay / 3600);
+  t.minute = static_cast<int>(secondOfDay / 60 % 60);
+  t.second = static_cast<int>(secondOfDay % 60);
+  t.millisecond = 0;
+  return t;
+}
+
+std::optional<int64_t> SecondOfCivil(const platform::CivilDateTime& t) {
+  if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 ||
+      t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) {
+    return std::nullopt;
+  }
+  const int64_t second =
+      DaysFromCivil(t.year, t.month, t.day) * kSecondsPerDay + (t.hour * 60 + t.minute) * 60 + t.second;
+  // A day the month does not have (0230) would stand for another day.
+  const platform::CivilDateTime back = CivilFromSecond(second);
+  if (back.year != t.year || back.month != t.month || back.day != t.day) return std::nullopt;
+  return second;
+}
+
 }  // namespace
 
-std::optional<double> RecordNameTime(std::string_view name) {
+std::optional<int64_t> RecordNameSecond(std::string_view name) {
   if (!IsRecordFileName(std::string(name))) return std::nullopt;
   const std::string_view stamp = name.substr(1, 14);
   platform::CivilDateTime t;
@@ -35,22 +82,37 @@ std::optional<double> RecordNameTime(std::string_view name) {
   t.hour = Digits(stamp, 8, 2);
   t.minute = Digits(stamp, 10, 2);
   t.second = Digits(stamp, 12, 2);
-  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 23 ||
-      t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) {
-    return std::nullopt;
-  }
-  const double time = platform::EncodeDayCount(t);
-  // A day the month does not have (0230) would name another day.
-  if (platform::FileStampText(time) != stamp) return std::nullopt;
-  return time;
+  return SecondOfCivil(t);
 }
 
-std::string NewestRecordFileName(const std::string& directory) {
+std::optional<double> RecordNameTime(std::string_view name) {
+  if (!RecordNameSecond(name)) return std::nullopt;
+  const std::string_view stamp = name.substr(1, 14);
+  return platform::EncodeDayCount({Digits(stamp, 0, 4), Digits(stamp, 4, 2), Digits(stamp, 6, 2), Digits(stamp, 8, 2),
+                                   Digits(stamp, 10, 2), Digits(stamp, 12, 2), 0});
+}
+
+std::optional<int64_t> RecordSecondOf(double startTime) {
+  if (!std::isfinite(startTime)) return std::nullopt;
+  // Decoded as RecordFileName decodes it: to the nearest millisecond.
+  return SecondOfCivil(platform::DecodeDayCount(startTime));
+}
+
+std::string RecordFileNameAt(int64_t second) {
+  const platform::CivilDateTime t = CivilFromSecond(std::clamp<int64_t>(second, 0, kLastRecordNameSecond));
+  char name[32];
+  std::snprintf(name, sizeof name, "F%04d%02d%02d%02d%02d%02d.DAT", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return name;
+}
+
+std::string NewestRecordFileName(const std::string& directory, int64_t first, int64_t last) {
   std::string newest;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (name <= newest || !RecordNameTime(name)) continue;
+    if (name <= newest) continue;
+    const std::optional<int64_t> second = RecordNameSecond(name);
+    if (!second || *second < first || *second > last) continue;
     std::error_code statError;
     if (it->symlink_status(statError).type() != std::filesystem::file_type::regular) continue;
     newest = std::move(name);
@@ -58,20 +120,33 @@ std::string NewestRecordFileName(const std::string& directory) {
   return newest;
 }
 
-double RecordFileNamer::FirstNameTime(const std::string& directory, double startTime) {
-  std::string newest = NewestRecordFileName(directory);
-  if (const auto given = newestGiven_.find(directory); given != newestGiven_.end() && given->second > newest) {
-    newest = given->second;
+std::string RecordNameTries::At(int i) const {
+  return RecordFileNameAt(recordSecond + (first + i) % std::max(count, 1));
+}
+
+RecordNameTries RecordFileNamer::Tries(const std::string& directory, double startTime) {
+  RecordNameTries tries;
+  const std::optional<int64_t> own = RecordSecondOf(startTime);
+  if (!own) return tries;
+  tries.recordSecond = *own;
+  const int64_t last = std::min<int64_t>(*own + kRecordFileNameTries - 1, kLastRecordNameSecond);
+  tries.count = static_cast<int>(last - *own + 1);
+  int64_t newest = -1;
+  if (const std::optional<int64_t> held = RecordNameSecond(NewestRecordFileName(directory, *own, last))) {
+    newest = *held;
   }
-  if (newest.empty() || RecordFileName(startTime) > newest) return startTime;
-  // RecordNameTime accepted every name `newest` can be.
-  return *RecordNameTime(newest) + kDaysPerSecond;
+  if (const auto given = lastGiven_.find(directory);
+      given != lastGiven_.end() && given->second >= *own && given->second <= last) {
+    newest = std::max(newest, given->second);
+  }
+  // After the newest name of the hour; when that is the hour's last, the
+  // tries go round to the hour's free names before it.
+  if (newest >= 0) tries.first = static_cast<int>((newest + 1 - *own) % tries.count);
+  return tries;
 }
 
 void RecordFileNamer::Given(const std::string& directory, const std::string& name) {
-  if (!RecordNameTime(name)) return;
-  std::string& newest = newestGiven_[directory];
-  if (name > newest) newest = name;
+  if (const std::optional<int64_t> second = RecordNameSecond(name)) lastGiven_[directory] = *second;
 }
 
 }  // namespace quelvar

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace quelvar {
+#include "common/ConfigBounds.h"
 
-// Fewer record files than this are never kept, whatever the setting says.
-inline constexpr int32_t kMinRecordFilesKept = 20;
+namespace quelvar {
 
 // True for "F" + 14 characters + ".DAT".
 bool IsRecordFileName(const std::string& name);

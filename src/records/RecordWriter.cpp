@@ -50,8 +50,8 @@ WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
       writer.turnTaken_.notify_all();
     }
   } passTurn{*this};
-  if (!draft.Written()) return draft.Publish(0);
-  WriteResult result = draft.Publish(namer_.FirstNameTime(job.directory, job.startTime));
+  if (!draft.Written()) return draft.Publish(RecordNameTries{});
+  WriteResult result = draft.Publish(namer_.Tries(job.directory, job.startTime));
   if (result.ok) namer_.Given(job.directory, result.fileName);
   return result;
 }

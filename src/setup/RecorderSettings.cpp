@@ -42,7 +42,6 @@ constexpr const char* kDispFrqCaption = "显示刷新时间(ms)";
 constexpr const char* kSafeSaveTimeCaption = "定时备份时间(分)";
 
 constexpr int32_t kMinMaxBlock = 15;  // a ring shorter than this is raised (1 is snapshot mode)
-constexpr int32_t kMinFileNum = 20;
 constexpr int32_t kMinDispFrq = 50;
 constexpr int32_t kMaxDispFrq = 15000;
 constexpr int32_t kDefaultDispFrq = 1000;
@@ -143,7 +142,7 @@ RecorderOk ReadRecorderFields(const RecorderFields& f, const LiveConfig& live, c
 
   // Each clamp uses the values clamped before it; 64 bits keep the sums exact.
   const int64_t fileNum = IntOr(f.fileNum, live.FileNum);
-  s.FileNum = static_cast<int32_t>(std::max<int64_t>(fileNum, kMinFileNum));
+  s.FileNum = static_cast<int32_t>(std::max<int64_t>(fileNum, kMinRecordFilesKept));
   int64_t maxBlock = IntOr(f.maxBlock, live.MaxBlock);
   if (maxBlock < kMinMaxBlock && maxBlock != 1) maxBlock = kMinMaxBlock;
   s.MaxBlock = static_cast<int32_t>(maxBlock);

@@ -21,7 +21,7 @@ constexpr StoredValue<LiveConfig> kRecorder[] = {
     {"MaxBlock", &LiveConfig::MaxBlock, Or(200)},
     {"FaultBlockNum", &LiveConfig::FaultBlockNum, Or(10)},
     {"CompressFaultBlockNum", &LiveConfig::CompressFaultBlockNum, Or(0)},
-    {"FileNum", &LiveConfig::FileNum, Or(400), AtLeast(20)},
+    {"FileNum", &LiveConfig::FileNum, Or(400), AtLeast(kMinRecordFilesKept)},
     {"EndBlock", &LiveConfig::EndBlock, Or(0), AtLeast(0)},
     {"QuelvarDispFrq", &LiveConfig::QuelvarDispFrq, Or(1000), {50, 15000}},
     {"AutoPrint", &LiveConfig::AutoPrint, Or(0)},

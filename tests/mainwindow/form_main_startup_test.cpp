@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -26,6 +27,9 @@
 #include "platform/qt/StringGrid.h"
 #include "records/ConfigCommands.h"
 #include "records/ConfigFile.h"
+#include "records/RecordFile.h"
+#include "records/RecordFileCheck.h"
+#include "records/record_file_support.h"
 #include "setup/FormBin.h"
 #include "setup/FormCaliTorque.h"
 #include "setup/FormGroup.h"
@@ -267,6 +271,46 @@ TEST_F(FormMainStartup, AChosenSaveDirectoryGoneAtStartUpIsToldWhereTheUserLooks
   EXPECT_NE(log.find("采样数据存盘路径为：" + state.startup.ProgramDir, told), std::string::npos) << log;
   form->Timer2Timer();  // the posted text is shown at the next tick
   EXPECT_EQ(form->StatusPanelText(5), "警告：未找到设定的存盘路径" + gone + "，数据改存于程序目录");
+}
+
+// Mended: the start-up removed every "<name>.tmp-<pid>-<n>" of a process
+// gone, a whole record left unnamed by a kill and a user's files among them,
+// without a word. A whole record draft becomes a record and a cut one goes,
+// both told in the run log; a user's files stay.
+TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_MendedRecordDeletedAtStart) {
+  const fs::path saveDir = fs::path(testing::TempDir()) / ("quelvar-drafts-" + std::to_string(getpid()));
+  fs::remove_all(saveDir);
+  fs::create_directories(saveDir);
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  int status = 0;
+  waitpid(ended, &status, 0);
+  const std::string suffix = ".tmp-" + std::to_string(ended) + "-0";
+  const double start = platform::EncodeDayCount({2024, 3, 5, 14, 7, 9, 0});
+  const std::string name = RecordFileName(start);
+  const fs::path scratch = saveDir / "scratch";
+  ASSERT_TRUE(WriteRecordFileAs(scratch.string(), test::MakePackage(1, 3, 20, 2, start, "whole")).ok);
+  fs::rename(scratch, saveDir / (name + suffix));
+  const std::string cut = RecordFileName(start + 1 / 86400.0) + suffix;
+  std::ofstream(saveDir / cut) << "cut off";
+  std::ofstream(saveDir / "notes.txt.tmp-999999-0") << "the user's";
+  std::ofstream(saveDir / ("notes.txt" + suffix)) << "the user's";
+
+  auto form = Start();
+  state.config.SavePath = saveDir.string();
+  form->Timer2Timer();  // the first tick calls the housekeeping: the deferred start-up
+  const std::string log = form->RunLogText();
+  EXPECT_NE(log.find("上次运行中断时未及命名的记录已恢复为记录文件" + name + "(临时文件" + name + suffix + ")"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("警告：上次运行中断时未写完的记录临时文件" + cut + "已删除("), std::string::npos) << log;
+  EXPECT_TRUE(IsValidRecordFile((saveDir / name).string()));
+  EXPECT_FALSE(fs::exists(saveDir / (name + suffix)));
+  EXPECT_FALSE(fs::exists(saveDir / cut));
+  EXPECT_TRUE(fs::exists(saveDir / "notes.txt.tmp-999999-0"));
+  EXPECT_TRUE(fs::exists(saveDir / ("notes.txt" + suffix)));
+  form.reset();
+  fs::remove_all(saveDir);
 }
 
 TEST_F(FormMainStartup, ResetSwitchStartsFromDefaultsLoadsTheDefaultFileAndEnds) {

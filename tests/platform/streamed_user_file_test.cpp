@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -108,9 +109,10 @@ TEST_F(StreamedUserFileTest, AWriteThatFailsAfterOpenFailsTheCommitAndLeavesTheO
 
 namespace {
 
-// A write cut off by a kill left its temporary file beside the records for
-// ever; the start-up removes such files, and only those.
-TEST_F(StreamedUserFileTest, TemporariesOfAKilledWriterAreRemovedAndNothingElse) {
+// A write cut off by a kill leaves its temporary file behind. It is found by
+// the base its owner knows as its own, when its writer no longer runs; files
+// of a running writer, other names and folders are not.
+TEST_F(StreamedUserFileTest, TemporariesOfAKilledWriterAreFoundByTheirBaseAndNothingElse) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -126,17 +128,39 @@ TEST_F(StreamedUserFileTest, TemporariesOfAKilledWriterAreRemovedAndNothingElse)
   std::string dead;  // "<name>.tmp-<pid>-<n>"
   for (const auto& entry : std::filesystem::directory_iterator(dir)) dead = entry.path().filename().string();
   ASSERT_EQ(dead.rfind("F20261212000000.DAT.tmp-" + std::to_string(child) + "-", 0), 0u) << dead;
+  EXPECT_EQ(quelvar::platform::TemporaryFileBase(dead), "F20261212000000.DAT");
 
   const std::string running = "F1.DAT.tmp-" + std::to_string(getpid()) + "-7";  // a write going on now
-  const std::string kept[] = {running, "notes.tmp-abc-1", "x.tmp-" + std::to_string(child), "F2.DAT.tmp", "F3.DAT"};
+  const std::string other = "notes.txt.tmp-" + std::to_string(child) + "-0";    // a base not taken
+  const std::string kept[] = {running,      other,   "notes.tmp-abc-1", "x.tmp-" + std::to_string(child),
+                              "F2.DAT.tmp", "F3.DAT"};
   for (const std::string& name : kept) std::ofstream(dir / name) << "keep";
-  std::filesystem::create_directory(dir / ("folder.tmp-" + std::to_string(child) + "-1"));
+  std::filesystem::create_directory(dir / ("F4.DAT.tmp-" + std::to_string(child) + "-1"));
 
-  EXPECT_EQ(quelvar::platform::RemoveStaleUserTemporaries(dir), std::vector<std::string>{dead});
-  EXPECT_FALSE(std::filesystem::exists(dir / dead));
+  auto isRecord = [](std::string_view base) { return base.size() > 4 && base.substr(base.size() - 4) == ".DAT"; };
+  EXPECT_EQ(quelvar::platform::AbandonedTemporaryFiles(dir, isRecord), std::vector<std::string>{dead});
   for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
-  EXPECT_TRUE(std::filesystem::is_directory(dir / ("folder.tmp-" + std::to_string(child) + "-1")));
-  EXPECT_TRUE(quelvar::platform::RemoveStaleUserTemporaries(dir / "missing").empty());
+  EXPECT_TRUE(quelvar::platform::AbandonedTemporaryFiles(dir / "missing", isRecord).empty());
+  EXPECT_EQ(quelvar::platform::TemporaryFileBase("notes.tmp-abc-1"), "");
+}
+
+// The probe a killed check of a directory left is removed, and nothing else.
+TEST_F(StreamedUserFileTest, AnAbandonedProbeFileIsRemovedAtStartUp) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string base = std::string(quelvar::platform::kProbeFileBase);
+  const std::string probe = base + ".tmp-" + std::to_string(child) + "-0";
+  const std::string written = base + ".tmp-" + std::to_string(child) + "-1";  // holds data: no probe
+  std::ofstream(dir / probe).flush();
+  std::ofstream(dir / written) << "data";
+  EXPECT_EQ(quelvar::platform::TryCreateFileIn(dir), 0);
+  quelvar::platform::RemoveAbandonedProbeFiles(dir);
+  EXPECT_FALSE(std::filesystem::exists(dir / probe));
+  EXPECT_TRUE(std::filesystem::exists(dir / written));
+  EXPECT_EQ(Entries(), 1u);
 }
 
 }  // namespace

@@ -247,15 +247,19 @@ TEST(RecordFileNames, StandForTheirTimeOnlyWhenTheirFourteenCharactersAreADateAn
   }
 }
 
-TEST(RecordFileNames, TheNewestOfADirectoryIsTheLatestRegularFileNamedForATime) {
+TEST(RecordFileNames, TheNewestOfADirectoryIsTheLatestRegularFileNamedForASecondInTheRange) {
   RecordDir dir;
-  EXPECT_EQ(NewestRecordFileName(dir.Str()), "");
+  const int64_t all = kLastRecordNameSecond;
+  EXPECT_EQ(NewestRecordFileName(dir.Str(), 0, all), "");
   for (const char* name : {"F20240305140709.DAT", "F20240305140712.DAT", "F20249999999999.DAT", "notes.txt"}) {
     test::WriteBytes(dir.File(name), "x");
   }
   std::filesystem::create_directory(dir.File("F20250101000000.DAT"));
-  EXPECT_EQ(NewestRecordFileName(dir.Str()), "F20240305140712.DAT");
-  EXPECT_EQ(NewestRecordFileName(dir.File("gone")), "");
+  EXPECT_EQ(NewestRecordFileName(dir.Str(), 0, all), "F20240305140712.DAT");
+  const int64_t first = *RecordNameSecond("F20240305140709.DAT");
+  EXPECT_EQ(NewestRecordFileName(dir.Str(), first, first + 2), "F20240305140709.DAT");
+  EXPECT_EQ(NewestRecordFileName(dir.Str(), first + 1, first + 2), "");
+  EXPECT_EQ(NewestRecordFileName(dir.File("gone"), 0, all), "");
 }
 
 // --- Failure --------------------------------------------------------------

@@ -80,11 +80,11 @@ TEST(RecordWriter, PrunesAfterWritingAndKeepsTheNewRecord) {
   // Twenty records older than the new one, and one that is older still but
   // was written later: pruning goes by start time.
   for (int i = 0; i < 20; ++i) {
-    const WriteResult old = WriteRecordFile(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() - 1 - i * 0.01));
+    const WriteResult old = WriteRecordFile(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() - 1 - i * 0.05));
     ASSERT_TRUE(old.ok) << old.error;
   }
   const std::set<std::string> before = dir.Names();
-  const std::string oldest = RecordFileName(SomeStartTime() - 1 - 19 * 0.01);
+  const std::string oldest = RecordFileName(SomeStartTime() - 1 - 19 * 0.05);
   ASSERT_TRUE(before.count(oldest));
 
   Results results;

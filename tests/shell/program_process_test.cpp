@@ -42,8 +42,8 @@ class ProgramProcess : public ::testing::Test {
   }
 
   // As RunAndSignal, but the signal waits until the deferred start-up has
-  // run: it clears a stale temporary file out of the save directory, which
-  // the test places there and watches.
+  // run: it clears a record draft cut off mid-write out of the save
+  // directory, which the test places there and watches.
   int RunPastTheDeferredStartUpAndSignal(int sig) {
     const fs::path saveDir = registryDir / "records";
     fs::create_directories(saveDir);
@@ -52,8 +52,8 @@ class ProgramProcess : public ::testing::Test {
       quelvar::platform::RegistryKey(store, "\\SOFTWARE\\QuelvarTorque\\Color")
           .WriteString("SavePath", saveDir.string());
     }
-    // A writer's temporary whose process cannot exist (beyond any pid_max).
-    const fs::path stale = saveDir / "F001.DAT.tmp-999999999-1";
+    // A record writer's draft whose process cannot exist (beyond any pid_max).
+    const fs::path stale = saveDir / "F20240305140709.DAT.tmp-999999999-1";
     std::ofstream(stale) << "cut off";
     const pid_t pid = Spawn();
     if (pid < 0) return -1;

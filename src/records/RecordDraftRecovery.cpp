@@ -1,0 +1,117 @@
+#include "records/RecordDraftRecovery.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/AtomicFile.h"
+#include "records/RecordFileCheck.h"
+#include "records/RecordFileNaming.h"
+
+namespace quelvar {
+
+namespace {
+
+// Why a draft fails the check, in the record-file manager's words.
+std::string VerdictText(const RecordInspection& in) {
+  switch (in.verdict) {
+    case RecordVerdict::Valid:
+      return {};
+    case RecordVerdict::CannotOpen:
+      return "无法打开";
+    case RecordVerdict::WrongTag:
+      return in.headerRead ? "文件头标志错误" : "文件不完整";
+    case RecordVerdict::HeaderFormat:
+      return "文件头格式错误";
+    case RecordVerdict::Configuration:
+      return in.configRead ? "文件配置信息格式错误" : "文件不完整";
+    case RecordVerdict::Length:
+      return "文件长度错误";
+  }
+  return {};
+}
+
+struct Draft {
+  std::string name;
+  RecordInspection inspection;
+};
+
+}  // namespace
+
+bool IsRecordDraftBase(std::string_view base) { return RecordNameSecond(base).has_value(); }
+
+std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
+  const std::filesystem::path dir(directory);
+  std::vector<Draft> valid;
+  std::vector<RecoveredDraft> done;
+  auto config = std::make_unique<ConfigRecord>();
+  for (std::string& name : platform::AbandonedTemporaryFiles(dir, IsRecordDraftBase)) {
+    RecordInspection in = InspectRecordFile((dir / name).string(), *config);
+    if (in.verdict == RecordVerdict::Valid) {
+      valid.push_back({std::move(name), in});
+      continue;
+    }
+    RecoveredDraft d;
+    d.draft = std::move(name);
+    d.reason = VerdictText(in);
+    if (in.verdict != RecordVerdict::CannotOpen) {
+      if (::unlink((dir / d.draft).c_str()) == 0) {
+        d.outcome = RecoveredDraft::Outcome::Removed;
+      } else if (errno == ENOENT) {
+        continue;  // another instance starting beside this one took it
+      } else {
+        d.reason += std::string("，无法删除: ") + std::strerror(errno);
+      }
+    }
+    done.push_back(std::move(d));
+  }
+  // Named in the order the records started, as their writers would have.
+  // A start time that is not a number has no name and goes last.
+  std::stable_sort(valid.begin(), valid.end(), [](const Draft& a, const Draft& b) {
+    const double x = a.inspection.header.StartTime;
+    const double y = b.inspection.header.StartTime;
+    return std::isnan(x) || std::isnan(y) ? !std::isnan(x) && std::isnan(y) : x < y;
+  });
+  RecordFileNamer namer;
+  for (Draft& draft : valid) {
+    RecoveredDraft d;
+    d.draft = std::move(draft.name);
+    const RecordNameTries tries = namer.Tries(directory, draft.inspection.header.StartTime);
+    auto nameAt = [&](int i) { return tries.At(i); };
+    std::string error;
+    if (tries.count > 0) platform::PublishTemporaryFile(dir, d.draft, nameAt, tries.count, d.fileName, error);
+    if (tries.count <= 0) {
+      d.reason = "记录的开始时间不能作为文件名";
+    } else if (!d.fileName.empty()) {
+      // Named, even when the directory could not be synced after it.
+      d.outcome = RecoveredDraft::Outcome::Named;
+      namer.Given(directory, d.fileName);
+    } else {
+      std::error_code ec;
+      if (!std::filesystem::exists(dir / d.draft, ec)) continue;  // taken by another instance
+      d.reason = error;
+    }
+    done.push_back(std::move(d));
+  }
+  return done;
+}
+
+std::string RecoveredDraftLogText(const RecoveredDraft& d) {
+  switch (d.outcome) {
+    case RecoveredDraft::Outcome::Named:
+      return "\r\n 上次运行中断时未及命名的记录已恢复为记录文件" + d.fileName + "(临时文件" + d.draft + ")";
+    case RecoveredDraft::Outcome::Removed:
+      return "\r\n 警告：上次运行中断时未写完的记录临时文件" + d.draft + "已删除(" + d.reason + ")";
+    case RecoveredDraft::Outcome::Kept:
+      break;
+  }
+  return "\r\n 警告：上次运行中断时留下的记录临时文件" + d.draft + "未能恢复，仍留在存盘目录(" + d.reason + ")";
+}
+
+}  // namespace quelvar

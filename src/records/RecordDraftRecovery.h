@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvar {
+
+// A record draft is a record file written whole under its record's name
+// followed by ".tmp-<pid>-<n>", waiting for its turn to be named
+// (RecordWriter). A writer killed in that wait (a kill, a power loss) leaves
+// a complete record under the draft's name.
+bool IsRecordDraftBase(std::string_view base);
+
+// What became of a draft a killed writer left.
+struct RecoveredDraft {
+  enum class Outcome {
+    Named,    // it passed the record-file check and is a record now
+    Removed,  // it failed the check (cut off mid-write) and was removed
+    Kept,     // it could not be named, or not removed: it stays as it is
+  };
+  std::string draft;  // the draft's name
+  Outcome outcome = Outcome::Kept;
+  std::string fileName;  // Named: the record's name
+  std::string reason;    // Removed, Kept: why
+};
+
+// Run at start-up, before any record is written: every record draft in
+// `directory` whose writer no longer runs becomes a record named as
+// RecordFileNamer names it (the drafts in the order their records started),
+// or is removed when it fails the record-file check. Only drafts are
+// touched: a user's file whose name merely ends in ".tmp-<digits>-<digits>"
+// is left alone.
+std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory);
+
+// The run log's line for a draft.
+std::string RecoveredDraftLogText(const RecoveredDraft& draft);
+
+}  // namespace quelvar

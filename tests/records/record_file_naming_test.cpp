@@ -1,0 +1,182 @@
+// Fault-record names: "F" + 14 digits + ".DAT", never before the record's own
+// second nor past its hour, in the records' order, whatever stray names the
+// directory holds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/DayTime.h"
+#include "record_file_support.h"
+#include "records/RecordFile.h"
+#include "records/RecordFileNaming.h"
+#include "records/RecordFilePrune.h"
+#include "records/RecordWriter.h"
+
+namespace quelvar {
+namespace {
+
+using test::MakePackage;
+using test::RecordDir;
+using test::SomeStartTime;
+
+constexpr double kDay = 86400.0;
+
+// Seconds after SomeStartTime(), as a record-file name.
+std::string NameAt(double seconds) { return RecordFileName(SomeStartTime() + seconds / kDay); }
+
+bool OfTheForm(const std::string& name) {
+  if (name.size() != 19 || name.front() != 'F' || name.compare(15, 4, ".DAT") != 0) return false;
+  for (size_t i = 1; i < 15; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
+TEST(RecordNameSeconds, CountFromYearOneAndNameTheSameSecondAsTheStartTime) {
+  const struct {
+    platform::CivilDateTime time;
+    const char* name;
+  } cases[] = {
+      {{1, 1, 1, 0, 0, 0, 0}, "F00010101000000.DAT"},
+      {{1899, 12, 29, 6, 0, 0, 0}, "F18991229060000.DAT"},  // a negative day count
+      {{2024, 2, 29, 23, 59, 59, 999}, "F20240229235959.DAT"},
+      {{9999, 12, 31, 23, 59, 59, 0}, "F99991231235959.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double time = platform::EncodeDayCount(c.time);
+    const std::optional<int64_t> second = RecordSecondOf(time);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(RecordFileNameAt(*second), c.name);
+    EXPECT_EQ(RecordFileName(time), c.name);
+    EXPECT_EQ(RecordNameSecond(c.name), second);
+  }
+  // 23:59:59.9996 rounds to the next day, in the name and its second alike.
+  const double late = platform::EncodeDayCount({2024, 2, 29, 23, 59, 59, 999}) + 0.0006 / kDay;
+  EXPECT_EQ(RecordFileName(late), "F20240301000000.DAT");
+  EXPECT_EQ(RecordSecondOf(late), RecordNameSecond("F20240301000000.DAT"));
+  EXPECT_EQ(RecordNameSecond("F00010101000000.DAT"), 0);
+  EXPECT_EQ(RecordNameSecond("F99991231235959.DAT"), kLastRecordNameSecond);
+  EXPECT_EQ(*RecordNameSecond("F20240301000000.DAT") - *RecordNameSecond("F20240229235959.DAT"), 1);
+  for (const double time : {std::nan(""), std::numeric_limits<double>::infinity(), 1e9, -1e9,
+                            platform::EncodeDayCount({10000, 1, 1, 0, 0, 0, 0})}) {
+    EXPECT_FALSE(RecordSecondOf(time).has_value()) << time;
+  }
+}
+
+// --- The namer, through the writer threads ---------------------------------
+
+// Records started together; each group is joined before the next starts.
+struct NamedGroup {
+  std::vector<double> starts;  // seconds after SomeStartTime()
+  std::vector<double> names;   // the second each is named after; NaN: none
+};
+
+struct NamerCase {
+  const char* what;
+  std::vector<std::string> present;  // files in the directory at the start
+  std::vector<NamedGroup> groups;
+  bool restartBetweenGroups = false;
+  double base = 0;  // day count the seconds count from; SomeStartTime() when 0
+};
+
+TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsARecordAtMostItsHour_MendedOneNameCapturesAllLater) {
+  const double kNone = std::nan("");
+  std::vector<double> flood, floodNames;
+  for (int i = 0; i < 40; ++i) {
+    flood.push_back(i / 10.0);
+    floodNames.push_back(i);
+  }
+  const NamerCase cases[] = {
+      {"a stray name far in the future", {"F29991231235959.DAT"}, {{{0.0, 0.5, 1.2}, {0, 1, 2}}}},
+      {"the last name of the form", {"F99991231235959.DAT"}, {{{0.0, 0.3}, {0, 1}}}},
+      {"a record of a clock ten minutes ahead", {NameAt(600)}, {{{0.0, 0.5}, {601, 602}}}},
+      {"a record of a clock two hours ahead", {NameAt(7200)}, {{{0.0, 0.5}, {0, 1}}}},
+      {"a clock stepped back half an hour", {}, {{{1800.0, 1800.5}, {1800, 1801}}, {{0.0, 0.4}, {1802, 1803}}}},
+      {"a clock stepped back three hours", {}, {{{10800.0}, {10800}}, {{0.0, 0.5}, {0, 1}}}},
+      {"a flood within the hour", {"F99991231235959.DAT"}, {{flood, floodNames}}},
+      {"a flood, then a restart", {}, {{flood, floodNames}, {{1.0, 1.5}, {40, 41}}}, true},
+      {"the hour's last name taken: its free names, not none", {NameAt(3599)}, {{{0.0, 0.5}, {0, 1}}}},
+      {"the end of the form",
+       {},
+       {{{0.0, 0.2, 0.4}, {0, 1, kNone}}},
+       false,
+       platform::EncodeDayCount({9999, 12, 31, 23, 59, 58, 0})},
+  };
+  for (const NamerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double base = c.base != 0 ? c.base : SomeStartTime();
+    auto nameAt = [&](double seconds) { return RecordFileName(base + seconds / kDay); };
+    RecordDir dir;
+    for (const std::string& name : c.present) test::WriteBytes(dir.File(name), "stray");
+    auto writer = std::make_unique<RecordWriter>();
+    std::mutex mutex;
+    for (const NamedGroup& group : c.groups) {
+      if (c.restartBetweenGroups) writer = std::make_unique<RecordWriter>();
+      std::vector<WriteResult> results(group.starts.size());
+      for (size_t i = 0; i < group.starts.size(); ++i) {
+        writer->Start(dir.Str(), MakePackage(0, 1, 10, 2, base + group.starts[i] / kDay), 400,
+                      [&, i](WriteResult result) {
+                        std::lock_guard lock(mutex);
+                        results[i] = std::move(result);
+                      });
+      }
+      writer->JoinAll();
+      for (size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i) + " of " + std::to_string(group.starts[i]) + " s");
+        if (std::isnan(group.names[i])) {
+          EXPECT_FALSE(results[i].ok) << results[i].fileName;
+          continue;
+        }
+        ASSERT_TRUE(results[i].ok) << results[i].error;
+        EXPECT_EQ(results[i].fileName, nameAt(group.names[i]));
+        EXPECT_TRUE(OfTheForm(results[i].fileName)) << results[i].fileName;
+        const int64_t own = *RecordSecondOf(base + group.starts[i] / kDay);
+        const int64_t named = *RecordNameSecond(results[i].fileName);
+        EXPECT_GE(named, own) << "named before its own second";
+        EXPECT_LT(named, own + kRecordFileNameTries) << "named past its hour";
+      }
+    }
+    // The strays are where they were, and nothing but records beside them.
+    for (const std::string& name : c.present) EXPECT_EQ(test::ReadBytes(dir.File(name)), "stray") << name;
+    for (const std::string& name : dir.Names()) EXPECT_TRUE(OfTheForm(name)) << name;
+  }
+}
+
+// With the last name of the form in the directory, names ran past it
+// (20 characters) where pruning never counted them: the directory grew
+// without bound, then every record failed.
+TEST(RecordFileNamer, FileNumBoundsTheDirectoryBesideAStrayLastName_MendedNamesOffTheForm) {
+  RecordDir dir;
+  test::WriteBytes(dir.File("F99991231235959.DAT"), "stray");
+  RecordWriter writer;
+  std::mutex mutex;
+  std::vector<WriteResult> results;
+  for (int i = 0; i < 30; ++i) {
+    writer.Start(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() + i / 10.0 / kDay), kMinRecordFilesKept,
+                 [&](WriteResult result) {
+                   std::lock_guard lock(mutex);
+                   results.push_back(std::move(result));
+                 });
+  }
+  writer.JoinAll();
+  ASSERT_EQ(results.size(), 30u);
+  for (const WriteResult& result : results) EXPECT_TRUE(result.ok) << result.error;
+  const std::set<std::string> names = dir.Names();
+  EXPECT_EQ(names.size(), static_cast<size_t>(kMinRecordFilesKept));
+  EXPECT_TRUE(names.count("F99991231235959.DAT"));  // not a record of ours: counted, never deleted
+  EXPECT_TRUE(names.count(NameAt(29)));
+  EXPECT_FALSE(names.count(NameAt(10)));
+}
+
+}  // namespace
+}  // namespace quelvar
