@@ -10,6 +10,7 @@
 #include "platform/DayTime.h"
 #include "records/RecordFile.h"
 #include "records/RecordFilePrune.h"
+#include "units/DisplayReading.h"
 
 namespace quelvar {
 
@@ -38,6 +39,12 @@ void DescribeWholeRing(AppState& state) {
   // run's samples) and are left out.
   const bool wrapped = a.RingWraps != 0;
   r.TriggerBlock = wrapped ? a.RingWriteBlock : 0;
+  // A record's tail stopped while it filled a block: that block's first rows
+  // are the tail's newest, the rest the oldest samples half overwritten. It
+  // is no block of the ring's past, so the save starts after it, as the live
+  // display does.
+  const bool partial = a.RingCompressing == 1 && state.record.CompressCarry > 0 && blocks > 1;
+  if (wrapped && partial) r.TriggerBlock = a.RingWriteBlock + 1 >= blocks ? 0 : a.RingWriteBlock + 1;
   r.TriggerPoint = 0;
   r.LastBlock = a.RingWriteBlock - 1 < 0 ? blocks - 1 : a.RingWriteBlock - 1;
   r.BlocksDone = r.LastBlock - r.TriggerBlock + 1;
@@ -46,11 +53,11 @@ void DescribeWholeRing(AppState& state) {
 
   r.CompressBlocks = 0;
   if (a.RingCompressing == 1) {
-    // Positions counted from the write position on, so the ring's wrap does
-    // not reorder them.
-    auto unwrapped = [&](int32_t block) { return block < a.RingWriteBlock ? block + blocks : block; };
-    const int32_t t = unwrapped(r.TriggerBlock), l = unwrapped(r.LastBlock), start = unwrapped(a.RingCompressStart);
-    if (l > start) r.CompressBlocks = t < start ? l - start : l - t;
+    // The tail's whole blocks, its first included, are the last before the
+    // write block, so the last of the saved blocks.
+    int32_t tail = (a.RingWriteBlock - a.RingCompressStart) % blocks;
+    if (tail < 0) tail += blocks;
+    r.CompressBlocks = std::min(tail, r.BlocksDone);
   }
 
   // The ring's own time: its newest block, the last saved, began at the
@@ -76,19 +83,24 @@ void DescribeCurrentView(AppState& state) {
   RecordState& r = state.record;
   const int32_t blocks = std::max(d.DispBlocks, 1);
   r.CompressBlocks = 0;
-  if (a.RingCompressing == 1) {
-    r.CompressBlocks = d.DispFirstBlock - a.RingCompressStart;
-    if (r.CompressBlocks < 0) r.CompressBlocks += blocks;
-  }
   if (d.DataSourceMode == 2) {
     r.TriggerBlock = r.TriggerPoint = r.LastBlock = 0;
     r.BlocksDone = 1;
   } else {
     const int64_t pointsPerBlock = std::max<int64_t>(int64_t{c.NumSamp} * std::max(c.MaxMultiFreq, 1), 1);
-    // A view reaching past either end of the data saves the data it shows.
-    const int64_t first = std::clamp<int64_t>(v.XPosition, 0, std::max(d.DispPoints - 1, 0));
-    const int64_t last =
-        std::clamp<int64_t>(int64_t{v.XPosition} + v.DisplayWidth - 1, first, std::max(d.DispPoints - 1, 0));
+    // A view reaching past either end of the data saves the data it shows,
+    // in whole blocks: while the live ring's tail fills a block, the display
+    // ends with that block's filled rows, which are no block of a file yet.
+    const int64_t end = std::max<int64_t>(d.DispPoints / pointsPerBlock * pointsPerBlock, 1);
+    const int64_t first = std::clamp<int64_t>(v.XPosition, 0, end - 1);
+    const int64_t last = std::clamp<int64_t>(int64_t{v.XPosition} + v.DisplayWidth - 1, first, end - 1);
+    // The saved blocks from the shown tail's first on are compressed, as the
+    // display reads them (a record on show has its own tail, not the ring's).
+    if (d.DispCompressed == 1) {
+      const int64_t tail = CompressedStartPoint(d, c.NumSamp, c.MaxMultiFreq) / pointsPerBlock;
+      r.CompressBlocks = static_cast<int32_t>(
+          std::max<int64_t>(last / pointsPerBlock - std::max(tail, first / pointsPerBlock) + 1, 0));
+    }
     auto ringBlock = [&](int64_t point) {
       int64_t b = point / pointsPerBlock + d.DispFirstBlock;
       if (b >= blocks) b -= blocks;
@@ -107,7 +119,7 @@ void DescribeCurrentView(AppState& state) {
   r.DataGap = a.DataGapFlag;
   int64_t p =
       int64_t{d.DispTriggerBlock - r.TriggerBlock} * c.NumSamp * std::max(c.MaxMultiFreq, 1) + d.DispTriggerPoint;
-  if (p < 0) p += d.DispPoints;
+  if (p < 0) p += RingPoints(d, c.MaxMultiFreq);
   // Counted from the shown data's own time, which a record on show keeps
   // while the acquisition's newest block moves on.
   r.StartTime = TimeBefore(state, d.DispTime, p);

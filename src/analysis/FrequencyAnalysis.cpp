@@ -208,7 +208,11 @@ SpectrumSource MakeSpectrumSource(ChannelValueSource& values) {
     s.ChnCoeB.push_back(a.ChnCoeB);
   }
   s.MaxMultiFreq = values.layout.MaxMultiFreq;
+  // The rows of the shown points: while the live ring's tail fills a block,
+  // that block's unfilled rows are no data.
   s.DispRows = values.display.DispRows;
+  if (values.display.DispPoints > 0)
+    s.DispRows = std::min(s.DispRows, values.display.DispPoints / std::max(values.layout.MaxMultiFreq, 1));
   s.ChannelRate = values.config.ChannelRate;
   s.ADBit = values.config.ADBit;
   s.ADMax = values.config.ADMax;

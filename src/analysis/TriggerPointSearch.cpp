@@ -32,8 +32,10 @@ TriggerPointSearchResult SearchTriggerPoints(const LiveConfig& live, const Sampl
   const int64_t points = display.DispData != nullptr ? std::max(display.DispPoints, 0) : 0;
   const int32_t multi = std::max(layout.MaxMultiFreq, 1);
   // Display point 0 is the first point of DispFirstBlock; the evaluation
-  // takes points of the matrix as it lies in memory.
-  const int64_t shift = points > 0 ? (int64_t{display.DispFirstBlock} * live.NumSamp * multi) % points : 0;
+  // takes points of the matrix as it lies in memory, wrapped round all of it
+  // (the display may leave a block's unfilled rows out).
+  const int64_t held = RingPoints(display, multi);
+  const int64_t shift = held > 0 ? (int64_t{display.DispFirstBlock} * live.NumSamp * multi) % held : 0;
   const int64_t origin = TimeOriginPoint(display, live.NumSamp, multi);
   const int64_t compressedStart = CompressedStartPoint(display, live.NumSamp, multi);
   const double rate = ComputeMaxChannelRate(multi, live.ChannelRate);
@@ -42,8 +44,8 @@ TriggerPointSearchResult SearchTriggerPoints(const LiveConfig& live, const Sampl
   for (int32_t k = 0; k < algorithms; ++k) {
     const AlgorithmConfig& a = live.AlgorithmTable[static_cast<size_t>(k)];
     for (int64_t p = 0; p < points; ++p) {
-      int64_t at = (p + shift) % points;
-      if (at < 0) at += points;
+      int64_t at = (p + shift) % held;
+      if (at < 0) at += held;
       if (EvaluateAlgorithmAt(live, layout, rows, k, static_cast<int32_t>(at)).fired == 0) continue;
       result.found.Append({k, a.Type, static_cast<int32_t>(p)});
       const double ms =

@@ -127,7 +127,10 @@ XYSampleRange XYSamplesOf(const WaveViewState& view, const DisplayDescriptor& di
                           int32_t maxMultiFreq) {
   const int64_t m = std::clamp(rate, 1, kMaxMultiFreq);
   const int64_t M = std::max<int64_t>(maxMultiFreq, 1);
-  const int64_t total = static_cast<int64_t>(std::max(display.DispRows, 0)) * m;
+  // The samples of the shown points only: while the live ring's tail fills a
+  // block, the matrix's last rows are that block's unfilled ones.
+  const int64_t held = static_cast<int64_t>(std::max(display.DispRows, 0)) * m;
+  const int64_t total = display.DispPoints > 0 ? std::min(held, int64_t{display.DispPoints} * m / M) : held;
   XYSampleRange r;
   r.First = std::max<int64_t>(view.XPosition, 0) * m / M;
   r.Count = (std::max<int64_t>(view.DisplayWidth, 0) * m + M - 1) / M;

@@ -97,6 +97,10 @@ struct WaveViewState {
   // text the relative time labels count from; empty (no width) when it
   // wrote none. The mark labels keep off it.
   platform::Rect DrawnFirstTickBox{};
+  // DispPoints of the data the last paint showed: the live ring's point count
+  // changes while a record's tail fills a block, and a view that ended at the
+  // data's end keeps ending there.
+  int32_t DrawnPoints = 0;
 
   // The main window's instance only.
   int32_t ViewMode = 0;  // 0 waveform, 1 text grid, 2 run log

@@ -95,10 +95,15 @@ double VoltsOfWord(uint16_t word, float vZero, float adMax) {
   return (word - static_cast<double>(vZero)) / span * 5.0;
 }
 
+int64_t RingPoints(const DisplayDescriptor& display, int32_t maxMultiFreq) {
+  if (display.DispRows <= 0) return std::max(display.DispPoints, 0);
+  return ScaledPoints(display.DispRows, std::max(maxMultiFreq, 1));
+}
+
 int64_t TimeOriginPoint(const DisplayDescriptor& display, int32_t numSamp, int32_t maxMultiFreq) {
   const int64_t blocks = static_cast<int64_t>(display.DispTriggerBlock) - display.DispFirstBlock;
   int64_t origin = display.DispTriggerPoint + ScaledPoints(blocks, PointsPerBlock(numSamp, maxMultiFreq));
-  if (origin < 0) origin += display.DispPoints;
+  if (origin < 0) origin += RingPoints(display, maxMultiFreq);
   return ClampPoint(origin);
 }
 

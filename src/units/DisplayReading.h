@@ -63,10 +63,18 @@ bool SwitchIsHigh(uint16_t word, int32_t bit);
 // description whose full scale equals its zero has no scale: 0 V.
 double VoltsOfWord(uint16_t word, float vZero, float adMax);
 
+// The points the matrix holds: DispRows x MaxMultiFreq (DispPoints when the
+// descriptor gives no rows). Equal to DispPoints except while the live ring's
+// compressed tail fills a block: the display then leaves that block's
+// unfilled rows out. A place in the matrix is wrapped round by this count,
+// a place on the display is kept inside DispPoints.
+int64_t RingPoints(const DisplayDescriptor& display, int32_t maxMultiFreq);
+
 // The time origin (the trigger) in display points: DispTriggerPoint plus the
 // block offset from DispFirstBlock at NumSamp x MaxMultiFreq points a block,
-// plus DispPoints when negative. Only the block offset is scaled. Like the
-// two below, it stays within +-2^53 points whatever the descriptor holds.
+// plus the ring's points (RingPoints) when negative. Only the block offset is
+// scaled. Like the two below, it stays within +-2^53 points whatever the
+// descriptor holds.
 int64_t TimeOriginPoint(const DisplayDescriptor& display, int32_t numSamp, int32_t maxMultiFreq);
 
 // First display point of the compressed part: the block offset of
@@ -74,6 +82,8 @@ int64_t TimeOriginPoint(const DisplayDescriptor& display, int32_t numSamp, int32
 // ring of DispBlocks blocks (the live ring numbers its blocks from where it
 // is written, not from its oldest). An offset of 0 is DispPoints (no tail on
 // screen), or 0 when the tail is every block shown (DispCompressBlocks).
+// While the live ring's tail fills a block, the display ends with that
+// block's filled rows, so the tail's points run from here to DispPoints.
 // Every reader of the boundary (axis, marks, grid, export) takes it here.
 int64_t CompressedStartPoint(const DisplayDescriptor& display, int32_t numSamp, int32_t maxMultiFreq);
 

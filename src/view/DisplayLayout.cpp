@@ -117,6 +117,18 @@ void FitPointsPerScreen(WaveViewState& view, int32_t dispPoints, bool arbitraryW
   if (!arbitraryWidth) view.DisplayWidth = dispPoints / std::max(view.XZoom, 1);
   view.DisplayWidth = std::max(std::min(view.DisplayWidth, dispPoints), kMinPointsPerScreen);
   view.XPosition = SaturateToInt32(static_cast<int64_t>(dispPoints) - view.DisplayWidth);
+  view.DrawnPoints = dispPoints;
+}
+
+void FollowTheDataEnd(WaveViewState& view, const DisplayDescriptor& display) {
+  const int64_t points = display.DispPoints;
+  const int64_t end = int64_t{view.XPosition} + view.DisplayWidth;
+  if (display.DataSourceMode == 1 && view.DrawnPoints > 0 && view.DrawnPoints != points && end == view.DrawnPoints) {
+    view.XPosition = SaturateToInt32(points - view.DisplayWidth);
+  } else if (end > points) {
+    view.XPosition = SaturateToInt32(points - view.DisplayWidth);
+  }
+  view.DrawnPoints = display.DispPoints;
 }
 
 void FillUniversalPage(const UniversalPages& universal, const LiveConfig& live, PageTables& pages) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DisplayData.h"
 #include "common/LiveConfig.h"
 #include "common/SampleLayout.h"
 #include "common/UniversalPages.h"
@@ -70,6 +71,14 @@ void NormalizeDisplayOrder(std::span<int16_t> order, int32_t count);
 // data (negative when the data are narrower than 10 points: the readers'
 // ring wrap keeps every row inside the matrix).
 void FitPointsPerScreen(WaveViewState& view, int32_t dispPoints, bool arbitraryWidth);
+
+// Before each paint: XPosition is pulled back to DispPoints - DisplayWidth
+// when the screen reaches past the data's end. The live ring's point count
+// changes while a record's tail fills a block (the block's unfilled rows are
+// left out, then come back as whole blocks): a live view that ended at the
+// data's end at the last paint (DrawnPoints) keeps ending there, so it shows
+// the newest points again once they have grown back.
+void FollowTheDataEnd(WaveViewState& view, const DisplayDescriptor& display);
 
 // The menu states the channel scroll range depends on.
 struct ChannelScrollMenus {

@@ -9,7 +9,9 @@ namespace quelvar {
 MarkPoint MapMarkPoint(const DisplayDescriptor& display, int32_t numSamp, int32_t maxMultiFreq, int64_t windowIndex) {
   const int32_t multi = std::max(maxMultiFreq, 1);
   MarkPoint m;
-  const int64_t points = display.DispPoints;
+  // The buffer point is a place in the matrix: wrapped round all its points,
+  // also the unfilled rows the live display leaves out while its tail fills.
+  const int64_t points = RingPoints(display, multi);
   if (points > 0) {
     // Reduced fully: a descriptor or window more than one turn away still
     // names a point of the data.

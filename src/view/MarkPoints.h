@@ -11,8 +11,8 @@ namespace quelvar {
 // of the oldest block).
 struct MarkPoint {
   // The display point whose samples the mark reads, counted from the first
-  // row of DispData: i plus the oldest block's offset, wrapped into
-  // 0 .. DispPoints - 1 (0 while there are no points).
+  // row of DispData: i plus the oldest block's offset, wrapped round the
+  // matrix's points (RingPoints; 0 while there are none).
   int64_t BufferPoint = 0;
   // The mark's place on the time axis in points at MaxChannelRate: i itself,
   // or inside the compressed part the middle of the samples its point stands

@@ -11,6 +11,7 @@
 #include "common/NumberFormat.h"
 #include "units/ChannelValues.h"
 #include "units/CodeValueMemo.h"
+#include "units/DisplayReading.h"
 #include "units/EngineeringUnits.h"
 
 namespace quelvar {
@@ -42,10 +43,11 @@ int32_t AnalogCount(const LiveConfig& c) { return std::clamp(c.Analog_Num, 0, kM
 
 bool IsMarkOne(int32_t mark) { return mark == 1; }
 
-// A buffer point brought into the display points, so that no product of it
+// A buffer point brought into the matrix's points, so that no product of it
 // can overflow.
-int64_t BufferPointIn(const DisplayDescriptor& display, int64_t point) {
-  return display.DispPoints > 0 ? Wrap(point, display.DispPoints) : 0;
+int64_t BufferPointIn(const DisplayDescriptor& display, const SampleLayout& layout, int64_t point) {
+  const int64_t points = RingPoints(display, layout.MaxMultiFreq);
+  return points > 0 ? Wrap(point, points) : 0;
 }
 
 // One analog channel's samples seen from a mark. Points are the channel's own
@@ -64,7 +66,7 @@ class ChannelAtMark {
     multi_ = std::max(source.layout.MaxMultiFreq, 1);
     m_ = std::max(source.layout.MultiFreqTable[static_cast<size_t>(channel)], 1);
     n_ = int64_t{std::max(source.display.DispRows, 0)} * m_;
-    const int64_t b = BufferPointIn(source.display, bufferPoint);
+    const int64_t b = BufferPointIn(source.display, source.layout, bufferPoint);
     if (n_ > 0) p_ = Wrap(b * m_ / multi_, n_);
     row_ = b / multi_;
     cycle_ = int64_t{std::max(source.config.SamplesPerCycle, 1)} * m_;
@@ -395,7 +397,8 @@ std::string InstantValueText(MarkSource& source, int64_t bufferPoint, int32_t ch
   const int32_t multi = std::max(source.layout.MaxMultiFreq, 1);
   const int32_t m = std::max(source.layout.MultiFreqTable[static_cast<size_t>(channel)], 1);
   ChannelValueSource values{source.config, source.torque, source.display, source.layout};
-  const double value = ValueAtBufferPoint(values, BufferPointIn(source.display, bufferPoint) * m / multi, channel);
+  const double value =
+      ValueAtBufferPoint(values, BufferPointIn(source.display, source.layout, bufferPoint) * m / multi, channel);
   const AnalogChannel& c = source.config.AnalogChannelTable[static_cast<size_t>(channel)];
   return Fixed(value, c.ChnDigiPoint) + c.ChnUnits;
 }
@@ -460,7 +463,7 @@ std::string KindText(MarkSource& source, int64_t bufferPoint, int32_t channel, i
 std::string ChannelValueAtMark(MarkSource& source, int64_t bufferPoint, int32_t channel, int32_t kind, int32_t mark) {
   if (channel < 0 || channel >= AnalogCount(source.config)) return {};
   ChannelValueSource values{source.config, source.torque, source.display, source.layout};
-  const int64_t point = BufferPointIn(source.display, bufferPoint);
+  const int64_t point = BufferPointIn(source.display, source.layout, bufferPoint);
   const int32_t multi = std::max(source.layout.MaxMultiFreq, 1);
   RefreshColdJunctionAt(values, point, multi);
   std::string text = KindText(source, bufferPoint, channel, kind, mark);

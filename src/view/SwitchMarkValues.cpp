@@ -66,7 +66,8 @@ std::string SwitchValueAtMark(const MarkSource& source, int64_t bufferPoint, int
   if (input < 0 || input >= std::clamp(source.config.SW_Num, 0, kMaxSwitchInputs)) return {};
   const SwitchAtMark sw(source, input);
   if (sw.Rows() <= 0 || source.display.DispData == nullptr) return {};
-  const int64_t point = source.display.DispPoints > 0 ? Wrap(bufferPoint, source.display.DispPoints) : 0;
+  const int64_t held = RingPoints(source.display, source.layout.MaxMultiFreq);
+  const int64_t point = held > 0 ? Wrap(bufferPoint, held) : 0;
   const int64_t row = Wrap(point / std::max(source.layout.MaxMultiFreq, 1), sw.Rows());
   const WaveViewState& p = source.view;
   double rate = 0.0;

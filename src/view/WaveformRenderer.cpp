@@ -8,6 +8,7 @@
 
 #include "common/NumberFormat.h"
 #include "platform/ClippedCanvas.h"
+#include "view/DisplayLayout.h"
 #include "view/GridStroke.h"
 #include "view/Palette.h"
 #include "view/RowScale.h"
@@ -230,9 +231,7 @@ void PaintWaveform(Canvas& canvas, const WaveformPaintInput& in, WaveViewState& 
   p.gridDotted = o.GridDotted;
   p.colour = in.Colour == 1;
   const int savedPenWidth = canvas.GetPen().width;
-  if (int64_t{view.XPosition} + view.DisplayWidth > display.DispPoints) {
-    view.XPosition = SaturateToInt32(int64_t{display.DispPoints} - view.DisplayWidth);
-  }
+  FollowTheDataEnd(view, display);
 
   // B. Plot geometry, background and colours.
   p.N = canvas.Width() - 5;

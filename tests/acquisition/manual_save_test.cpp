@@ -30,21 +30,29 @@ AppState RingOfTen(int32_t writeBlock) {
   return s;
 }
 
-TEST(WholeBufferSave, DescribesTheRingFromItsOldestBlock) {
+// Mended: the tail's first block was counted as uncompressed (a file whose
+// first compressed block read as raw samples), and a tail stopped while it
+// filled a block saved that block first, its newest compressed rows as the
+// oldest samples.
+TEST(WholeBufferSave, DescribesTheRingFromItsOldestBlock_MendedTheTailIsEveryBlockFromItsFirst) {
   struct Case {
     const char* what;
-    int32_t writeBlock, compressing, compressStart;
+    int32_t writeBlock, compressing, compressStart, filled;
     int32_t first, last, blocks, compressed;
   } cases[] = {
-      {"mid-ring", 4, 0, 0, 4, 3, 10, 0},
-      {"write position at the start", 0, 0, 0, 0, 9, 10, 0},
-      {"compressed tail from block 8", 4, 1, 8, 4, 3, 10, 5},  // blocks 9, 0, 1, 2, 3 after block 8
-      {"compressed part starting just behind the write position", 4, 1, 2, 4, 3, 10, 1},  // only block 3 follows it
+      {"mid-ring", 4, 0, 0, 0, 4, 3, 10, 0},
+      {"write position at the start", 0, 0, 0, 0, 0, 9, 10, 0},
+      {"compressed tail from block 8", 4, 1, 8, 0, 4, 3, 10, 6},  // blocks 8, 9, 0, 1, 2, 3
+      {"compressed tail from block 2", 4, 1, 2, 0, 4, 3, 10, 2},  // blocks 2, 3
+      {"tail stopped in its first block", 4, 1, 4, 5, 5, 3, 9, 0},
+      {"tail from block 8 stopped in block 4", 4, 1, 8, 5, 5, 3, 9, 6},
+      {"tail stopped in block 9", 9, 1, 7, 5, 0, 8, 9, 2},
   };
   for (const Case& c : cases) {
     AppState s = RingOfTen(c.writeBlock);
     s.acq.RingCompressing = c.compressing;
     s.acq.RingCompressStart = c.compressStart;
+    s.record.CompressCarry = c.filled;
     s.acq.DataGapFlag = 1;
     DescribeWholeRing(s);
     EXPECT_EQ(s.record.TriggerBlock, c.first) << c.what;
@@ -154,20 +162,29 @@ TEST(CurrentViewSave, CountsTheCompressedBlocksAndStartsAtItsFirstBlock) {
   AppState s = RingOfTen(0);
   s.display.DispBlocks = 10;
   s.display.DispFirstBlock = 2;
-  s.acq.RingCompressing = 1;
-  s.acq.RingCompressStart = 6;
-  s.wave.XPosition = 300;  // display block 3 = ring block 5
+  s.display.DispCompressed = 1;
+  s.display.DispCompressStart = 6;  // display block 4 on
+  s.wave.XPosition = 300;           // display block 3 = ring block 5
   s.wave.DisplayWidth = 100;
   s.display.DispTriggerBlock = 8;
   s.display.DispTriggerPoint = 20;
   DescribeCurrentView(s);
   EXPECT_EQ(s.record.TriggerBlock, 5);
-  // Mended: the ring's count (2 - 6 + 10 = 6) is cut to the one block saved,
-  // so the file never claims more compressed blocks than it holds.
-  EXPECT_EQ(s.record.CompressBlocks, 1);
+  // Mended: the ring's whole tail count was cut to the blocks saved, so a
+  // saved block before the tail was said to be compressed.
+  EXPECT_EQ(s.record.CompressBlocks, 0);
   s.wave.DisplayWidth = 900;  // cut to display blocks 3..9 (ring 5..9, 0, 1): 7 blocks
   DescribeCurrentView(s);
   EXPECT_EQ(s.record.CompressBlocks, 6);
+  // A record on show keeps its own tail whatever the ring does.
+  s.acq.RingCompressing = 1;
+  s.acq.RingCompressStart = 9;
+  DescribeCurrentView(s);
+  EXPECT_EQ(s.record.CompressBlocks, 6);
+  s.display.DispCompressed = 0;
+  DescribeCurrentView(s);
+  EXPECT_EQ(s.record.CompressBlocks, 0);
+  s.display.DispCompressed = 1;
   s.wave.DisplayWidth = 100;
   DescribeCurrentView(s);
   // The origin lies 3 blocks and 20 rows after the first block saved.
@@ -178,6 +195,35 @@ TEST(CurrentViewSave, CountsTheCompressedBlocksAndStartsAtItsFirstBlock) {
   EXPECT_EQ(s.record.TriggerBlock, 0);
   EXPECT_EQ(s.record.LastBlock, 0);
   EXPECT_EQ(s.record.BlocksDone, 1);
+}
+
+// Mended: while the live ring's tail filled a block (shown at the display's
+// end, its filled rows only), a saved view took that block whole.
+TEST(CurrentViewSave, MendedTheBlockTheTailFillsIsNoBlockOfTheFile) {
+  AppState s = RingOfTen(3);
+  DisplayDescriptor& d = s.display;
+  d.DispBlocks = 10;
+  d.DispRows = 1000;
+  d.DispFirstBlock = 4;  // after the write block 3, 50 of whose rows are filled
+  d.DispPoints = 950;
+  d.DispCompressed = 1;
+  d.DispCompressStart = 1;  // display block 7
+  struct Case {
+    int32_t x, width;
+    int32_t first, last, compressed;
+  } cases[] = {
+      {-50, 1000, 4, 2, 2},  // the whole view: ring blocks 4 .. 2, the tail's 1 and 2
+      {900, 50, 2, 2, 1},    // only the filled rows: the tail's last whole block
+      {0, 300, 4, 6, 0},
+  };
+  for (const Case& c : cases) {
+    s.wave.XPosition = c.x;
+    s.wave.DisplayWidth = c.width;
+    DescribeCurrentView(s);
+    EXPECT_EQ(s.record.TriggerBlock, c.first) << c.x;
+    EXPECT_EQ(s.record.LastBlock, c.last) << c.x;
+    EXPECT_EQ(s.record.CompressBlocks, c.compressed) << c.x;
+  }
 }
 
 // A stopped recorder whose ring of three blocks (default layout) holds

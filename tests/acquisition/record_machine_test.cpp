@@ -368,28 +368,32 @@ TEST_F(RecordMachine, MendedTheLiveTailBeginsAtItsFirstCompressedBlockWhereverTh
 
   int32_t firstCompressed = -1;  // ring block of the current tail's first compressed rows
   int before = 0, at = 0, after = 0, checked = 0;
-  const IntakeEnv clock{
-      [] { return 45000.5; },
-      [&] {
-        const int32_t block = s.acq.RingWriteBlock;
-        const bool compressing = s.acq.RingCompressing == 1;
-        ProcessBlock(s, 45000.5, reporter);
-        if (s.acq.RingCompressing != 1 || d.DispData != s.acq.RingBuffer.data()) return;
-        if (!compressing) firstCompressed = block;
-        EXPECT_EQ(s.acq.RingCompressStart, firstCompressed) << "block " << checked;
-        // The tail runs from its first block up to the block being filled,
-        // which is the ring's oldest and so the display's first.
-        const int32_t offset = ((firstCompressed - d.DispFirstBlock) % ring + ring) % ring;
-        const int64_t expected = offset == 0 ? d.DispPoints : int64_t{offset} * 16;
-        const int64_t start = CompressedStartPoint(d, 16, 1);
-        EXPECT_EQ(start, expected) << "tail from ring block " << firstCompressed << ", oldest block "
-                                   << d.DispFirstBlock;
-        // Before the tail every point is one acquired sample, timed as before it.
-        EXPECT_EQ(SamplePositionOfPoint(d, start, start - 1), start - 1);
-        (firstCompressed < d.DispFirstBlock ? before : firstCompressed == d.DispFirstBlock ? at : after)++;
-        ++checked;
-      },
-      [] {}, [] {}, [] { return 0; }};
+  const IntakeEnv clock{[] { return 45000.5; },
+                        [&] {
+                          const int32_t block = s.acq.RingWriteBlock;
+                          const bool compressing = s.acq.RingCompressing == 1;
+                          ProcessBlock(s, 45000.5, reporter);
+                          if (s.acq.RingCompressing != 1 || d.DispData != s.acq.RingBuffer.data()) return;
+                          if (!compressing) firstCompressed = block;
+                          EXPECT_EQ(s.acq.RingCompressStart, firstCompressed) << "block " << checked;
+                          // The tail runs from its first block up to the block being filled,
+                          // which ends the display with its filled rows (the display starts
+                          // after it); with none filled yet it is the display's first block.
+                          const int32_t carry = s.record.CompressCarry;
+                          const int32_t writing = s.acq.RingWriteBlock;
+                          EXPECT_EQ(d.DispFirstBlock, carry > 0 ? (writing + 1) % ring : writing);
+                          EXPECT_EQ(d.DispPoints, ring * 16 - (carry > 0 ? 16 - carry : 0));
+                          const int32_t offset = ((firstCompressed - d.DispFirstBlock) % ring + ring) % ring;
+                          const int64_t expected = offset == 0 ? d.DispPoints : int64_t{offset} * 16;
+                          const int64_t start = CompressedStartPoint(d, 16, 1);
+                          EXPECT_EQ(start, expected)
+                              << "tail from ring block " << firstCompressed << ", oldest block " << d.DispFirstBlock;
+                          // Before the tail every point is one acquired sample, timed as before it.
+                          EXPECT_EQ(SamplePositionOfPoint(d, start, start - 1), start - 1);
+                          (firstCompressed < writing ? before : firstCompressed == writing ? at : after)++;
+                          ++checked;
+                        },
+                        [] {}, [] {}, [] { return 0; }};
   for (int i = 0; i < 400; ++i) IntakeBlocks(s, clock);
   ASSERT_GE(written.size(), 10u);
   int borrowed = 0;  // a trigger moved back into the block before
@@ -404,4 +408,72 @@ TEST_F(RecordMachine, MendedTheLiveTailBeginsAtItsFirstCompressedBlockWhereverTh
   EXPECT_GT(at, 0);
   EXPECT_GT(after, 0);
   EXPECT_GT(borrowed, 0) << points;
+}
+
+// Mended: the ring block the tail was being written into was the live
+// display's first block, so its compressed rows were shown, marked and
+// copied at the ring's start as raw samples. Every sample carries its
+// number in channel 0 and the tail keeps the middle sample of each group:
+// every display point, block after block of the tail, holds the sample its
+// time stands for. A whole-buffer save after a stop in the tail holds the
+// same samples.
+TEST_F(RecordMachine, MendedEveryLivePointDuringTheTailHoldsTheSampleItsTimeStandsFor) {
+  s.config.CompressRatio = 4;  // 5 rows of a block; a ring block takes 4 blocks
+  s.config.CompressFaultBlockNum = 3;
+  s.config.NumSamp = 20;
+  s.config.AnalogChannelTable[0].ChnACompressType = 0;  // the middle sample
+  Start();
+  const int32_t ring = s.acq.RingBlocks;
+  DisplayDescriptor& d = s.display;
+  d.DispData = s.acq.RingBuffer.data();
+  reporter.liveDisplay = [] { return true; };
+  const int32_t chn = s.config.NumChn;
+  uint16_t sample = 0;
+  int checked = 0, partial = 0;
+  const IntakeEnv numbered{[] { return 45000.5; },
+                           [&] {
+                             uint16_t* rows = s.acq.CurrentBlock() + 1;
+                             for (int32_t r = 0; r < 20; ++r) rows[r * chn] = sample++;
+                             ProcessBlock(s, 45000.5, reporter);
+                             if (s.acq.RingCompressing != 1 || s.record.Recording != 1) return;
+                             const int64_t start = CompressedStartPoint(d, 20, 1);
+                             uint16_t first = 0;
+                             ASSERT_TRUE(ReadDisplayWord(d, LocatePoint(d, s.layout, 20, 0, 0), first));
+                             for (int64_t p = 0; p < d.DispPoints; ++p) {
+                               uint16_t code = 0;
+                               ASSERT_TRUE(ReadDisplayWord(d, LocatePoint(d, s.layout, 20, 0, p), code));
+                               ASSERT_EQ(static_cast<uint16_t>(code - first), SamplePositionOfPoint(d, start, p))
+                                   << "point " << p << " of " << d.DispPoints << ", tail from " << start;
+                             }
+                             // The newest point is from the newest block.
+                             uint16_t last = 0;
+                             ASSERT_TRUE(ReadDisplayWord(d, LocatePoint(d, s.layout, 20, 0, d.DispPoints - 1), last));
+                             EXPECT_EQ(static_cast<uint16_t>(sample - 20 + 2 + 16), last);
+                             partial += s.record.CompressCarry > 0 ? 1 : 0;
+                             ++checked;
+                           },
+                           [] {}, [] {}, [] { return 0; }};
+  for (int i = 0; i < ring + 3; ++i) IntakeBlocks(s, numbered);  // the ring wrapped
+  s.acq.ManualTriggerRequest = 1;
+  // The trigger block, 2 more, then 7 compressed: a ring block and 3 of 4.
+  for (int i = 0; i < 1 + 2 + 7; ++i) IntakeBlocks(s, numbered);
+  EXPECT_EQ(checked, 7);
+  EXPECT_GT(partial, 0);
+  ASSERT_EQ(s.record.Recording, 1);
+  ASSERT_EQ(s.record.CompressCarry, 15);
+
+  // Stopped there: the whole ring saved holds the samples in order, its
+  // last CompressBlocks blocks 4 to a row.
+  s.RunState = kRunIdle;
+  DescribeWholeRing(s);
+  RecordPackage p;
+  ASSERT_TRUE(BuildRecordPackage(s, p));
+  EXPECT_EQ(p.header.BlockCount, ring - 1);
+  EXPECT_EQ(p.header.CompressBlocks, 1);
+  const size_t rows = p.samples.size() / static_cast<size_t>(chn);
+  const size_t raw = rows - static_cast<size_t>(p.header.CompressBlocks) * 20;
+  for (size_t r = 1; r < rows; ++r) {
+    const uint16_t step = static_cast<uint16_t>(p.samples[r * chn] - p.samples[(r - 1) * chn]);
+    EXPECT_EQ(step, r < raw ? 1 : r == raw ? 3 : 4) << "row " << r;
+  }
 }

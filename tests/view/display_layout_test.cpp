@@ -345,6 +345,39 @@ TEST(PointsPerScreen, AScreenWiderThanTheDataStillReadsRowsOfTheMatrix) {
   }
 }
 
+// The live ring of 1000 points shows 950 while a record's tail fills a
+// block, then 1000 again: a view that ended at the data's end keeps ending
+// there; one elsewhere stays where it is unless the data end before it.
+TEST(PointsPerScreen, ALiveViewAtTheDataEndFollowsItAsTheTailFillsABlock) {
+  struct Case {
+    const char* what;
+    int32_t x, width, source;
+    int32_t shrunk, grown;  // XPosition at 950 points, then at 1000
+  } cases[] = {
+      {"whole ring", 0, 1000, 1, -50, 0},          {"its last half", 500, 500, 1, 450, 500},
+      {"its first half", 0, 500, 1, 0, 0},         {"near the end: pulled back to it", 480, 500, 1, 450, 500},
+      {"a record on show", 500, 500, 0, 450, 450},
+  };
+  for (const Case& c : cases) {
+    WaveViewState view;
+    view.XZoom = 1;
+    FitPointsPerScreen(view, 1000, true);
+    view.XPosition = c.x;
+    view.DisplayWidth = c.width;
+    DisplayDescriptor display;
+    display.DataSourceMode = c.source;
+    display.DispPoints = 1000;
+    FollowTheDataEnd(view, display);
+    EXPECT_EQ(view.XPosition, c.x) << c.what;
+    display.DispPoints = 950;
+    FollowTheDataEnd(view, display);
+    EXPECT_EQ(view.XPosition, c.shrunk) << c.what;
+    display.DispPoints = 1000;
+    FollowTheDataEnd(view, display);
+    EXPECT_EQ(view.XPosition, c.grown) << c.what;
+  }
+}
+
 TEST(ChannelScroll, MaximumByTheFirstRuleThatApplies) {
   LiveConfig live;
   live.SW_Num = 20;

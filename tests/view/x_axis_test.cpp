@@ -529,6 +529,45 @@ TEST_F(XAxis, MendedTheLiveRingsAxisIsTimedAsAcquiredUpToTheTailBeingCollected) 
   }
 }
 
+// Mended: the ring block the tail is being written into was the display's
+// first, its compressed rows timed as the oldest raw samples. Now the
+// display starts after it and ends with its 50 filled rows: 950 of the
+// ring's 1000 points, oldest block 4, the trigger at point 50 of block 6
+// (point 250), the tail from block 1 (point 700). The view, as wide as the
+// ring, starts 50 points before the data; point 700 is at x = 753.
+TEST_F(XAxis, MendedTheBlockTheTailFillsIsTimedAtTheAxisEnd) {
+  display.DispBlocks = 10;
+  display.DispRows = 1000;
+  display.DispPoints = 950;
+  display.DispFirstBlock = 4;
+  display.DispTriggerBlock = 6;
+  display.DispTriggerPoint = 50;
+  display.DispCompressBlocks = 2;
+  SetCompressed(1, 20);
+  view.XPosition = -50;
+  for (const bool timeAligned : {false, true}) {
+    input.TimeAligned = timeAligned;
+    canvas.Clear();
+    DrawXAxis(canvas, input, view);
+    bool tailTicks = false, rawTicks = false;
+    for (const Tick& t : Ticks()) {
+      const char* axis = timeAligned ? " time-aligned" : " point axis";
+      if (t.x < 753) {
+        EXPECT_NE(t.color, kMagenta) << t.x << axis;
+        rawTicks = true;
+      } else if (t.x > 754) {
+        EXPECT_EQ(t.color, kMagenta) << t.x << axis;
+        tailTicks = true;
+      }
+    }
+    EXPECT_TRUE(rawTicks);
+    EXPECT_TRUE(tailTicks);
+    if (timeAligned) {
+      EXPECT_NEAR(view.FirstTickTime, -0.2, 1e-9);  // -300 .. 449 ms: ticks from -200 ms, 100 ms apart
+    }
+  }
+}
+
 TEST_F(XAxis, TimeLabelsTooCloseForTheirWidthAreWrittenEveryFewTicks_PrintedTimeLabelsRunTogether) {
   // A printed page: many divisions for its font. 40 divisions of 4 s over
   // 999 pixels put a 200 ms tick every 50 pixels, with labels up to "3800ms"
