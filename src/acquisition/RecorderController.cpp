@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "acquisition/ChannelLayout.h"
+#include "acquisition/CompressedTailCheck.h"
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
@@ -174,7 +175,10 @@ void RecorderController::PrepareSavers() {
 
 bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
   const ContinuousSaveQuestion question = AskContinuousSave(state_);
+  const std::string& what = state_.startup.WindowWord;
   if (ui.MessageBox(question.text, question.caption, platform::MsgButtons::OkCancel) != platform::MsgResult::Ok) {
+    // The preparation's "初始化AD板..." must not stand as if the card were starting.
+    port_.PostStatusText("提示：连续保存已取消，" + what + "未启动");
     return false;
   }
   if (!continuousSaver_) continuousSaver_ = std::make_unique<ContinuousSave>();
@@ -183,7 +187,9 @@ bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
   if (saveWriter_) saveWriter_->Drain();
   if (!quelvar::OpenContinuousSaving(state_, *continuousSaver_, SaveDirectoryPath(), now_())) {
     ui.MessageBox("打开连续保存文件失败！", "出错提示", platform::MsgButtons::Ok);
-    if (!continuousSaver_->Error().empty()) port_.AppendRunLog("\r\n" + continuousSaver_->Error());
+    const std::string& error = continuousSaver_->Error();
+    if (!error.empty()) port_.AppendRunLog("\r\n" + error);
+    port_.PostStatusText(ContinuousOpenFailureText(what, error));
     return false;
   }
   port_.AppendRunLog(ContinuousSaveStartLine(state_));
@@ -225,6 +231,16 @@ void RecorderController::NoteRecorderStop() {
 }
 
 std::string RecorderController::TakeStopReason() { return std::exchange(stopReason_, {}); }
+
+std::vector<std::string> RecorderController::StartWarnings() const {
+  std::vector<std::string> warnings;
+  if (!saveDirectory_.missing.empty()) warnings.push_back(SaveDirectoryMissingStatusText(saveDirectory_.missing));
+  // A viewer's layout and ratio come with the station's configuration, later.
+  if (state_.NetworkRole != kRoleViewer) {
+    if (std::optional<std::string> tail = CompressedTailWarning(state_)) warnings.push_back(std::move(*tail));
+  }
+  return warnings;
+}
 
 void RecorderController::WireRun() {
   stopReason_.clear();
@@ -553,6 +569,16 @@ void RecorderController::FinishFaultRecord() {
 
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason) {
   return "错误：波形文件" + fileName + "保存失败!(" + reason + ")";
+}
+
+std::string StartedStatusText(const std::string& what, const std::vector<std::string>& warnings) {
+  std::string text = what + "开始工作!";
+  for (const std::string& warning : warnings) text += "  " + warning;
+  return text;
+}
+
+std::string ContinuousOpenFailureText(const std::string& what, const std::string& reason) {
+  return "错误：打开连续保存文件失败，" + what + "未启动!" + (reason.empty() ? "" : "(" + reason + ")");
 }
 
 std::string StoppedStatusText(const std::string& what, const std::string& reason) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/BlockIntake.h"
 #include "acquisition/BlockPorts.h"
@@ -40,6 +41,13 @@ std::string RecordWriteFailureText(const std::string& fileName, const std::strin
 // it stopped by itself, so a run that ends unasked says why where the user
 // looks.
 std::string StoppedStatusText(const std::string& what, const std::string& reason);
+// The status text of a started run: "<what>开始工作!", followed by what the
+// user must know of it (each warning of StartWarnings), so it is said where
+// the user looks at the start and held there with it.
+std::string StartedStatusText(const std::string& what, const std::vector<std::string>& warnings);
+// The status text of a start that ended because its continuous file could
+// not be opened, with the saver's reason (the file named) when it has one.
+std::string ContinuousOpenFailureText(const std::string& what, const std::string& reason);
 // The run-log line of a save directory the working directory could not follow.
 std::string SaveDirectoryNotEnteredText(const std::string& directory, const std::string& reason);
 // The run-log line and the status text of a chosen save directory that is
@@ -160,6 +168,11 @@ class RecorderController : public RecorderBlockPort {
   // block limit was reached), for the stop's run-log line and status text;
   // empty for a stop the user made. Taking it clears it.
   std::string TakeStopReason();
+  // What a start that went through must tell the user besides the run log:
+  // the chosen save directory gone (the program directory standing in), the
+  // compressed tail of every record lost to a ratio that does not divide the
+  // block. After the run's preparation.
+  std::vector<std::string> StartWarnings() const;
 
   // The stop: every block taken so far goes to the writer, scheduled files are
   // closed, a record still being collected is completed with what it holds.

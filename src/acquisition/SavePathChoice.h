@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "common/LiveConfig.h"
+#include "platform/FileSystemSpace.h"
 
 namespace quelvar {
 
@@ -10,5 +14,16 @@ namespace quelvar {
 // it would be lost. The status text naming the directory, the system's reason
 // and the directory `kept`; nothing when the directory takes files.
 std::optional<std::string> SavePathRefusal(const std::string& chosen, const std::string& kept);
+
+// The largest fault record the settings can write: header, configuration
+// record and the whole ring.
+uint64_t LargestRecordBytes(const LiveConfig& config);
+
+// A directory that takes files may still stand on a full file system: the
+// warning (the path is chosen all the same) when less is free there than
+// `recordBytes`, one record of the largest kind; nothing when there is room
+// or the free space cannot be asked.
+std::optional<std::string> SavePathSpaceWarning(const std::string& chosen, uint64_t recordBytes,
+                                                const platform::AvailableBytesSource& available);
 
 }  // namespace quelvar

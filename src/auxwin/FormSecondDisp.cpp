@@ -483,6 +483,7 @@ void TFormSecondDisp::ShowNoData() {
   ClearPicture();
   Label_Mark1->hide();
   Label_Mark2->hide();
+  status_ = PostedText{};
   StatusBar1->clearMessage();
   RepaintRequested = 0;
 }
@@ -581,8 +582,9 @@ void TFormSecondDisp::DrawMarks() {
   ClampMarks(view_, plot);
   const MarkReadoutInput readout{&state_.display, state_.config.NumSamp, state_.layout.MaxMultiFreq,
                                  state_.layout.MaxChannelRate};
-  const QString text = Q(MarkReadoutText(view_, plot, readout));
-  if (StatusBar1->currentMessage() != text) StatusBar1->showMessage(text);
+  // The readout of every redraw waits behind a refusal being read.
+  std::string shown;
+  if (status_.ShowReadoutNow(MarkReadoutText(view_, plot, readout), shown)) ShowStatusText(shown);
   Image1->update();
   if (!menuViewTrace->isChecked()) return;
   // The labels name the main window's mark kinds.
@@ -760,11 +762,11 @@ void TFormSecondDisp::SetXPointCount(int32_t n) {
 void TFormSecondDisp::menuXZoomMarkClick() {
   const DisplayDescriptor& d = state_.display;
   if (const std::optional<std::string> refusal = NoWaveformRefusal(d)) {
-    StatusBar1->showMessage(Q(*refusal));
+    ShowRefusal(*refusal);
     return;
   }
   if (d.DataSourceMode != kOscilloscopeSource && !menuViewTrace->isChecked()) {
-    StatusBar1->showMessage(Q("提示：未显示瞬时标线！"));
+    ShowRefusal("提示：未显示瞬时标线！");
     return;
   }
   // Held within the data and two points wide at least, like the main
@@ -840,11 +842,11 @@ void TFormSecondDisp::HScrollBar_XPositionChange() {
 void TFormSecondDisp::menuMapInstToMainWaveClick() {
   const DisplayDescriptor& d = state_.display;
   if (const std::optional<std::string> refusal = NoWaveformRefusal(d)) {
-    StatusBar1->showMessage(Q(*refusal));
+    ShowRefusal(*refusal);
     return;
   }
   if (d.DataSourceMode == kOscilloscopeSource) {
-    StatusBar1->showMessage(Q("提示：双踪示波器下不能映射！"));
+    ShowRefusal("提示：双踪示波器下不能映射！");
     return;
   }
   const XWindow window = MarksWindow(view_);
@@ -904,10 +906,10 @@ void TFormSecondDisp::VScrollBar_ChannelKeyDown(int key) {
 }
 
 void TFormSecondDisp::menuScopeVPageClick() {
-  // Said in this window's own status bar, where the user looks; the readout
-  // of the marks takes it back at the next paint.
+  // Said in this window's own status bar, where the user looks, and held
+  // there against the readout of the marks.
   if (const std::optional<std::string> refusal = UniversalPageRefusal(state_.display)) {
-    StatusBar1->showMessage(Q(*refusal));
+    ShowRefusal(*refusal);
     return;
   }
   if (!runPageDialog) return;
@@ -930,7 +932,7 @@ void TFormSecondDisp::SelectPageScope() {
 
 void TFormSecondDisp::menuViewSwitchClick() {
   if (const std::optional<std::string> refusal = SwitchViewRefusal(state_.config)) {
-    StatusBar1->showMessage(Q(*refusal));
+    ShowRefusal(*refusal);
     return;
   }
   if (menuViewSwitch->isChecked()) return;
@@ -1028,13 +1030,32 @@ void TFormSecondDisp::menuTopmostClick() {
 
 void TFormSecondDisp::menuAutoViewClick() { menuAutoView->setChecked(!menuAutoView->isChecked()); }
 
+void TFormSecondDisp::ShowRefusal(const std::string& text) {
+  // Shown at once, and held from now on as the main window holds its own.
+  status_.Post(text);
+  std::string shown;
+  if (status_.Take(shown)) ShowStatusText(shown);
+}
+
+void TFormSecondDisp::StatusTick() {
+  std::string shown;
+  if (status_.Take(shown)) ShowStatusText(shown);
+}
+
+void TFormSecondDisp::ReleaseStatusHold() { status_.Release(); }
+
+void TFormSecondDisp::ShowStatusText(const std::string& text) {
+  const QString q = Q(text);
+  if (StatusBar1->currentMessage() != q) StatusBar1->showMessage(q);
+}
+
 void TFormSecondDisp::ToolButton1Click() {
   if (state_.display.DispValid == 1) RedrawWaveform();
 }
 
 void TFormSecondDisp::menuCurChnPropClick() {
   if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
-    StatusBar1->showMessage(Q(*refusal));
+    ShowRefusal(*refusal);
     return;
   }
   if (!runCurChnProp) return;

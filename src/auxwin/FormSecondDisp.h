@@ -9,6 +9,7 @@
 
 #include "common/AppState.h"
 #include "view/MarkGeometry.h"
+#include "view/PostedText.h"
 
 class QAction;
 class QImage;
@@ -132,6 +133,12 @@ class TFormSecondDisp : public QWidget {
   // The main window dropped the data it showed: the picture, the marks, their
   // labels and the readout of that data go, as when no data was ever shown.
   void ShowNoData();
+  // The status bar: a refusal is held there for reading against the marks'
+  // readout, as the main window's is; the hold counts the main window's
+  // interface ticks and ends early at the user's next command.
+  void ShowRefusal(const std::string& text);
+  void StatusTick();
+  void ReleaseStatusHold();
 
   // Commands.
   void YZoomPresetClick(int32_t gain);
@@ -196,11 +203,13 @@ class TFormSecondDisp : public QWidget {
   void PlaceLabel(QLabel* label, int mark, int column);
   MarkPlot Plot() const;
   void Image1Paint(QPainter& painter);
+  void ShowStatusText(const std::string& text);
 
   AppState& state_;
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;
   WaveViewState view_;
+  PostedText status_;
   UniversalPages page_;
   std::unique_ptr<QImage> offscreenBitmap_;
   bool destroyed_ = false;

@@ -16,6 +16,7 @@
 
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPort.h"
+#include "auxwin/FormSecondDisp.h"
 #include "net/NetworkController.h"
 #include "platform/RegistryStore.h"
 #include "platform/UiHost.h"
@@ -94,7 +95,10 @@ void TFormMain::BuildComponents() {
 
   // Any click or key press is the user's next command: a message held in the
   // status bar for reading gives way to the readout then.
-  qApp->installEventFilter(new UserCommandFilter(this, [this] { StatusText.Release(); }));
+  qApp->installEventFilter(new UserCommandFilter(this, [this] {
+    StatusText.Release();
+    if (secondDisp_ != nullptr) secondDisp_->ReleaseStatusHold();
+  }));
 }
 
 void TFormMain::BuildDataArea() {

@@ -16,6 +16,7 @@
 #include "net/RemoteConsolePort.h"
 #include "net/RemoteControl.h"
 #include "net/SimpleComm.h"
+#include "platform/FileSystemSpace.h"
 #include "records/ConfigCommands.h"
 #include "shell/RegistrySettings.h"
 #include "shell/ScreenSaverGuard.h"
@@ -269,7 +270,7 @@ class TFormMain : public QMainWindow,
   std::string TextTableOfOscilloscope(const std::function<void(std::string_view)>& sink = {});
   // The comment and the table as a GBK text file: 1 when written, 0 when
   // refused (acquiring, no data) or the file could not be made.
-  int WriteTextTableFile(const std::string& fileName);
+  int WriteTextTableFile(const std::string& fileName, std::string* error = nullptr);
   // The data area: three panels in one place, one shown at a time.
   QWidget* Panel_Waveform = nullptr;
   class PaintBox* Image1 = nullptr;  // shows OffscreenBitmap
@@ -559,6 +560,11 @@ class TFormMain : public QMainWindow,
   // while a message posted before it is held for the user to read
   // (PostedText). `atOnce` shows it now rather than at the next tick.
   void PostReadoutText(const std::string& text, bool atOnce = false);
+  // A notice of the run itself (a completed record on show): held like a
+  // message, but it never replaces a message being read (PostedText).
+  void PostNoticeText(const std::string& text);
+  // Where the save-path check asks for free space (a test gives its own).
+  void SetAvailableBytesSource(platform::AvailableBytesSource source) { availableBytes_ = std::move(source); }
   void PostElapsedTimeText(const std::string& text);
   // The last text posted for the message panel, shown or not yet.
   const std::string& PostedStatusText() const { return StatusText.Text; }
@@ -1018,8 +1024,9 @@ class TFormMain : public QMainWindow,
     int row = -1;
     std::string text;
   } pendingGridPosition_;
-  // The status panel, message and caption of a record on show.
-  void AnnounceHistory();
+  // The status panel, message and caption of a record on show; a record the
+  // run completed is told as a notice.
+  void AnnounceHistory(bool completedByRun = false);
   // What the history controller asks of the main window (HistoryPort).
   std::optional<RecordOpenChoice> ChooseRecordFile() override;
   void ShowRefusal(const std::string& text, const std::string& caption) override;
@@ -1207,6 +1214,7 @@ class TFormMain : public QMainWindow,
   bool matLibCommandConnected_ = false;
   class TFormComposite* compositePanel_ = nullptr;
   class TFormSecondDisp* secondDisp_ = nullptr;
+  platform::AvailableBytesSource availableBytes_ = platform::AvailableBytes;
   std::array<std::function<void()>, static_cast<size_t>(LateWindow::kCount)> windowMakers_;
   std::array<bool, static_cast<size_t>(LateWindow::kCount)> makeAtStart_{};
   void MakeWindowsOpenedAtStart();

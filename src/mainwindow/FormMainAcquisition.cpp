@@ -74,7 +74,7 @@ class RecorderWindowPort final : public RecorderPort {
   void RequestSecondDisplayRepaint() override { w_.RequestSecondDispRepaint(); }
   void ShowRecordAsHistory() override {
     w_.ShowHistoryMode();
-    w_.AnnounceHistory();
+    w_.AnnounceHistory(true);
   }
   void ShowTriggerPage() override {
     w_.SetupTriggerPage();
@@ -160,7 +160,7 @@ void TFormMain::StartRecording() {
   menuStartQuelvar->setText(Q("停止" + s.WindowWord));
   ToolButtonStartQuelvar->setToolTip(Q("停止" + s.WindowWord));
   SetStatusPanelText(1, "监控");
-  PostStatusText(s.WindowWord + "开始工作!");
+  PostStatusText(StartedStatusText(s.WindowWord, Recorder().StartWarnings()));
   menuViewOscilTool->setVisible(false);
   SetRecorderViewItemsVisible(true);
   if (oscilTool_ != nullptr) oscilTool_->hide();
@@ -264,6 +264,7 @@ void TFormMain::menuSetSavePathClick() {
   // The tree opens at the directory records go to now: the chosen one, or the
   // program directory while none is chosen or the chosen one is gone.
   savePathDialog_->SetDirectory(ResolveSaveDirectory(c.SavePath, state_.startup.ProgramDir).path);
+  std::optional<std::string> spaceWarning;
   if (services_.ui.ShowModal(*savePathDialog_) == platform::kModalOk) {
     std::string chosen = savePathDialog_->LabelPath->text().toStdString();
     if (!chosen.empty() && chosen.back() != '/') chosen += '/';
@@ -273,10 +274,13 @@ void TFormMain::menuSetSavePathClick() {
         return;
       }
       c.SavePath = chosen;
+      // Chosen all the same, but said with the choice: records would fail.
+      spaceWarning = SavePathSpaceWarning(chosen, LargestRecordBytes(c), availableBytes_);
     }
   }
-  PostStatusText("提示:存盘位置为: " + c.SavePath);
+  PostStatusText("提示:存盘位置为: " + c.SavePath + (spaceWarning ? "  " + *spaceWarning : ""));
   AppendRunLog("\r\n 采样数据存盘路径为：" + Recorder().ResolveSaveDirectory().shown);
+  if (spaceWarning) AppendRunLog("\r\n " + *spaceWarning);
 }
 
 void TFormMain::menuExpConditionClick() {

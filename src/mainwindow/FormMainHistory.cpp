@@ -67,10 +67,12 @@ void TFormMain::ShowHistoryMode() {
   changedRecordReported_ = nullptr;
 }
 
-void TFormMain::AnnounceHistory() {
+void TFormMain::AnnounceHistory(bool completedByRun) {
   const std::string when = platform::PageStampText(state_.history.StartTime);
   SetStatusPanelText(2, "历史");
-  PostStatusText("显示历史数据:" + when);
+  // Records following each other must not replace a refusal before it is read.
+  const std::string text = "显示历史数据:" + when;
+  completedByRun ? PostNoticeText(text) : PostStatusText(text);
   setWindowTitle(Q(state_.config.WinTitle + "--历史数据:" + when + HistoryTitleSuffix));
 }
 

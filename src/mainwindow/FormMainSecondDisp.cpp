@@ -72,6 +72,7 @@ void TFormMain::RequestSecondDispRepaint() {
 
 void TFormMain::RedrawSecondDispAtTick() {
   if (secondDisp_ == nullptr) return;
+  secondDisp_->StatusTick();
   if (SecondDispRedrawDue(state_.display.DispValid, secondDisp_->RepaintRequested, state_.SecondDispVisible)) {
     secondDisp_->RedrawWaveform();
   }

@@ -62,6 +62,12 @@ TextTableMenus MenusOf(const TFormMain& form, bool oscilloscope) {
   return menus;
 }
 
+std::string TextFileFailureBoxText(const std::string& fileName, const std::string& error) {
+  std::string text = "文件操作失败!\r\n文件：" + fileName;
+  if (!error.empty()) text += "\r\n原因：" + error;
+  return text;
+}
+
 }  // namespace
 
 void TFormMain::BuildTextExportCommands() {
@@ -94,13 +100,14 @@ std::string TFormMain::TextTableOfOscilloscope(const TextTableSink& sink) {
   return text;
 }
 
-int TFormMain::WriteTextTableFile(const std::string& fileName) {
+int TFormMain::WriteTextTableFile(const std::string& fileName, std::string* error) {
   const TextTableMenus menus = MenusOf(*this, state_.display.DataSourceMode == 2);
   TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout}, state_.wave, state_.oscilTool};
   const StartStopScope busy(startStopBusy_);
   TableProgressDialog dialog(this, state_.RunState == kRunIdle);
-  return quelvar::WriteTextTableFile(fileName, source, menus, state_.RunState, state_.history.Comment,
-                                     [&](int64_t done, int64_t total) { dialog(done, total); });
+  return quelvar::WriteTextTableFile(
+      fileName, source, menus, state_.RunState, state_.history.Comment,
+      [&](int64_t done, int64_t total) { dialog(done, total); }, error);
 }
 
 void TFormMain::menuCopyTextClick() {
@@ -142,8 +149,13 @@ void TFormMain::menuSaveAsTextClick() {
   request.mustExist = false;
   const auto fileName = services_.ui.SaveFileName(request);
   if (!fileName) return;
-  if (WriteTextTableFile(*fileName) == 0) {
-    services_.ui.MessageBox("文件操作失败!", "保存结果错误", MsgButtons::Ok);
+  std::string error;
+  if (WriteTextTableFile(*fileName, &error) == 0) {
+    // The box's own words first, then which file and why, as a failed
+    // record save says them; the status bar and the run log keep them.
+    services_.ui.MessageBox(TextFileFailureBoxText(*fileName, error), "保存结果错误", MsgButtons::Ok);
+    PostStatusText("错误：文本文件" + *fileName + "保存失败!" + (error.empty() ? "" : "(" + error + ")"));
+    AppendRunLog("\r\n错误：文本文件写入失败：" + (error.empty() ? *fileName : error));
     return;
   }
   RememberDialogFolder(state_.startup, *fileName);

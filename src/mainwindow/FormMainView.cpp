@@ -64,6 +64,8 @@ void TFormMain::PostReadoutText(const std::string& text, bool atOnce) {
   }
 }
 
+void TFormMain::PostNoticeText(const std::string& text) { StatusText.PostNotice(text); }
+
 void TFormMain::PostElapsedTimeText(const std::string& text) { ElapsedTimeText.Post(text); }
 
 void TFormMain::Timer2Timer() {

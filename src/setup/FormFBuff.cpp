@@ -399,6 +399,9 @@ void TFormFBuff::ButtonOKClick() {
     ui_.MessageBox(ok.continuousSaveRefused ? kContinuousSaveRefusedText : kContinuousSaveKeptText,
                    kContinuousSaveCaption, platform::MsgButtons::Ok);
   }
+  if (!ok.compressWarning.empty()) {
+    ui_.MessageBox(ok.compressWarning, kCompressWarningCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  }
   CommitRecorderSettings(ok.settings, state_.config, state_.saving);
   accept();
 }

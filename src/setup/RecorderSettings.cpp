@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "acquisition/CompressedTailCheck.h"
 #include "common/ConfigBounds.h"
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
@@ -190,6 +191,8 @@ RecorderOk ReadRecorderFields(const RecorderFields& f, const LiveConfig& live, c
   }
   // No backup of a file that is not written (the dialog clears its box too).
   if (c.idContinuousSave == 0) c.idSafeSave = 0;
+  // Stored as typed; the user is told the manual record's tail is lost.
+  ok.compressWarning = CompressRatioFieldWarning(s.CompressRatio, live.NumSamp, s.CompressFaultBlockNum).value_or("");
   return ok;
 }
 

@@ -27,6 +27,7 @@ inline constexpr const char* kContinuousSaveKeptText = "请确保磁盘空间、
 inline constexpr const char* kContinuousSaveRefusedText =
     "由于内存缓冲区块数＝1\n 或处理块上限=0\n而屏蔽自动连续存盘功能！";
 inline constexpr const char* kRecorderRefusalCaption = "不允许退出";
+inline constexpr const char* kCompressWarningCaption = "压缩记录设置";
 inline constexpr const char* kDefaultContinuousSaveFile = "F001.DAT";
 inline constexpr const char* kDefaultSafeSaveFileName = "F001-BAK.DAT";
 inline constexpr int32_t kDefaultSafeSaveTime = 10;
@@ -90,6 +91,10 @@ struct RecorderOk {
   bool continuousSaveTold = false;
   // Ticked, but switched off for want of a ring or an end block.
   bool continuousSaveRefused = false;
+  // A ratio that does not divide the block while the manual record asks
+  // for compressed blocks: the warning naming the fields (the values are
+  // stored all the same); empty otherwise.
+  std::string compressWarning;
   bool refused() const { return !refusal.empty(); }
 };
 

@@ -10,13 +10,16 @@ namespace quelvar {
 // interface-timer tick. Texts posted between two ticks are not queued: only
 // the last one is shown.
 //
-// Two kinds of text: messages (a refusal, an error, a notice) and readouts
-// (the marks' values, posted at every redraw while the display runs, and
-// the sequence number of every block acquired). A
-// message once shown holds the panel against readouts for kMessageHoldTicks
-// ticks, or until Release (the user's next command), so it can be read
-// before the next redraw replaces it; the latest readout posted meanwhile is
-// shown when the hold ends.
+// Three kinds of text: messages (a refusal, an error, the answer to a
+// command), notices (what the run says of itself as it goes: a record on
+// show as history) and readouts (the marks' values, posted at every redraw
+// while the display runs, and the sequence number of every block acquired).
+// A message or notice once shown holds the panel against readouts for
+// kMessageHoldTicks ticks, or until Release (the user's next command), so it
+// can be read before the next redraw replaces it. A message also holds it
+// against notices: records following each other must not replace a refusal
+// before it can be read. What waited meanwhile (the latest notice, else the
+// latest readout) is shown when the hold ends.
 struct PostedText {
   // 5 s of 100 ms interface ticks.
   static constexpr int32_t kMessageHoldTicks = 50;
@@ -30,7 +33,9 @@ struct PostedText {
     next_ = std::move(text);
     Pending = 1;
     nextIsReadout_ = false;
+    nextIsNotice_ = false;
     hasDeferred_ = false;
+    deferredIsNotice_ = false;
   }
 
   void PostReadout(std::string text) {
@@ -38,6 +43,23 @@ struct PostedText {
     next_ = std::move(text);
     Pending = 1;
     nextIsReadout_ = true;
+  }
+
+  // A notice: shown at the next tick and held like a message, unless a
+  // message waits or is held, behind which it waits (before any readout).
+  void PostNotice(std::string text) {
+    Text = text;
+    if ((Pending != 0 && !nextIsReadout_ && !nextIsNotice_) || messageHeld_) {
+      deferred_ = std::move(text);
+      hasDeferred_ = true;
+      deferredIsNotice_ = true;
+      return;
+    }
+    next_ = std::move(text);
+    Pending = 1;
+    nextIsReadout_ = false;
+    nextIsNotice_ = true;
+    hasDeferred_ = false;
   }
 
   // A readout for the panel now rather than at the next tick: true, with
@@ -57,11 +79,16 @@ struct PostedText {
       Pending = 0;
       out = next_;
       holdTicks_ = nextIsReadout_ ? 0 : kMessageHoldTicks;
+      messageHeld_ = !nextIsReadout_ && !nextIsNotice_;
       return true;
     }
-    if (holdTicks_ > 0 && --holdTicks_ == 0 && hasDeferred_) {
+    if (holdTicks_ > 0 && --holdTicks_ == 0) {
+      messageHeld_ = false;
+      if (!hasDeferred_) return false;
       hasDeferred_ = false;
       out = std::move(deferred_);
+      // A notice that waited is held in its turn.
+      if (std::exchange(deferredIsNotice_, false)) holdTicks_ = kMessageHoldTicks;
       return true;
     }
     return false;
@@ -70,11 +97,13 @@ struct PostedText {
   // The user gave a command: a readout waiting behind a message comes next.
   void Release() {
     holdTicks_ = 0;
+    messageHeld_ = false;
     if (!hasDeferred_) return;
     hasDeferred_ = false;
     next_ = std::move(deferred_);
     Pending = 1;
-    nextIsReadout_ = true;
+    nextIsNotice_ = std::exchange(deferredIsNotice_, false);
+    nextIsReadout_ = !nextIsNotice_;
   }
 
  private:
@@ -83,6 +112,8 @@ struct PostedText {
   bool WaitsBehindMessage(std::string& text) {
     Text = text;
     if ((Pending == 0 || nextIsReadout_) && holdTicks_ == 0) return false;
+    // A notice waiting keeps its place: it comes first when the hold ends.
+    if (hasDeferred_ && deferredIsNotice_) return true;
     deferred_ = std::move(text);
     hasDeferred_ = true;
     return true;
@@ -91,7 +122,11 @@ struct PostedText {
   std::string next_;
   std::string deferred_;
   bool nextIsReadout_ = false;
+  bool nextIsNotice_ = false;
   bool hasDeferred_ = false;
+  bool deferredIsNotice_ = false;
+  // The text held is a message (notices give way to it).
+  bool messageHeld_ = false;
   int32_t holdTicks_ = 0;
 };
 

@@ -259,10 +259,12 @@ std::string TextTableText(TextTableSource& source, const TextTableMenus& menus, 
 }
 
 int WriteTextTableFile(const std::filesystem::path& file, TextTableSource& source, const TextTableMenus& menus,
-                       int32_t runState, const std::string& comment, const TextTableProgress& progress) {
+                       int32_t runState, const std::string& comment, const TextTableProgress& progress,
+                       std::string* failure) {
   if (runState != 0 || source.values.display.DispValid != 1) return 0;
   platform::StreamedUserFile out(file);
-  std::string error;
+  std::string unused;
+  std::string& error = failure != nullptr ? *failure : unused;
   if (!out.Open(error)) return 0;
   out.Write(platform::Utf8ToGbk(comment + "\r\r\n"));
   // Every piece ends at a row boundary, so no character is split.

@@ -72,8 +72,9 @@ std::string TextTableText(TextTableSource& source, const TextTableMenus& menus, 
 // The text file: refused (0) while acquiring (runState not 0) or without
 // data; else the comment, CR CR LF and the table, in GBK, to `file`, which
 // appears whole or not at all; 1 once it is in place, 0 when it could not be
-// written.
+// written, with the system's reason and the file in `error` when given.
 int WriteTextTableFile(const std::filesystem::path& file, TextTableSource& source, const TextTableMenus& menus,
-                       int32_t runState, const std::string& comment, const TextTableProgress& progress = {});
+                       int32_t runState, const std::string& comment, const TextTableProgress& progress = {},
+                       std::string* error = nullptr);
 
 }  // namespace quelvar

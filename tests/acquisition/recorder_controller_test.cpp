@@ -10,6 +10,7 @@
 
 #include "acquisition/BlockIntake.h"
 #include "acquisition/ChannelLayout.h"
+#include "acquisition/CompressedTailCheck.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPortForTest.h"
@@ -760,3 +761,103 @@ TEST_F(RecorderControllerTest, MendedTheContinuousFileIsDatedByItsFirstBlockNotB
 }
 
 }  // namespace
+
+// Mended: a start with a chosen save directory that had gone since the
+// program started said so only in the run log, while the status bar said
+// the run had started as usual; and a compression ratio that does not divide
+// the block lost every record's compressed tail with a run-log line per
+// record only. The start's status text says both, after "开始工作!".
+TEST_F(RecorderControllerTest, MendedAStartSaysAGoneSaveDirectoryAndALostCompressedTailInTheStatusBar) {
+  const std::string gone = (root / "gone").string() + "/";
+  const std::string goneText = "警告：未找到设定的存盘路径" + gone + "，数据改存于程序目录";
+  const std::string tailText = "警告：压缩比例8不能整除每块采样数20，故障记录没有压缩部分";
+  const struct {
+    const char* what;
+    bool saveDirectoryGone;
+    int32_t ratio;
+    int32_t compressedBlocks;  // of the manual record
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"all well", false, 10, 2, {}},
+      {"the save directory gone since the program started", true, 10, 2, {goneText}},
+      {"a ratio that does not divide the block", false, 8, 2, {tailText}},
+      {"both", true, 8, 2, {goneText, tailText}},
+      {"no record asks for a compressed tail", false, 8, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    port.log.clear();
+    s.config.SavePath = c.saveDirectoryGone ? gone : saveDir.string() + "/";
+    s.config.CompressRatio = c.ratio;
+    s.config.CompressFaultBlockNum = c.compressedBlocks;
+    ASSERT_TRUE(StartCardRun());
+    EXPECT_EQ(recorder->StartWarnings(), c.warnings);
+    std::string expected = "记录示波器开始工作!";
+    for (const std::string& w : c.warnings) expected += "  " + w;
+    EXPECT_EQ(StartedStatusText("记录示波器", recorder->StartWarnings()), expected);
+    StopCardRun();
+  }
+}
+
+TEST_F(RecorderControllerTest, ACompressedTailOfAnArmedSwitchOrAlgorithmIsWarnedOfOnlyWhenArmed) {
+  AppState st;
+  test::SetSmallRecording(st.config);
+  st.config.CompressRatio = 8;  // 20 rows a block
+  st.config.SwitchChannelTable[1].SWStartID = 1;
+  st.config.SwitchChannelTable[1].SWCompressRecordTime = 100;
+  st.config.Algorithm_Num = 1;
+  st.config.AlgorithmTable[0].Type = 3;
+  st.config.AlgorithmTable[0].CompressRecordTime = 100;
+  EXPECT_EQ(CompressedTailWarning(st), std::nullopt);  // nothing armed
+  st.acq.SwitchTriggerActive = 1;
+  EXPECT_NE(CompressedTailWarning(st), std::nullopt);
+  st.acq.SwitchTriggerActive = 0;
+  st.acq.AnalogTriggerActive = 1;
+  EXPECT_NE(CompressedTailWarning(st), std::nullopt);
+  st.config.AlgorithmTable[0].CompressRecordTime = 0;
+  EXPECT_EQ(CompressedTailWarning(st), std::nullopt);
+  st.config.AlgorithmTable[0].CompressRecordTime = 100;
+  st.config.CompressRatio = 10;  // divides 20
+  EXPECT_EQ(CompressedTailWarning(st), std::nullopt);
+}
+
+// Mended: a continuous file that could not be opened (or a question
+// answered with Cancel) ended the start with "初始化AD板..." left in the
+// status bar, as if the card were still being started.
+TEST_F(RecorderControllerTest, MendedAStartEndedAtItsContinuousFileSaysTheRunDidNotStart) {
+  s.saving.idContinuousSave = 1;
+  s.config.EndBlock = 50;
+  s.startup.WindowWord = "记录示波器";
+  const struct {
+    const char* what;
+    platform::MsgResult answer;
+    std::string file;
+    std::string status;  // the last status text
+    size_t prompts;
+  } cases[] = {
+      {"the question cancelled", platform::MsgResult::Cancel, "C.DAT", "提示：连续保存已取消，记录示波器未启动", 1},
+      {"the file cannot be made", platform::MsgResult::Ok, "no/such/dir/C.DAT",
+       "错误：打开连续保存文件失败，记录示波器未启动!(", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.saving.ContinuousSaveFile = c.file;
+    port.statusTexts.clear();
+    platform::ScriptedUiHost answers;
+    answers.messageAnswers.push_back(c.answer);
+    recorder->BeginRecorderRun(45000.5);
+    ASSERT_TRUE(recorder->PrepareRun(answers, true, "lent"));
+    EXPECT_FALSE(recorder->OpenContinuousSaving(answers));
+    ASSERT_EQ(answers.prompts.size(), c.prompts);
+    if (c.prompts == 2) {
+      EXPECT_EQ(answers.prompts[1].text, "打开连续保存文件失败！");
+    }
+    ASSERT_FALSE(port.statusTexts.empty());
+    EXPECT_EQ(port.statusTexts.front(), "初始化AD板...");
+    EXPECT_EQ(port.statusTexts.back().rfind(c.status, 0), 0u) << port.statusTexts.back();
+    // The reason names the file.
+    if (c.prompts == 2) {
+      EXPECT_NE(port.statusTexts.back().find("C.DAT"), std::string::npos);
+    }
+  }
+}

@@ -53,5 +53,46 @@ TEST(SavePathChoice, AWritableDirectoryIsTakenAndKeepsNoTrialFile) {
   EXPECT_EQ(dir.Names(), std::set<std::string>{"F20240305140709.DAT"});
 }
 
+// Mended: a directory on a full file system was taken without a word, and
+// every record after it failed. Said with the choice; the path is taken.
+TEST(SavePathChoice, MendedAFullFileSystemIsWarnedOfButTheDirectoryStillTaken) {
+  LiveConfig c;
+  c.MaxBlock = 200;
+  c.NumChn = 4;
+  c.NumSamp = 600;
+  const uint64_t record = LargestRecordBytes(c);
+  EXPECT_EQ(record, 104u + 40728u + 200u * 4u * 600u * 2u);
+  const std::string chosen = "/data/records/";
+  const struct {
+    const char* what;
+    std::optional<uint64_t> free;
+    std::optional<std::string> warning;
+  } cases[] = {
+      {"nothing free", 0, "警告：目录/data/records/所在的磁盘已满(可用0KB，一个波形文件最多需978KB)，记录将无法保存"},
+      {"less than a record", 4096,
+       "警告：目录/data/records/所在的磁盘空间不足(可用4KB，一个波形文件最多需978KB)，记录将无法保存"},
+      {"one record just fits", record, std::nullopt},
+      {"plenty", uint64_t{1} << 40, std::nullopt},
+      {"the free space cannot be asked", std::nullopt, std::nullopt},
+  };
+  for (const auto& k : cases) {
+    std::string asked;
+    const auto source = [&](const std::string& path) {
+      asked = path;
+      return k.free;
+    };
+    EXPECT_EQ(SavePathSpaceWarning(chosen, record, source), k.warning) << k.what;
+    EXPECT_EQ(asked, chosen) << k.what;
+  }
+}
+
+TEST(SavePathChoice, TheFreeSpaceOfARealDirectoryIsAskedOfTheSystem) {
+  RecordDir dir;
+  EXPECT_TRUE(platform::AvailableBytes(dir.Str()).has_value());
+  EXPECT_EQ(platform::AvailableBytes(dir.File("missing") + "/sub"), std::nullopt);
+  // A directory with room is taken without a warning.
+  EXPECT_EQ(SavePathSpaceWarning(dir.Str(), 1, platform::AvailableBytes), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quelvar

@@ -357,8 +357,14 @@ TEST_F(FormSecondDispTest, MendedItsCommandsWithNothingToShowSayWhyInItsOwnStatu
   EXPECT_EQ(second->StatusBar1->currentMessage().toStdString(), "提示：未显示瞬时标线！");
   EXPECT_EQ(second->View().DisplayWidth, secondBefore.DisplayWidth);
   second->menuViewTrace->setChecked(true);
-  // With data the commands run, and the marks' readout takes the bar back at
-  // the next paint.
+  // Mended: the marks' readout of the next paint replaced a refusal at once.
+  // It is held there against the readout, as in the main window.
+  second->RepaintRequested = 1;
+  form->Timer2Timer();
+  EXPECT_EQ(second->StatusBar1->currentMessage().toStdString(), "提示：未显示瞬时标线！");
+  // With data the commands run, and at the user's next command the marks'
+  // readout takes the bar back.
+  second->ReleaseStatusHold();  // what the next click does
   second->menuScopeVPage->trigger();
   EXPECT_EQ(ui.PromptsOf(Kind::Modal).size(), 1u);
   second->RepaintRequested = 1;

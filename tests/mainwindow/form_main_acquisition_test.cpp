@@ -31,6 +31,7 @@
 #include "acquisition/FormFileInfo.h"
 #include "acquisition/FormSetPath.h"
 #include "acquisition/RecorderController.h"
+#include "acquisition/SavePathChoice.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
 #include "mainwindow/FormMain.h"
@@ -463,6 +464,9 @@ TEST_F(FormMainAcquisition, ContinuousSavingAnsweredCancelOrUnopenableRefusesThe
   EXPECT_EQ(state.RunState, kRunIdle);
   EXPECT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).back().caption, "您要自动连续保存AD数据");
   EXPECT_FALSE(fs::exists(dir / "F001.DAT"));
+  // Mended: "初始化AD板..." stood in the status bar as if the card were starting.
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5), "提示：连续保存已取消，记录示波器未启动");
 
   fs::create_directory(dir / "F001.DAT");  // a directory where the file should go
   ui.messageAnswers.push_back(platform::MsgResult::Ok);
@@ -472,6 +476,124 @@ TEST_F(FormMainAcquisition, ContinuousSavingAnsweredCancelOrUnopenableRefusesThe
   EXPECT_EQ(last.text, "打开连续保存文件失败！");
   EXPECT_EQ(last.caption, "出错提示");
   EXPECT_FALSE(form->TimerOscil->isActive());
+  form->Timer2Timer();
+  const std::string shown = form->StatusPanelText(5);
+  EXPECT_EQ(shown.rfind("错误：打开连续保存文件失败，记录示波器未启动!(", 0), 0u) << shown;
+  EXPECT_NE(shown.find("F001.DAT"), std::string::npos) << shown;  // the reason names the file
+}
+
+// Mended: a chosen save directory gone since the program started was said
+// in the run log only; the status bar said "记录示波器开始工作!" as ever.
+// Said there too, after it, and held like a refusal.
+TEST_F(FormMainAcquisition, MendedASaveDirectoryGoneAtARunsStartIsSaidInTheStatusBar) {
+  auto form = Start();
+  form->Timer2Timer();  // the deferred start-up, with the directory still there
+  state.config.SimulateAD = 1;
+  const fs::path save = dir / "save";
+  fs::create_directories(save);
+  state.config.SavePath = save.string() + "/";
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5), "记录示波器开始工作!");
+  form->menuStartQuelvarClick();
+  fs::remove_all(save);
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  const std::string expected =
+      "记录示波器开始工作!  警告：未找到设定的存盘路径" + save.string() + "/，数据改存于程序目录";
+  for (int tick = 0; tick < PostedText::kMessageHoldTicks; ++tick) {
+    form->TimerOscilTimer();
+    form->Timer2Timer();
+    ASSERT_EQ(form->StatusPanelText(5), expected) << "tick " << tick;
+  }
+  EXPECT_NE(form->RunLogText().find("警告：未找到设定的存盘路径" + save.string()), std::string::npos);
+  form->menuStartQuelvarClick();
+}
+
+// Mended: with a compression ratio that does not divide the block (the
+// samples per cycle, 200 at 10000 Hz, with 300-sample blocks) every record
+// lost its compressed tail with a run-log line per record only.
+TEST_F(FormMainAcquisition, MendedARatioThatLosesEveryRecordsTailIsSaidAtTheStart) {
+  auto form = Start();
+  form->Timer2Timer();
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  state.config.CompressRatio = 1;  // one cycle, at the start
+  state.config.CompressFaultBlockNum = 4;
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  ASSERT_NE(state.config.NumSamp % state.config.CompressRatio, 0) << state.config.CompressRatio;
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5), "记录示波器开始工作!  警告：压缩比例" +
+                                          std::to_string(state.config.CompressRatio) + "不能整除每块采样数" +
+                                          std::to_string(state.config.NumSamp) + "，故障记录没有压缩部分");
+  form->menuStartQuelvarClick();
+}
+
+// Mended: 扭矩调零 refused while records followed each other: the next
+// record's "显示历史数据:" replaced the refusal within the tick, so it was
+// never seen. It is held five seconds; the records' notice follows it.
+TEST_F(FormMainAcquisition, MendedATorqueZeroRefusedWhileRecordsFollowEachOtherStaysReadable) {
+  auto form = Start();
+  form->Timer2Timer();
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  form->TimerOscilTimer();
+  form->menuTriggerFaultClick();
+  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+  form->JoinRecordWriters();
+  ASSERT_EQ(form->StatusPanelText(2), "历史");  // a record on show: no live data to zero on
+  const auto recordsSoFar = [&] {
+    const std::string log = form->RunLogText();
+    int n = 0;
+    for (size_t at = log.find("保存记录/历史数据块数"); at != std::string::npos;
+         at = log.find("保存记录/历史数据块数", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  const int before = recordsSoFar();
+  form->ToolButtonTorqueZeroClick();
+  const std::string refusal = "警告：无采集结果。扭矩置0无法完成!";
+  for (int tick = 0; tick < PostedText::kMessageHoldTicks; ++tick) {
+    form->menuTriggerFaultClick();  // records follow each other
+    for (int i = 0; i < 4; ++i) form->TimerOscilTimer();
+    form->JoinRecordWriters();
+    form->Timer2Timer();
+    ASSERT_EQ(form->StatusPanelText(5), refusal) << "tick " << tick;
+  }
+  EXPECT_GE(recordsSoFar() - before, 10);
+  // Then the latest record's notice.
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5).rfind("显示历史数据:", 0), 0u) << form->StatusPanelText(5);
+  form->menuStartQuelvarClick();
+}
+
+// Mended: the save-path check took a directory on a full file system without
+// a word. Still taken, but said with the choice and in the run log.
+TEST_F(FormMainAcquisition, MendedASavePathOnAFullFileSystemIsTakenWithAWarning) {
+  auto form = Start();
+  const fs::path chosen = dir / "full";
+  fs::create_directories(chosen);
+  std::string asked;
+  form->SetAvailableBytesSource([&](const std::string& path) -> std::optional<uint64_t> {
+    asked = path;
+    return 0;
+  });
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    dynamic_cast<TFormSetPath&>(d).LabelPath->setText(QString::fromStdString(chosen.string()));
+    return platform::kModalOk;
+  });
+  form->menuSetSavePathClick();
+  EXPECT_EQ(state.config.SavePath, chosen.string() + "/");
+  EXPECT_EQ(asked, chosen.string() + "/");
+  const std::string warning = "警告：目录" + chosen.string() + "/所在的磁盘已满(可用0KB，一个波形文件最多需" +
+                              std::to_string((LargestRecordBytes(state.config) + 1023) / 1024) + "KB)，记录将无法保存";
+  EXPECT_EQ(form->PostedStatusText(), "提示:存盘位置为: " + chosen.string() + "/  " + warning);
+  EXPECT_NE(form->RunLogText().find(warning), std::string::npos);
 }
 
 TEST_F(FormMainAcquisition, OscilloscopeRunsAOneBlockRingWithoutTriggersOrSaving) {

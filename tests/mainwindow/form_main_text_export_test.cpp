@@ -162,7 +162,7 @@ TEST_F(FormMainTextExport, MendedAFolderThatRefusedTheFileIsNotWhereTheNextDialo
   ui.fileAnswers.push_back("/proc/data.txt");
   form->menuSaveAsText->trigger();
   ASSERT_EQ(ui.PromptsOf(Kind::Message).size(), 1u);
-  EXPECT_EQ(ui.PromptsOf(Kind::Message)[0].text, "文件操作失败!");
+  EXPECT_EQ(ui.PromptsOf(Kind::Message)[0].text.rfind("文件操作失败!\r\n文件：/proc/data.txt\r\n原因：", 0), 0u);
   ui.fileAnswers.push_back(std::nullopt);
   form->menuSaveAsText->trigger();
   EXPECT_EQ(ui.PromptsOf(Kind::SaveFile).back().file.initialDir, "");  // still the save directory
@@ -189,7 +189,11 @@ TEST_F(FormMainTextExport, SaveAsTextWithoutDataWarnsWithOkAndCancel) {
   EXPECT_EQ(ui.prompts[0].buttons, MsgButtons::OkCancel);
 }
 
-TEST_F(FormMainTextExport, AFileThatCannotBeMadeIsReportedAndCancellingWritesNothing) {
+// Mended: a file that could not be made was told only as "文件操作失败!":
+// the box keeps those words and adds the file and the system's reason, and
+// the status bar (held) and the run log say them too, as a failed record
+// save does.
+TEST_F(FormMainTextExport, MendedAFileThatCannotBeMadeIsReportedWithItsNameAndReason) {
   auto form = Shown();
   ui.fileAnswers.push_back(std::nullopt);
   form->menuSaveAsTextClick();
@@ -198,8 +202,12 @@ TEST_F(FormMainTextExport, AFileThatCannotBeMadeIsReportedAndCancellingWritesNot
   form->menuSaveAsTextClick();
   const auto boxes = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "文件操作失败!");
+  const std::string file = (dir / "missing" / "a.txt").string();
+  const std::string reason = "无法建立临时文件 (No such file or directory): " + file;
+  EXPECT_EQ(boxes[0].text, "文件操作失败!\r\n文件：" + file + "\r\n原因：" + reason);
   EXPECT_EQ(boxes[0].caption, "保存结果错误");
+  EXPECT_EQ(form->PostedStatusText(), "错误：文本文件" + file + "保存失败!(" + reason + ")");
+  EXPECT_NE(form->RunLogText().find("错误：文本文件写入失败：" + reason), std::string::npos);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0);
 }
 

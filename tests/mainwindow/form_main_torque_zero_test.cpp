@@ -6,6 +6,7 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "units/EngineeringUnits.h"
+#include "view/PostedText.h"
 
 namespace {
 
@@ -46,6 +47,25 @@ TEST_F(FormMainTorqueZero, StoredDataOnDisplayOnlyWarns) {
   form->ToolButtonTorqueZeroClick();
   EXPECT_EQ(form->PostedStatusText(), "警告：无采集结果。扭矩置0无法完成!");
   EXPECT_EQ(state.config.AnalogChannelTable[1].ChnCoeA, 5.0f);
+}
+
+// Mended: refused while records followed each other, the refusal was
+// replaced within the tick by the next record's "显示历史数据:" and never
+// seen. It is held for five seconds; the record's notice comes after it.
+TEST_F(FormMainTorqueZero, MendedARefusalStaysReadableWhileRecordsFollowEachOther) {
+  auto form = NewMainWindow();
+  AcquiredBlock(0);
+  const std::string refusal = "警告：无采集结果。扭矩置0无法完成!";
+  form->ToolButtonTorqueZeroClick();
+  // The records completed meanwhile, each shown as history.
+  for (int tick = 0; tick < PostedText::kMessageHoldTicks; ++tick) {
+    form->PostNoticeText("显示历史数据:" + std::to_string(tick));
+    form->PostReadoutText("SeqNo=" + std::to_string(tick), true);
+    form->Timer2Timer();
+    ASSERT_EQ(form->StatusPanelText(5), refusal) << "tick " << tick;
+  }
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5), "显示历史数据:" + std::to_string(PostedText::kMessageHoldTicks - 1));
 }
 
 }  // namespace

@@ -324,6 +324,33 @@ TEST_F(FormFBuffTest, OkPutsTheClampedFieldsInForceAndTellsAboutContinuousSaving
   EXPECT_EQ(told[0].caption, "您选择了自动连续存盘功能");
 }
 
+// Mended: a ratio that does not divide the block (the samples per cycle, 20,
+// with 30-sample blocks) was stored silently while the manual record asked
+// for compressed blocks, and every record lost its tail.
+TEST_F(FormFBuffTest, MendedOkWarnsOfARatioThatDoesNotDivideTheBlockAndStoresItAllTheSame) {
+  state.config.NumSamp = 30;
+  TFormFBuff form(state, registry, ui);
+  Fill(form, state.config);
+  form.EditMaxBlock->setText("200");
+  form.EditCompressFaultBlock->setText("20");
+  form.Edit_CompressRatio->setText("1");  // one cycle: 20 samples
+  form.ButtonOKClick();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(state.config.CompressRatio, 20);
+  EXPECT_EQ(state.config.CompressFaultBlockNum, 20);
+  const auto told = ui.PromptsOf(Kind::Message);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].caption, "压缩记录设置");
+  EXPECT_EQ(told[0].icon, platform::MsgIcon::Warning);
+  EXPECT_NE(told[0].text.find("\"压缩记录的压缩比例\"20"), std::string::npos) << told[0].text;
+  EXPECT_NE(told[0].text.find("\"每块每通道采样数\"30"), std::string::npos) << told[0].text;
+  // A ratio that divides it: nothing to say.
+  ui.prompts.clear();
+  form.Edit_CompressRatio->setText("30");
+  form.ButtonOKClick();
+  EXPECT_TRUE(ui.PromptsOf(Kind::Message).empty());
+}
+
 TEST_F(FormFBuffTest, ContinuousSavingWithoutAnEndBlockIsSwitchedOffOnOk) {
   TFormFBuff form(state, registry, ui);
   Fill(form, state.config);

@@ -460,3 +460,31 @@ TEST(RecorderSettings, ContinuousSaveValuesStartSwitchedOffWithTheirNames) {
 }
 
 }  // namespace
+
+// Mended: a ratio that does not divide the block was stored without a word,
+// and every manual record then lost its compressed tail. OK stores it as
+// typed and warns, naming the fields.
+TEST(RecorderSettings, MendedARatioThatDoesNotDivideTheBlockIsStoredButWarnedOfByName) {
+  LiveConfig live = RecorderLive();
+  live.NumSamp = 600;
+  const struct {
+    const char* ratio;
+    const char* compressed;
+    bool warned;
+  } cases[] = {{"240", "20", true}, {"200", "20", false}, {"240", "0", false}, {"7", "5", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ratio) + "/" + c.compressed);
+    RecorderFields f = FieldsOf("200", "10", c.compressed);
+    f.compressType = 1;  // not AC RMS: the ratio stands as typed
+    f.compressRatio = c.ratio;
+    const RecorderOk ok = ReadRecorderFields(f, live, ContinuousSaveSettings{});
+    ASSERT_FALSE(ok.refused());
+    EXPECT_EQ(ok.settings.CompressRatio, std::stoi(c.ratio));
+    EXPECT_EQ(ok.compressWarning.empty(), !c.warned) << ok.compressWarning;
+    if (c.warned) {
+      for (const char* field : {"压缩记录的压缩比例", "每块每通道采样数", "600", c.ratio}) {
+        EXPECT_NE(ok.compressWarning.find(field), std::string::npos) << field;
+      }
+    }
+  }
+}

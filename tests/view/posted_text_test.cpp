@@ -136,5 +136,53 @@ TEST(PostedText, ASequenceNumberShownAtOnceSupersedesAnOlderReadoutWaitingForThe
   EXPECT_EQ(panel.posted.Text, "SeqNo=3");
 }
 
+// Mended: records following each other each posted "显示历史数据:" as a
+// message, which replaced a refusal (扭矩调零 refused) within the tick. A
+// notice of the run waits behind a message being read, then is held itself.
+TEST(PostedText, MendedANoticeOfTheRunWaitsBehindAMessageThenIsHeldInItsTurn) {
+  const std::string refusal = "提示：没有实时数据，不能调零!";
+  MessagePanel panel;
+  panel.posted.Post(refusal);
+  panel.posted.PostNotice("显示历史数据:1");  // the next record, within the tick
+  panel.Tick();
+  EXPECT_EQ(panel.shown, refusal);
+  int ticksShown = 1;
+  for (int tick = 1; tick < PostedText::kMessageHoldTicks; ++tick) {
+    panel.posted.PostNotice("显示历史数据:" + std::to_string(tick + 1));  // records keep coming
+    panel.SequenceAtOnce("SeqNo=" + std::to_string(tick));
+    panel.posted.PostReadout("M1 " + std::to_string(tick));
+    panel.Tick();
+    if (panel.shown == refusal) ++ticksShown;
+  }
+  EXPECT_EQ(ticksShown, PostedText::kMessageHoldTicks);
+  // Then the latest notice, held against readouts but not against a message.
+  panel.Tick();
+  const std::string notice = "显示历史数据:" + std::to_string(PostedText::kMessageHoldTicks);
+  EXPECT_EQ(panel.shown, notice);
+  for (int tick = 0; tick + 1 < PostedText::kMessageHoldTicks; ++tick) {
+    panel.SequenceAtOnce("SeqNo=x");
+    panel.posted.PostReadout("M1 x");
+    panel.Tick();
+    ASSERT_EQ(panel.shown, notice) << tick;
+  }
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "M1 x");
+  // A notice replaces a notice or a readout at once, a message a notice.
+  panel.posted.PostNotice("显示历史数据:a");
+  panel.posted.PostNotice("显示历史数据:b");
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "显示历史数据:b");
+  panel.posted.Post(refusal);
+  panel.Tick();
+  EXPECT_EQ(panel.shown, refusal);
+  // The user's next command lets a waiting notice through at once.
+  panel.posted.PostNotice("显示历史数据:c");
+  panel.Tick();
+  EXPECT_EQ(panel.shown, refusal);
+  panel.posted.Release();
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "显示历史数据:c");
+}
+
 }  // namespace
 }  // namespace quelvar

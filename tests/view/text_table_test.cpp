@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MarkDataForTest.h"
+#include "platform/FailingCall.h"
 #include "platform/GbkText.h"
 #include "platform/RecordingCanvas.h"
 #include "view/DisplayLayout.h"
@@ -434,6 +437,33 @@ TEST_F(TextTableFile, HoldsTheCommentCrCrLfAndTheTableInGbk) {
   ASSERT_EQ(WriteTextTableFile(dir / "a.xls", source, {}, 0, "试验"), 1);
   EXPECT_EQ(Read(dir / "a.xls"), bytes);
   EXPECT_EQ(Entries(), 2u);
+}
+
+// Mended: a file that could not be made was told only as "文件操作失败!";
+// the writer now gives the system's reason and the file for the message.
+TEST_F(TextTableFile, MendedAFileThatCannotBeMadeGivesItsReasonAndName) {
+  TableData d;
+  d.Show(0, 2);
+  TextTableSource source = d.Table();
+  const struct {
+    const char* what;
+    std::filesystem::path file;
+    std::optional<int> refusal;  // brought about: root writes into a read-only folder
+    const char* reason;
+  } cases[] = {
+      {"a read-only folder", dir / "a.txt", EACCES, "Permission denied"},
+      {"a folder that is gone", dir / "gone" / "a.txt", std::nullopt, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<platform::FailNextCall> refused;
+    if (c.refusal) refused.emplace(platform::FileCall::CreateTemporary, *c.refusal);
+    std::string error;
+    EXPECT_EQ(WriteTextTableFile(c.file, source, {}, 0, "x", {}, &error), 0);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find(c.file.string()), std::string::npos) << error;
+  }
+  EXPECT_EQ(Entries(), 0u);
 }
 
 TEST_F(TextTableFile, IsRefusedWhileAcquiringOrWithoutDataAndLeavesAnEarlierFile) {
