@@ -564,7 +564,10 @@ bool OctaveEngine::Request(const std::string& call, double timeoutSeconds, Reply
     const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Abandon("引擎已退出");
+      // The engine's end of the socket is gone: the same end, in the same
+      // words, as when the reply's read finds it closed; which of the two
+      // notices it first is only timing.
+      Abandon("引擎已结束");
       return false;
     }
     sent += static_cast<size_t>(n);

@@ -11,7 +11,9 @@ namespace quelvar {
 // The console's once-a-second poll of its radio port. Replies come as radio
 // frames of the size the console awaits, read by the same frame reader as the
 // controlled side's; what comes while nothing is awaited is discarded, since
-// the peer sends nothing unasked on this link.
+// the peer sends nothing unasked on this link. A reply the wait gave up on may
+// still come later: what is queued when a request goes out is discarded, and
+// a frame that answers another request is not taken for this one's reply.
 class ConsoleRadioPoller {
  public:
   // An idle, connected console asks for the peer's state on every
@@ -24,17 +26,26 @@ class ConsoleRadioPoller {
   // The line: 19200 baud, 10 bits a byte (start bit, 8 data bits, stop bit).
   static constexpr uint64_t kLineBytesPerSecond = 19200 / 10;
 
-  // Polls (about seconds) that `bytes` may take on the line: twice their
-  // time there, and the silence allowed besides for the peer's own poll and
-  // its work. A wait is bounded by this whatever the line delivers.
+  // Whole seconds (polls) that `bytes` are given on the line: twice their
+  // time there, so a peer that reads at half the line's rate is heard.
+  static constexpr int PromisedSeconds(uint64_t bytes) { return static_cast<int>(2 * bytes / kLineBytesPerSecond); }
+  // Polls that `bytes` may take on the line: their promised time (a second
+  // begun counts), and the silence allowed besides for the peer's own poll
+  // and its work. A wait is bounded by this whatever the line delivers.
   static constexpr int LinePolls(uint64_t bytes) {
     return static_cast<int>((2 * bytes + kLineBytesPerSecond - 1) / kLineBytesPerSecond) + kSilentPolls;
   }
-  // Whole seconds (polls) the line itself takes for `bytes`.
-  static constexpr int LineSeconds(uint64_t bytes) { return static_cast<int>(bytes / kLineBytesPerSecond); }
 
   // The port was opened: nothing read or counted before belongs to it.
   void Restart() { *this = ConsoleRadioPoller(); }
+
+  // A request is about to go out on `port`: nothing queued before it can be
+  // its reply (the peer sends nothing unasked), so a late reply to a request
+  // given up earlier goes now.
+  template <RadioInputPort P>
+  void RequestGoingOut(P& port) {
+    reader_.Discard(port);
+  }
 
   template <RadioInputPort P>
   void Poll(P& port, RemoteConsole& console) {
@@ -57,7 +68,7 @@ class ConsoleRadioPoller {
       const uint64_t requestBytes = RequestLineBytes(console);
       const uint64_t replyBytes = console.ExpectedSize() + kRadioFrameOverhead;
       drainBound_ = LinePolls(requestBytes);
-      requestSeconds_ = LineSeconds(requestBytes);
+      requestPolls_ = PromisedSeconds(requestBytes);
       replyBound_ = LinePolls(requestBytes + replyBytes);
     }
     ++waitPolls_;
@@ -88,11 +99,14 @@ class ConsoleRadioPoller {
       if (watch.outgoing == 0) CountSilentPoll(console);
       return;
     }
-    const RadioPoll result = reader_.Take(port, watch.queued, console.ExpectedSize());
+    RadioPoll result = reader_.Take(port, watch.queued, console.ExpectedSize());
     if (result == RadioPoll::Received) {
-      EndWait();
-      console.TakeRadioReply(reader_.Payload());
-      return;
+      if (console.TakeRadioReply(reader_.Payload())) {
+        EndWait();
+        return;
+      }
+      // The reply to a request given up earlier: no answer to this one.
+      result = RadioPoll::Dropped;
     }
     // Bytes that form no awaited reply are no answer: garbage counts as
     // silence. What may still become the reply (too few bytes yet, or a
@@ -115,11 +129,11 @@ class ConsoleRadioPoller {
     if (console.PendingCommand() == RemoteCommand::SetAsClient) bytes += kMaxRemoteAddressBytes + kRadioFrameOverhead;
     return bytes;
   }
-  // Silence means a loss only once the line could have carried the whole
-  // request from its start: before that the device may still be sending
-  // what it took from our queue.
+  // Silence means a loss only once the request's promised time on the line
+  // has passed from its start: before that the device may still be sending
+  // what it took from our queue, or the peer still reading it.
   void CountSilentPoll(RemoteConsole& console) {
-    if (waitPolls_ <= requestSeconds_) return;
+    if (waitPolls_ <= requestPolls_) return;
     if (++silentPolls_ > kSilentPolls) GiveUp(console);
   }
   void GiveUp(RemoteConsole& console) {
@@ -133,7 +147,7 @@ class ConsoleRadioPoller {
     replyPolls_ = 0;
     drainBound_ = 0;
     waitPolls_ = 0;
-    requestSeconds_ = 0;
+    requestPolls_ = 0;
     replyBound_ = 0;
   }
 
@@ -142,13 +156,13 @@ class ConsoleRadioPoller {
   int silentPolls_ = 0;
   // The wait under way: polls while our request was still going out, the
   // bound of those, and polls since it had gone; polls since the request's
-  // start, the request's own line time and the reply's bound from the start.
+  // start, the request's promised line time and the reply's bound from the start.
   bool waiting_ = false;
   int sendingPolls_ = 0;
   int drainBound_ = 0;
   int replyPolls_ = 0;
   int waitPolls_ = 0;
-  int requestSeconds_ = 0;
+  int requestPolls_ = 0;
   int replyBound_ = 0;
 };
 

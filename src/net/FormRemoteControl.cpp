@@ -327,6 +327,7 @@ void TFormRemoteControl::Send(const uint8_t* data, size_t size) {
   if (state_.IdControlByRadio != 0) {
     // Each request and each payload is a frame of its own; none is longer
     // than a configuration record.
+    radioPoller_.RequestGoingOut(RadioComPort);
     WriteRadioFrame(RadioComPort, data, static_cast<uint32_t>(size));
     return;
   }

@@ -123,7 +123,12 @@ void QtControlServer::Adopt(QTcpSocket* socket) {
   socket->setReadBufferSize(kReadBufferBytes);
   auto* idle = new QTimer(this);
   idle->setSingleShot(true);
-  connect(idle, &QTimer::timeout, this, [this, id] { DropAsDisconnect(id); });
+  connect(idle, &QTimer::timeout, this, [this, id] {
+    // What was written to it (its greeting) goes out before the close: with
+    // a short time-out the socket may not have written it yet.
+    if (const Connection* c = Find(id)) c->socket->flush();
+    DropAsDisconnect(id);
+  });
   idle->start(idleTimeout_);
   connections_.push_back({id, socket, socket->peerAddress().toString().toStdString(), idle, false});
   connect(socket, &QTcpSocket::readyRead, this, [this] { DeliverReads(); });

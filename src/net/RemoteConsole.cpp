@@ -233,12 +233,41 @@ void RemoteConsole::PollPeerState() {
 
 // ---- Reading ----
 
-void RemoteConsole::TakeRadioReply(std::span<const uint8_t> payload) {
-  if (consoleBusy_ != 1 || payload.size() != expectedSize_) return;
+bool RemoteConsole::TakeRadioReply(std::span<const uint8_t> payload) {
+  if (consoleBusy_ != 1 || payload.size() != expectedSize_) return true;
+  // Only the replies of a frame's size can stand for each other: the status
+  // and the configuration record are the only replies of their sizes.
+  if (payload.size() == sizeof(RemoteCommandFrame)) {
+    int32_t code = 0;
+    std::memcpy(&code, payload.data(), sizeof code);
+    if (AnswersAnotherRequest(code)) return false;
+  }
   std::memcpy(replyBuffer_.data(), payload.data(), payload.size());
   fillCount_ = payload.size();
   HandleReply();
   consoleBusy_ = 0;
+  return true;
+}
+
+bool RemoteConsole::AnswersAnotherRequest(int32_t code) const {
+  switch (code) {
+    case RemoteCommand::Connect:
+    case RemoteCommand::SendConfig:
+    case RemoteCommand::ToggleRecording:
+    case RemoteCommand::ToggleOscilloscope:
+    case RemoteCommand::SetAsServer:
+    case RemoteCommand::SetAsClient:
+    case RemoteCommand::SetAsAlone:
+    case RemoteCommand::PollState:
+      break;
+    case RemoteCommand::StateChanged:
+      // Stands in for the reply to a start or stop.
+      return pendingCommand_ != RemoteCommand::ToggleRecording && pendingCommand_ != RemoteCommand::ToggleOscilloscope;
+    default:
+      // No request's reply: the pending one's failure, as its reply says.
+      return false;
+  }
+  return code != pendingCommand_;
 }
 
 void RemoteConsole::GiveUpReply() {

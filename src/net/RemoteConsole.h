@@ -102,9 +102,11 @@ class RemoteConsole {
 
   // The radio link: the peer's state asked for ({9}) when connected and
   // idle, and a frame's payload taken whole as the reply awaited (the peer
-  // sends nothing unasked on that link).
+  // sends nothing unasked on that link). A frame whose code answers another
+  // request is a reply that came after its own wait was given up: it is not
+  // taken, and false says the wait goes on.
   void PollPeerState();
-  void TakeRadioReply(std::span<const uint8_t> payload);
+  bool TakeRadioReply(std::span<const uint8_t> payload);
   // The awaited reply will not come (the radio link lost it): the wait
   // ends, and a greeting that never came leaves the link closed.
   void GiveUpReply();
@@ -133,6 +135,9 @@ class RemoteConsole {
   size_t TakeReply(const uint8_t* data, size_t size);
   // Whether a frame at the head of an awaited reply was sent unasked.
   bool SentUnasked(const RemoteCommandFrame& head) const;
+  // Whether a 12-byte reply with `code` answers a request other than the
+  // pending one (a code the pending request's reply never has).
+  bool AnswersAnotherRequest(int32_t code) const;
   void HandleUnsolicited(const RemoteCommandFrame& frame);
   void ShowPeerState();
   RemoteCommandFrame ReplyFrame() const;

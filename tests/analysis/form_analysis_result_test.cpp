@@ -58,6 +58,10 @@ class FormAnalysisResultTest : public test::MainWindowFixture {
       y[static_cast<size_t>(i)] = 1.0 + i;
     }
     ASSERT_TRUE(HandOverAnalysisResult(*window, kind, x, y, "U1", "I2"));
+    // Shown, the window runs its 100 ms timer, which would redraw (and clear
+    // RedrawPending) whenever events run on a slow machine: the tests tick it
+    // by hand.
+    window->Timer1->stop();
     QApplication::processEvents();
   }
   void Tick() { window->Timer1Timer(); }

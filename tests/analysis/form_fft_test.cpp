@@ -39,6 +39,7 @@ class FormFFTTest : public test::MainWindowWithData {
   std::unique_ptr<TFormFFT> fft;
   std::string shownCaption;
   int32_t shownCaller = -1;
+  bool timerRanOnShow = false;
 
   void TearDown() override {
     if (form) form->SetFFTPanel(nullptr);
@@ -59,6 +60,11 @@ class FormFFTTest : public test::MainWindowWithData {
     fft->resize(600, 420);
     form->RepaintView();
     form->menuRawFFTClick();
+    // Shown, the panel runs its 100 ms timer, which would redraw (and clear
+    // RedrawPending) whenever events run on a slow machine: the tests tick
+    // it by hand.
+    timerRanOnShow = fft->Timer1->isActive();
+    fft->Timer1->stop();
     QApplication::processEvents();
   }
   std::string Status() const { return fft->StatusBar1->currentMessage().toStdString(); }
@@ -115,7 +121,7 @@ TEST_F(FormFFTTest, ShowingAnalysesAndDrawsAtOnce) {
   EXPECT_EQ(fft->Result.Valid, 1);
   EXPECT_EQ(fft->Result.Drawn, 1);
   EXPECT_EQ(Status(), "提示：频谱分析结果已显示!");
-  EXPECT_TRUE(fft->Timer1->isActive());
+  EXPECT_TRUE(timerRanOnShow);
   EXPECT_EQ(fft->PlotBitmap.size(), fft->PaintBox1->size());
   EXPECT_EQ(fft->HScrollBarPicX->maximum(), fft->Result.NumPoints - 1);
   // The white background of the plot area: most of its pixels.

@@ -300,9 +300,19 @@ TEST_F(EngineLibraryTest, WithoutOctaveTheEngineDoesNotStart) {
 
 TEST_F(EngineLibraryTest, AFailedStartKeepsItsReasonAndAStartThatWorksClearsIt) {
   const std::string missing = tmp_ + "/no-such-octave-cli";
+  // An "Octave" that closes its end of the socket and lives on: the start
+  // finds it running, and its request's write or its reply's read finds the
+  // socket closed. Whichever comes first, the reason is the one an engine
+  // that ends at once gets.
+  char pattern[] = "/tmp/engine-closed-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string closes = std::string(pattern) + "/octave-cli";
+  std::ofstream(closes) << "#!/bin/sh\nexec 0<&- 1>&-\nexec sleep 60\n";
+  ASSERT_EQ(chmod(closes.c_str(), 0700), 0);
   const std::pair<std::string, std::string> cases[] = {
       {missing, missing + " 未找到: 没有安装 GNU Octave"},
       {"/bin/false", "/bin/false: 引擎已结束"},  // Octave that ends at once
+      {closes, closes + ": 引擎已结束"},
   };
   for (const auto& [program, reason] : cases) {
     ScopedEnv octave("HALDREVON_OCTAVE", program);
@@ -311,6 +321,7 @@ TEST_F(EngineLibraryTest, AFailedStartKeepsItsReasonAndAStartThatWorksClearsIt) 
     EXPECT_TRUE(Children().empty());
     EXPECT_EQ(EntriesIn(tmp_), 0u);
   }
+  RemoveTree(pattern);
   ASSERT_EQ(initial_(), 1);
   EXPECT_EQ(LastError(), "");
 }

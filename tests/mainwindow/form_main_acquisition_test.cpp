@@ -433,6 +433,9 @@ TEST_F(FormMainAcquisition, AFailedContinuousWriteIsLoggedOnceBeforeTheStopThatN
   ui.messageAnswers.push_back(platform::MsgResult::Ok);
   form->menuStartQuelvarClick();
   ASSERT_EQ(state.RunState, kRunRecording);
+  // The virtual card's pacing timer would add blocks while the test waits
+  // for the log: the test delivers them.
+  form->TimerOscil->stop();
   SetWriteFaultForTesting(5);  // the fifth block's write fails
   for (int i = 0; i < 6; ++i) form->TimerOscilTimer();
   // Written off this thread, the failure is told here as soon as it happened.

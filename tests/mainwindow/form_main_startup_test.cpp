@@ -333,6 +333,7 @@ TEST_F(FormMainStartup, ResetSwitchStartsFromDefaultsLoadsTheDefaultFileAndEnds)
     EXPECT_FALSE(registry.KeyExists("\\SOFTWARE\\QuelvarTorque\\Junk"));
     QSignalSpy closed(form.get(), &TFormMain::Closed);
     form->show();
+    form->Timer2->stop();  // the test ticks
     form->Timer2Timer();
     QCoreApplication::processEvents();
     EXPECT_EQ(closed.count(), 1);
@@ -360,6 +361,7 @@ TEST_F(FormMainStartup, MendedAResetWithoutAUsableDefaultFileSaysSoBeforeItEnds)
     EXPECT_NE(builtIn, 640);
     QSignalSpy closed(form.get(), &TFormMain::Closed);
     form->show();
+    form->Timer2->stop();  // the test ticks
     form->Timer2Timer();
     QCoreApplication::processEvents();
     const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);

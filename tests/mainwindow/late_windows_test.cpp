@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -157,6 +158,9 @@ TEST_F(LateWindowsTest, EachCommandIsEnabledByItsMakerAndMakesItsWindowOnceWhenC
 TEST_F(LateWindowsTest, WindowsOpenedAtStartAreMadeByTheDeferredStartUpAndShown) {
   form = NewMainWindow();
   form->show();
+  // Its interface timer's first tick would run the start-up while events
+  // run on a slow machine: the test ticks.
+  form->Timer2->stop();
   GiveMakers({Late::XYDisplay, Late::SecondDisp});
   QApplication::processEvents();
   EXPECT_EQ(made, 0);

@@ -1,19 +1,26 @@
 // The console's poll of its radio port: the peer's state asked for every
 // 17th poll, replies taken from frames of the awaited size, what comes
-// unawaited discarded, and a wait that cannot end given up.
+// unawaited discarded, a wait that cannot end given up, and a reply that
+// comes after its wait never taken for another request's.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "net/ConsoleRadioPoll.h"
+#include "net/RadioLink.h"
 #include "net/RemoteConsole.h"
 #include "net/RemoteFramesForTest.h"
+#include "net/SimpleComm.h"
+#include "platform/PtyPairForTest.h"
 
 namespace quelvar {
 namespace {
@@ -54,12 +61,17 @@ class FakeOutputs : public ConsoleOutputs {
   std::vector<Bytes> sent;
   std::vector<bool> connectedShown;
   int linkCloses = 0;
+  // Runs before each message goes out, as the window tells its poller.
+  std::function<void()> beforeSend;
 
   void ShowStatus(const std::string& text) override { statuses.push_back(text); }
   void ShowConnected(bool connected) override { connectedShown.push_back(connected); }
   void SetQueryHint(const std::string&) override {}
   void SetStartHints(const std::string& text) override { startHints = text; }
-  void Send(const uint8_t* data, size_t size) override { sent.emplace_back(data, data + size); }
+  void Send(const uint8_t* data, size_t size) override {
+    if (beforeSend) beforeSend();
+    sent.emplace_back(data, data + size);
+  }
   void CloseLink() override { ++linkCloses; }
   void ConfigurationChanged() override {}
 
@@ -68,6 +80,9 @@ class FakeOutputs : public ConsoleOutputs {
 
 class ConsoleRadioPoll : public ::testing::Test {
  protected:
+  ConsoleRadioPoll() {
+    out.beforeSend = [this] { poller.RequestGoingOut(port); };
+  }
   void Poll() { poller.Poll(port, console); }
   void Arrive(const Bytes& payload) { port.Arrive(EncodeRadioFrame(payload)); }
   // The port opened, {11} sent and the peer's 12 zero bytes taken: one poll.
@@ -229,15 +244,22 @@ TEST_F(ConsoleRadioPoll, AReplyThatStopsHalfWayIsFlushedAfterMoreThanTenUnchange
   EXPECT_EQ(console.ConsoleBusy(), 1);
 }
 
-TEST_F(ConsoleRadioPoll, ASilentPeerEndsTheWaitOnlyOnceTheRequestHasLeft_MendedFault) {
+TEST_F(ConsoleRadioPoll, ASilentPeerEndsTheWaitOnlyOnceTheRequestHasLeftAndItsPromisedTimeHasPassed_MendedFault) {
   Connect();
   console.SendConfig();
-  // The record takes some 21 s to go out: no reply can come meanwhile.
+  uint64_t requestBytes = 0;
+  for (const Bytes& message : out.sent) requestBytes += message.size() + kRadioFrameOverhead;
+  // The record takes some 21 s to go out, and twice that is promised to a
+  // slow peer: no reply can come meanwhile.
+  const int promised = ConsoleRadioPoller::PromisedSeconds(requestBytes);
+  ASSERT_GT(promised, 3 * ConsoleRadioPoller::kSilentPolls);
   port.outgoing = 1000;
   for (int poll = 0; poll < 3 * ConsoleRadioPoller::kSilentPolls; ++poll) Poll();
   EXPECT_EQ(console.ConsoleBusy(), 1);
   port.outgoing = 0;
-  for (int poll = 0; poll < ConsoleRadioPoller::kSilentPolls; ++poll) Poll();
+  for (int poll = 3 * ConsoleRadioPoller::kSilentPolls; poll < promised + ConsoleRadioPoller::kSilentPolls; ++poll) {
+    Poll();
+  }
   EXPECT_EQ(console.ConsoleBusy(), 1);
   Poll();
   EXPECT_EQ(console.ConsoleBusy(), 0);
@@ -336,7 +358,8 @@ TEST_F(ConsoleRadioPoll, OutputThatDoesNotDrainInItsTimeOnTheLineEndsTheWait_Men
 // buffer (a pseudo-terminal some 20 KB), so a configuration record still on
 // the line was given up 11 polls later, before the peer had it. The reply's
 // time counts from the request's start: silence means a loss only once the
-// line could have carried the whole request, and then for the usual polls.
+// request's promised time on the line (twice its own) has passed, and then
+// for the usual polls.
 struct HeldRequestCase {
   const char* name;
   void (*request)(RemoteConsole&);
@@ -361,7 +384,7 @@ class ConsoleRadioHeldRequest : public ConsoleRadioPoll, public ::testing::WithP
   int LastAwaitedPoll() const {
     uint64_t bytes = 0;
     for (const Bytes& message : out.sent) bytes += message.size() + kRadioFrameOverhead;
-    return ConsoleRadioPoller::LineSeconds(bytes) + ConsoleRadioPoller::kSilentPolls + 1;
+    return ConsoleRadioPoller::PromisedSeconds(bytes) + ConsoleRadioPoller::kSilentPolls + 1;
   }
 };
 
@@ -380,7 +403,7 @@ TEST_P(ConsoleRadioHeldRequest, ADeviceHoldingTheRequestDoesNotCutTheRepliesTime
   EXPECT_EQ(out.Status(), GetParam().status);
 }
 
-TEST_P(ConsoleRadioHeldRequest, APeerThatNeverAnswersIsGivenUpOnceTheRequestsLineTimeAndTheSilenceHavePassed) {
+TEST_P(ConsoleRadioHeldRequest, APeerThatNeverAnswersIsGivenUpOnceTheRequestsPromisedTimeAndTheSilenceHavePassed) {
   Connect();
   GetParam().request(console);
   const int last = LastAwaitedPoll();
@@ -401,6 +424,205 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldRequestCase{"StatusQuery", [](RemoteConsole& c) { c.QueryStatus(); }, StatusReply(),
                                       "取对方工作状态成功!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Replies that come after their wait ---
+
+// Mended: a reply that came after its wait was given up was taken as the
+// reply to the next request (the peer's late {1, 1} to the configuration
+// read as the answer to the state poll showed "受控方已停止采集!" while the
+// peer recorded). A frame that answers another request is no answer to the
+// pending one, and what is queued when a request goes out is discarded.
+TEST_F(ConsoleRadioPoll, ALateReplyIsNotTakenForTheStatePollsReply_MendedFault) {
+  Connect();
+  console.SendConfig();
+  for (int poll = 0; console.ConsoleBusy() == 1 && poll < 200; ++poll) Poll();
+  ASSERT_EQ(out.Status(), "对方未响应!");
+  for (int poll = 0; console.ConsoleBusy() == 0 && poll < ConsoleRadioPoller::kStatePollInterval; ++poll) Poll();
+  ASSERT_EQ(console.PendingCommand(), RemoteCommand::PollState);
+  out.statuses.clear();
+  Arrive(FrameBytes(RemoteCommand::SendConfig, 1));
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 1);
+  EXPECT_TRUE(out.statuses.empty());
+  Arrive(FrameBytes(RemoteCommand::PollState, 77, kRunRecording));
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.statuses, std::vector<std::string>{"受控方为录波器，SeqNo=77"});
+  EXPECT_EQ(console.PeerState(), kPeerRecording);
+}
+
+TEST_F(ConsoleRadioPoll, ALateReplyQueuedBeforeTheNextRequestIsDiscarded_MendedFault) {
+  // A start the peer answered too late: its {3, recording} comes after the
+  // wait, before the user asks again. The second toggle stops the peer.
+  Connect();
+  console.ToggleRecording();
+  for (int poll = 0; console.ConsoleBusy() == 1 && poll < 200; ++poll) Poll();
+  ASSERT_EQ(out.Status(), "对方未响应!");
+  Arrive(FrameBytes(RemoteCommand::ToggleRecording, kRunRecording));
+  console.ToggleRecording();
+  EXPECT_EQ(port.Queued(), 0u);
+  Arrive(FrameBytes(RemoteCommand::ToggleRecording, kRunIdle));
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), "受控方已停止采集");
+  EXPECT_NE(std::find(out.statuses.begin(), out.statuses.end(), "对方" + state.startup.WindowWord + "已停止!"),
+            out.statuses.end());
+  EXPECT_EQ(console.PeerState(), kPeerStopped);
+}
+
+TEST_F(ConsoleRadioPoll, AReplyWithACodeNoRequestHasIsStillThePendingRequestsFailure) {
+  Connect();
+  console.SendConfig();
+  Arrive(FrameBytes(99, 1));
+  Poll();
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Status(), "送配置信息失败!");
+}
+
+// What the console sends goes out as radio frames on a real port.
+class LineOutputs : public ConsoleOutputs {
+ public:
+  LineOutputs(SimpleComm& port, ConsoleRadioPoller& poller) : port_(port), poller_(poller) {}
+  std::vector<std::string> statuses;
+  uint64_t written = 0;
+
+  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+  void ShowConnected(bool) override {}
+  void SetQueryHint(const std::string&) override {}
+  void SetStartHints(const std::string&) override {}
+  void Send(const uint8_t* data, size_t size) override {
+    poller_.RequestGoingOut(port_);
+    written += WriteRadioFrame(port_, data, static_cast<uint32_t>(size));
+  }
+  void CloseLink() override { port_.Close(); }
+  void ConfigurationChanged() override {}
+
+  size_t Count(const std::string& status) const { return std::count(statuses.begin(), statuses.end(), status); }
+
+ private:
+  SimpleComm& port_;
+  ConsoleRadioPoller& poller_;
+};
+
+// The console on a pseudo-terminal's slave; the test plays a slow peer on
+// its master, one poll standing for one second of the line. The peer reads
+// a set number of bytes a second and answers each request once it has read
+// it whole: the greeting's 12 zero bytes, {1, 1} to the configuration and
+// {9, 77, recording} to a state poll.
+class ConsoleRadioSlowPeer : public ::testing::Test {
+ protected:
+  static constexpr int kCom = 43;
+
+  void SetUp() override {
+    ASSERT_TRUE(pty.Ok());
+    port.Port = kCom;
+    ASSERT_TRUE(port.Open(kRadioLineSettings));
+    port.SetupQueues(kRadioQueueBytes, kRadioQueueBytes);
+  }
+
+  uint32_t Queued(uint32_t& outgoing) {
+    uint32_t in = 0;
+    port.QueueStatus(in, outgoing);  // moves bytes between the queues and the device
+    return in;
+  }
+  // One second: the peer reads, answers, and the console polls once the
+  // answers have reached its port.
+  void Second(size_t peerBytesPerSecond) {
+    uint32_t outgoing = 0;
+    Queued(outgoing);
+    const uint64_t reached = out.written - outgoing;
+    const auto want = static_cast<size_t>(std::min<uint64_t>(peerBytesPerSecond, reached - line.size()));
+    const Bytes got = pty.Receive(want, [&] { Queued(outgoing); });
+    ASSERT_EQ(got.size(), want);
+    line.insert(line.end(), got.begin(), got.end());
+    Answer();
+    poller.Poll(port, console);
+  }
+  void Answer() {
+    while (line.size() - parsed >= kRadioHeaderBytes) {
+      uint32_t n = 0;
+      std::memcpy(&n, line.data() + parsed + 3, sizeof n);
+      if (line.size() - parsed < n + kRadioFrameOverhead) return;
+      RemoteCommandFrame request{};
+      std::memcpy(&request, line.data() + parsed + kRadioHeaderBytes, std::min<size_t>(n, sizeof request));
+      parsed += n + kRadioFrameOverhead;
+      if (recordFollows) {
+        recordFollows = false;
+        Reply(FrameBytes(RemoteCommand::SendConfig, 1));
+      } else if (request.Command == RemoteCommand::SendConfig) {
+        recordFollows = true;
+      } else if (request.Command == RemoteCommand::PollState) {
+        Reply(FrameBytes(RemoteCommand::PollState, 77, kRunRecording));
+      } else if (request.Command == RemoteCommand::RadioConnect) {
+        Reply(Bytes(12, 0));
+      }
+    }
+  }
+  // Sent, and waited for until it has reached the console's port whole.
+  void Reply(const Bytes& payload) {
+    uint32_t outgoing = 0;
+    const uint32_t before = Queued(outgoing);
+    const Bytes frame = EncodeRadioFrame(payload);
+    ASSERT_TRUE(pty.Send(frame));
+    const auto deadline = PtyPair::Deadline();
+    while (Queued(outgoing) < before + frame.size() && std::chrono::steady_clock::now() <= deadline) {
+      pollfd p{port.Handle(), POLLIN, 0};
+      poll(&p, 1, 10);
+    }
+    ASSERT_GE(Queued(outgoing), before + frame.size());
+  }
+  void Connect() {
+    console.RadioLinkOpened();
+    for (int second = 0; console.ConsoleBusy() == 1 && second < 20; ++second) Second(kRadioQueueBytes);
+    ASSERT_EQ(console.ConsoleConnected(), 1);
+    ASSERT_EQ(console.ConsoleBusy(), 0);
+  }
+
+  PtyPair pty;
+  ComPortPath path{kCom, pty.SlavePath()};
+  SimpleComm port;
+  AppState state;
+  ConsoleRadioPoller poller;
+  LineOutputs out{port, poller};
+  RemoteConsole console{state, out};
+  Bytes line;  // what the peer has read
+  size_t parsed = 0;
+  bool recordFollows = false;
+};
+
+// Mended: a peer reading at half the line's rate got "对方未响应!" 11 polls
+// after our queue had emptied (some 33 s), though a wait promises twice the
+// request's time on the line; its reply came some 10 s later.
+TEST_F(ConsoleRadioSlowPeer, APeerReadingAtHalfTheLineRateIsWaitedFor_MendedFault) {
+  Connect();
+  console.SendConfig();
+  for (int second = 0; console.ConsoleBusy() == 1 && second < 200; ++second) {
+    Second(ConsoleRadioPoller::kLineBytesPerSecond / 2);
+  }
+  EXPECT_EQ(console.ConsoleBusy(), 0);
+  EXPECT_EQ(out.Count("对方未响应!"), 0u);
+  EXPECT_EQ(out.statuses.back(), "对方按本机配置信息设置成功!");
+}
+
+// Slower than promised, the wait ends in its time; the peer's late reply
+// then comes while the next state poll awaits its own, and is not taken for it.
+TEST_F(ConsoleRadioSlowPeer, APeerReadingAtAQuarterOfTheLineRateIsGivenUpAndItsLateReplyIgnored_MendedFault) {
+  Connect();
+  console.SendConfig();
+  int second = 0;
+  for (; console.ConsoleBusy() == 1 && second < 200; ++second) Second(ConsoleRadioPoller::kLineBytesPerSecond / 4);
+  ASSERT_EQ(out.statuses.back(), "对方未响应!");
+  const size_t givenUp = out.statuses.size();
+  for (; out.Count("受控方为录波器，SeqNo=77") == 0 && second < 400; ++second) {
+    Second(ConsoleRadioPoller::kLineBytesPerSecond / 4);
+  }
+  EXPECT_EQ(out.Count("受控方为录波器，SeqNo=77"), 1u);
+  for (size_t i = givenUp; i < out.statuses.size(); ++i) {
+    EXPECT_EQ(out.statuses[i].find("受控方已停止采集"), std::string::npos) << out.statuses[i];
+  }
+  EXPECT_EQ(console.PeerState(), kPeerRecording);
+  EXPECT_EQ(console.ConsoleConnected(), 1);
+}
 
 }  // namespace
 }  // namespace quelvar

@@ -448,4 +448,23 @@ TEST_F(FormRemoteControlRadio, APeerThatNeverAnswersEndsTheWait_MendedFault) {
   EXPECT_TRUE(Busy());
 }
 
+// Mended: a reply that came after the console had given up its wait was
+// taken for the next request's. The window discards what is queued when a
+// request goes out: nothing before a request can be its reply.
+TEST_F(FormRemoteControlRadio, ALateReplyQueuedBeforeACommandIsNotTakenForItsReply_MendedFault) {
+  Connect();
+  // A stop the peer told too late, waiting at the console.
+  PeerWrites(EncodeRadioFrame(FrameBytes(RemoteCommand::ToggleRecording, kRunIdle)));
+  ASSERT_TRUE(Arrived(console->RadioComPort, kRequestFrameBytes));
+  console->ButtonStartQuelvar->click();
+  EXPECT_EQ(InputQueued(console->RadioComPort), 0u);
+  Exchange(kRequestFrameBytes, 1, sizeof(RemoteCommandFrame));
+  EXPECT_EQ(peerState.RunState, kRunRecording);
+  EXPECT_EQ(console->StatusText(), "对方" + ownState.startup.WindowWord + "已启动!");
+  EXPECT_EQ(console->PeerState(), kPeerRecording);
+  console->ButtonStartQuelvar->click();
+  Exchange(kRequestFrameBytes, 1, sizeof(RemoteCommandFrame));
+  EXPECT_EQ(peerState.RunState, kRunIdle);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -75,6 +76,7 @@ TEST_F(MainWindowPlace, AWindowWithoutAStoredPlaceOpensCentredBelowTheMainWindow
   WriteWindowGeometry(registry, "QuelvarTorque", "FormMain", {100, 150, 800, 600});
   auto formMain = NewMainWindow();
   formMain->show();
+  formMain->Timer2->stop();  // no start-up (its layout) while the test waits
   ASSERT_TRUE(QTest::qWaitForWindowExposed(formMain.get()));
   const QRect work = formMain->centralWidget()->geometry().translated(formMain->geometry().topLeft());
   TFormAbout about(state, registry);
@@ -96,6 +98,7 @@ TEST_F(MainWindowPlace, MainWindowAndAboutBoxKeepTheirPlacesAcrossStarts) {
     auto formMain = NewMainWindow();
     auto aboutBox = std::make_unique<TFormAbout>(state, registry);
     formMain->show();
+    formMain->Timer2->stop();  // no start-up (its layout) while the test waits
     ASSERT_TRUE(QTest::qWaitForWindowExposed(formMain.get()));
     ExpectTitleBarOnScreen(*formMain);
     ExpectTitleBarOnScreen(*aboutBox);
