@@ -51,8 +51,9 @@ struct ChannelCase {
 
 const ChannelCase kChannels[] = {
     {"torque, 21-point table", kChannelTorque1, 0.0f, 1.0f, 20.0f, "轴扭矩", "N·m"},
-    {"K thermocouple, junction 20 degC", kChannelKType, 0.0f, 0.001f, 20.0f, "排气温度", "℃"},
-    {"K thermocouple, junction 35 degC", kChannelKType, 0.0f, 0.001f, 35.0f, "排气温度", "℃"},
+    // 3 mV of offset keep the trough inside the table (above -50 degC).
+    {"K thermocouple, junction 20 degC", kChannelKType, 0.003f, 0.001f, 20.0f, "排气温度", "℃"},
+    {"K thermocouple, junction 35 degC", kChannelKType, 0.003f, 0.001f, 35.0f, "排气温度", "℃"},
     {"platinum thermometer", kChannelPlatinum, 100.0f, 10.0f, 20.0f, "油温", "℃"},
     {"DC, volts line", kChannelDC, 0.0f, 1.0f, 20.0f, "直流", "V"},
 };
@@ -191,7 +192,9 @@ TEST(CurvedChannelThresholds, AThermocoupleThresholdFollowsTheRoomTemperatureCha
   const double codesPerVolt = (double{config.ADMax} - config.VZero) / 5.0;
   const auto roomCode = [&](double degC) { return std::round(config.VZero + degC / 10.0 * codesPerVolt); };
   const auto reading = [&](double junction) {
-    return KTypeVoltsToTemp(VoltsOfRaw(kPeakCode, config.VZero, config.ADMax) * 0.001 + KTypeTempToVolts(junction));
+    const AnalogChannel& tc = config.AnalogChannelTable[0];
+    return KTypeVoltsToTemp(tc.ChnCoeA + tc.ChnCoeB * VoltsOfRaw(kPeakCode, config.VZero, config.ADMax) +
+                            KTypeTempToVolts(junction));
   };
   const double cool = reading(RawToEngineering(config, r.run.s.torque, room, roomCode(20.0)));
   const double warm = reading(RawToEngineering(config, r.run.s.torque, room, roomCode(35.0)));
