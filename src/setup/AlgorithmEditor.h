@@ -26,7 +26,7 @@ inline constexpr const char* kIllegalChannelRemark = "非法通道值";
 // Beside a set point of a cycle quantity (RMS, power, sequence) whose input
 // is a channel off the volts line: the quantity is compared on the straight
 // line of the channel's coefficients, not in its sensor unit.
-inline constexpr const char* kCurvedChannelSetPointHint = "曲线通道按A+B×V线性值比较";
+inline constexpr const char* kCurvedChannelSetPointHint = "按线性值比较";
 inline constexpr const char* kCannotCreateFileText = "不能创建新文件!";
 inline constexpr const char* kCannotCreateFileCaption = "打开配置文件错误";
 inline constexpr const char* kAlgorithmFileErrorCaption = "打开算法配置文件错误";
