@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "acquisition/AlgorithmCriteria.h"
+#include "acquisition/AlgorithmPreparation.h"
 #include "acquisition/TwelvePointPhasor.h"
 #include "common/NumberFormat.h"
 
@@ -274,6 +275,7 @@ void Engine::Run() {
 }  // namespace
 
 void EvaluateTriggerAlgorithms(AppState& state) {
+  FollowColdJunction(state);
   Engine engine(state);
   // A plan and buffer that do not fit together (never after a proper start)
   // are not evaluated rather than read outside the block.

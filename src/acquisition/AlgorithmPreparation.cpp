@@ -8,6 +8,8 @@
 
 #include "common/AlgorithmTypeTable.h"
 #include "common/NumberFormat.h"
+#include "units/CodeThresholds.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 
@@ -39,6 +41,56 @@ class SetPointScale {
   const LiveConfig& c_;
   double span_;
 };
+
+// A sample, or the mean of four, compared with a set point: types 1 and 2
+// (the threshold detector), 3, 4 and 9, and the excitation voltage of 17.
+struct SampleComparison {
+  int input = 0;      // the algorithm's input slot
+  int setPoint = 0;   // its set point
+  bool above = true;  // fires on codes above the threshold (else below it)
+  int threshold = 0;  // T0 or T1 of the prepared thresholds (types 1, 2: ThresholdCode)
+};
+
+bool SampleComparisonOf(int32_t type, SampleComparison& out) {
+  switch (type) {
+    case 1:
+    case 3:
+    case 9:
+      out = {0, 0, true, 0};
+      return true;
+    case 2:
+    case 4:
+      out = {0, 0, false, 0};
+      return true;
+    case 17:
+      out = {3, 1, false, 1};
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Off the volts line A + B x V (sensor curves, torque tables, code lines) a
+// set point is found on the channel's own conversion, so that the engine
+// compares in the channel's unit: the threshold is the code where the
+// conversion crosses it. A torque-power channel is a product of two others,
+// not a function of its own code: its threshold is never crossed.
+int64_t CurveThreshold(const LiveConfig& c, const TorqueTables& torque, int32_t ch, double setPoint, bool above) {
+  const AnalogChannel& a = c.AnalogChannelTable[static_cast<size_t>(ch)];
+  if (a.ChnIDDC == kChannelTorquePower) return above ? 65535 : 0;
+  const CodeCrossing crossing = CodesWhereValueCrosses(c, torque, a, setPoint);
+  return above ? crossing.UpTo : crossing.From;
+}
+
+bool OffVoltsLine(const LiveConfig& c, int32_t ch) {
+  return !ConvertsOnVoltsLine(c.AnalogChannelTable[static_cast<size_t>(ch)].ChnIDDC);
+}
+
+// Thermocouples the program compensates: their curve moves with the cold junction.
+bool FollowsColdJunction(const LiveConfig& c, int32_t ch) {
+  const int32_t type = c.AnalogChannelTable[static_cast<size_t>(ch)].ChnIDDC;
+  return type == kChannelKType || type == kChannelJType;
+}
 
 // The input slots whose scale B a type's thresholds divide by.
 std::vector<int32_t> DivisorSlots(int32_t type) {
@@ -95,16 +147,45 @@ void StoreRawInt(AlgorithmConfig& a, int slot, int64_t v) {
   StoreRaw(a, slot, &raw, sizeof raw);
 }
 
+// The code of a peak or valley threshold, kept and stored as 16 bits.
+void StoreThresholdCode(TriggerState& triggers, AlgorithmConfig& a, int32_t i, int64_t code) {
+  triggers.ThresholdCode[static_cast<size_t>(i)] = static_cast<uint16_t>(std::clamp<int64_t>(code, 0, 65535));
+  const uint16_t raw = triggers.ThresholdCode[static_cast<size_t>(i)];
+  StoreRaw(a, 5, &raw, sizeof raw);
+}
+
+// The prepared threshold of a sample comparison on a channel off the volts
+// line, where the plan and the detector read it and in its set-point slot.
+void StoreCurveThreshold(AppState& state, int32_t i, const SampleComparison& cmp) {
+  AlgorithmConfig& a = state.config.AlgorithmTable[static_cast<size_t>(i)];
+  const int64_t code =
+      CurveThreshold(state.config, state.torque, a.Channel[cmp.input], a.SetPoint[cmp.setPoint], cmp.above);
+  if (a.Type == 1 || a.Type == 2) {
+    StoreThresholdCode(state.triggers, a, i, code);
+    return;
+  }
+  state.plan.Thresholds[static_cast<size_t>(i)].T[static_cast<size_t>(cmp.threshold)] = code;
+  static constexpr int kSlots[2] = {5, 7};
+  StoreRawInt(a, kSlots[cmp.threshold], code);
+}
+
 class PlanBuilder {
  public:
   PlanBuilder(AppState& state, const RunLog& runLog)
-      : c_(state.config), a_(state.acq), plan_(state.plan), triggers_(state.triggers), log_(runLog), scale_(c_) {}
+      : state_(state),
+        c_(state.config),
+        a_(state.acq),
+        plan_(state.plan),
+        triggers_(state.triggers),
+        log_(runLog),
+        scale_(c_) {}
 
   void Run();
 
  private:
   bool ChannelsValid();
   void PreparePeaksAndValleys();
+  bool PrepareOnCurve(int32_t i);
   bool ScalesValid();
   bool Pass(int pass);
   bool Algorithm(int pass, int32_t i);
@@ -116,6 +197,7 @@ class PlanBuilder {
   int32_t Row(int pass, int32_t a, int32_t b, int32_t c, int32_t kind);
   int32_t Freq(int pass, int32_t channel, bool mark);
 
+  AppState& state_;
   LiveConfig& c_;
   AcquisitionState& a_;
   TriggerPlan& plan_;
@@ -148,13 +230,14 @@ void PlanBuilder::PreparePeaksAndValleys() {
   for (int32_t i = 0; i < algorithms_; ++i) {
     AlgorithmConfig& a = c_.AlgorithmTable[i];
     if (a.Type != 1 && a.Type != 2) continue;
-    // A channel without scale gives a threshold never crossed.
-    const int64_t code =
-        scale_.B(a.Channel[0]) != 0.0 ? scale_.Dc(a.SetPoint[0], a.Channel[0]) : (a.Type == 1 ? 65535 : 0);
-    triggers_.ThresholdCode[i] = static_cast<uint16_t>(code);
-    const uint16_t raw = triggers_.ThresholdCode[i];
-    StoreRaw(a, 5, &raw, sizeof raw);
     any = true;
+    // A channel without scale gives a threshold never crossed.
+    if (scale_.B(a.Channel[0]) == 0.0) {
+      StoreThresholdCode(triggers_, a, i, a.Type == 1 ? 65535 : 0);
+      continue;
+    }
+    if (PrepareOnCurve(i)) continue;
+    StoreThresholdCode(triggers_, a, i, scale_.Dc(a.SetPoint[0], a.Channel[0]));
   }
   if (any) {
     a_.ThresholdTriggerActive = 1;
@@ -162,10 +245,35 @@ void PlanBuilder::PreparePeaksAndValleys() {
   }
 }
 
+// A sample comparison on a channel off the volts line: its threshold on the
+// channel's conversion. False (nothing done) on the volts line, whose
+// thresholds stay the straight line's.
+bool PlanBuilder::PrepareOnCurve(int32_t i) {
+  const AlgorithmConfig& a = c_.AlgorithmTable[i];
+  SampleComparison cmp;
+  if (!SampleComparisonOf(a.Type, cmp)) return false;
+  const int32_t ch = a.Channel[cmp.input];
+  if (!OffVoltsLine(c_, ch)) return false;
+  if (c_.AnalogChannelTable[static_cast<size_t>(ch)].ChnIDDC == kChannelTorquePower) {
+    log_("\r\n 警告: 启动算法" + std::to_string(i) + ",第" + std::to_string(cmp.input + 1) +
+         "通道: " + std::to_string(ch) + " 是扭矩功率通道,此算法不会触发!");
+  }
+  if (FollowsColdJunction(c_, ch)) {
+    triggers_.ThresholdsFollowColdJunction = true;
+    triggers_.ThresholdColdJunction = c_.ColdJunctionTemp;
+  }
+  StoreCurveThreshold(state_, i, cmp);
+  return true;
+}
+
 bool PlanBuilder::ScalesValid() {
   for (int32_t i = 0; i < algorithms_; ++i) {
     const AlgorithmConfig& a = c_.AlgorithmTable[i];
+    SampleComparison cmp;
+    const bool compares = SampleComparisonOf(a.Type, cmp);
     for (int32_t j : DivisorSlots(a.Type)) {
+      // A set point found on the channel's own conversion divides by nothing.
+      if (compares && j == cmp.input && OffVoltsLine(c_, a.Channel[j])) continue;
       const double b = scale_.B(a.Channel[j]);
       if (b == 0.0 || !std::isfinite(b)) {
         log_("\r\n 错误: 启动算法" + std::to_string(i) + ",第" + std::to_string(j + 1) +
@@ -445,6 +553,7 @@ void PlanBuilder::Thresholds(int32_t i) {
     if ((a.Type == 13 && k == 2) || (a.Type == 21 && k == 0)) continue;
     StoreRawInt(a, kSlots[k], t.T[static_cast<size_t>(k)]);
   }
+  PrepareOnCurve(i);
   if (a.Type == 13) StoreRaw(a, 9, &t.F, sizeof t.F);
   if (a.Type == 21) StoreRaw(a, 5, &t.F, sizeof t.F);
   if (a.Type == 16) StoreRaw(a, 5, &t.D, sizeof t.D);  // slots 5 and 6
@@ -479,6 +588,7 @@ void PlanBuilder::BuildSourceIndex() {
 
 void PlanBuilder::Run() {
   algorithms_ = std::clamp(c_.Algorithm_Num, 0, kMaxAlgorithms);
+  triggers_.ThresholdsFollowColdJunction = false;
   if (!ChannelsValid()) return;
   PreparePeaksAndValleys();
   if (!ScalesValid()) return;
@@ -549,6 +659,36 @@ int32_t FindMeasurement(const TriggerPlan& plan, int32_t source, int32_t kind) {
 
 void PrepareTriggerAlgorithms(AppState& state, const std::function<void(const std::string&)>& runLog) {
   PlanBuilder(state, runLog).Run();
+}
+
+void FollowColdJunction(AppState& state) {
+  TriggerState& triggers = state.triggers;
+  if (!triggers.ThresholdsFollowColdJunction) return;
+  LiveConfig& c = state.config;
+  // A named room-temperature channel is read where its value is fetched for
+  // the block: its first row.
+  if (c.EnvTemp <= -100.0f) {
+    const double named = -static_cast<double>(c.EnvTemp) - 100.0;
+    const int32_t inUse = std::min(std::clamp(c.Analog_Num, 0, kMaxAnalogChannels), state.layout.Analog_Num);
+    const auto j = static_cast<size_t>(std::max(named, 0.0));
+    if (named < inUse && state.acq.CurrentBlockOffset + 1 + j < state.acq.BlockWithPrefix.size()) {
+      const uint16_t word = state.acq.CurrentBlock()[1 + j];
+      c.ColdJunctionTemp = static_cast<float>(RawToEngineering(c, state.torque, c.AnalogChannelTable[j], word));
+    }
+  }
+  if (c.ColdJunctionTemp == triggers.ThresholdColdJunction) return;
+  triggers.ThresholdColdJunction = c.ColdJunctionTemp;
+  const int32_t algorithms = std::clamp(c.Algorithm_Num, 0, kMaxAlgorithms);
+  for (int32_t i = 0; i < algorithms; ++i) {
+    const AlgorithmConfig& a = c.AlgorithmTable[static_cast<size_t>(i)];
+    SampleComparison cmp;
+    if (!SampleComparisonOf(a.Type, cmp)) continue;
+    const int32_t ch = a.Channel[cmp.input];
+    if (ch < 0 || ch >= std::clamp(c.Analog_Num, 0, kMaxAnalogChannels) || !FollowsColdJunction(c, ch)) continue;
+    // Peaks and valleys on a channel without scale keep the threshold never crossed.
+    if ((a.Type == 1 || a.Type == 2) && c.AnalogChannelTable[static_cast<size_t>(ch)].ChnCoeB == 0.0f) continue;
+    StoreCurveThreshold(state, i, cmp);
+  }
 }
 
 }  // namespace quelvar

@@ -16,6 +16,14 @@ namespace quelvar {
 // NeedsCycleSampling; every refusal is explained in the run log.
 void PrepareTriggerAlgorithms(AppState& state, const std::function<void(const std::string&)>& runLog);
 
+// Sample thresholds (types 1 to 4, 9 and the excitation voltage of 17) on a
+// thermocouple the program compensates follow its cold junction: called
+// before each block is tested, it refreshes config.ColdJunctionTemp from the
+// room-temperature channel when EnvTemp names one (its value in the block's
+// first row) and, when the temperature differs from the one the thresholds
+// were found with, finds them again. Allocates nothing.
+void FollowColdJunction(AppState& state);
+
 // The node of (source, kind) in the plan, or -1.
 int32_t FindMeasurement(const TriggerPlan& plan, int32_t source, int32_t kind);
 

@@ -14,6 +14,7 @@
 
 #include "common/AlgorithmTypeTable.h"
 #include "common/NumberFormat.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 
@@ -84,9 +85,10 @@ std::string Number(double value) { return FormatScientific(value, 5, 1); }
 // One algorithm at one point: the report text and the verdicts.
 class PointReport {
  public:
-  PointReport(const LiveConfig& live, const SampleLayout& layout, const DisplayRows& data,
+  PointReport(const LiveConfig& live, const TorqueTables& torque, const SampleLayout& layout, const DisplayRows& data,
               const AlgorithmConfig& algorithm, int64_t point)
       : live_(live),
+        torque_(torque),
         layout_(layout),
         data_(data),
         a_(algorithm),
@@ -150,8 +152,32 @@ class PointReport {
     return {p / MaxMulti(), s == 0 ? c : int64_t{layout_.ExtraSlotFirst[c]} + s - 1};
   }
 
-  double Engineering(double code, int i) const {
-    return (code - live_.VZero) / span_ * 5.0 * Chn(i).ChnCoeB + Chn(i).ChnCoeA;
+  // On the volts line A + B x V, the straight line; on any other conversion
+  // the channel's own, with the cold junction where the engine finds it at
+  // this row, so that a value and its verdict are those the engine compares.
+  double Engineering(double code, int i, int64_t row) const {
+    if (OnVoltsLine(i)) return (code - live_.VZero) / span_ * 5.0 * Chn(i).ChnCoeB + Chn(i).ChnCoeA;
+    return RawToEngineering(live_, torque_, Chn(i), static_cast<float>(code), ColdJunctionAt(row));
+  }
+  bool OnVoltsLine(int i) const { return ConvertsOnVoltsLine(Chn(i).ChnIDDC); }
+  // A torque-power channel is a product of two others: no value of its own
+  // samples to compare (the engine never fires on it).
+  bool ComparesSamples(int i) const { return Chn(i).ChnIDDC != kChannelTorquePower; }
+  // The room-temperature channel named by EnvTemp, read in the same row; else
+  // the cold junction as configured.
+  float ColdJunctionAt(int64_t row) const {
+    if (!(live_.EnvTemp <= -100.0f)) return live_.ColdJunctionTemp;
+    const double named = -static_cast<double>(live_.EnvTemp) - 100.0;
+    if (named >= AnalogCount(live_)) return live_.ColdJunctionTemp;
+    const auto j = static_cast<int32_t>(named);
+    if (!Inside(data_, row, row, j)) return live_.ColdJunctionTemp;
+    return static_cast<float>(RawToEngineering(live_, torque_, live_.AnalogChannelTable[j], CodeAt(data_, row, j)));
+  }
+  // The cycle quantities stay on the straight line of the coefficients: off
+  // the volts line they are in no unit the channel names.
+  std::string_view CycleUnits(std::initializer_list<int> inputs, std::string_view units) const {
+    const bool line = std::all_of(inputs.begin(), inputs.end(), [&](int i) { return OnVoltsLine(i); });
+    return line ? units : std::string_view{};
   }
   double CodeScale(int i) const { return 5.0 * Chn(i).ChnCoeB / span_; }
   double Code(int64_t row, int32_t c) const { return CodeAt(data_, row, c); }
@@ -164,7 +190,12 @@ class PointReport {
     text_ += value;
     text_ += units;
   }
-  void ValueLine(int i, std::string_view label, double value) { ValueLine(i, label, Number(value), Chn(i).ChnUnits); }
+  // A cycle quantity of input i.
+  void ValueLine(int i, std::string_view label, double value) {
+    ValueLine(i, label, Number(value), CycleUnits({i}, Chn(i).ChnUnits));
+  }
+  // A sample's value, in the channel's unit.
+  void SampleLine(int i, std::string_view label, double value) { ValueLine(i, label, Number(value), Chn(i).ChnUnits); }
   bool Verdict(std::string_view heading, const std::string& setPoint, bool holds, std::string_view test) {
     text_ += heading;
     text_ += setPoint;
@@ -232,22 +263,22 @@ class PointReport {
 
   bool Instant(int32_t type) {
     const Place at = MapPoint(p_, Ch(0));
-    if (!Inside(data_, at.row, at.row, at.word)) return CannotCompute();
-    const double v = Engineering(CodeAt(data_, at.row, at.word), 0);
-    ValueLine(0, " 瞬时值 = ", v);
+    if (!Inside(data_, at.row, at.row, at.word) || !ComparesSamples(0)) return CannotCompute();
+    const double v = Engineering(CodeAt(data_, at.row, at.word), 0, at.row);
+    SampleLine(0, " 瞬时值 = ", v);
     return type == 1 ? SetPointLine(Sp(0), v > Sp(0), ">") : SetPointLine(Sp(0), v < Sp(0), "<");
   }
 
   bool DcLevel(int32_t type) {
-    if (p_ <= 2) return CannotCompute();
+    if (p_ <= 2 || !ComparesSamples(0)) return CannotCompute();
     double sum = 0.0;
     for (int64_t back = 0; back < 4; ++back) {
       const Place at = MapPoint(p_ - back, Ch(0));
       if (!Inside(data_, at.row, at.row, at.word)) return CannotCompute();
       sum += CodeAt(data_, at.row, at.word);
     }
-    const double v = Engineering(sum / 4.0, 0);
-    ValueLine(0, " 直流值 = ", v);
+    const double v = Engineering(sum / 4.0, 0, MapPoint(p_, Ch(0)).row);
+    SampleLine(0, " 直流值 = ", v);
     return type == 4 ? SetPointLine(Sp(0), v < Sp(0), "<") : SetPointLine(Sp(0), v > Sp(0), ">");
   }
 
@@ -295,7 +326,7 @@ class PointReport {
     for (int64_t k = 0; k < n; ++k) series[static_cast<size_t>(k)] = Composite(0, r - n + 1 + k);
     const double v = NegativeSequenceOf(series) / 3.0 * CodeScale(0);
     if (!AllFinite({v})) return CannotCompute();
-    ValueLine(0, " 负序电流 = ", v);
+    ValueLine(0, " 负序电流 = ", Number(v), CycleUnits({0, 1, 2}, Chn(0).ChnUnits));
     return SetPointLine(Sp(0), v > Sp(0), ">");
   }
 
@@ -345,7 +376,7 @@ class PointReport {
     Difference(2, 3, i);
     const double power = ActivePowerOf(u, i) * Chn(0).ChnCoeB * Chn(2).ChnCoeB * 25.0 / (span_ * span_);
     if (!AllFinite({power})) return CannotCompute();
-    ValueLine(0, " (AB相)有功功率 = ", Number(power), "W");
+    ValueLine(0, " (AB相)有功功率 = ", Number(power), CycleUnits({0, 1, 2, 3}, "W"));
     return SetPointLine(Sp(0), power < Sp(0), "<");
   }
 
@@ -396,7 +427,8 @@ class PointReport {
   }
 
   bool LossOfExcitation() {
-    if (!CycleRequirement(spc_ - 1) || !CycleInside({0, 1, 2, 4, 5, 6}) || !Inside(data_, p_ - 3, p_, Ch(3)))
+    if (!CycleRequirement(spc_ - 1) || !CycleInside({0, 1, 2, 4, 5, 6}) || !Inside(data_, p_ - 3, p_, Ch(3)) ||
+        !ComparesSamples(3))
       return CannotCompute();
     const auto n = static_cast<size_t>(spc_);
     std::vector<double> work(2 * n);
@@ -410,11 +442,11 @@ class PointReport {
     reactive *= Chn(2).ChnCoeB * Chn(6).ChnCoeB * 25.0 / (span_ * span_);
     double sum = 0.0;
     for (int64_t back = 0; back < 4; ++back) sum += Code(p_ - back, Ch(3));
-    const double excitation = Engineering(sum / 4.0, 3);
+    const double excitation = Engineering(sum / 4.0, 3, p_);
     if (!AllFinite({reactive, excitation})) return CannotCompute();
-    ValueLine(2, " (三相)无功功率 = ", Number(reactive), "W");
+    ValueLine(2, " (三相)无功功率 = ", Number(reactive), CycleUnits({0, 1, 2, 4, 5, 6}, "W"));
     const bool lowReactive = SetPointLine(Sp(2), reactive < Sp(2), "<");
-    ValueLine(3, " 励磁电压 = ", excitation);
+    SampleLine(3, " 励磁电压 = ", excitation);
     const bool lowExcitation = SetPointLine(Sp(1), excitation < Sp(1), "<");
     return lowReactive && lowExcitation;
   }
@@ -486,9 +518,9 @@ class PointReport {
     const double current = NegativeSequenceOf(i) / 3.0 * CodeScale(3);
     const double direction = ActivePowerOf(u, i) * Chn(0).ChnCoeB * Chn(3).ChnCoeB * 25.0 / 9.0 / (span_ * span_);
     if (!AllFinite({voltage, current, direction})) return CannotCompute();
-    ValueLine(0, " 负序电压增量 = ", voltage);
+    ValueLine(0, " 负序电压增量 = ", Number(voltage), CycleUnits({0, 1, 2}, Chn(0).ChnUnits));
     const bool voltageHolds = SetPointLine(Sp(0), voltage > Sp(0), ">");
-    ValueLine(3, " 负序电流增量 = ", current);
+    ValueLine(3, " 负序电流增量 = ", Number(current), CycleUnits({3, 4, 5}, Chn(3).ChnUnits));
     const bool currentHolds = SetPointLine(Sp(1), current > Sp(1), ">");
     ValueLine(0, " 负序增量方向 = ", Number(direction), "");
     const bool forward = SetPointLine(Sp(2), direction > Sp(2), ">");
@@ -496,6 +528,7 @@ class PointReport {
   }
 
   const LiveConfig& live_;
+  const TorqueTables& torque_;
   const SampleLayout& layout_;
   const DisplayRows& data_;
   const AlgorithmConfig& a_;
@@ -532,18 +565,18 @@ double ReactivePowerOf(std::span<const double> u, std::span<const double> i) {
   return (pu.real() * pi.imag() - pu.imag() * pi.real()) / 2.0;
 }
 
-AlgorithmReport EvaluateAlgorithmAt(const LiveConfig& live, const SampleLayout& layout, const DisplayRows& data,
-                                    int32_t index, int32_t point) {
+AlgorithmReport EvaluateAlgorithmAt(const LiveConfig& live, const TorqueTables& torque, const SampleLayout& layout,
+                                    const DisplayRows& data, int32_t index, int32_t point) {
   if (index < 0 || index >= std::clamp(live.Algorithm_Num, 0, kMaxAlgorithms)) return {"未选中有效算法!", 0};
-  return PointReport(live, layout, data, live.AlgorithmTable[index], point).Run();
+  return PointReport(live, torque, layout, data, live.AlgorithmTable[index], point).Run();
 }
 
-std::string TriggeredAlgorithmList(const LiveConfig& live, const SampleLayout& layout, const DisplayRows& data,
-                                   int32_t point) {
+std::string TriggeredAlgorithmList(const LiveConfig& live, const TorqueTables& torque, const SampleLayout& layout,
+                                   const DisplayRows& data, int32_t point) {
   std::string list = "\n\r触发算法列表：";
   const int32_t count = std::clamp(live.Algorithm_Num, 0, kMaxAlgorithms);
   for (int32_t i = 0; i < count; ++i) {
-    if (EvaluateAlgorithmAt(live, layout, data, i, point).fired == 0) continue;
+    if (EvaluateAlgorithmAt(live, torque, layout, data, i, point).fired == 0) continue;
     list += "\n\r ";
     list += std::to_string(i);
     list += "号: ";

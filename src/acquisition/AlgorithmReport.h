@@ -6,6 +6,7 @@
 
 #include "common/LiveConfig.h"
 #include "common/SampleLayout.h"
+#include "common/TorqueTables.h"
 
 namespace quelvar {
 
@@ -26,13 +27,19 @@ struct AlgorithmReport {
 // values against its set points, a verdict per criterion, and whether it fires.
 // Floating point on the samples around the point, with the live engine's
 // phasor conventions so that the verdicts agree with what the engine fires.
-AlgorithmReport EvaluateAlgorithmAt(const LiveConfig& live, const SampleLayout& layout, const DisplayRows& data,
-                                    int32_t index, int32_t point);
+// A sample's value (instantaneous, DC, excitation) is in the channel's unit,
+// by its own conversion (a thermocouple's cold junction as the engine takes
+// it: the named room-temperature channel in the same row, else
+// ColdJunctionTemp); a torque-power input cannot be computed. The cycle
+// quantities stay on the straight line of the coefficients and carry no unit
+// when an input is off the volts line.
+AlgorithmReport EvaluateAlgorithmAt(const LiveConfig& live, const TorqueTables& torque, const SampleLayout& layout,
+                                    const DisplayRows& data, int32_t index, int32_t point);
 
 // "\n\r触发算法列表：" followed by "\n\r " + i + "号: " + the type name of
 // every algorithm i that fires at the point, in index order.
-std::string TriggeredAlgorithmList(const LiveConfig& live, const SampleLayout& layout, const DisplayRows& data,
-                                   int32_t point);
+std::string TriggeredAlgorithmList(const LiveConfig& live, const TorqueTables& torque, const SampleLayout& layout,
+                                   const DisplayRows& data, int32_t point);
 
 // Quantities. Phasors are taken over one cycle (SamplesPerCycle samples) with
 // the newest sample as reference and the peak amplitude as length, as the

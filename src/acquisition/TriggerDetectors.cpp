@@ -5,6 +5,7 @@
 #include <bit>
 #include <span>
 
+#include "acquisition/AlgorithmPreparation.h"
 #include "common/NumberFormat.h"
 
 namespace quelvar {
@@ -204,6 +205,7 @@ bool DetectThresholdTriggers(AppState& state) {
   const LiveConfig& c = state.config;
   RecordState& rec = state.record;
   if (rec.Recording) return false;
+  FollowColdJunction(state);
   const SampleLayout& layout = state.layout;
   const uint16_t* block = state.acq.CurrentBlock() + 1;
   const int32_t maxMulti = std::max(layout.MaxMultiFreq, 1);

@@ -22,8 +22,9 @@ std::string TypeNameOf(int32_t type) {
 
 }  // namespace
 
-TriggerPointSearchResult SearchTriggerPoints(const LiveConfig& live, const SampleLayout& layout,
-                                             const DisplayDescriptor& display, bool accurate) {
+TriggerPointSearchResult SearchTriggerPoints(const LiveConfig& live, const TorqueTables& torque,
+                                             const SampleLayout& layout, const DisplayDescriptor& display,
+                                             bool accurate) {
   TriggerPointSearchResult result;
   result.runLog.push_back(std::string("\r\n\r\n注：开始搜索所有算法的触发点，") +
                           (accurate ? "计算采用精确算法。" : "计算采用Fourier整数算法。"));
@@ -46,7 +47,7 @@ TriggerPointSearchResult SearchTriggerPoints(const LiveConfig& live, const Sampl
     for (int64_t p = 0; p < points; ++p) {
       int64_t at = (p + shift) % held;
       if (at < 0) at += held;
-      if (EvaluateAlgorithmAt(live, layout, rows, k, static_cast<int32_t>(at)).fired == 0) continue;
+      if (EvaluateAlgorithmAt(live, torque, layout, rows, k, static_cast<int32_t>(at)).fired == 0) continue;
       result.found.Append({k, a.Type, static_cast<int32_t>(p)});
       const double ms =
           static_cast<double>(SamplePositionOfPoint(display, compressedStart, p) - origin) * 1000.0 / rate;

@@ -51,6 +51,11 @@ struct TriggerState {
   // Threshold of the algorithms of types 1 and 2, as an AD code (prepared
   // at each start from the set point).
   std::array<uint16_t, kMaxAlgorithms> ThresholdCode{};
+  // Whether some sample threshold lies on a thermocouple the program
+  // compensates, and the cold-junction temperature it was last found with:
+  // such thresholds follow the cold junction block by block.
+  bool ThresholdsFollowColdJunction = false;
+  float ThresholdColdJunction = 0.0f;
 };
 
 }  // namespace quelvar

@@ -96,8 +96,8 @@ void TFormMain::menuSearchAlgorithmClick() {
     return;
   }
   state_.foundPoints.TriggerPointCount = 0;
-  const TriggerPointSearchResult result =
-      SearchTriggerPoints(state_.config, state_.layout, state_.display, menuHarmonicAccurate->isChecked());
+  const TriggerPointSearchResult result = SearchTriggerPoints(state_.config, state_.torque, state_.layout,
+                                                              state_.display, menuHarmonicAccurate->isChecked());
   for (const std::string& entry : result.runLog) AppendRunLog(entry);
   state_.foundPoints = result.found;
   if (result.found.TriggerPointCount > 0) {

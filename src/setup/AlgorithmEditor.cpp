@@ -9,6 +9,7 @@
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
+#include "units/EngineeringUnits.h"
 
 namespace quelvar {
 
@@ -140,6 +141,69 @@ AlgorithmDetailRows DetailRowsOf(const AlgorithmConfig& record) {
   return {type.UsedChn, type.SetPointNum};
 }
 
+std::vector<int> CycleInputsOfSetPoint(int32_t type, int setPoint) {
+  switch (type) {
+    case 5:
+    case 6:
+    case 7:
+    case 18:
+    case 16:
+      return setPoint == 0 ? std::vector<int>{0} : std::vector<int>{};
+    case 8:
+    case 10:
+    case 11:
+    case 12:
+      return setPoint == 0 ? std::vector<int>{0, 1, 2} : std::vector<int>{};
+    case 13:
+      if (setPoint == 2) return {0, 1};
+      return setPoint < 2 ? std::vector<int>{0} : std::vector<int>{};
+    case 14:
+      return setPoint == 0 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{};
+    case 15:
+      return setPoint == 1 ? std::vector<int>{0} : std::vector<int>{};  // the frequency is no value of a channel
+    case 17:  // set point 1, the excitation voltage, is a mean of samples
+      if (setPoint == 0) return {0, 1, 2};
+      return setPoint == 2 ? std::vector<int>{0, 1, 2, 4, 5, 6} : std::vector<int>{};
+    case 19:
+    case 20:
+      return setPoint < 2 ? std::vector<int>{setPoint} : std::vector<int>{};
+    case 21:
+      return setPoint == 1 ? std::vector<int>{0, 1, 2} : std::vector<int>{};
+    case 22:
+      if (setPoint == 0) return {0, 1, 2};
+      if (setPoint == 1) return {3, 4, 5};
+      return setPoint == 2 ? std::vector<int>{0, 1, 2, 3, 4, 5} : std::vector<int>{};
+    default:
+      return {};
+  }
+}
+
+std::string SetPointRemark(const AlgorithmConfig& record, const LiveConfig& live, int setPoint) {
+  const AlgorithmTypeInfo& type = TypeOf(record);
+  std::string remark = SetPointRangeText(type, setPoint);
+  const std::vector<int> inputs = CycleInputsOfSetPoint(record.Type, setPoint);
+  const bool curved = std::any_of(inputs.begin(), inputs.end(), [&](int i) {
+    const int32_t channel = record.Channel[i];
+    return IsAnalog(channel, live) &&
+           !ConvertsOnVoltsLine(live.AnalogChannelTable[static_cast<size_t>(channel)].ChnIDDC);
+  });
+  if (curved) remark += (remark.empty() ? "" : "，") + std::string(kCurvedChannelSetPointHint);
+  return remark;
+}
+
+std::vector<std::pair<int, std::string>> SetPointRemarksWhileTyping(const AlgorithmConfig& record,
+                                                                    const LiveConfig& live, int row,
+                                                                    std::string_view text) {
+  const AlgorithmDetailRows rows = DetailRowsOf(record);
+  if (row < rows.InputRow(0) || row >= rows.InputRow(rows.C)) return {};
+  AlgorithmConfig typed = record;
+  const std::optional<int32_t> number = ParseDialogInteger(text);
+  typed.Channel[row - rows.InputRow(0)] = number ? *number : -1;
+  std::vector<std::pair<int, std::string>> remarks;
+  for (int i = 0; i < rows.S; ++i) remarks.emplace_back(rows.SetPointRow(i), SetPointRemark(typed, live, i));
+  return remarks;
+}
+
 std::string AlgorithmNumberLabel(int32_t index) { return std::to_string(index) + "号启动算法:"; }
 
 std::string InputChannelRemark(int32_t channel, const LiveConfig& live) {
@@ -168,7 +232,7 @@ void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live,
   line(rows.SetPointHeadRow(), "", "输入整定值:", "整定值范围:");
   for (int i = 0; i < rows.S; ++i) {
     line(rows.SetPointRow(i), std::string(type.SetPointName[static_cast<size_t>(i)]),
-         FormatFixed(record.SetPoint[i], kFloatDigits, 2), SetPointRangeText(type, i));
+         FormatFixed(record.SetPoint[i], kFloatDigits, 2), SetPointRemark(record, live, i));
   }
   line(rows.TimesHeadRow(), "", "输入记录时间:", "缺省值:");
   line(rows.PreRecordRow(), "故障前时间:", std::to_string(record.PreRecordTime),

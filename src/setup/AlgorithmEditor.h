@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/AlgorithmTypeTable.h"
@@ -22,6 +23,10 @@ namespace quelvar {
 inline constexpr const char* kAlgorithmEditorCaption = "录波启动算法设置";
 inline constexpr const char* kBadChannelRemark = "通道号太大或太小";
 inline constexpr const char* kIllegalChannelRemark = "非法通道值";
+// Beside a set point of a cycle quantity (RMS, power, sequence) whose input
+// is a channel off the volts line: the quantity is compared on the straight
+// line of the channel's coefficients, not in its sensor unit.
+inline constexpr const char* kCurvedChannelSetPointHint = "按线性值比较";
 inline constexpr const char* kCannotCreateFileText = "不能创建新文件!";
 inline constexpr const char* kCannotCreateFileCaption = "打开配置文件错误";
 inline constexpr const char* kAlgorithmFileErrorCaption = "打开算法配置文件错误";
@@ -92,6 +97,23 @@ AlgorithmDetailRows DetailRowsOf(const AlgorithmConfig& record);
 // heading row and name column; only the value cells take typing. Widths are
 // kept; no cell is marked modified.
 void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live, platform::CellGrid& detail);
+
+// The inputs whose cycle quantity set point `setPoint` of `type` is compared
+// with (RMS, power, sequence, harmonics); none for the set points of a sample
+// or a mean of samples, which are compared in the channel's unit, and of a
+// frequency or its rate.
+std::vector<int> CycleInputsOfSetPoint(int32_t type, int setPoint);
+
+// The remark of a set point: its range text, and kCurvedChannelSetPointHint
+// when one of the inputs its cycle quantity is computed from is off the
+// volts line.
+std::string SetPointRemark(const AlgorithmConfig& record, const LiveConfig& live, int setPoint);
+
+// While input channel cells are typed, the set points' remarks (row, text)
+// as the typed channel makes them; nothing for other rows.
+std::vector<std::pair<int, std::string>> SetPointRemarksWhileTyping(const AlgorithmConfig& record,
+                                                                    const LiveConfig& live, int row,
+                                                                    std::string_view text);
 
 // The remark of a record time in the detail grid: the type's default ("120ms")
 // while the value is the default, else the value with the default beside it

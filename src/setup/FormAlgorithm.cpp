@@ -298,6 +298,8 @@ void TFormAlgorithm::Grid_Algorithm_DetailSetEditText(int col, int row, const st
   refusalShown_ = false;  // typed again: a refusal is worth saying again
   const std::optional<std::string> remark = LiveDetailRemark(Current(), state_.config, row, text);
   if (remark) Grid_Algorithm_Detail->SetCellText(2, row, *remark);
+  for (const auto& [setPointRow, setPointRemark] : SetPointRemarksWhileTyping(Current(), state_.config, row, text))
+    Grid_Algorithm_Detail->SetCellText(2, setPointRow, setPointRemark);
 }
 
 bool TFormAlgorithm::Grid_Algorithm_DetailExit() {

@@ -31,16 +31,15 @@ double CodeValue(const LiveConfig& config, int32_t type, double a, double b, dou
 }
 
 // Types that work on the voltage.
-double VoltageValue(const LiveConfig& config, const TorqueTables& torque, int32_t type, double a, double b,
-                    double volts) {
+double VoltageValue(const TorqueTables& torque, int32_t type, double a, double b, double volts, float coldJunction) {
   const double signal = a + b * volts;
   switch (type) {
     case kChannelKType:
-      return KTypeVoltsToTemp(signal + KTypeTempToVolts(config.ColdJunctionTemp));
+      return KTypeVoltsToTemp(signal + KTypeTempToVolts(coldJunction));
     case kChannelKTypeCompensated:
       return KTypeVoltsToTemp(signal);
     case kChannelJType:
-      return JTypeVoltsToTemp(signal + JTypeTempToVolts(config.ColdJunctionTemp));
+      return JTypeVoltsToTemp(signal + JTypeTempToVolts(coldJunction));
     case kChannelJTypeCompensated:
       return JTypeVoltsToTemp(signal);
     case kChannelPlatinum:
@@ -71,10 +70,15 @@ double VoltsOfRaw(double raw, float vZero, float adMax) {
 }
 
 double RawToEngineering(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel, float raw) {
+  return RawToEngineering(config, torque, channel, raw, config.ColdJunctionTemp);
+}
+
+double RawToEngineering(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel, float raw,
+                        float coldJunctionTemp) {
   const int32_t type = channel.ChnIDDC;
   if (WorksOnCode(type)) return CodeValue(config, type, channel.ChnCoeA, channel.ChnCoeB, raw);
-  return VoltageValue(config, torque, type, channel.ChnCoeA, channel.ChnCoeB,
-                      VoltsOfRaw(raw, config.VZero, config.ADMax));
+  return VoltageValue(torque, type, channel.ChnCoeA, channel.ChnCoeB, VoltsOfRaw(raw, config.VZero, config.ADMax),
+                      coldJunctionTemp);
 }
 
 double VoltsToEngineering(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel,
@@ -84,7 +88,7 @@ double VoltsToEngineering(const LiveConfig& config, const TorqueTables& torque, 
     const double code = (volts + 5.0) * 0.1 * config.ADMax;
     return CodeValue(config, type, channel.ChnCoeA, channel.ChnCoeB, code);
   }
-  return VoltageValue(config, torque, type, channel.ChnCoeA, channel.ChnCoeB, volts);
+  return VoltageValue(torque, type, channel.ChnCoeA, channel.ChnCoeB, volts, config.ColdJunctionTemp);
 }
 
 }  // namespace quelvar

@@ -42,6 +42,10 @@ double VoltsOfRaw(double raw, float vZero, float adMax);
 // a signed divisor of counters), ChannelRate and ColdJunctionTemp. A divisor
 // of zero (AmpGain 0, a rate not above 0) drops the term it divides.
 double RawToEngineering(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel, float raw);
+// The same with the cold-junction temperature given rather than read, for a
+// reader that takes it from its own data and leaves config alone.
+double RawToEngineering(const LiveConfig& config, const TorqueTables& torque, const AnalogChannel& channel, float raw,
+                        float coldJunctionTemp);
 
 // The same for a voltage, as the axis labels know their graduations. Types
 // that work on the code first take the code of the voltage,

@@ -132,13 +132,13 @@ MarkTitle MarkKindTitle(const MarkSource& source, int64_t a, int32_t mark) {
 bool AlgorithmLabelText(const MarkSource& source, std::string& text, int32_t kind, int32_t mark, int64_t bufferPoint) {
   const int32_t point = SaturateToInt32(bufferPoint);
   if (kind == kMarkAlgorithmList) {
-    text += TriggeredAlgorithmList(source.config, source.layout, RowsOf(source.display), point);
+    text += TriggeredAlgorithmList(source.config, source.torque, source.layout, RowsOf(source.display), point);
     return true;
   }
   if (kind == kMarkAlgorithmValue) {
     const int32_t index = mark == 1 ? source.view.MarkAlgorithm1 : source.view.MarkAlgorithm2;
     const AlgorithmReport report =
-        EvaluateAlgorithmAt(source.config, source.layout, RowsOf(source.display), index, point);
+        EvaluateAlgorithmAt(source.config, source.torque, source.layout, RowsOf(source.display), index, point);
     text += kLineBreak + report.text;
     text += report.fired != 0 ? "\n\r\n\r结论: 此算法被触发！" : "\n\r\n\r结论: 此算法未触发！";
     return true;

@@ -51,6 +51,7 @@ Signal Chirp(double peak) {
 // ChnCoeB 200. Powers come out in codes squared as well.
 struct Bench {
   LiveConfig live;
+  TorqueTables torque;
   SampleLayout layout;
   std::vector<uint16_t> rows;
   int64_t rowCount;
@@ -94,9 +95,9 @@ struct Bench {
 
   DisplayRows Data() const { return {rows.data(), rowCount, layout.NumChn}; }
   AlgorithmReport At(int32_t index, int32_t point) const {
-    return EvaluateAlgorithmAt(live, layout, Data(), index, point);
+    return EvaluateAlgorithmAt(live, torque, layout, Data(), index, point);
   }
-  std::string List(int32_t point) const { return TriggeredAlgorithmList(live, layout, Data(), point); }
+  std::string List(int32_t point) const { return TriggeredAlgorithmList(live, torque, layout, Data(), point); }
 };
 
 // The report with every number written as '#': labels, units, order and
@@ -988,8 +989,9 @@ TEST(AlgorithmReport, UnusableConversionsAndRatesAreReportedNotComputed) {
   EXPECT_EQ(earth.fired, 0);
 
   const DisplayRows none{};
-  EXPECT_EQ(EvaluateAlgorithmAt(b.live, b.layout, none, 1, kPoint).text, "算法类型: 交流信号过大\n\r不能计算");
-  EXPECT_EQ(TriggeredAlgorithmList(b.live, b.layout, none, kPoint), "\n\r触发算法列表：");
+  EXPECT_EQ(EvaluateAlgorithmAt(b.live, TorqueTables{}, b.layout, none, 1, kPoint).text,
+            "算法类型: 交流信号过大\n\r不能计算");
+  EXPECT_EQ(TriggeredAlgorithmList(b.live, TorqueTables{}, b.layout, none, kPoint), "\n\r触发算法列表：");
 }
 
 // Quantities.

@@ -79,7 +79,7 @@ TEST(TriggerAlgorithmTypes, EveryTypeOfTheTableIsPlannedJudgedReportedAndNamed_M
     // if only that the point has too little data before it.
     const std::vector<uint16_t> rows(static_cast<size_t>(4 * s.config.NumChn), 2048);
     const DisplayRows data{rows.data(), 4, s.config.NumChn};
-    const AlgorithmReport report = EvaluateAlgorithmAt(s.config, s.layout, data, 0, 3);
+    const AlgorithmReport report = EvaluateAlgorithmAt(s.config, s.torque, s.layout, data, 0, 3);
     EXPECT_GT(report.text.size(), ("算法类型: " + name).size()) << "not reported: " << report.text;
 
     EXPECT_FALSE(AlgorithmTypeName(type).empty()) << "not named";

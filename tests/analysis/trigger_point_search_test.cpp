@@ -71,7 +71,7 @@ TEST(TriggerPointSearch, FindsTheFirstFiringPointOfEachAlgorithmWithItsTimeFromT
   b.AddAlgorithm(1, 1, 1000.0f, "不动作");
   b.AddAlgorithm(2, 1, -50.0f, "低压");
 
-  const TriggerPointSearchResult r = SearchTriggerPoints(b.live, b.layout, b.display, false);
+  const TriggerPointSearchResult r = SearchTriggerPoints(b.live, TorqueTables{}, b.layout, b.display, false);
 
   ASSERT_EQ(r.found.TriggerPointCount, 2);
   const auto found = r.found.InUse();
@@ -94,7 +94,7 @@ TEST(TriggerPointSearch, FindsTheFirstFiringPointOfEachAlgorithmWithItsTimeFromT
 TEST(TriggerPointSearch, NothingFiringLeavesAnEmptyListAndSaysSo) {
   SearchBench b(2, {1});
   b.AddAlgorithm(1, 0, 100.0f, "过流");
-  const TriggerPointSearchResult r = SearchTriggerPoints(b.live, b.layout, b.display, true);
+  const TriggerPointSearchResult r = SearchTriggerPoints(b.live, TorqueTables{}, b.layout, b.display, true);
   EXPECT_EQ(r.found.TriggerPointCount, 0);
   const std::vector<std::string> expected = {"\r\n\r\n注：开始搜索所有算法的触发点，计算采用精确算法。",
                                              "\r\n 注：未搜索到触发点!"};
@@ -111,7 +111,7 @@ TEST(TriggerPointSearch, MendedFasterChannelsAreSearchedOverEveryDisplayPointAtT
   b.Trigger(0, 10);
   b.Set(35, b.layout.ExtraSlotFirst[0], 150);
   b.AddAlgorithm(1, 0, 100.0f, "快");
-  const TriggerPointSearchResult r = SearchTriggerPoints(b.live, b.layout, b.display, false);
+  const TriggerPointSearchResult r = SearchTriggerPoints(b.live, TorqueTables{}, b.layout, b.display, false);
   ASSERT_EQ(r.found.TriggerPointCount, 1);
   EXPECT_EQ(r.found.InUse()[0].Point, 71);
   // 61 points after the origin at 2000 points a second.
@@ -128,7 +128,7 @@ TEST(TriggerPointSearch, ACompressedTailCountsItsPointsAtTheirOwnSpacing) {
   b.display.DispCompressRatio = 4;
   b.Set(50, 0, 150);
   b.AddAlgorithm(1, 0, 100.0f, "过流");
-  const TriggerPointSearchResult r = SearchTriggerPoints(b.live, b.layout, b.display, false);
+  const TriggerPointSearchResult r = SearchTriggerPoints(b.live, TorqueTables{}, b.layout, b.display, false);
   ASSERT_EQ(r.found.TriggerPointCount, 1);
   EXPECT_EQ(r.runLog[1], "\r\n  算法0: 过流,类型:峰值超过\r\n   触发于点 50,82.00 ms");
 }

@@ -229,6 +229,52 @@ TEST(AlgorithmEditorDetail, ChannelRemarksCarryTheTypeTag) {
   EXPECT_EQ(AlgorithmNumberLabel(3), "3号启动算法:");
 }
 
+// Cycle quantities (RMS, power, sequence) stay on the straight line of a
+// channel's coefficients: where such a set point is typed for a channel off
+// the volts line, its remark says so; a sample's set point, in the
+// channel's unit, and a volts-line channel say nothing.
+TEST(AlgorithmEditorDetail, ASetPointComparedOnTheStraightLineOfACurvedChannelSaysSo) {
+  const LiveConfig live = FourChannels();  // 0 AC, 1 DC, 2 K thermocouple, 3 period
+  struct Case {
+    int32_t type;
+    std::vector<int32_t> channels;
+    int setPoint;
+    bool hint;
+  };
+  const Case cases[] = {
+      {5, {2}, 0, true},                      // RMS of a thermocouple
+      {5, {0}, 0, false},                     // RMS of an AC channel
+      {3, {2}, 0, false},                     // DC value: in the channel's unit
+      {1, {3}, 0, false},                     // a sample of the period channel
+      {19, {0, 3}, 0, false},                 // zero-sequence current on the AC channel
+      {19, {0, 3}, 1, true},                  // its voltage on the period channel
+      {15, {2}, 0, false},                    // a frequency is no value of the channel
+      {15, {2}, 1, true},                     // its blocking voltage is an RMS value
+      {17, {0, 0, 0, 2, 0, 0, 0}, 1, false},  // excitation: a mean of samples
+      {17, {0, 0, 0, 2, 0, 0, 0}, 0, false},
+  };
+  for (const Case& c : cases) {
+    AlgorithmConfig a = Record(c.type);
+    for (size_t i = 0; i < c.channels.size(); ++i) a.Channel[i] = c.channels[i];
+    const std::string remark = SetPointRemark(a, live, c.setPoint);
+    const std::string range = SetPointRangeText(AlgorithmTypeTable[static_cast<size_t>(c.type)], c.setPoint);
+    EXPECT_EQ(remark, c.hint ? range + (range.empty() ? "" : "，") + kCurvedChannelSetPointHint : range)
+        << "type " << c.type << " set point " << c.setPoint;
+  }
+  // The grid shows it, and typing an input channel updates it.
+  AlgorithmConfig a = Record(5);
+  a.Channel[0] = 0;
+  CellGrid detail;
+  BuildAlgorithmDetail(a, live, detail);
+  const AlgorithmDetailRows rows = DetailRowsOf(a);
+  EXPECT_EQ(detail.Cell(2, rows.SetPointRow(0)), "");
+  const auto typed = SetPointRemarksWhileTyping(a, live, rows.InputRow(0), "2");
+  ASSERT_EQ(typed.size(), 1u);
+  EXPECT_EQ(typed[0].first, rows.SetPointRow(0));
+  EXPECT_EQ(typed[0].second, kCurvedChannelSetPointHint);
+  EXPECT_TRUE(SetPointRemarksWhileTyping(a, live, rows.PreRecordRow(), "2").empty());
+}
+
 TEST(AlgorithmEditorRemark, TypingAChannelNumberNamesTheChannel) {
   const LiveConfig live = FourChannels();
   const AlgorithmConfig a = Record(1);  // rows: 2 input, 4 set point, 6..8 times, 10..13 analog, 15..18 switches
