@@ -16,6 +16,7 @@
 #include "acquisition/DriverErrors.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecordCompletion.h"
+#include "acquisition/SavePathChoice.h"
 #include "acquisition/SaveWriter.h"
 #include "acquisition/ScheduleSave.h"
 #include "acquisition/VirtualAdFile.h"
@@ -237,6 +238,13 @@ std::vector<std::string> RecorderController::StartWarnings() const {
   if (!saveDirectory_.missing.empty()) warnings.push_back(SaveDirectoryMissingStatusText(saveDirectory_.missing));
   // A viewer's layout and ratio come with the station's configuration, later.
   if (state_.NetworkRole != kRoleViewer) {
+    // The save-path check's warning, named as it names the directory: the
+    // file system may have filled since the path was chosen.
+    const std::string directory = saveDirectory_.path + "/";
+    const uint64_t recordBytes = LargestRecordBytes(state_.config);
+    if (std::optional<std::string> full = SavePathSpaceWarning(directory, recordBytes, availableBytes_)) {
+      warnings.push_back(std::move(*full));
+    }
     if (std::optional<std::string> tail = CompressedTailWarning(state_)) warnings.push_back(std::move(*tail));
   }
   return warnings;

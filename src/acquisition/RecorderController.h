@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acquisition/BlockIntake.h"
@@ -9,6 +10,7 @@
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
+#include "platform/FileSystemSpace.h"
 
 namespace quelvar {
 
@@ -169,10 +171,13 @@ class RecorderController : public RecorderBlockPort {
   // empty for a stop the user made. Taking it clears it.
   std::string TakeStopReason();
   // What a start that went through must tell the user besides the run log:
-  // the chosen save directory gone (the program directory standing in), the
-  // compressed tail of every record lost to a ratio that does not divide the
-  // block. After the run's preparation.
+  // the chosen save directory gone (the program directory standing in), its
+  // file system too full for one record of the whole ring, the compressed
+  // tail of every record lost to a ratio that does not divide the block.
+  // After the run's preparation.
   std::vector<std::string> StartWarnings() const;
+  // Where the start's check asks for free space (a test gives its own).
+  void SetAvailableBytesSource(platform::AvailableBytesSource source) { availableBytes_ = std::move(source); }
 
   // The stop: every block taken so far goes to the writer, scheduled files are
   // closed, a record still being collected is completed with what it holds.
@@ -219,6 +224,7 @@ class RecorderController : public RecorderBlockPort {
   // The missing save directory the run log has told of, so each start of a
   // run does not repeat it.
   std::string missingSaveDirectoryLogged_;
+  platform::AvailableBytesSource availableBytes_ = platform::AvailableBytes;
   std::unique_ptr<RecordWriter> recordWriter_;
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;

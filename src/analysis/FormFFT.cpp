@@ -205,6 +205,9 @@ TFormFFT::TFormFFT(AppState& state, platform::RegistryStore& registry, platform:
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(100);
+  StatusTimer = new QTimer(this);
+  StatusTimer->setObjectName("StatusTimer");
+  StatusTimer->setInterval(100);
 
   // Check items toggle themselves before the handler, which toggles again;
   // the click's own toggle is undone first.
@@ -263,6 +266,7 @@ TFormFFT::TFormFFT(AppState& state, platform::RegistryStore& registry, platform:
   connect(ComboBoxResultType, &QComboBox::activated, this, [this] { ComboBoxResultTypeClick(); });
   connect(EditBandN, &QLineEdit::editingFinished, this, [this] { EditBandNExit(); });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(StatusTimer, &QTimer::timeout, this, [this] { StatusTimerTimer(); });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
     if (index != 0) TabSheet1Hide();
     if (index == 0) TabSheet1Show();
@@ -331,6 +335,7 @@ void TFormFFT::FormDestroy() {
   pending_.reset();
   worker_.Cancel();
   Timer1->stop();
+  StatusTimer->stop();
   ReadControls();
   SaveFftPanelSettings(registry_, state_.startup.AppKeyName, Settings);
   SaveWindowPlace(*this, registry_, state_.startup.AppKeyName, "FormFFT");
@@ -391,11 +396,12 @@ void TFormFFT::Analyse() {
   // reads only the copy. The last result stays on show meanwhile.
   SpectrumSnapshot snapshot;
   try {
-    snapshot = TakeSpectrumSnapshot(live, Settings.Engine, request);
+    snapshot = takeSnapshot_(live, Settings.Engine, request);
   } catch (const std::bad_alloc&) {
     // A shown range too long to copy: nothing is started, the last result
-    // stays, and the status bar says why.
-    ShowStatus(kSnapshotRefusal);
+    // stays, and the status bar says why, long enough to be read before an
+    // analysis still running says how far it is.
+    ShowRefusal(kSnapshotRefusal);
     return;
   }
   if (worker_.Running() && worker_.Progress() >= finishThreshold_) {
@@ -446,7 +452,23 @@ void TFormFFT::WaitForAnalysis() {
   } while (worker_.Busy() || pending_);
 }
 
-void TFormFFT::ShowStatus(const std::string& text) { StatusBar1->showMessage(Q(text)); }
+void TFormFFT::ShowStatus(const std::string& text) {
+  std::string shown;
+  if (status_.ShowReadoutNow(text, shown)) ShowStatusText(shown);
+}
+
+void TFormFFT::ShowRefusal(const std::string& text) {
+  status_.Post(text);
+  std::string shown;
+  if (status_.Take(shown)) ShowStatusText(shown);
+}
+
+void TFormFFT::StatusTimerTimer() {
+  std::string shown;
+  if (status_.Take(shown)) ShowStatusText(shown);
+}
+
+void TFormFFT::ShowStatusText(const std::string& text) { StatusBar1->showMessage(Q(text)); }
 
 void TFormFFT::AnalysisDone(const std::string& status) {
   ShowStatus(status);
@@ -567,6 +589,9 @@ void TFormFFT::ShowPictureOverPaintBox(const platform::Picture& picture) {
 void TFormFFT::FormShow() {
   if (!engine_) engine_ = std::make_unique<SpectrumEngine>();
   if (oscilTool_ != nullptr) oscilTool_->CheckBoxFFT->setChecked(true);
+  // A new showing starts with the hint, nothing held from the last one.
+  status_ = PostedText{};
+  StatusTimer->start();
   ShowStatus(kShowHint);
   const bool recording = state_.RunState == kRunRecording;
   if (state_.display.DispValid != 0 && (!recording || state_.config.MaxBlock == 1 || CheckBoxRealtime->isChecked())) {
@@ -578,6 +603,7 @@ void TFormFFT::FormShow() {
 void TFormFFT::FormHide() {
   if (oscilTool_ != nullptr) oscilTool_->CheckBoxFFT->setChecked(false);
   Timer1->stop();
+  StatusTimer->stop();
   // Nobody looks at a hidden panel's analysis.
   pending_.reset();
   worker_.Cancel();

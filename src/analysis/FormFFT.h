@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "analysis/FrequencyWorker.h"
 #include "common/AppState.h"
 #include "view/MainWindowPort.h"
+#include "view/PostedText.h"
 
 class QAction;
 class QCheckBox;
@@ -102,6 +104,9 @@ class TFormFFT : public QWidget {
   QAction* menuYZoom50 = nullptr;
   QAction* menuYZoomAny = nullptr;
   QTimer* Timer1 = nullptr;
+  // Ticks the status bar while the panel is shown: a refusal is held there
+  // against the analyses' progress and result texts (PostedText).
+  QTimer* StatusTimer = nullptr;
 
   // The engine's settings and the panel's stored ones (zoom, ticks).
   FftPanelSettings Settings;
@@ -124,6 +129,7 @@ class TFormFFT : public QWidget {
   void TabSheet1Hide();
   void TabSheet2Show();
   void Timer1Timer();
+  void StatusTimerTimer();
   void PaintBox1Paint(QPainter& painter);
   void HScrollBarPicXChange();
   void VScrollBarPicYChange();
@@ -196,6 +202,11 @@ class TFormFFT : public QWidget {
   // as if its notice had not come yet.
   void WaitForWorker() { worker_.Join(); }
   bool AnalysisRunning() const { return worker_.Busy() || pending_ != nullptr; }
+  // For tests: how the samples of a worker's analysis are copied (a copy
+  // too long for the memory throws std::bad_alloc).
+  using SnapshotTaker =
+      std::function<SpectrumSnapshot(const SpectrumSource&, const FftSettings&, const SpectrumRequest&)>;
+  void SetSnapshotTaker(SnapshotTaker taker) { takeSnapshot_ = std::move(taker); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -211,7 +222,11 @@ class TFormFFT : public QWidget {
   void AnalysisDone(const std::string& status);
   void AnalysisFinished();
   void ShowProgress(int percent);
+  // The status bar: analyses' texts are readouts; a refusal is shown at once
+  // and held (PostedText).
   void ShowStatus(const std::string& text);
+  void ShowRefusal(const std::string& text);
+  void ShowStatusText(const std::string& text);
   void PaintStatusText();
   void KeepOnTop();
   void Toggle(QAction* item);
@@ -237,6 +252,8 @@ class TFormFFT : public QWidget {
   std::unique_ptr<PendingAnalysis> pending_;
   void StartOnWorker(const FftSettings& settings, SpectrumSnapshot snapshot, const SpectrumRequest& request);
   std::unique_ptr<QImage> preview_;
+  PostedText status_;
+  SnapshotTaker takeSnapshot_ = TakeSpectrumSnapshot;
   bool destroyed_ = false;
 };
 

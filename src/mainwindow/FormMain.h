@@ -563,8 +563,9 @@ class TFormMain : public QMainWindow,
   // A notice of the run itself (a completed record on show): held like a
   // message, but it never replaces a message being read (PostedText).
   void PostNoticeText(const std::string& text);
-  // Where the save-path check asks for free space (a test gives its own).
-  void SetAvailableBytesSource(platform::AvailableBytesSource source) { availableBytes_ = std::move(source); }
+  // Where the save-path check and a run's start ask for free space (a test
+  // gives its own).
+  void SetAvailableBytesSource(platform::AvailableBytesSource source);
   void PostElapsedTimeText(const std::string& text);
   // The last text posted for the message panel, shown or not yet.
   const std::string& PostedStatusText() const { return StatusText.Text; }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
@@ -116,8 +117,14 @@ RecorderController& TFormMain::Recorder() {
     // The recorder and the network hand each other their blocks directly.
     recorder_->SetNetworkBlocks(*network_);
     network_->SetRecorderBlocks(*recorder_);
+    recorder_->SetAvailableBytesSource(availableBytes_);
   }
   return *recorder_;
+}
+
+void TFormMain::SetAvailableBytesSource(platform::AvailableBytesSource source) {
+  availableBytes_ = std::move(source);
+  if (recorder_) recorder_->SetAvailableBytesSource(availableBytes_);
 }
 
 void TFormMain::menuStartQuelvarClick() {

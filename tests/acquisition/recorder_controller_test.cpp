@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPortForTest.h"
+#include "acquisition/SavePathChoice.h"
 #include "acquisition/SmallRecordingForTest.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
@@ -100,6 +102,10 @@ class RecorderControllerTest : public ::testing::Test {
   fs::path programDir;
   fs::path saveDir;
   std::unique_ptr<RecorderController> recorder;
+  // What the start's free-space check finds: by default it cannot ask, so
+  // no test depends on the machine's own disk.
+  std::optional<uint64_t> freeBytes;
+  std::vector<std::string> spaceAskedFor;
 
   void SetUp() override {
     root = fs::path(testing::TempDir()) / ("quelvar-recorder-" + std::to_string(getpid()) + "-" +
@@ -113,6 +119,10 @@ class RecorderControllerTest : public ::testing::Test {
     test::SetSmallRecording(s.config);
     recorder = std::make_unique<RecorderController>(s, port);
     recorder->SetNetworkBlocks(network);
+    recorder->SetAvailableBytesSource([this](const std::string& path) {
+      spaceAskedFor.push_back(path);
+      return freeBytes;
+    });
   }
   void TearDown() override {
     recorder.reset();
@@ -795,6 +805,53 @@ TEST_F(RecorderControllerTest, MendedAStartSaysAGoneSaveDirectoryAndALostCompres
     std::string expected = "记录示波器开始工作!";
     for (const std::string& w : c.warnings) expected += "  " + w;
     EXPECT_EQ(StartedStatusText("记录示波器", recorder->StartWarnings()), expected);
+    StopCardRun();
+  }
+}
+
+// Mended: a save directory whose file system had filled since the path was
+// chosen was said nowhere at the start; every record of the run was then
+// lost. The start warns as the save-path check does, after a gone
+// directory's warning, of the directory the records go to.
+TEST_F(RecorderControllerTest, MendedAStartOnAFullFileSystemSaysSoInTheStatusBar) {
+  const std::string gone = (root / "gone").string() + "/";
+  const std::string goneText = "警告：未找到设定的存盘路径" + gone + "，数据改存于程序目录";
+  const auto kb = [](uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + "KB"; };
+  using Free = std::function<std::optional<uint64_t>(uint64_t record)>;
+  const Free room = [](uint64_t record) { return record; };
+  const Free unknown = [](uint64_t) { return std::optional<uint64_t>(); };
+  const Free oneShort = [](uint64_t record) { return record - 1; };
+  const Free none = [](uint64_t) { return uint64_t{0}; };
+  const struct {
+    const char* what;
+    bool saveDirectoryGone;
+    Free free;
+    const char* state;  // of the warning; none when empty
+  } cases[] = {
+      {"room for one whole record", false, room, ""},
+      {"free space that cannot be asked", false, unknown, ""},
+      {"one byte short", false, oneShort, "空间不足"},
+      {"nothing free", false, none, "已满"},
+      {"the program directory standing in, full", true, none, "已满"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.config.SavePath = c.saveDirectoryGone ? gone : saveDir.string() + "/";
+    spaceAskedFor.clear();
+    ASSERT_TRUE(StartCardRun());
+    // One record of the whole ring as the run's preparation left its layout.
+    const uint64_t record = LargestRecordBytes(s.config);
+    freeBytes = c.free(record);
+    const std::string directory = (c.saveDirectoryGone ? programDir : saveDir).string() + "/";
+    std::vector<std::string> expected;
+    if (c.saveDirectoryGone) expected.push_back(goneText);
+    if (*c.state != 0) {
+      expected.push_back("警告：目录" + directory + "所在的磁盘" + c.state + "(可用" + kb(*freeBytes) +
+                         "，一个波形文件最多需" + kb(record) + ")，记录将无法保存");
+    }
+    EXPECT_EQ(recorder->StartWarnings(), expected);
+    // Asked of the directory the records go to.
+    EXPECT_EQ(spaceAskedFor, std::vector<std::string>{directory});
     StopCardRun();
   }
 }

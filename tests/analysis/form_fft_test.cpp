@@ -15,7 +15,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <future>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "analysis/FormFFT.h"
@@ -65,6 +67,8 @@ class FormFFTTest : public test::MainWindowWithData {
     // it by hand.
     timerRanOnShow = fft->Timer1->isActive();
     fft->Timer1->stop();
+    // Its status bar's hold is ticked by hand as well.
+    fft->StatusTimer->stop();
     QApplication::processEvents();
   }
   std::string Status() const { return fft->StatusBar1->currentMessage().toStdString(); }
@@ -427,6 +431,50 @@ TEST_F(FormFFTTest, AFinishedWorkerResultNeverReplacesANewerOneNorIsDropped) {
   EXPECT_EQ(fft->Result.Drawn, 1);
   fft->WaitForAnalysis();
   EXPECT_EQ(fft->Result.Kind, 5);
+}
+
+// Mended: a shown range too long to copy for the worker was refused in the
+// status bar, and the analysis still running replaced the refusal at once
+// with its progress and its result, so the user never read why nothing new
+// came. The refusal is held 5 s against them; the latest of them follows.
+TEST_F(FormFFTTest, MendedASnapshotRefusalIsHeldAgainstTheRunningAnalysisProgress) {
+  ShownWithData();
+  fft->SetSyncWorkLimit(0.0);
+  fft->ComboBoxResultType->setCurrentIndex(7);
+  fft->ComboBoxResultTypeClick();
+  // The first analysis waits at its first sample until the refusal is shown,
+  // so it is surely running then.
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  fft->SetSnapshotTaker([opened](const SpectrumSource& live, const FftSettings& settings, const SpectrumRequest& r) {
+    SpectrumSnapshot snapshot = TakeSpectrumSnapshot(live, settings, r);
+    snapshot.Source.Value = [opened, copy = snapshot.Source.Value](int64_t point, int32_t channel) {
+      opened.wait();
+      return copy(point, channel);
+    };
+    return snapshot;
+  });
+  fft->Analyse();
+  EXPECT_EQ(Status(), "提示：频谱分析进行中... 0%");
+  fft->SetSnapshotTaker([](const SpectrumSource&, const FftSettings&, const SpectrumRequest&) -> SpectrumSnapshot {
+    throw std::bad_alloc();
+  });
+  fft->Analyse();
+  const bool runningAtTheRefusal = fft->AnalysisRunning();
+  const std::string refusal = "提示：显示范围太长，内存不足！";
+  EXPECT_EQ(Status(), refusal);
+  gate.set_value();
+  EXPECT_TRUE(runningAtTheRefusal);
+  fft->WaitForWorker();
+  QApplication::processEvents();  // the worker's progress notices and its end
+  fft->Timer1->stop();
+  EXPECT_FALSE(fft->AnalysisRunning());
+  EXPECT_EQ(fft->Result.Kind, 7);
+  EXPECT_EQ(Status(), refusal);
+  for (int tick = 1; tick < PostedText::kMessageHoldTicks; ++tick) fft->StatusTimerTimer();
+  EXPECT_EQ(Status(), refusal);
+  fft->StatusTimerTimer();
+  EXPECT_EQ(Status(), "提示：频谱分析结果已显示!");
 }
 
 TEST_F(FormFFTTest, DestroyingThePanelWaitsForItsWorker) {
