@@ -238,16 +238,18 @@ std::vector<std::string> RecorderController::StartWarnings() const {
   if (!saveDirectory_.missing.empty()) warnings.push_back(SaveDirectoryMissingStatusText(saveDirectory_.missing));
   // A viewer's layout and ratio come with the station's configuration, later.
   if (state_.NetworkRole != kRoleViewer) {
-    // The save-path check's warning, named as it names the directory: the
-    // file system may have filled since the path was chosen.
-    const std::string directory = saveDirectory_.path + "/";
-    const uint64_t recordBytes = LargestRecordBytes(state_.config);
-    if (std::optional<std::string> full = SavePathSpaceWarning(directory, recordBytes, availableBytes_)) {
-      warnings.push_back(std::move(*full));
-    }
+    if (std::optional<std::string> full = SaveSpaceWarning()) warnings.push_back(std::move(*full));
     if (std::optional<std::string> tail = CompressedTailWarning(state_)) warnings.push_back(std::move(*tail));
   }
   return warnings;
+}
+
+std::optional<std::string> RecorderController::SaveSpaceWarning() const {
+  if (state_.NetworkRole == kRoleViewer) return std::nullopt;
+  // The save-path check's warning, named as it names the directory: the
+  // file system may have filled since the path was chosen.
+  const std::string directory = saveDirectory_.path + "/";
+  return SavePathSpaceWarning(directory, LargestRecordBytes(state_.config), availableBytes_);
 }
 
 void RecorderController::WireRun() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,6 +177,9 @@ class RecorderController : public RecorderBlockPort {
   // tail of every record lost to a ratio that does not divide the block.
   // After the run's preparation.
   std::vector<std::string> StartWarnings() const;
+  // The one start warning the run log has no line of otherwise: the save
+  // directory's file system too full for one record of the whole ring.
+  std::optional<std::string> SaveSpaceWarning() const;
   // Where the start's check asks for free space (a test gives its own).
   void SetAvailableBytesSource(platform::AvailableBytesSource source) { availableBytes_ = std::move(source); }
 

@@ -168,6 +168,8 @@ void TFormMain::StartRecording() {
   ToolButtonStartQuelvar->setToolTip(Q("停止" + s.WindowWord));
   SetStatusPanelText(1, "监控");
   PostStatusText(StartedStatusText(s.WindowWord, Recorder().StartWarnings()));
+  // The status bar holds it five seconds; the run log keeps it.
+  if (std::optional<std::string> full = Recorder().SaveSpaceWarning()) AppendRunLog(*full);
   menuViewOscilTool->setVisible(false);
   SetRecorderViewItemsVisible(true);
   if (oscilTool_ != nullptr) oscilTool_->hide();

@@ -185,7 +185,9 @@ TEST(SimCardInterrupt, StopJoinsTheWorkerAndKeepsTheQueue) {
   ASSERT_EQ(card.initial(0, 0, 0, 0), 1);
   card.registerNotify(1, queue.Target(), kWmKeyUp, kNotifyKeyCode, 0);
   ASSERT_EQ(card.StartIntr(4, kRows, kChannels, kRate), 1);
-  ASSERT_TRUE(WaitFor([&] { return queue.Pending() >= 3; }));
+  // Four blocks fill the card's four buffers: a stop after only three left
+  // three queued, and the test read that race as a lost block.
+  ASSERT_TRUE(WaitFor([&] { return queue.Pending() >= 4; }));
   card.stopIntr();
 
   // Once stopped, every block made has been announced and nothing moves.

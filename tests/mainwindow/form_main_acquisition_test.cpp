@@ -514,6 +514,26 @@ TEST_F(FormMainAcquisition, MendedASaveDirectoryGoneAtARunsStartIsSaidInTheStatu
   form->menuStartQuelvarClick();
 }
 
+// Mended: a save directory whose file system filled after it was chosen was
+// said nowhere at a run's start; the status bar says it and the run log keeps it.
+TEST_F(FormMainAcquisition, MendedAFullFileSystemAtARunsStartIsSaidAndLogged) {
+  auto form = Start();
+  form->Timer2Timer();
+  state.config.SimulateAD = 1;
+  const fs::path save = dir / "full";
+  fs::create_directories(save);
+  state.config.SavePath = save.string() + "/";
+  form->SetAvailableBytesSource([](const std::string&) -> std::optional<uint64_t> { return 0; });
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  const std::string warning = "警告：目录" + save.string() + "/所在的磁盘已满(可用0KB，一个波形文件最多需" +
+                              std::to_string((LargestRecordBytes(state.config) + 1023) / 1024) + "KB)，记录将无法保存";
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5), "记录示波器开始工作!  " + warning);
+  EXPECT_NE(form->RunLogText().find(warning), std::string::npos);
+  form->menuStartQuelvarClick();
+}
+
 // Mended: with a compression ratio that does not divide the block (the
 // samples per cycle, 200 at 10000 Hz, with 300-sample blocks) every record
 // lost its compressed tail with a run-log line per record only.
