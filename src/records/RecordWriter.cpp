@@ -28,10 +28,7 @@ WriteResult RecordWriter::Write(Job& job) {
   // The slow part, side by side with the other records.
   RecordFileDraft draft(job.directory, job.package);
   job.package = {};
-  WriteResult result = Name(job, draft);
-  // A record that could not be written must not cost an older one.
-  if (result.ok) PruneRecordFiles(job.directory, job.fileNum, result.fileName);
-  return result;
+  return Name(job, draft);
 }
 
 WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
@@ -52,7 +49,11 @@ WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
   } passTurn{*this};
   if (!draft.Written()) return draft.Publish(RecordNameTries{});
   WriteResult result = draft.Publish(namer_.Tries(job.directory, job.startTime));
-  if (result.ok) namer_.Given(job.directory, result.fileName);
+  if (!result.ok) return result;  // a record not written must not cost an older one
+  namer_.Given(job.directory, result.fileName);
+  // Still in this record's turn: two writers pruning side by side each
+  // counted the other's surplus and deleted one record too many.
+  PruneRecordFiles(job.directory, job.fileNum, result.fileName);
   return result;
 }
 
