@@ -210,8 +210,9 @@ TEST(DialogFileLists, MendedThePrintSetUpsOutputFieldAndItsChooserNeverOpenAFile
   ProbeFolder typed;
   ProbeFolder browsed;
   // The output field's completer lists the home folder while the dialog is
-  // being built.
-  const ScopedEnv homeVariable("HOME", QFile::encodeName(home.Path()));
+  // being built; the real one is back once it is up (before the toolkit's
+  // chooser finds its settings file there).
+  auto homeVariable = std::make_unique<ScopedEnv>("HOME", QFile::encodeName(home.Path()));
   QtUiHost ui;
   QStringList homeTypes;
   QStringList typedTypes;
@@ -219,6 +220,7 @@ TEST(DialogFileLists, MendedThePrintSetUpsOutputFieldAndItsChooserNeverOpenAFile
   bool chooserNameOnly = false;
   WithNextModal([&] { ui.PrinterSetup(); },
                 [&](QDialog& dialog) {
+                  homeVariable.reset();
                   ASSERT_NE(qobject_cast<QPrintDialog*>(&dialog), nullptr);
                   auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
                   auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
