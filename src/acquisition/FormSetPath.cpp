@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "platform/qt/FolderReturn.h"
 #include "platform/qt/NameOnlyFileIcons.h"
 #include "shell/WindowPlace.h"
 
@@ -65,6 +66,9 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   });
   connect(DirectoryListBox1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
           [this] { following_ = false; });
+  // Return opens the folder; it must not press 确定 too. Installed first, so
+  // the filter below still sees the key as the user's.
+  OpenFolderOnReturn(*DirectoryListBox1, [this](const QModelIndex& index) { DirectoryListBox1->expand(index); });
   DirectoryListBox1->installEventFilter(this);
   DirectoryListBox1->viewport()->installEventFilter(this);
   connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/qt/FolderReturn.h"
 #include "platform/qt/QtText.h"
 #include "shell/WindowPlace.h"
 
@@ -152,10 +153,10 @@ TFormFault::TFormFault(AppState& state, platform::RegistryStore& registry, platf
     if (!listing_ && item != nullptr) EditFileName->setText(item->text());
   });
   connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this] { FileListBox1DblClick(); });
-  connect(DirectoryListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    const std::filesystem::path next = std::filesystem::path(currentDir_) / item->text().toStdString();
-    SetCurrentDirectory(next.lexically_normal().string());
-  });
+  connect(DirectoryListBox1, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { EnterDirectory(item->text()); });
+  // Return on a folder opens it; it must not press 确定 too.
+  OpenFolderOnReturn(*DirectoryListBox1, [this](const QModelIndex& index) { EnterDirectory(index.data().toString()); });
   connect(DriveComboBox1, &QComboBox::activated, this, [this] { SetCurrentDirectory("/"); });
   connect(FilterComboBox1, &QComboBox::activated, this, [this] { RefreshFileList(); });
 
@@ -219,6 +220,11 @@ void TFormFault::RefreshDirectoryList() {
   if (std::filesystem::path(currentDir_).has_relative_path())
     DirectoryListBox1->addItem(QString::fromUtf8(kParentEntry));
   for (const std::string& name : ListSubdirectories(currentDir_)) DirectoryListBox1->addItem(Q(name));
+}
+
+void TFormFault::EnterDirectory(const QString& name) {
+  const std::filesystem::path next = std::filesystem::path(currentDir_) / name.toStdString();
+  SetCurrentDirectory(next.lexically_normal().string());
 }
 
 void TFormFault::RefreshFileList() {

@@ -86,6 +86,8 @@ class TFormFault : public QDialog, public platform::ModalDialog {
  private:
   void RefreshFileList();
   void RefreshDirectoryList();
+  // Lists the folder of the directory list's entry `name` ("..": the one above).
+  void EnterDirectory(const QString& name);
   void SelectFileInList(const std::string& name);
   void SetReport(const std::string& text);
   void SetUserText(const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
+#include "platform/qt/NameOnlyFileLists.h"
 #include "platform/qt/ProgramFonts.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/qt/ToolkitTranslations.h"
@@ -24,6 +25,11 @@ QuelvarApplication::QuelvarApplication(int& argc, char** argv) : QApplication(ar
   platform::InstallToolkitTranslations(*this);
   platform::UseProgramLocale();
   platform::UseProgramFonts();
+  // Qt's own dialogs, also where the toolkit opens one by itself (the print
+  // dialog's file chooser): their captions are in the Chinese catalogue, and
+  // no file list of theirs reads a file (below). A desktop's would do neither.
+  setAttribute(Qt::AA_DontUseNativeDialogs);
+  platform::InstallNameOnlyFileLists(*this);
 }
 
 bool QuelvarApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,6 +1,6 @@
 #include "platform/FileDialogText.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace quelvar::platform {
 
@@ -20,18 +20,9 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
   }
 }
 
-// True when `description` ends in a bracket listing exactly `patterns`, in
-// their order, apart by spaces (the only separator the toolkit reads there).
-bool DescribesPatterns(std::string_view description, const std::vector<std::string>& patterns) {
-  if (description.empty() || description.back() != ')') return false;
-  const size_t open = description.rfind('(');
-  if (open == std::string_view::npos) return false;
-  std::vector<std::string_view> listed;
-  for (std::string_view p : Split(description.substr(open + 1, description.size() - open - 2), ' ')) {
-    if (!p.empty()) listed.push_back(p);
-  }
-  return !patterns.empty() && std::equal(listed.begin(), listed.end(), patterns.begin(), patterns.end());
-}
+// In the program's filters "*.*" means every file; the toolkit's "*.*" would
+// leave out every name without a dot.
+std::string ToolkitPattern(const std::string& pattern) { return pattern == "*.*" ? "*" : pattern; }
 
 }  // namespace
 
@@ -54,15 +45,12 @@ std::string ToolkitFileFilter(std::string_view filter) {
   for (const FileFilterEntry& e : ParseFileFilter(filter)) {
     if (!out.empty()) out += ";;";
     std::string patterns;
-    for (size_t i = 0; i < e.patterns.size(); ++i) {
-      if (i > 0) patterns += ' ';
-      patterns += e.patterns[i];
+    for (const std::string& p : e.patterns) {
+      if (!patterns.empty()) patterns += ' ';
+      patterns += ToolkitPattern(p);
     }
-    out += e.description;
-    // The program's descriptions mostly carry their patterns already
-    // ("配置文件 (*.qcg)"); the toolkit filters by the last bracket, so
-    // one that says the same is not written twice.
-    if (!DescribesPatterns(e.description, e.patterns)) out += " (" + patterns + ")";
+    // The toolkit filters by the last bracket, which the dialog hides.
+    out += (e.description.empty() ? patterns : e.description) + " (" + patterns + ")";
   }
   return out;
 }

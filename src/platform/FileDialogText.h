@@ -16,8 +16,11 @@ struct FileFilterEntry {
 // without patterns is dropped.
 std::vector<FileFilterEntry> ParseFileFilter(std::string_view filter);
 
-// The same filter in the form file dialogs of the toolkit take:
-// "Description (*.a *.b);;All (*.*)".
+// The same filter in the form file dialogs of the toolkit take, each
+// description followed by a bracket of its patterns for the toolkit to filter
+// by, which the dialog hides, showing the description as the program wrote it:
+// "Description (*.a *.b);;所有文件 (*.*) (*)". "*.*" becomes "*", every file,
+// with or without a dot in its name.
 std::string ToolkitFileFilter(std::string_view filter);
 
 // The program's dialogs append the default extension when the chosen name

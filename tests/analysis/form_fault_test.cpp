@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <string>
 
@@ -204,6 +205,34 @@ TEST_F(FormFaultTest, UserTextAndDeleteGoThroughTheBoxAndTheQuestion) {
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(form.FileListBox1->count(), 0);
   EXPECT_EQ(ui.PromptsOf(Kind::Message).size(), 2u);
+}
+
+// Return on a folder in the directory list opened it and pressed 确定 as
+// well, which refused with "未选定有效文件". It opens the folder ("..": the
+// one above) and nothing else; Return on a file still presses 确定.
+TEST_F(FormFaultTest, MendedReturnOnAFolderOpensItAndPressesNothingElse) {
+  std::filesystem::create_directory(dir.Path() / "sub");
+  test::WriteManaged(dir, test::ManagedPackage());
+  TFormFault form(state, registry, ui, dir.Str());
+  form.show();
+  const auto sub = form.DirectoryListBox1->findItems(QStringLiteral("sub"), Qt::MatchExactly);
+  ASSERT_EQ(sub.size(), 1);
+  form.DirectoryListBox1->setCurrentItem(sub.front());
+  QTest::keyClick(form.DirectoryListBox1, Qt::Key_Return);
+  EXPECT_TRUE(std::filesystem::equivalent(form.CurrentDirectory(), dir.Path() / "sub")) << form.CurrentDirectory();
+  const auto up = form.DirectoryListBox1->findItems(QStringLiteral(".."), Qt::MatchExactly);
+  ASSERT_EQ(up.size(), 1);
+  form.DirectoryListBox1->setCurrentItem(up.front());
+  QTest::keyClick(form.DirectoryListBox1, Qt::Key_Enter);
+  EXPECT_TRUE(std::filesystem::equivalent(form.CurrentDirectory(), dir.Path())) << form.CurrentDirectory();
+  EXPECT_TRUE(ui.prompts.empty()) << ui.prompts.front().text;
+  EXPECT_TRUE(form.isVisible());
+
+  ASSERT_EQ(form.FileListBox1->count(), 1);
+  form.FileListBox1->setCurrentRow(0);
+  QTest::keyClick(form.FileListBox1, Qt::Key_Return);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_FALSE(form.isVisible());
 }
 
 using MainWindowRecordFiles = test::MainWindowFixture;

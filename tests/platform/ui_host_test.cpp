@@ -72,22 +72,24 @@ TEST(ScriptedUiHost, ModalScriptCanFillTheDialogBeforeItCloses) {
   EXPECT_EQ(host.PromptsOf(Kind::Modal).front().text, "FormGroup");
 }
 
-TEST(FileDialogText, ProgramFilterBecomesToolkitFilterWithItsPatternsOnce) {
+// Each description is followed by the bracket of patterns the toolkit
+// filters by (the dialog hides it and shows the description as written, so
+// "数据文件 (*.txt)" no longer reads "数据文件 (*.txt) (*.txt)"). Mended:
+// "*.*" left out every file without a dot in its name; it is "*" now.
+TEST(FileDialogText, ProgramFilterBecomesToolkitFilterWithAllFilesMeaningEveryFile) {
   struct Case {
     const char* in;
     const char* out;
   } cases[] = {
-      {"Text|*.txt;*.csv|All|*.*", "Text (*.txt *.csv);;All (*.*)"},
-      // Mended: a description that already gives its patterns was followed
-      // by them again ("数据文件 (*.txt) (*.txt)").
-      {"配置文件(*.QCG)|*.QCG", "配置文件(*.QCG)"},
-      {"扭矩21点刻度文件 (*.trq)|*.trq|所有文件 (*.*)|*.*", "扭矩21点刻度文件 (*.trq);;所有文件 (*.*)"},
-      {"文本 (*.txt *.csv)|*.txt;*.csv", "文本 (*.txt *.csv)"},
-      {"文本 (*.txt;*.csv)|*.txt;*.csv", "文本 (*.txt;*.csv) (*.txt *.csv)"},
-      // A bracket that says something else keeps the patterns after it.
-      {"文本 (*.txt)|*.txt;*.csv", "文本 (*.txt) (*.txt *.csv)"},
-      {"数据(新)|*.dat", "数据(新) (*.dat)"},
-      {"数据 (*.DAT)|*.dat", "数据 (*.DAT) (*.dat)"},
+      {"Text|*.txt;*.csv|All|*.*", "Text (*.txt *.csv);;All (*)"},
+      {"配置文件(*.QCG)|*.QCG", "配置文件(*.QCG) (*.QCG)"},
+      {"扭矩21点刻度文件 (*.trq)|*.trq|所有文件 (*.*)|*.*", "扭矩21点刻度文件 (*.trq) (*.trq);;所有文件 (*.*) (*)"},
+      {"文本 (*.txt;*.*)|*.txt;*.*", "文本 (*.txt;*.*) (*.txt *)"},
+      {"历史数据文件 (F*.DAT)|F*.DAT", "历史数据文件 (F*.DAT) (F*.DAT)"},
+      // Only "*.*" itself means every file.
+      {"数据|*.dat;*.*.bak", "数据 (*.dat *.*.bak)"},
+      // A description left empty shows the patterns.
+      {"|*.a", "*.a (*.a)"},
       {"", ""},
       {"Dangling description", ""},
       {"A|*.a|B", "A (*.a)"},

@@ -28,6 +28,7 @@
 #include "platform/FileDialogText.h"
 #include "platform/qt/FileDialogDetails.h"
 #include "platform/qt/NameOnlyFileIcons.h"
+#include "platform/qt/NameOnlyFileLists.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
@@ -184,8 +185,6 @@ std::string QtUiHost::StartFolder(const FileDialogRequest& request) const {
 }
 
 std::optional<std::string> QtUiHost::FileDialog(const FileDialogRequest& request, bool save) {
-  // Declared first: the dialog's model uses it until the dialog is gone.
-  NameOnlyFileIcons icons;
   // Always a folder of the program's choosing: given none, the toolkit opens
   // where its last dialog was, in this run or one before (its own settings).
   QFileDialog dialog(parent_, Q(request.title), Q(StartFolder(request)), Q(ToolkitFileFilter(request.filter)));
@@ -198,7 +197,10 @@ std::optional<std::string> QtUiHost::FileDialog(const FileDialogRequest& request
   // owns the model it is given.
   dialog.setProxyModel(new FileDialogDetails(&dialog));
   // Listing a folder, browsed or typed into, never reads a file.
-  dialog.setIconProvider(&icons);
+  dialog.setIconProvider(&SharedNameOnlyFileIcons());
+  // Each filter shown as the program wrote it ("所有文件 (*.*)"); the
+  // toolkit filters by the bracket of patterns after it, which is hidden.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   FitDetailColumns(dialog);
   new WidenToColumns(dialog);
   if (!request.defaultExt.empty()) dialog.setDefaultSuffix(Q(request.defaultExt));
@@ -254,6 +256,10 @@ std::optional<FontChoice> QtUiHost::ChooseFont(const FontChoice& initial) {
 
 bool QtUiHost::PrinterSetup() {
   QPrintDialog dialog(&Printer(), parent_);
+  // Its output-file field completes from a folder list of its own; the
+  // application's guard does the same as the dialog is shown, and for the
+  // file chooser its "…" button opens.
+  MakeFileListsNameOnly(dialog);
   return dialog.exec() == QDialog::Accepted;
 }
 
