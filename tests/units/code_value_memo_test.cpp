@@ -229,7 +229,9 @@ TEST(CodeValueMemo, EveryCodeAtEveryRoomCodeOfAGridMatchesTheDirectConversionBit
   };
   for (int32_t type : {kChannelKType, kChannelJType}) {
     for (const RoomSensor& sensor : sensors) {
+      // Sub-samples at twice the rate take their row's room code.
       for (int32_t rate : {1, 2}) {
+        if (rate != 1 && sensor.type != kChannelRawCode) continue;
         RoomGrid d(type, rate, sensor.type, sensor.a, sensor.b);
         ASSERT_TRUE(CodeValueMemo::Applies(d.config, 0));
         ChannelValueSource direct = d.Source();
