@@ -102,7 +102,9 @@ using namespace quelvar;
 
 // A span of a million points between the marks, on a straight line, a torque
 // table, a thermocouple and a thermocouple compensated by a room channel:
-// the mean between the marks (kind 21) reads every point of the span.
+// the mean between the marks (kind 21) reads every point of the span. The
+// room channel either steps through five codes over the span or, as a real
+// sensor reads, drifts slowly with a few codes of noise from point to point.
 constexpr int32_t kSpanRows = 1000000;
 constexpr int32_t kSpanDC = 0;
 constexpr int32_t kSpanTorque = 1;
@@ -120,7 +122,7 @@ struct SpanWorld {
   OscilToolSettings oscil;
   std::vector<uint16_t> words;
 
-  SpanWorld() {
+  explicit SpanWorld(bool noisyRoom) {
     config.Analog_Num = kSpanChannels;
     config.SW_Num = 0;
     config.NumSamp = 1000;
@@ -131,7 +133,7 @@ struct SpanWorld {
     config.ColdJunctionTemp = 20.0f;
     config.EnvTemp = -100.0f - kSpanRoom;
     const int32_t types[kSpanChannels] = {kChannelDC, kChannelTorque1, kChannelKTypeCompensated, kChannelKType,
-                                          kChannelRawCode};
+                                          noisyRoom ? kChannelDC : kChannelRawCode};
     for (int32_t c = 0; c < kSpanChannels; ++c) {
       AnalogChannel& ch = config.AnalogChannelTable[static_cast<size_t>(c)];
       ch.ChnName = "Chn" + std::to_string(c);
@@ -141,6 +143,12 @@ struct SpanWorld {
       ch.ChnUnits = thermocouple ? "℃" : c == kSpanTorque ? "N·m" : "V";
       ch.ChnDigiPoint = 4;
       config.AnalogDisplayOrder[static_cast<size_t>(c)] = c;
+    }
+    if (noisyRoom) {
+      // 20 degC at the zero code, 20 degC a volt: about 0.05 degC a code.
+      AnalogChannel& room = config.AnalogChannelTable[kSpanRoom];
+      room.ChnCoeA = 20.0f;
+      room.ChnCoeB = 20.0f;
     }
     for (size_t i = 0; i < torque.TorqueTableT1.size(); ++i) {
       const double v = torque.TorqueVTableT1[i];
@@ -163,8 +171,14 @@ struct SpanWorld {
       const int32_t noise = static_cast<int32_t>((row * 2654435761u) >> 29);
       w[kSpanThermocouple] = static_cast<uint16_t>(std::lround(2458.0 + 80.0 * s) + noise);
       w[kSpanCompensated] = w[kSpanThermocouple];
-      // The room drifts by a few degrees over the span.
-      w[kSpanRoom] = static_cast<uint16_t>(20 + row / 200000);
+      if (noisyRoom) {
+        // Five degrees of drift over the span, and -3 .. +3 codes of noise.
+        const int32_t roomNoise = static_cast<int32_t>(((row + 7u) * 2246822519u) >> 29) % 7 - 3;
+        w[kSpanRoom] = static_cast<uint16_t>(2048 + row / 10000 + roomNoise);
+      } else {
+        // The room drifts by a few degrees over the span.
+        w[kSpanRoom] = static_cast<uint16_t>(20 + row / 200000);
+      }
     }
     display.DispData = words.data();
     view.XPosition = 0;
@@ -174,9 +188,16 @@ struct SpanWorld {
   }
 };
 
-// Arg: the channel; kind 21 of mark 1 over the million points.
+// Args: the channel, and 1 for the noisy room; kind 21 of mark 1 over the
+// million points.
+SpanWorld& SpanWorldOf(bool noisyRoom) {
+  static SpanWorld quiet(false);
+  static SpanWorld noisy(true);
+  return noisyRoom ? noisy : quiet;
+}
+
 void BM_MeanBetweenMarksOverAMillionPoints(benchmark::State& st) {
-  static SpanWorld w;
+  SpanWorld& w = SpanWorldOf(st.range(1) != 0);
   const int32_t channel = static_cast<int32_t>(st.range(0));
   MarkSource source{w.config, w.torque, w.display, w.layout, w.view, w.oscil, 0};
   const std::string once = ChannelValueAtMark(source, 0, channel, kMarkMeanBetween, 1);
@@ -191,16 +212,18 @@ void BM_MeanBetweenMarksOverAMillionPoints(benchmark::State& st) {
   st.SetLabel(once);
 }
 BENCHMARK(BM_MeanBetweenMarksOverAMillionPoints)
-    ->Arg(kSpanDC)
-    ->Arg(kSpanTorque)
-    ->Arg(kSpanThermocouple)
-    ->Arg(kSpanCompensated)
+    ->Args({kSpanDC, 0})
+    ->Args({kSpanTorque, 0})
+    ->Args({kSpanThermocouple, 0})
+    ->Args({kSpanCompensated, 0})
+    ->Args({kSpanDC, 1})
+    ->Args({kSpanCompensated, 1})
     ->Unit(benchmark::kMillisecond);
 
 // What converting every point of the span costs: the mark values' way
 // before each code was converted once.
 void BM_ConvertEveryPointOfAMillion(benchmark::State& st) {
-  static SpanWorld w;
+  SpanWorld& w = SpanWorldOf(false);
   const int32_t channel = static_cast<int32_t>(st.range(0));
   ChannelValueSource values{w.config, w.torque, w.display, w.layout};
   for (auto _ : st) {

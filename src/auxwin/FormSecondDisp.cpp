@@ -483,6 +483,8 @@ void TFormSecondDisp::ShowNoData() {
   ClearPicture();
   Label_Mark1->hide();
   Label_Mark2->hide();
+  // The next data's labels are worked out at their first repaint.
+  captionPace_ = MarkValuePace{};
   status_ = PostedText{};
   StatusBar1->clearMessage();
   RepaintRequested = 0;
@@ -562,7 +564,7 @@ void TFormSecondDisp::RedrawWaveform() {
   }
   showMarks_ = true;
   Image1->update();
-  DrawMarks();
+  DrawMarks(true);
   RecordViewHistory(view_);
   RepaintRequested = 0;
 }
@@ -576,7 +578,7 @@ MarkPlot TFormSecondDisp::Plot() const {
   return plot;
 }
 
-void TFormSecondDisp::DrawMarks() {
+void TFormSecondDisp::DrawMarks(bool paced) {
   if (state_.display.DispValid == 0) return;
   const MarkPlot plot = Plot();
   ClampMarks(view_, plot);
@@ -591,8 +593,14 @@ void TFormSecondDisp::DrawMarks() {
   CopyMarkKinds(state_.wave, view_);
   MarkSource source{state_.config, state_.torque,    state_.display,           state_.layout,
                     view_,         state_.oscilTool, state_.acq.RingWriteBlock};
-  const std::string captions[] = {MarkLabelText(source, SaturateToInt32(int64_t{view_.XPosition} + view_.Mark1X), 1),
-                                  MarkLabelText(source, SaturateToInt32(int64_t{view_.XPosition} + view_.Mark2X), 2)};
+  const bool recording = state_.RunState == kRunRecording;
+  const auto start = MarkValuePace::Clock::now();
+  if (!paced || !recording || captionPace_.Due(start)) {
+    captions_ = {MarkLabelText(source, SaturateToInt32(int64_t{view_.XPosition} + view_.Mark1X), 1),
+                 MarkLabelText(source, SaturateToInt32(int64_t{view_.XPosition} + view_.Mark2X), 2)};
+    captionPace_.WorkedOut(start, MarkValuePace::Clock::now());
+  }
+  const std::array<std::string, 2>& captions = captions_;
   QLabel* const labels[] = {Label_Mark1, Label_Mark2};
   const int columns[] = {PointToPixel(plot, view_.DisplayWidth, view_.Mark1X),
                          PointToPixel(plot, view_.DisplayWidth, view_.Mark2X)};
@@ -600,7 +608,6 @@ void TFormSecondDisp::DrawMarks() {
     labelRowsSet_ = true;
     labelRows_ = {std::max(view_.Mark1Y, plot.T), std::max(view_.Mark2Y, plot.T)};
   }
-  const bool recording = state_.RunState == kRunRecording;
   const MarkColours colours = MarkColoursOf(state_.config, view_.WhiteBG);
   const platform::Color marks[] = {colours.mark1, colours.mark2};
   // Placed anew at every refresh: a label grown with its texts (more

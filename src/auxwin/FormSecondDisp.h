@@ -9,6 +9,7 @@
 
 #include "common/AppState.h"
 #include "view/MarkGeometry.h"
+#include "view/MarkValuePace.h"
 #include "view/PostedText.h"
 
 class QAction;
@@ -129,7 +130,9 @@ class TFormSecondDisp : public QWidget {
   void RedrawWaveform();
   void RebuildPageLayout();
   void SetXWindow(int32_t first, int32_t count);
-  void DrawMarks();
+  // A repaint works the labels' values out at MarkValuePace's pace
+  // (`paced`) while recording; a mark moved works them out at once.
+  void DrawMarks(bool paced = false);
   // The main window dropped the data it showed: the picture, the marks, their
   // labels and the readout of that data go, as when no data was ever shown.
   void ShowNoData();
@@ -218,6 +221,9 @@ class TFormSecondDisp : public QWidget {
   // put, from the level lines until the first drag.
   std::array<int, 2> labelRows_{};
   bool labelRowsSet_ = false;
+  // The labels' last captions and the pace they are worked out at.
+  std::array<std::string, 2> captions_;
+  MarkValuePace captionPace_;
 };
 
 }  // namespace quelvar

@@ -22,6 +22,7 @@
 #include "shell/ScreenSaverGuard.h"
 #include "view/LiveDisplay.h"
 #include "view/MainWindowPort.h"
+#include "view/MarkValuePace.h"
 #include "view/PictureOptions.h"
 #include "view/PostedText.h"
 #include "view/WavePrinting.h"
@@ -648,9 +649,14 @@ class TFormMain : public QMainWindow,
   // Moves the dragged channel of the shown page to follow row Y.
   void DragPageChannel(int Y);
   // Draws both marks over the picture, posts their readout and refreshes
-  // their labels; the oscilloscope's form takes over in its display.
-  void DrawMarks();
-  void DrawOscMarks();
+  // their labels; the oscilloscope's form takes over in its display. A
+  // repaint of live data works the labels' values out at MarkValuePace's
+  // pace (`paced`); a mark moved or a kind chosen works them out at once.
+  void DrawMarks(bool paced = false);
+  void DrawOscMarks(bool paced);
+  // Sets the labels' captions from `captions`, unless paced while live data
+  // run and MarkValuePace says the last ones stand a while yet.
+  void RefreshMarkCaptions(bool paced, bool live, const std::function<std::string(int mark)>& captions);
   // The marks afresh over the picture, in the waveform view only.
   void RedrawMarks();
   // The value labels' texts at buffer point a for mark 1 or 2, of the
@@ -1157,6 +1163,7 @@ class TFormMain : public QMainWindow,
   void RemovePictureOverImage1();
   class TFormGraphType* graphTypeDialog_ = nullptr;
   std::string markCaptions_[2];
+  MarkValuePace markValuePace_;
   // The row each value label is placed against: where its mark was last
   // put, from the stored level lines until the first drag.
   std::array<int, 2> markLabelRows_{};

@@ -210,11 +210,18 @@ void TFormMain::SetMarkCaptions(const std::string& first, const std::string& sec
   }
 }
 
-void TFormMain::DrawMarks() {
+void TFormMain::RefreshMarkCaptions(bool paced, bool live, const std::function<std::string(int mark)>& captions) {
+  const auto start = MarkValuePace::Clock::now();
+  if (paced && live && !markValuePace_.Due(start)) return;
+  SetMarkCaptions(captions(1), captions(2));
+  markValuePace_.WorkedOut(start, MarkValuePace::Clock::now());
+}
+
+void TFormMain::DrawMarks(bool paced) {
   const DisplayDescriptor& d = state_.display;
   if (d.DispValid == 0) return;
   if (d.DataSourceMode == kOscilloscopeSource) {
-    DrawOscMarks();
+    DrawOscMarks(paced);
     return;
   }
   WaveViewState& v = state_.wave;
@@ -228,8 +235,9 @@ void TFormMain::DrawMarks() {
   const MarkReadoutInput readout{&d, state_.config.NumSamp, state_.layout.MaxMultiFreq, state_.layout.MaxChannelRate};
   PostReadoutText(MarkReadoutText(v, plot, readout));
   if (v.Options.Trace) {
-    SetMarkCaptions(MarkCaption(SaturateToInt32(int64_t{v.XPosition} + v.Mark1X), 1),
-                    MarkCaption(SaturateToInt32(int64_t{v.XPosition} + v.Mark2X), 2));
+    RefreshMarkCaptions(paced, state_.RunState == kRunRecording, [this, &v](int mark) {
+      return MarkCaption(SaturateToInt32(int64_t{v.XPosition} + (mark == 1 ? v.Mark1X : v.Mark2X)), mark);
+    });
     PlaceMarkLabels(plot, colours, state_.RunState == kRunRecording && v.Options.Monitor);
   }
   Image1->update();
@@ -254,7 +262,7 @@ void TFormMain::ShowMarkLabelsAfterRecording() {
   Image1->update();
 }
 
-void TFormMain::DrawOscMarks() {
+void TFormMain::DrawOscMarks(bool paced) {
   const DisplayDescriptor& d = state_.display;
   if (d.DispValid == 0) return;
   const OscilToolSettings& o = state_.oscilTool;
@@ -274,9 +282,10 @@ void TFormMain::DrawOscMarks() {
     platform::QtCanvas canvas(ClearedMarksLayer());
     DrawOscMarkLines(canvas, v, plot, colours, o.MeasTime != 0, o.MeasVolt != 0);
   }
-  SetMarkCaptions(OscMarkCaption(SaturateToInt32(int64_t{v.XPosition} + v.Mark1X), 1),
-                  OscMarkCaption(SaturateToInt32(int64_t{v.XPosition} + v.Mark2X), 2));
   const bool running = state_.RunState == kRunOscilloscope && state_.acq.OscilPaused == 0;
+  RefreshMarkCaptions(paced, running, [this, &v](int mark) {
+    return OscMarkCaption(SaturateToInt32(int64_t{v.XPosition} + (mark == 1 ? v.Mark1X : v.Mark2X)), mark);
+  });
   PlaceMarkLabels(plot, colours, running);
   if (!running) {
     Label_Mark1->show();

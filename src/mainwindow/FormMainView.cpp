@@ -128,7 +128,7 @@ void TFormMain::RedrawWaveform() {
     if (oscilloscope) MirrorOscilloscopeAutoRange(*oscilloscope);
   }
   Image1->update();
-  DrawMarks();
+  DrawMarks(true);
   RecordViewHistory(v);
   // The FFT panel analyses what the view now shows.
   AnalyseShownSpectrum();

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int64_t kCodes = 65536;
 constexpr uint32_t kNoRoomKey = 1 + kCodes;
+// Odd, near 65536 over the golden ratio: room codes a few apart put a code's
+// pairs thousands of slots apart.
+constexpr uint32_t kRoomStride = 40503;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
@@ -19,8 +22,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 int32_t ChannelsInUse(const LiveConfig& config) { return std::clamp(config.Analog_Num, 0, kMaxAnalogChannels); }
-
-bool ReadsColdJunction(int32_t type) { return type == kChannelKType || type == kChannelJType; }
 
 // The room-temperature channel EnvTemp names, when it is one in use; else -1.
 int32_t RoomChannel(const LiveConfig& config) {
@@ -80,20 +81,41 @@ double CodeValueMemo::ValueAt(int64_t point) {
   if (word < 0) return ValueAtBufferPoint(source_, point, channel_);
   const uint16_t* rowData = data + row * source_.display.DispRowWords;
   const uint16_t code = rowData[word];
-  uint32_t key = kNoRoomKey;
-  if (room_ >= 0) {
-    const int64_t roomK = roomRate_ == rate_ ? k : FloorDiv(point * roomRate_, rate_) - row * roomRate_;
-    const int32_t roomWord = roomWords_[static_cast<size_t>(roomK)];
-    // Without a room code the cold junction keeps the previous point's
-    // temperature, which is no function of this point's codes.
-    if (roomWord < 0) return ValueAtBufferPoint(source_, point, channel_);
-    key = 1u + rowData[roomWord];
+  if (room_ < 0) {
+    if (keys_[code] != kNoRoomKey) {
+      values_[code] = ValueAtBufferPoint(source_, point, channel_);
+      keys_[code] = kNoRoomKey;
+    }
+    return values_[code];
   }
-  if (keys_[code] != key) {
-    values_[code] = ValueAtBufferPoint(source_, point, channel_);
-    keys_[code] = key;
+  const int64_t roomK = roomRate_ == rate_ ? k : FloorDiv(point * roomRate_, rate_) - row * roomRate_;
+  const int32_t roomWord = roomWords_[static_cast<size_t>(roomK)];
+  // Without a room code the cold junction keeps the previous point's
+  // temperature, which is no function of this point's codes.
+  if (roomWord < 0) return ValueAtBufferPoint(source_, point, channel_);
+  const uint16_t roomCode = rowData[roomWord];
+  const uint32_t slot = (code + roomCode * kRoomStride) & (kCodes - 1);
+  const uint32_t key = 1u + roomCode;
+  if (keys_[slot] != key) {
+    values_[slot] = ConvertPair(code, roomCode);
+    keys_[slot] = key;
   }
-  return values_[code];
+  return values_[slot];
+}
+
+double CodeValueMemo::ConvertPair(uint16_t code, uint16_t roomCode) {
+  const LiveConfig& config = source_.config;
+  const AnalogChannel& record = config.AnalogChannelTable[static_cast<size_t>(channel_)];
+  const int32_t slot = roomCode % kRoomSlots;
+  if (roomKeys_[slot] != 1u + roomCode) {
+    // The cold junction as ValueAtBufferPoint sets it: the room channel's
+    // value, held as a float.
+    const auto degC = static_cast<float>(RawToEngineering(
+        config, source_.torque, config.AnalogChannelTable[static_cast<size_t>(room_)], static_cast<float>(roomCode)));
+    roomVolts_[slot] = ColdJunctionVolts(record.ChnIDDC, degC);
+    roomKeys_[slot] = 1u + roomCode;
+  }
+  return CompensatedThermocoupleValue(config, record, static_cast<float>(code), roomVolts_[slot]);
 }
 
 }  // namespace quelvar

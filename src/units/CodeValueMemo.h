@@ -12,9 +12,13 @@ namespace quelvar {
 // each distinct code converted once. A conversion is a function of the
 // 16-bit code; a thermocouple the program compensates (K and J types 4 and 6)
 // also reads the cold junction, which while EnvTemp names a room-temperature
-// channel follows that channel's code at the point's own instant. An entry is
-// kept with the room code it was converted at and converted anew at another,
-// so every value is exactly ValueAtBufferPoint's at that point.
+// channel follows that channel's code at the point's own instant. Such a
+// channel's values are kept per pair of codes (its own and the room's): a
+// real room sensor's code changes by a few codes of noise from point to
+// point, so keeping one room code per code would convert nearly every point
+// anew. A pair is converted from the room code's cold-junction emf, itself
+// kept per room code, so every value is exactly ValueAtBufferPoint's at that
+// point.
 //
 // Built for one computation (one mark label's refresh): the channel records,
 // the cold junction's value and the data must not change while it is used.
@@ -46,10 +50,21 @@ class CodeValueMemo {
   int32_t roomRate_ = 1;
   std::vector<int32_t> words_;      // the channel's, by sub-sample
   std::vector<int32_t> roomWords_;  // the room channel's
+  // A pair converted anew: the room code's emf, converted once per room code.
+  double ConvertPair(uint16_t code, uint16_t roomCode);
+
+  // Entries by slot, a slot being the code plus the room code times an odd
+  // stride (modulo 65536), so that one room code's codes take distinct slots
+  // and the few room codes of a span scatter far apart.
   std::unique_ptr<double[]> values_;
-  // Per code: 0 while not converted, else 1 + the room code it was converted
-  // at (1 + 65536 when no room code keys it).
+  // Per slot: 0 while empty, else 1 + the room code of the pair it holds
+  // (which with the slot names the code), 1 + 65536 when no room code keys it.
   std::unique_ptr<uint32_t[]> keys_;
+  // The cold junction's emf per room code, few in a span: slot by the room
+  // code's low bits, key 0 while empty, else 1 + the room code.
+  static constexpr int32_t kRoomSlots = 256;
+  double roomVolts_[kRoomSlots] = {};
+  uint32_t roomKeys_[kRoomSlots] = {};
 };
 
 }  // namespace quelvar

@@ -30,16 +30,21 @@ double CodeValue(const LiveConfig& config, int32_t type, double a, double b, dou
   return a + b * code;
 }
 
+// A thermocouple compensated here: its signal plus the cold junction's emf,
+// through the type's characteristic.
+double ThermocoupleValue(int32_t type, double a, double b, double volts, double coldJunctionVolts) {
+  const double signal = a + b * volts;
+  return type == kChannelKType ? KTypeVoltsToTemp(signal + coldJunctionVolts)
+                               : JTypeVoltsToTemp(signal + coldJunctionVolts);
+}
+
 // Types that work on the voltage.
 double VoltageValue(const TorqueTables& torque, int32_t type, double a, double b, double volts, float coldJunction) {
+  if (ReadsColdJunction(type)) return ThermocoupleValue(type, a, b, volts, ColdJunctionVolts(type, coldJunction));
   const double signal = a + b * volts;
   switch (type) {
-    case kChannelKType:
-      return KTypeVoltsToTemp(signal + KTypeTempToVolts(coldJunction));
     case kChannelKTypeCompensated:
       return KTypeVoltsToTemp(signal);
-    case kChannelJType:
-      return JTypeVoltsToTemp(signal + JTypeTempToVolts(coldJunction));
     case kChannelJTypeCompensated:
       return JTypeVoltsToTemp(signal);
     case kChannelPlatinum:
@@ -56,6 +61,20 @@ double VoltageValue(const TorqueTables& torque, int32_t type, double a, double b
 }
 
 }  // namespace
+
+bool ReadsColdJunction(int32_t type) { return type == kChannelKType || type == kChannelJType; }
+
+double ColdJunctionVolts(int32_t type, double degC) {
+  if (type == kChannelKType) return KTypeTempToVolts(degC);
+  if (type == kChannelJType) return JTypeTempToVolts(degC);
+  return 0.0;
+}
+
+double CompensatedThermocoupleValue(const LiveConfig& config, const AnalogChannel& channel, float raw,
+                                    double coldJunctionVolts) {
+  return ThermocoupleValue(channel.ChnIDDC, channel.ChnCoeA, channel.ChnCoeB,
+                           VoltsOfRaw(raw, config.VZero, config.ADMax), coldJunctionVolts);
+}
 
 bool IsTorqueChannelType(int32_t type) { return type >= kChannelTorque1 && type <= kChannelTorque3; }
 

@@ -33,6 +33,18 @@ bool ConvertsOnVoltsLine(int32_t type);
 // code is the mean value. A torque-power channel's value is a product.
 bool ConvertsOnCodeLine(int32_t type);
 
+// Whether the conversion adds the emf of a cold junction at ColdJunctionTemp
+// (the K and J thermocouples the program compensates, types 4 and 6).
+bool ReadsColdJunction(int32_t type);
+// The emf in volts of such a type's cold junction at `degC`; 0 for any other
+// type.
+double ColdJunctionVolts(int32_t type, double degC);
+// Such a type's value of a raw code with the cold junction's emf given:
+// RawToEngineering at a cold junction of emf `coldJunctionVolts`, bit for bit,
+// for a reader that converts many codes at few room temperatures.
+double CompensatedThermocoupleValue(const LiveConfig& config, const AnalogChannel& channel, float raw,
+                                    double coldJunctionVolts);
+
 // Volts of a raw AD code: (raw - VZero) / (ADMax - VZero) x 5; 0 V when the
 // card description has no span (ADMax equal to VZero).
 double VoltsOfRaw(double raw, float vZero, float adMax);

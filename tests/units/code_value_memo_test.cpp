@@ -2,6 +2,7 @@
 // converting every point, for every channel type.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -148,6 +149,112 @@ TEST(CodeValueMemo, AppliesOnlyWhereAValueIsAFunctionOfCodes) {
   EXPECT_FALSE(CodeValueMemo::Applies(d.config, 0));
   ExpectMemoEqualsDirect(d, "room channel compensated itself");
   EXPECT_FALSE(CodeValueMemo::Applies(d.config, 4));  // not in use
+}
+
+// A real room sensor's code changes by a few codes of noise from point to
+// point: the memo once kept one room code per code and converted nearly every
+// point anew (five times a straight line's time). Every pair of a code and a
+// room code on a grid, read twice in turn, gives the direct conversion's
+// value bit for bit, for both compensated thermocouples on every kind of
+// room sensor.
+struct RoomGrid {
+  static constexpr uint16_t kRoomCodes[] = {0, 1, 2, 5, 2047, 2048, 2049, 2051, 32768, 40000, 65534, 65535};
+  static constexpr int32_t kGrid = static_cast<int32_t>(std::size(kRoomCodes));
+  static constexpr int32_t kPoints = kCodes * kGrid;
+
+  LiveConfig config;
+  TorqueTables torque;
+  SampleLayout layout;
+  DisplayDescriptor display;
+  std::vector<uint16_t> words;
+
+  RoomGrid(int32_t type, int32_t rate, int32_t roomType, float roomA, float roomB) {
+    config.Analog_Num = 2;
+    config.SW_Num = 0;
+    config.NumSamp = kCodes / rate;
+    config.VZero = 2048.0f;
+    config.ADMax = 4095.0f;
+    config.ChannelRate = 1000.0f;
+    config.ColdJunctionTemp = -7.25f;  // a stale room reading no point may take
+    config.EnvTemp = -101.0f;
+    AnalogChannel& hot = config.AnalogChannelTable[0];
+    hot.MultiFreq = rate;
+    hot.ChnIDDC = type;
+    hot.ChnCoeA = 0.0005f;
+    hot.ChnCoeB = 0.01f;
+    AnalogChannel& room = config.AnalogChannelTable[1];
+    room.ChnIDDC = roomType;
+    room.ChnCoeA = roomA;
+    room.ChnCoeB = roomB;
+    for (size_t i = 0; i < torque.TorqueTableT1.size(); ++i) torque.TorqueTableT1[i] = 8.0 * torque.TorqueVTableT1[i];
+    ComputeChannelLayout(config, layout, 0, true, {});
+    const int32_t rows = kPoints / rate;
+    display.DispRowWords = config.NumChn;
+    display.DispBlocks = kGrid;
+    display.DispRows = rows;
+    display.DispPoints = rows * layout.MaxMultiFreq;
+    display.DispValid = 1;
+    words.assign(static_cast<size_t>(rows) * config.NumChn, 0);
+    // Point q holds code q mod 65536 and, in its row, room code
+    // (q + q / 65536) mod 12 of the grid: over the points every code meets
+    // every room code of the grid (65537 and 12 have no common factor).
+    for (int32_t q = 0; q < kPoints; ++q) {
+      const int32_t row = q / rate, k = q % rate;
+      const int32_t word = k == 0 ? 0 : layout.ExtraSlotFirst[0] + k - 1;
+      words[static_cast<size_t>(row) * config.NumChn + word] = static_cast<uint16_t>(q % kCodes);
+    }
+    for (int32_t row = 0; row < rows; ++row) {
+      const int32_t q = row * rate;
+      words[static_cast<size_t>(row) * config.NumChn + 1] = kRoomCodes[(q + q / kCodes) % kGrid];
+    }
+    display.DispData = words.data();
+  }
+  ChannelValueSource Source() { return {config, torque, display, layout}; }
+};
+
+TEST(CodeValueMemo, EveryCodeAtEveryRoomCodeOfAGridMatchesTheDirectConversionBitForBit) {
+  struct RoomSensor {
+    const char* name;
+    int32_t type;
+    float a, b;
+  };
+  const RoomSensor sensors[] = {
+      {"raw code", kChannelRawCode, 18.0f, 0.001f},
+      {"DC in degC", kChannelDC, 20.0f, 20.0f},
+      {"platinum", kChannelPlatinum, 100.0f, 20.0f},
+      {"K compensated by its card", kChannelKTypeCompensated, 0.001f, 0.01f},
+      {"J compensated by its card", kChannelJTypeCompensated, 0.0f, 0.003f},
+      {"counter", kChannelCounter, -40.0f, 0.01f},
+      {"torque curve", kChannelTorque1, 1.0f, 2.0f},
+  };
+  for (int32_t type : {kChannelKType, kChannelJType}) {
+    for (const RoomSensor& sensor : sensors) {
+      // Sub-samples at twice the rate take their row's room code.
+      for (int32_t rate : {1, 2}) {
+        if (rate != 1 && sensor.type != kChannelRawCode) continue;
+        RoomGrid d(type, rate, sensor.type, sensor.a, sensor.b);
+        ASSERT_TRUE(CodeValueMemo::Applies(d.config, 0));
+        ChannelValueSource direct = d.Source();
+        ChannelValueSource memoSource = d.Source();
+        CodeValueMemo memo(memoSource, 0);
+        int64_t differ = 0;
+        int64_t first = -1;
+        // The second turn reads every pair from the memo.
+        for (int32_t turn = 0; turn < 2; ++turn) {
+          for (int64_t q = 0; q < RoomGrid::kPoints; ++q) {
+            const double m = memo.ValueAt(q);
+            const double v = ValueAtBufferPoint(direct, q, 0);
+            if (std::bit_cast<uint64_t>(m) != std::bit_cast<uint64_t>(v)) {
+              if (first < 0) first = q;
+              ++differ;
+            }
+          }
+        }
+        EXPECT_EQ(differ, 0) << "type " << type << " at rate " << rate << " on a " << sensor.name
+                             << " room channel: first at point " << first;
+      }
+    }
+  }
 }
 
 }  // namespace
