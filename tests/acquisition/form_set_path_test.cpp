@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <QWheelEvent>
 #include <memory>
+#include <string>
 
 #include "acquisition/FormSetPath.h"
 #include "platform/MemoryRegistry.h"
@@ -91,7 +92,7 @@ class FormSetPathTree : public ::testing::Test {
   bool InSight(const QModelIndex& index) const {
     return View()->viewport()->rect().contains(View()->visualRect(index));
   }
-  QString FolderAt(const QPoint& point) const { return Model()->filePath(View()->indexAt(point)); }
+  std::string FolderAt(const QPoint& point) const { return Model()->filePath(View()->indexAt(point)).toStdString(); }
 };
 
 // On its first opening in a run the tree scrolled to the folder in use as
@@ -110,10 +111,10 @@ TEST_F(FormSetPathTree, MendedTheFolderInUseIsInSightOnTheFirstOpening) {
   form->show();
   ASSERT_TRUE(Settle());
   const QModelIndex at = View()->currentIndex();
-  EXPECT_EQ(Model()->filePath(at), target);
+  EXPECT_EQ(Model()->filePath(at).toStdString(), target.toStdString());
   EXPECT_EQ(at.row(), kFolders);
   EXPECT_TRUE(InSight(at));
-  EXPECT_EQ(form->LabelPath->text(), target);
+  EXPECT_EQ(form->LabelPath->text().toStdString(), target.toStdString());
   EXPECT_TRUE(opened.Take().empty());
 }
 
@@ -140,8 +141,8 @@ TEST_F(FormSetPathTree, MendedAfterAWheelScrollNothingMovesUnderThePointer) {
       QApplication::sendEvent(list, &leave);
     }
     const QPoint held = pointerLeft ? QPoint(1, 0) : pointer;
-    const QString folder = FolderAt(held);
-    ASSERT_FALSE(folder.isEmpty());
+    const std::string folder = FolderAt(held);
+    ASSERT_FALSE(folder.empty());
     const int rows = Model()->rowCount(Model()->index(parent));
 
     // 50 folders more, sorted in far above the rows on show.
@@ -155,8 +156,8 @@ TEST_F(FormSetPathTree, MendedAfterAWheelScrollNothingMovesUnderThePointer) {
 
     if (!pointerLeft) {
       QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, pointer);
-      EXPECT_EQ(Model()->filePath(View()->currentIndex()), folder);
-      EXPECT_EQ(form->LabelPath->text(), folder);
+      EXPECT_EQ(Model()->filePath(View()->currentIndex()).toStdString(), folder);
+      EXPECT_EQ(form->LabelPath->text().toStdString(), folder);
     }
   }
 }
