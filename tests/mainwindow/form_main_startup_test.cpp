@@ -279,6 +279,9 @@ TEST_F(FormMainStartup, AChosenSaveDirectoryGoneAtStartUpIsToldWhereTheUserLooks
 // both told in the run log; a user's files stay.
 TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_MendedRecordDeletedAtStart) {
   const fs::path saveDir = fs::path(testing::TempDir()) / ("quelvar-drafts-" + std::to_string(getpid()));
+  // The deferred start-up enters the save directory, removed at the end.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
   fs::remove_all(saveDir);
   fs::create_directories(saveDir);
   const pid_t ended = fork();
@@ -310,6 +313,7 @@ TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_Mend
   EXPECT_TRUE(fs::exists(saveDir / "notes.txt.tmp-999999-0"));
   EXPECT_TRUE(fs::exists(saveDir / ("notes.txt" + suffix)));
   form.reset();
+  EXPECT_EQ(chdir(old), 0);
   fs::remove_all(saveDir);
 }
 
