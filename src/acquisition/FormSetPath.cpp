@@ -1,16 +1,19 @@
 #include "acquisition/FormSetPath.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "platform/qt/FolderReturn.h"
 #include "platform/qt/NameOnlyFileIcons.h"
@@ -33,6 +36,12 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   DirectoryListBox1 = new QTreeView(this);
   DirectoryListBox1->setObjectName("DirectoryListBox1");
+  // Rows are held in place to the pixel while the model moves them.
+  DirectoryListBox1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Before the view's own handlers, which drop its row layout.
+  connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { HoldRowInPlace(); });
+  connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { HoldRowInPlace(); });
+  connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { HoldRowInPlace(); });
   DirectoryListBox1->setModel(model_);
   for (int column = 1; column < model_->columnCount(); ++column) DirectoryListBox1->hideColumn(column);
   DirectoryListBox1->header()->hide();
@@ -57,20 +66,24 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) { LabelPath->setText(model_->filePath(index)); });
   // Each folder read (on the first opening: every one above the selection,
-  // in any order) moves the rows; the view keeps the selection in sight
-  // until the user scrolls, clicks or types in it.
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-    if (!following_) return;
-    // After the model has sorted what it read.
-    QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
-  });
-  connect(DirectoryListBox1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-          [this] { following_ = false; });
+  // in any order, in batches, each batch sorted later) moves the rows. After
+  // the view's own handlers, each move brings the selection back into view
+  // until the user scrolls, clicks or types; after that it moves nothing
+  // under the pointer. Never deferred: nothing scrolls after the user's input.
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { RowsMoved(); });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { RowsMoved(); });
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { RowsMoved(); });
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] { RowsMoved(); });
+  for (QScrollBar* bar : {DirectoryListBox1->verticalScrollBar(), DirectoryListBox1->horizontalScrollBar()}) {
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { StopFollowing(); });
+    bar->installEventFilter(this);
+  }
   // Return opens the folder; it must not press 确定 too. Installed first, so
   // the filter below still sees the key as the user's.
   OpenFolderOnReturn(*DirectoryListBox1, [this](const QModelIndex& index) { DirectoryListBox1->expand(index); });
   DirectoryListBox1->installEventFilter(this);
   DirectoryListBox1->viewport()->installEventFilter(this);
+  DirectoryListBox1->viewport()->setMouseTracking(true);
   connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ButtonProgPath, &QPushButton::clicked, this, [this] { ButtonProgPathClick(); });
@@ -102,17 +115,34 @@ void TFormSetPath::showEvent(QShowEvent* event) {
 }
 
 bool TFormSetPath::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel ||
+      type == QEvent::KeyPress) {
+    StopFollowing();
+  }
+  if (watched != DirectoryListBox1->viewport()) return QDialog::eventFilter(watched, event);
+  auto pointerAt = [this](const QPointF& position) {
+    pointerInList_ = true;
+    pointer_ = position.toPoint();
+  };
+  switch (type) {
     case QEvent::Wheel:
-    case QEvent::KeyPress:
-      following_ = false;
+      pointerAt(static_cast<QWheelEvent*>(event)->position());
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      pointerAt(static_cast<QMouseEvent*>(event)->position());
+      break;
+    case QEvent::Enter:
+      pointerAt(static_cast<QEnterEvent*>(event)->position());
+      break;
+    case QEvent::Leave:
+      pointerInList_ = false;
       break;
     case QEvent::Resize:
       // The window manager sizes a new window after it is shown.
-      if (watched == DirectoryListBox1->viewport() && following_) {
-        QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
-      }
+      if (following_) QTimer::singleShot(0, this, [this] { ScrollToSelected(); });
       break;
     default:
       break;
@@ -124,6 +154,32 @@ void TFormSetPath::ScrollToSelected() {
   if (!following_) return;
   const QModelIndex index = DirectoryListBox1->currentIndex();
   if (index.isValid()) DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TFormSetPath::StopFollowing() { following_ = false; }
+
+void TFormSetPath::HoldRowInPlace() {
+  if (following_ || heldRow_.isValid() || !DirectoryListBox1->isVisible()) return;
+  QModelIndex row;
+  if (pointerInList_) row = DirectoryListBox1->indexAt(QPoint(1, pointer_.y()));
+  // Below the last row, or the pointer elsewhere: the top row.
+  if (!row.isValid()) row = DirectoryListBox1->indexAt(QPoint(1, 0));
+  if (!row.isValid()) return;
+  heldRow_ = row;
+  heldRowTop_ = DirectoryListBox1->visualRect(row).top();
+}
+
+void TFormSetPath::RowsMoved() {
+  if (following_) {
+    ScrollToSelected();
+    return;
+  }
+  if (!heldRow_.isValid()) return;
+  const QModelIndex row = heldRow_;
+  heldRow_ = QPersistentModelIndex();
+  const int moved = DirectoryListBox1->visualRect(row).top() - heldRowTop_;
+  QScrollBar* bar = DirectoryListBox1->verticalScrollBar();
+  if (moved != 0) bar->setValue(bar->value() + moved);
 }
 
 bool TFormSetPath::SetDirectory(const std::string& directory) {

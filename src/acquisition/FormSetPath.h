@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QPersistentModelIndex>
+#include <QPoint>
 #include <QString>
 #include <memory>
 
@@ -46,8 +48,18 @@ class TFormSetPath : public QDialog, public platform::ModalDialog {
 
  private:
   void WatchFileSystem();
-  // Brings the selected directory into view.
+  // Brings the selected directory into view while following.
   void ScrollToSelected();
+  // The user's first input (wheel, scroll bar, key, click) ends the
+  // following for good.
+  void StopFollowing();
+  // Before the model moves rows, once the user has taken over: the row under
+  // the pointer (the top row while the pointer is elsewhere) and where it is.
+  void HoldRowInPlace();
+  // After the model moved rows: the selection back in view while following,
+  // otherwise the held row back where it was, so nothing moves under the
+  // pointer.
+  void RowsMoved();
 
   AppState& state_;
   platform::RegistryStore& registry_;
@@ -55,9 +67,14 @@ class TFormSetPath : public QDialog, public platform::ModalDialog {
   QFileSystemModel* model_ = nullptr;
   bool destroyed_ = false;
   bool watching_ = false;
-  // The view follows the selection as folders are read, from SetDirectory
-  // until the user scrolls, clicks or types in the list.
+  // The view follows the selection as folders are read and sorted, from
+  // SetDirectory until the user scrolls, clicks or types in the list.
   bool following_ = false;
+  QPersistentModelIndex heldRow_;
+  int heldRowTop_ = 0;
+  // Where the pointer is over the list, while it is.
+  bool pointerInList_ = false;
+  QPoint pointer_;
 };
 
 }  // namespace quelvar

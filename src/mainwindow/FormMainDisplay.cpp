@@ -101,6 +101,9 @@ void TFormMain::SetLiveDisplay(LiveDisplayEvent event) {
   if (step.uncheckSelectFault) menuSelectFault->setChecked(false);
   if (step.drawIdleScreen) DrawIdleScreen();
   if (step.rebuildLayout) RebuildDisplayLayout();
+  // Back on the ring while recording, the text grid too starts at the data's
+  // end, as at the recorder's start, and follows it from there.
+  if (step.aim == LiveDisplayAim::RecorderRing) HScrollBar_Grid->setValue(state_.display.DispPoints);
   if (step.labels != MarkLabelsAfter::Unchanged) {
     const bool shown = step.labels == MarkLabelsAfter::ShownWithTrace && menuViewTrace->isChecked();
     Label_Mark1->setVisible(shown);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <functional>
 
@@ -155,7 +156,15 @@ void TFormMain::BuildTextGridMenus() {
 
 void TFormMain::FillTextGrid() {
   if (state_.display.DispValid != 1) return;
-  const WaveViewState& v = state_.wave;
+  WaveViewState& v = state_.wave;
+  const DisplayDescriptor& d = state_.display;
+  // The bar's range is the data's extent at the last fill (or layout
+  // rebuild): the live ring's point count moves while a tail fills a block.
+  v.GridFirstPoint = FollowTheDataEndInGrid(v.GridFirstPoint, v.GridColumns, HScrollBar_Grid->maximum() + 1, d);
+  {
+    const QSignalBlocker quiet(HScrollBar_Grid);
+    HScrollBar_Grid->setRange(0, std::max(d.DispPoints - 1, 0));
+  }
   const GridMode mode = menuGridHex->isChecked()           ? GridMode::Hex
                         : menuGridDirectValue->isChecked() ? GridMode::DirectValue
                                                            : GridMode::Engineering;

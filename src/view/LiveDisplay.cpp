@@ -75,6 +75,9 @@ LiveDisplayStep SwitchLiveDisplay(AppState& state, bool on) {
   switch (step.aim) {
     case LiveDisplayAim::RecorderRing:
       PointAtRing(c, a, a.RingBlocks, d);
+      // The live ring again, also after a record was shown (which made the
+      // data stored ones): the views follow its end and read it as live.
+      d.DataSourceMode = 1;
       d.DispCompressRatio = c.CompressRatio;
       d.DispCompressType = c.CompressType;
       step.rebuildLayout = true;

@@ -116,6 +116,16 @@ int32_t GridFirstPointFor(int32_t position, int32_t dispPoints, int32_t gridColu
   return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(position, last), 0));
 }
 
+int32_t FollowTheDataEndInGrid(int32_t firstPoint, int32_t gridColumns, int32_t shownPoints,
+                               const DisplayDescriptor& display) {
+  const int32_t points = std::max(display.DispPoints, 0);
+  const int64_t end = int64_t{firstPoint} + gridColumns;
+  if (display.DataSourceMode == 1 && shownPoints > 0 && shownPoints != points && end == shownPoints) {
+    return GridFirstPointFor(points, points, gridColumns);
+  }
+  return end > points ? GridFirstPointFor(firstPoint, points, gridColumns) : firstPoint;
+}
+
 void BuildTextGridFrame(LiveConfig& c, int32_t gridColumns, bool engineeringUnits, platform::CellGrid& grid) {
   const int32_t entries = AnalogCount(c) + SwitchCount(c);
   grid.SetColCount(gridColumns + 3);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/DisplayData.h"
 #include "platform/CellGrid.h"
 #include "units/ChannelValues.h"
 
@@ -82,5 +83,13 @@ std::string EngineeringValueText(ChannelValueSource& source, int32_t channel, in
 // The grid's first point for scroll-bar position `position`: at most
 // DispPoints - GridColumns, at least 0.
 int32_t GridFirstPointFor(int32_t position, int32_t dispPoints, int32_t gridColumns);
+
+// The grid's first point before a fill, as FollowTheDataEnd keeps the
+// waveform before a paint: kept within the data, and on the live ring a grid
+// whose last column was the data's last point when they had `shownPoints`
+// points (at the last fill) keeps ending at the data's end while their count
+// moves (a record's tail filling a block), so it shows the newest points.
+int32_t FollowTheDataEndInGrid(int32_t firstPoint, int32_t gridColumns, int32_t shownPoints,
+                               const DisplayDescriptor& display);
 
 }  // namespace quelvar

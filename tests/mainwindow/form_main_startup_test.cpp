@@ -279,6 +279,9 @@ TEST_F(FormMainStartup, AChosenSaveDirectoryGoneAtStartUpIsToldWhereTheUserLooks
 // both told in the run log; a user's files stay.
 TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_MendedRecordDeletedAtStart) {
   const fs::path saveDir = fs::path(testing::TempDir()) / ("quelvar-drafts-" + std::to_string(getpid()));
+  // The deferred start-up enters the save directory, removed at the end.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
   fs::remove_all(saveDir);
   fs::create_directories(saveDir);
   const pid_t ended = fork();

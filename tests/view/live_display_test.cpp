@@ -124,6 +124,10 @@ TEST(SwitchLiveDisplay, PointsTheDisplayByRunStateAndRing) {
     EXPECT_EQ(d.DispRows, c.blocks * 10) << c.what;
     EXPECT_EQ(d.DispPoints, c.blocks * 20) << c.what;
     EXPECT_EQ(d.DispData == s.acq.RingBuffer.data(), c.atRing) << c.what;
+    // Mended: back on the ring while recording after a record had been
+    // shown, the data still counted as stored ones, so the views did not
+    // follow the ring's end through a compressed tail.
+    EXPECT_EQ(d.DataSourceMode, c.aim == A::RecorderRing ? 1 : 0) << c.what;
   }
 }
 
