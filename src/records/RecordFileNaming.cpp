@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+#include <vector>
 
 #include "platform/DayTime.h"
 #include "records/RecordFile.h"
@@ -120,33 +122,51 @@ std::string NewestRecordFileName(const std::string& directory, int64_t first, in
   return newest;
 }
 
-std::string RecordNameTries::At(int i) const {
-  return RecordFileNameAt(recordSecond + (first + i) % std::max(count, 1));
-}
+std::string RecordNameTries::At(int i) const { return RecordFileNameAt(first + i); }
 
 RecordNameTries RecordFileNamer::Tries(const std::string& directory, double startTime) {
   RecordNameTries tries;
   const std::optional<int64_t> own = RecordSecondOf(startTime);
   if (!own) return tries;
   tries.recordSecond = *own;
-  const int64_t last = std::min<int64_t>(*own + kRecordFileNameTries - 1, kLastRecordNameSecond);
-  tries.count = static_cast<int>(last - *own + 1);
-  int64_t newest = -1;
-  if (const std::optional<int64_t> held = RecordNameSecond(NewestRecordFileName(directory, *own, last))) {
-    newest = *held;
+  const int64_t hourEnd = *own + kRecordFileNameTries - 1;
+  // One listing gives both the newest name of the hour (regular files only:
+  // a link or a folder of such a name is no record) and every name taken.
+  int64_t from = *own;
+  std::vector<int64_t> taken;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::optional<int64_t> second = RecordNameSecond(it->path().filename().string());
+    if (!second) continue;
+    taken.push_back(*second);
+    if (*second < from || *second > hourEnd) continue;
+    std::error_code statError;
+    if (it->symlink_status(statError).type() == std::filesystem::file_type::regular) from = *second + 1;
   }
-  if (const auto given = lastGiven_.find(directory);
-      given != lastGiven_.end() && given->second >= *own && given->second <= last) {
-    newest = std::max(newest, given->second);
+  // The run's own names count however far ahead they ran.
+  if (const auto given = lastGiven_.find(directory); given != lastGiven_.end()) {
+    from = std::max(from, given->second + 1);
   }
-  // After the newest name of the hour; when that is the hour's last, the
-  // tries go round to the hour's free names before it.
-  if (newest >= 0) tries.first = static_cast<int>((newest + 1 - *own) % tries.count);
+  // Names taken ahead of it are passed over here rather than tried one by one.
+  std::sort(taken.begin(), taken.end());
+  for (auto it = std::lower_bound(taken.begin(), taken.end(), from); it != taken.end() && *it == from; ++it) ++from;
+  if (from > kLastRecordNameSecond) {
+    tries.formEnded = true;
+    return tries;
+  }
+  tries.first = from;
+  tries.count = static_cast<int>(std::min<int64_t>(kLastRecordNameSecond - from + 1, std::numeric_limits<int>::max()));
   return tries;
 }
 
 void RecordFileNamer::Given(const std::string& directory, const std::string& name) {
   if (const std::optional<int64_t> second = RecordNameSecond(name)) lastGiven_[directory] = *second;
+}
+
+bool RecordNamePastItsHour(const std::string& name, double startTime) {
+  const std::optional<int64_t> named = RecordNameSecond(name);
+  const std::optional<int64_t> own = RecordSecondOf(startTime);
+  return named && own && *named - *own >= kRecordFileNameTries;
 }
 
 }  // namespace quelvar
