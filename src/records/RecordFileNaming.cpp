@@ -1,8 +1,13 @@
 #include "records/RecordFileNaming.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -124,28 +129,61 @@ std::string NewestRecordFileName(const std::string& directory, int64_t first, in
 
 std::string RecordNameTries::At(int i) const { return RecordFileNameAt(first + i); }
 
+namespace {
+
+// The names of `directory` from `from` on that have the form's shape, and
+// whether each is a regular file. Names of the form sort as their seconds
+// do, so the names behind `from` are passed over by a comparison, unparsed:
+// a directory of a flood holds thousands of them.
+struct NameAhead {
+  std::string name;
+  bool regular;
+};
+std::vector<NameAhead> NamesFrom(const std::string& directory, const std::string& from) {
+  std::vector<NameAhead> ahead;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return ahead;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] != 'F' || std::strlen(name) != 19 || std::strcmp(name, from.c_str()) < 0) continue;
+    if (std::strcmp(name + 15, ".DAT") != 0) continue;
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      regular = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    }
+    ahead.push_back({name, regular});
+  }
+  ::closedir(dir);
+  return ahead;
+}
+
+}  // namespace
+
 RecordNameTries RecordFileNamer::Tries(const std::string& directory, double startTime) {
   RecordNameTries tries;
   const std::optional<int64_t> own = RecordSecondOf(startTime);
   if (!own) return tries;
   tries.recordSecond = *own;
   const int64_t hourEnd = *own + kRecordFileNameTries - 1;
-  // One listing gives both the newest name of the hour (regular files only:
-  // a link or a folder of such a name is no record) and every name taken.
+  // The run's own names count however far ahead they ran: a flood's next
+  // name follows its last, and only names from there on need a look.
   int64_t from = *own;
-  std::vector<int64_t> taken;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::optional<int64_t> second = RecordNameSecond(it->path().filename().string());
-    if (!second) continue;
-    taken.push_back(*second);
-    if (*second < from || *second > hourEnd) continue;
-    std::error_code statError;
-    if (it->symlink_status(statError).type() == std::filesystem::file_type::regular) from = *second + 1;
-  }
-  // The run's own names count however far ahead they ran.
   if (const auto given = lastGiven_.find(directory); given != lastGiven_.end()) {
     from = std::max(from, given->second + 1);
+  }
+  if (from > kLastRecordNameSecond) {
+    tries.formEnded = true;
+    return tries;
+  }
+  // One listing gives both the newest name of the hour (regular files only:
+  // a link or a folder of such a name is no record) and every name taken.
+  std::vector<int64_t> taken;
+  for (const NameAhead& entry : NamesFrom(directory, RecordFileNameAt(from))) {
+    const std::optional<int64_t> second = RecordNameSecond(entry.name);
+    if (!second) continue;
+    taken.push_back(*second);
+    if (entry.regular && *second >= from && *second <= hourEnd) from = *second + 1;
   }
   // Names taken ahead of it are passed over here rather than tried one by one.
   std::sort(taken.begin(), taken.end());

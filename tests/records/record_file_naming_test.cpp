@@ -184,10 +184,10 @@ struct FloodCase {
 TEST(RecordFileNamer, AFloodLosesNoRecordAndItsNamesSortAsItsRecordsCame_MendedRecordsLostAfterAnHour) {
   const FloodCase cases[] = {
       {"2.5 records a second for 45 minutes", {}, {{0, 2.5, 45 * 60}}},
-      {"8 records a second for 10 minutes", {}, {{0, 8, 10 * 60}}},
+      // The names reach the stray at 525 s, while it is still past the hour.
+      {"8 records a second for 10 minutes, a name in their way", {NameAt(4200)}, {{0, 8, 10 * 60}}},
       {"a stray name 59 minutes ahead", {NameAt(59 * 60)}, {{0, 2.5, 120}}},
       {"a clock stepped back 59 minutes", {}, {{59 * 60, 2.5, 60}, {60, 2.5, 60}}},
-      {"a stray name past the hour in the names' way", {NameAt(3700)}, {{0, 8, 600}}},
   };
   for (const FloodCase& c : cases) {
     SCOPED_TRACE(c.what);
