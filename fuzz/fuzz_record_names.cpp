@@ -4,11 +4,14 @@
 // cut), records at random start times (a clock stepped back, times with no
 // name), named one after another as the writer threads name them, sometimes
 // by a new namer (a restart), and the start-up's recovery of drafts. Every
-// record named has a name "F" + 14 digits + ".DAT" within the hour from its
-// own second and holds its own bytes; no file that was there is replaced;
-// nothing but the program's own drafts is removed.
+// record is named, "F" + 14 digits + ".DAT", unless its time has no name or
+// the form's last name is taken; never before its own second, after every
+// name its namer gave before and after every file named within its hour;
+// it holds its own bytes; no file that was there is replaced; nothing but
+// the program's own drafts is removed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -194,25 +197,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Records named one after another, as the writer threads name them.
   auto namer = std::make_unique<RecordFileNamer>();
+  int64_t lastNamed = -1;  // by the namer of this run
   const int count = 1 + in.Byte() % 16;
   for (int i = 0; i < count && !in.Empty(); ++i) {
     const uint8_t step = in.Byte();
-    if (step % 8 == 0) namer = std::make_unique<RecordFileNamer>();  // a restart
+    if (step % 8 == 0) {
+      namer = std::make_unique<RecordFileNamer>();  // a restart
+      lastNamed = -1;
+    }
     const double start = StartTime(in, base);
     const RecordPackage package = Package(start, ++serial);
     RecordFileDraft draft(dirText, package);
     const std::optional<int64_t> own = RecordSecondOf(start);
     if (draft.Written() != own.has_value()) std::abort();
+    // The newest file named within the record's hour, which it must follow.
+    int64_t newestInHour = -1;
+    if (own) {
+      for (const auto* names : {&kept, &records}) {
+        for (const auto& [name, bytes] : *names) {
+          const std::optional<int64_t> second = RecordNameSecond(name);
+          if (second && *second >= *own && *second < *own + kRecordFileNameTries) {
+            newestInHour = std::max(newestInHour, *second);
+          }
+        }
+      }
+    }
     const WriteResult result = draft.Publish(namer->Tries(dirText, start));
     if (!result.ok) {
-      // Only a record with no name, or whose every name of its hour is taken.
-      if (own && *own + kRecordFileNameTries - 1 <= kLastRecordNameSecond) std::abort();
+      // Only a record with no name, or one after the form's last name.
+      if (own && !fs::exists(dir / RecordFileNameAt(kLastRecordNameSecond))) std::abort();
       continue;
     }
     namer->Given(dirText, result.fileName);
     const std::optional<int64_t> named = RecordNameSecond(result.fileName);
     if (!OfTheForm(result.fileName) || !own || !named) std::abort();
-    if (*named < *own || *named >= *own + kRecordFileNameTries) std::abort();
+    if (*named < *own || *named <= lastNamed || *named <= newestInHour) std::abort();
+    if (result.pastItsHour != (*named - *own >= kRecordFileNameTries)) std::abort();
+    lastNamed = *named;
     if (kept.count(result.fileName) || records.count(result.fileName)) std::abort();
     const std::string bytes = ReadAll(dir / result.fileName);
     RecordFileHeader header{};

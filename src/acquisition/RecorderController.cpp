@@ -558,7 +558,7 @@ void RecorderController::FinishFaultRecord() {
     port_.AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
     port_.PostStatusText("错误：记录数据不完整，波形未保存!");
   } else {
-    if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>();
+    if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>(writtenThisRun_);
     a.RecordWriterBusy = 1;
     const std::string planned = RecordFileName(r.StartTime);
     const bool threaded = recordWriter_->Start(
@@ -619,6 +619,11 @@ void RecorderController::RecordWritten(const std::string& planned, const WriteRe
     // second, or a file named later within the hour): the record is named
     // after it, so that names keep the records' order.
     port_.AppendRunLog("  记录文件名改为:" + result.fileName);
+  }
+  // Once a run: every later name of a flood runs ahead as well.
+  if (result.pastItsHour && !namesAheadSaid_) {
+    namesAheadSaid_ = true;
+    port_.AppendRunLog(kNamesAheadLogText);
   }
 }
 

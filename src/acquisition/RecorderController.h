@@ -12,6 +12,7 @@
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
 #include "platform/FileSystemSpace.h"
+#include "records/RunRecords.h"
 
 namespace quelvar {
 
@@ -37,6 +38,14 @@ struct SaveDirectory {
   std::string missing;
 };
 SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir);
+
+// The run log's word, said once a run, that a record's name runs ahead of
+// its time by an hour or more (records coming faster than one a second for
+// longer than an hour, or a clock set back while the run went on); the
+// names still sort as the records came.
+inline constexpr const char* kNamesAheadLogText =
+    "\r\n 注意：记录文件名已超前于记录时间一小时以上(记录来得过快或时钟被调回)，文件名仍按记录先后排列，"
+    "记录时间以文件内的开始时间为准";
 
 // The status text of a fault record whose file could not be written.
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason);
@@ -203,6 +212,9 @@ class RecorderController : public RecorderBlockPort {
   // Waits for every record file started so far (their results are posted to
   // the window's thread).
   void JoinRecordWriters();
+  // The record files this run of the program wrote: the fault records and
+  // the manual saves, which are pruned last.
+  RunRecords& WrittenThisRun() { return writtenThisRun_; }
 
  private:
   void BuildSinks();
@@ -229,7 +241,10 @@ class RecorderController : public RecorderBlockPort {
   // run does not repeat it.
   std::string missingSaveDirectoryLogged_;
   platform::AvailableBytesSource availableBytes_ = platform::AvailableBytes;
+  RunRecords writtenThisRun_;  // declared before the writer that uses it
   std::unique_ptr<RecordWriter> recordWriter_;
+  // The run log has said that names run ahead of the records' time.
+  bool namesAheadSaid_ = false;
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;
   std::unique_ptr<ScheduleSaveObj> scheduleSaver_;

@@ -372,10 +372,12 @@ TFormFileInfo& TFormMain::FileInfoDialog() {
 void TFormMain::WriteManualRecord(ManualSaveKind kind) {
   TFormFileInfo& fileInfo = FileInfoDialog();
   const std::string directory = Recorder().SaveDirectoryPath();
-  const ManualSaveOutcome outcome = SaveManualRecord(state_, kind, directory, platform::NowDayCount(), services_.ui,
-                                                     [this, &fileInfo, &directory](const std::string& proposed) {
-                                                       return fileInfo.AskFileInfo(services_.ui, proposed, directory);
-                                                     });
+  const ManualSaveOutcome outcome = SaveManualRecord(
+      state_, kind, directory, platform::NowDayCount(), services_.ui,
+      [this, &fileInfo, &directory](const std::string& proposed) {
+        return fileInfo.AskFileInfo(services_.ui, proposed, directory);
+      },
+      Recorder().WrittenThisRun());
   if (!outcome.runLogLine.empty()) AppendRunLog(outcome.runLogLine);
   PostStatusText(outcome.statusText);
 }

@@ -166,12 +166,12 @@ std::string ProcessName(const std::string& pid) {
   return name;
 }
 
-// Whether `pid` may be the writer of a temporary file: this process, or a
-// running process of this program. After a crash and a reboot the number is
+// Whether `pid` may be the writer of a temporary file: this process (unless
+// it has written none yet), or a running process of this program. After a crash and a reboot the number is
 // often taken by another program, which writes none of our files. When the
 // name cannot be read the process is taken for a writer.
-bool WriterMayRun(pid_t pid) {
-  if (pid == ::getpid()) return true;
+bool WriterMayRun(pid_t pid, OwnTemporaries own) {
+  if (pid == ::getpid()) return own == OwnTemporaries::Running;
   if (::kill(pid, 0) != 0 && errno != EPERM) return false;
   const std::string name = ProcessName(std::to_string(pid));
   return name.empty() || name == ProcessName("self");
@@ -185,7 +185,8 @@ std::string_view TemporaryFileBase(std::string_view name) {
 }
 
 std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& directory,
-                                                 const std::function<bool(std::string_view base)>& ours) {
+                                                 const std::function<bool(std::string_view base)>& ours,
+                                                 OwnTemporaries own) {
   std::vector<std::string> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
@@ -195,15 +196,15 @@ std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& di
     if (writer == 0 || !ours(base)) continue;
     std::error_code statError;
     if (it->symlink_status(statError).type() != std::filesystem::file_type::regular) continue;
-    if (!WriterMayRun(writer)) found.push_back(name);
+    if (!WriterMayRun(writer, own)) found.push_back(name);
   }
   std::sort(found.begin(), found.end());
   return found;
 }
 
 void RemoveAbandonedProbeFiles(const std::filesystem::path& directory) {
-  for (const std::string& name :
-       AbandonedTemporaryFiles(directory, [](std::string_view base) { return base == kProbeFileBase; })) {
+  for (const std::string& name : AbandonedTemporaryFiles(
+           directory, [](std::string_view base) { return base == kProbeFileBase; }, OwnTemporaries::Abandoned)) {
     const std::filesystem::path path = directory / name;
     struct stat st;
     // A probe is never written: a file with data is not one.

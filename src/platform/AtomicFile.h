@@ -108,8 +108,13 @@ std::string_view TemporaryFileBase(std::string_view name);
 // as this program (another instance writing now) is, and its files are left
 // alone. Names only: what to do with each is the caller's, since only the
 // caller knows which of such names are its own and which a user's.
+// `own` says what the files under this process's number are: being written
+// (the process writes such files now), or an earlier process's that had the
+// same number (at start-up, before the process writes any).
+enum class OwnTemporaries { Running, Abandoned };
 std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& directory,
-                                                 const std::function<bool(std::string_view base)>& ours);
+                                                 const std::function<bool(std::string_view base)>& ours,
+                                                 OwnTemporaries own = OwnTemporaries::Running);
 
 // Gives the file `directory`/`temporary` (written whole and synced) the
 // first of nameAt(0) .. nameAt(names - 1) that no file has, as
@@ -123,7 +128,8 @@ bool PublishTemporaryFile(const std::filesystem::path& directory, const std::str
 inline constexpr std::string_view kProbeFileBase = ".quelvar-probe";
 
 // Removes the probe files of TryCreateFileIn that a killed process left in
-// `directory` (empty files, never written).
+// `directory` (empty files, never written). Run at start-up: a probe under
+// this process's own number is an earlier process's.
 void RemoveAbandonedProbeFiles(const std::filesystem::path& directory);
 
 // Points in WriteFileAtomically where a test may stop the writing process.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
 #include "records/RecordFileNaming.h"
 
@@ -51,7 +52,8 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
   std::vector<Draft> valid;
   std::vector<RecoveredDraft> done;
   auto config = std::make_unique<ConfigRecord>();
-  for (std::string& name : platform::AbandonedTemporaryFiles(dir, IsRecordDraftBase)) {
+  for (std::string& name :
+       platform::AbandonedTemporaryFiles(dir, IsRecordDraftBase, platform::OwnTemporaries::Abandoned)) {
     RecordInspection in = InspectRecordFile((dir / name).string(), *config);
     if (in.verdict == RecordVerdict::Valid) {
       valid.push_back({std::move(name), in});
@@ -87,7 +89,7 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
     std::string error;
     if (tries.count > 0) platform::PublishTemporaryFile(dir, d.draft, nameAt, tries.count, d.fileName, error);
     if (tries.count <= 0) {
-      d.reason = "记录的开始时间不能作为文件名";
+      d.reason = NoRecordNameText(tries);
     } else if (!d.fileName.empty()) {
       // Named, even when the directory could not be synced after it.
       d.outcome = RecoveredDraft::Outcome::Named;

@@ -25,10 +25,13 @@ struct RecoveredDraft {
   std::string reason;    // Removed, Kept: why
 };
 
-// Run at start-up, before any record is written: every record draft in
-// `directory` whose writer no longer runs becomes a record named as
+// Run at start-up, before this process writes any record: every record
+// draft in `directory` whose writer no longer runs becomes a record named as
 // RecordFileNamer names it (the drafts in the order their records started),
-// or is removed when it fails the record-file check. Only drafts are
+// or is removed when it fails the record-file check. A draft under this
+// process's own number is an earlier process's (the program as process 1 in
+// a container, a machine that starts it at boot and repeats numbers), since
+// this one has written none yet. Only drafts are
 // touched: a user's file whose name merely ends in ".tmp-<digits>-<digits>"
 // is left alone.
 std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory);

@@ -142,10 +142,17 @@ RecordFileDraft::RecordFileDraft(const std::string& directory, const RecordPacka
 WriteResult RecordFileDraft::Publish(const RecordNameTries& tries) {
   if (!written_) return Failed(error_);
   written_ = false;
-  if (tries.count <= 0) return Failed("记录的开始时间不能作为文件名(须在0001年至9999年之间)");
+  if (tries.count <= 0) return Failed(NoRecordNameText(tries));
   WriteResult result;
   result.ok = file_.Publish([&](int i) { return tries.At(i); }, tries.count, result.fileName, result.error);
+  result.pastItsHour =
+      result.ok && RecordNameSecond(result.fileName).value_or(0) - tries.recordSecond >= kRecordFileNameTries;
   return result;
+}
+
+std::string NoRecordNameText(const RecordNameTries& tries) {
+  return tries.formEnded ? "记录之前的文件名已用到9999年末，没有可用的文件名"
+                         : "记录的开始时间不能作为文件名(须在0001年至9999年之间)";
 }
 
 WriteResult WriteRecordFile(const std::string& directory, RecordPackage package) {

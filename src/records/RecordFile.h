@@ -66,14 +66,18 @@ struct WriteResult {
   std::string fileName;               // the name written, without the directory
   std::string error;                  // why nothing was written
   bool writtenSynchronously = false;  // set by RecordWriter when no thread could be started
+  bool pastItsHour = false;           // named an hour or more ahead of its start time
 };
 
-// Names a record may take: its start time's own second and the seconds of
-// the hour after it. Records completing within the same second get
-// consecutive names.
+// The hour from a record's own second, in seconds: the names of a directory
+// that count for its naming (RecordFileNamer). Records completing within the
+// same second get consecutive names.
 inline constexpr int kRecordFileNameTries = 3600;
 
 struct RecordNameTries;
+
+// Why a record got no name to try.
+std::string NoRecordNameText(const RecordNameTries& tries);
 
 // A record file in two steps: written whole into its directory under a
 // temporary name, then named. The writer threads write side by side and name
@@ -88,7 +92,7 @@ class RecordFileDraft {
   RecordFileDraft(const std::string& directory, const RecordPackage& package);
   bool Written() const { return written_; }
   // Names the file with the first free of `tries` (RecordFileNamer); the
-  // header keeps the record's true start time. The file appears whole or not
+  // header keeps the record's true start time, however far ahead the name. The file appears whole or not
   // at all and never replaces another. The result of the whole write (a
   // failed Write's too).
   WriteResult Publish(const RecordNameTries& tries);

@@ -1,10 +1,17 @@
 #include "records/RecordFileNaming.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+#include <vector>
 
 #include "platform/DayTime.h"
 #include "records/RecordFile.h"
@@ -120,33 +127,84 @@ std::string NewestRecordFileName(const std::string& directory, int64_t first, in
   return newest;
 }
 
-std::string RecordNameTries::At(int i) const {
-  return RecordFileNameAt(recordSecond + (first + i) % std::max(count, 1));
+std::string RecordNameTries::At(int i) const { return RecordFileNameAt(first + i); }
+
+namespace {
+
+// The names of `directory` from `from` on that have the form's shape, and
+// whether each is a regular file. Names of the form sort as their seconds
+// do, so the names behind `from` are passed over by a comparison, unparsed:
+// a directory of a flood holds thousands of them.
+struct NameAhead {
+  std::string name;
+  bool regular;
+};
+std::vector<NameAhead> NamesFrom(const std::string& directory, const std::string& from) {
+  std::vector<NameAhead> ahead;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return ahead;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] != 'F' || std::strlen(name) != 19 || std::strcmp(name, from.c_str()) < 0) continue;
+    if (std::strcmp(name + 15, ".DAT") != 0) continue;
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      regular = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    }
+    ahead.push_back({name, regular});
+  }
+  ::closedir(dir);
+  return ahead;
 }
+
+}  // namespace
 
 RecordNameTries RecordFileNamer::Tries(const std::string& directory, double startTime) {
   RecordNameTries tries;
   const std::optional<int64_t> own = RecordSecondOf(startTime);
   if (!own) return tries;
   tries.recordSecond = *own;
-  const int64_t last = std::min<int64_t>(*own + kRecordFileNameTries - 1, kLastRecordNameSecond);
-  tries.count = static_cast<int>(last - *own + 1);
-  int64_t newest = -1;
-  if (const std::optional<int64_t> held = RecordNameSecond(NewestRecordFileName(directory, *own, last))) {
-    newest = *held;
+  const int64_t hourEnd = *own + kRecordFileNameTries - 1;
+  // The run's own names count however far ahead they ran: a flood's next
+  // name follows its last, and only names from there on need a look.
+  int64_t from = *own;
+  if (const auto given = lastGiven_.find(directory); given != lastGiven_.end()) {
+    from = std::max(from, given->second + 1);
   }
-  if (const auto given = lastGiven_.find(directory);
-      given != lastGiven_.end() && given->second >= *own && given->second <= last) {
-    newest = std::max(newest, given->second);
+  if (from > kLastRecordNameSecond) {
+    tries.formEnded = true;
+    return tries;
   }
-  // After the newest name of the hour; when that is the hour's last, the
-  // tries go round to the hour's free names before it.
-  if (newest >= 0) tries.first = static_cast<int>((newest + 1 - *own) % tries.count);
+  // One listing gives both the newest name of the hour (regular files only:
+  // a link or a folder of such a name is no record) and every name taken.
+  std::vector<int64_t> taken;
+  for (const NameAhead& entry : NamesFrom(directory, RecordFileNameAt(from))) {
+    const std::optional<int64_t> second = RecordNameSecond(entry.name);
+    if (!second) continue;
+    taken.push_back(*second);
+    if (entry.regular && *second >= from && *second <= hourEnd) from = *second + 1;
+  }
+  // Names taken ahead of it are passed over here rather than tried one by one.
+  std::sort(taken.begin(), taken.end());
+  for (auto it = std::lower_bound(taken.begin(), taken.end(), from); it != taken.end() && *it == from; ++it) ++from;
+  if (from > kLastRecordNameSecond) {
+    tries.formEnded = true;
+    return tries;
+  }
+  tries.first = from;
+  tries.count = static_cast<int>(std::min<int64_t>(kLastRecordNameSecond - from + 1, std::numeric_limits<int>::max()));
   return tries;
 }
 
 void RecordFileNamer::Given(const std::string& directory, const std::string& name) {
   if (const std::optional<int64_t> second = RecordNameSecond(name)) lastGiven_[directory] = *second;
+}
+
+bool RecordNamePastItsHour(const std::string& name, double startTime) {
+  const std::optional<int64_t> named = RecordNameSecond(name);
+  const std::optional<int64_t> own = RecordSecondOf(startTime);
+  return named && own && *named - *own >= kRecordFileNameTries;
 }
 
 }  // namespace quelvar

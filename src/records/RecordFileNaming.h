@@ -29,35 +29,38 @@ std::string RecordFileNameAt(int64_t second);
 // Such names sort as their seconds do.
 std::string NewestRecordFileName(const std::string& directory, int64_t first, int64_t last);
 
-// The names a record may take, in the order they are tried: every second of
-// the hour from the record's own (kRecordFileNameTries of them, fewer only at
-// the end of year 9999), from `first` on, then those before `first`.
+// The names a record may take, in the order they are tried: every second
+// from `first` on to the last name of the form, first being the record's own
+// second or later. `count` is 0 when the record has no name: its time has
+// none of the form, or no name of the form is left after the names before it.
 struct RecordNameTries {
   int64_t recordSecond = 0;
-  int count = 0;  // 0 when the record's time has no name of the form
-  int first = 0;  // the offset in the hour of the first name tried
+  int64_t first = 0;
+  int count = 0;
+  bool formEnded = false;  // the time has a name, but every name after the ones before it is past the form
   std::string At(int i) const;
 };
 
-// Chooses where the names of a directory's records start, so that the order
-// of the names is the order of the records: a record is named after its own
-// second unless a name as late or later within its hour was given before,
-// and then after the second that follows that name. "Given" is the latest of
-// the name this namer gave last in the directory (which pruning or a user's
-// deletion cannot take back) and the record-file names the directory holds
-// when asked (records of an earlier run, another program instance, a manual
-// save). A name beyond the hour counts for nothing: a stray file named far
-// ahead, a record of a machine whose clock ran ahead, or the records of a
-// clock since stepped back cost a record at most its hour, and never push a
-// name off the form. Records that come faster than one a second for longer
-// than an hour take the free names of their hour out of order rather than be
-// lost. A name is thus never earlier than its record's second nor later than
-// its hour. Not thread-safe: its user names one record at a time, in the
+// Chooses the names of a directory's records, so that the order of the
+// names is the order of the records: a record is named after its own second
+// unless a name as late or later was given before, and then after the
+// second that follows that name, however far ahead (a flood of records
+// faster than one a second runs its names ahead of time rather than lose a
+// record; the header keeps the true start time). "Given" is the name this
+// namer gave last in the directory, whatever its distance (a run's names
+// sort as its records came, also when its clock is stepped back), and the
+// regular files the directory holds named within the hour from the record's
+// second (records of an earlier run, another program instance, a manual
+// save). A name of the directory beyond that hour is a stray for the naming:
+// a file named far ahead, a record of a machine whose clock ran ahead, the
+// records of a clock since stepped back cost a new run's record at most its
+// hour. No file is ever replaced: a name any entry of the directory holds is
+// passed over. Not thread-safe: its user names one record at a time, in the
 // order the records completed.
 class RecordFileNamer {
  public:
   // The names for a record starting at `startTime` in `directory`
-  // (absolute). Lists the directory.
+  // (absolute). Lists the directory once.
   RecordNameTries Tries(const std::string& directory, double startTime);
   // `name` was given to a record in `directory`.
   void Given(const std::string& directory, const std::string& name);
@@ -65,5 +68,9 @@ class RecordFileNamer {
  private:
   std::map<std::string, int64_t> lastGiven_;  // directory -> second of the name given last
 };
+
+// Whether `name` runs ahead of the record's time by an hour or more, past
+// the names its own hour holds.
+bool RecordNamePastItsHour(const std::string& name, double startTime);
 
 }  // namespace quelvar

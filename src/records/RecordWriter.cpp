@@ -20,7 +20,9 @@ struct RecordWriter::Job {
   bool finished = false;  // guarded by mutex_
 };
 
-RecordWriter::RecordWriter() = default;
+RecordWriter::RecordWriter() : thisRun_(ownRecords_) {}
+
+RecordWriter::RecordWriter(RunRecords& thisRun) : thisRun_(thisRun) {}
 
 RecordWriter::~RecordWriter() { JoinAll(); }
 
@@ -51,9 +53,10 @@ WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
   WriteResult result = draft.Publish(namer_.Tries(job.directory, job.startTime));
   if (!result.ok) return result;  // a record not written must not cost an older one
   namer_.Given(job.directory, result.fileName);
+  thisRun_.Wrote(job.directory, result.fileName);
   // Still in this record's turn: two writers pruning side by side each
   // counted the other's surplus and deleted one record too many.
-  PruneRecordFiles(job.directory, job.fileNum, result.fileName);
+  PruneRecordFiles(job.directory, job.fileNum, result.fileName, thisRun_);
   return result;
 }
 

@@ -11,11 +11,13 @@
 
 #include "records/RecordFile.h"
 #include "records/RecordFileNaming.h"
+#include "records/RunRecords.h"
 
 namespace quelvar {
 
 // Writes each completed record on a thread of its own, so that acquisition
-// goes on while the file is written; then prunes the directory. Records that
+// goes on while the file is written; then prunes the directory (in the
+// record's naming turn, so that two writers never prune side by side). Records that
 // complete faster than files are written are written side by side, and named
 // one at a time in the order they were started (RecordFileNamer), so that
 // their names sort as the records do.
@@ -23,7 +25,10 @@ class RecordWriter {
  public:
   using Done = std::function<void(WriteResult)>;
 
+  // The records it writes are this run's (`thisRun`: shared with the
+  // manual saves, which prune the same directory); without one, its own.
   RecordWriter();
+  explicit RecordWriter(RunRecords& thisRun);
   // Waits for every record still being written.
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
@@ -59,6 +64,8 @@ class RecordWriter {
   uint64_t namingTurn_ = 0;  // the record whose turn it is to be named
   std::condition_variable turnTaken_;
   RecordFileNamer namer_;  // used by the record whose turn it is
+  RunRecords ownRecords_;
+  RunRecords& thisRun_;
 };
 
 }  // namespace quelvar

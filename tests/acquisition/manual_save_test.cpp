@@ -3,12 +3,16 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "acquisition/ManualSave.h"
 #include "platform/DayTime.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/RecordWriter.h"
+#include "records/RunRecords.h"
 #include "records/record_file_support.h"
 
 namespace quelvar::test {
@@ -301,10 +305,11 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
     std::filesystem::create_directory(dir.Path() / "other");
     const std::set<std::string> before = AllFiles(dir);
     platform::ScriptedUiHost ui;
+    RunRecords run;
     if (c.replace) ui.messageAnswers.push_back(*c.replace);
 
     const ManualSaveOutcome out =
-        SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui, Answer(c.name));
+        SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui, Answer(c.name), run);
 
     const bool named = c.name && !c.name->empty();
     const std::string path = named ? (dir.Path() / *c.name).lexically_normal().string() : std::string();
@@ -359,14 +364,47 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
   }
 }
 
+// Mended: the manual save pruned by start time alone: after an earlier run
+// under a clock a day ahead left the directory at FileNum, it deleted this
+// run's records, the oldest by the corrected clock.
+TEST(ManualSaveOutcome, MendedItPrunesTheRecordsThisRunDidNotWriteFirst) {
+  AppState state = StoppedRingOfThree();
+  state.config.FileNum = 20;
+  RecordDir dir;
+  std::vector<std::string> earlier;
+  for (int i = 0; i < 20; ++i) {
+    const WriteResult written = WriteRecordFile(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() + 1 + i / 86400.0));
+    ASSERT_TRUE(written.ok) << written.error;
+    earlier.push_back(written.fileName);
+  }
+  RunRecords run;
+  std::string faultRecord;
+  {
+    RecordWriter writer(run);
+    writer.Start(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() - 60 / 86400.0), state.config.FileNum,
+                 [&](WriteResult result) { faultRecord = result.fileName; });
+  }  // joined
+  ASSERT_FALSE(faultRecord.empty());
+  platform::ScriptedUiHost ui;
+  const ManualSaveOutcome out = SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui,
+                                                 Answer(std::string("F20240305150000.DAT")), run);
+  ASSERT_EQ(out.result, ManualSaveResult::Written) << out.statusText;
+
+  std::set<std::string> expected(earlier.begin() + 2, earlier.end());
+  expected.insert(faultRecord);
+  expected.insert("F20240305150000.DAT");
+  EXPECT_EQ(dir.Names(), expected);
+}
+
 TEST(ManualSaveOutcome, MendedARecordItsDataCannotFillIsRefusedBeforeTheDialog) {
   AppState state = StoppedRingOfThree();
   state.acq.RingBuffer.resize(100);  // smaller than the record described
   RecordDir dir;
   platform::ScriptedUiHost ui;
+  RunRecords run;
   int asked = 0;
   const ManualSaveOutcome out = SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui,
-                                                 Answer(std::string("ring.dat"), &asked));
+                                                 Answer(std::string("ring.dat"), &asked), run);
   EXPECT_EQ(out.result, ManualSaveResult::Refused);
   EXPECT_EQ(out.statusText, "错误：记录数据不完整，波形未保存!");
   EXPECT_EQ(out.runLogLine, "\r\n错误：记录数据不完整，未能保存记录文件!");
@@ -376,7 +414,7 @@ TEST(ManualSaveOutcome, MendedARecordItsDataCannotFillIsRefusedBeforeTheDialog) 
   // The current view without data on display is refused the same way.
   state = StoppedRingOfThree();
   const ManualSaveOutcome view = SaveManualRecord(state, ManualSaveKind::CurrentView, dir.Str(), SomeStartTime(), ui,
-                                                  Answer(std::string("view.dat"), &asked));
+                                                  Answer(std::string("view.dat"), &asked), run);
   EXPECT_EQ(view.result, ManualSaveResult::Refused);
   EXPECT_EQ(asked, 0);
 }
@@ -385,14 +423,17 @@ TEST(ManualSaveOutcome, TheProposedNameCarriesTheTimeOfTheSaveForTheBufferAndThe
   AppState state = StoppedRingOfThree();
   RecordDir dir;
   platform::ScriptedUiHost ui;
+  RunRecords run;
   std::string proposed;
   const auto propose = [&](ManualSaveKind kind) {
     proposed.clear();
-    SaveManualRecord(state, kind, dir.Str(), SomeStartTime(), ui,
-                     [&](const std::string& name) -> std::optional<FileInfoChoice> {
-                       proposed = name;
-                       return std::nullopt;
-                     });
+    SaveManualRecord(
+        state, kind, dir.Str(), SomeStartTime(), ui,
+        [&](const std::string& name) -> std::optional<FileInfoChoice> {
+          proposed = name;
+          return std::nullopt;
+        },
+        run);
     return proposed;
   };
   EXPECT_EQ(propose(ManualSaveKind::WholeBuffer), "F20240305140709.DAT");

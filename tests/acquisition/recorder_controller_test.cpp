@@ -549,6 +549,35 @@ TEST_F(RecorderControllerTest, RecordsOfOneSecondAreNamedInTheirOrderAndTheRunLo
   EXPECT_TRUE(port.Logged("  记录文件名改为:" + third));
 }
 
+// Mended: a record that found every name of its hour taken was thrown away.
+// It takes the first free name after them, and the run log says once that
+// names run ahead of the records' time.
+TEST_F(RecorderControllerTest, MendedARecordWhoseHourIsTakenIsNamedAheadAndTheRunLogSaysItOnce) {
+  s.config.FileNum = 20000;  // the hour's files count towards it
+  StartRun();
+  RecordManually();
+  WaitForFiles();
+  // The clock stands still: the next records start in the same second, whose
+  // hour another program's files fill.
+  const double second = 1 / 86400.0;
+  const std::string own = RecordFileName(s.record.StartTime);
+  for (int i = 1; i < kRecordFileNameTries; ++i) {
+    std::ofstream(saveDir / RecordFileName(s.record.StartTime + i * second)).flush();
+  }
+  for (int i = 0; i < 2; ++i) {
+    RecordManually();
+    WaitForFiles();
+  }
+  const std::string ahead1 = RecordFileName(s.record.StartTime + kRecordFileNameTries * second);
+  const std::string ahead2 = RecordFileName(s.record.StartTime + (kRecordFileNameTries + 1) * second);
+  EXPECT_TRUE(fs::exists(saveDir / own));
+  EXPECT_TRUE(IsValidRecordFile((saveDir / ahead1).string()));
+  EXPECT_TRUE(IsValidRecordFile((saveDir / ahead2).string()));
+  EXPECT_TRUE(port.Logged("  记录文件名改为:" + ahead2));
+  EXPECT_FALSE(port.Logged("失败"));
+  EXPECT_EQ(std::count(port.log.begin(), port.log.end(), std::string(kNamesAheadLogText)), 1);
+}
+
 TEST_F(RecorderControllerTest, TheRealCardInInterruptModePostsToThePortsTargetAndIsStoppedAndUnregistered) {
   FakeCard card;
   UseFakeCard(card);

@@ -154,11 +154,15 @@ TEST_F(StreamedUserFileTest, AnAbandonedProbeFileIsRemovedAtStartUp) {
   const std::string base = std::string(quelvar::platform::kProbeFileBase);
   const std::string probe = base + ".tmp-" + std::to_string(child) + "-0";
   const std::string written = base + ".tmp-" + std::to_string(child) + "-1";  // holds data: no probe
+  // An earlier process that had this one's number (the start probes nothing before it).
+  const std::string ofOwnNumber = base + ".tmp-" + std::to_string(getpid()) + "-999";
   std::ofstream(dir / probe).flush();
+  std::ofstream(dir / ofOwnNumber).flush();
   std::ofstream(dir / written) << "data";
   EXPECT_EQ(quelvar::platform::TryCreateFileIn(dir), 0);
   quelvar::platform::RemoveAbandonedProbeFiles(dir);
   EXPECT_FALSE(std::filesystem::exists(dir / probe));
+  EXPECT_FALSE(std::filesystem::exists(dir / ofOwnNumber));
   EXPECT_TRUE(std::filesystem::exists(dir / written));
   EXPECT_EQ(Entries(), 1u);
 }

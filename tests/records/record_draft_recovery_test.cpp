@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,13 +100,11 @@ TEST(RecordDraftRecovery, AWholeDraftBecomesARecordAndACutOneGoesBothSaid_Mended
   test::WriteBytes(dir.File(RecordFileName(start)), RecordBytes(start, "earlier"));
   test::WriteBytes(dir.File("F99991231235959.DAT"), "stray");
   // A user's files whose names only end like a draft's, one of them under
-  // the ended writer's number, and a draft of a writer that runs now.
+  // the ended writer's number.
   const std::vector<std::string> users = {"report.tmp-2024-12", "budget.xls.tmp-2025-3", "notes.txt.tmp-999999-0",
                                           "notes.txt.tmp-" + std::to_string(ended) + "-0",
                                           "F2024.DAT.tmp-" + std::to_string(ended) + "-0"};
   for (const std::string& name : users) test::WriteBytes(dir.File(name), "the user's");
-  const std::string running = Draft(start + 9 / kDay, getpid(), 3);
-  test::WriteBytes(dir.File(running), "being written");
 
   const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
 
@@ -118,8 +117,7 @@ TEST(RecordDraftRecovery, AWholeDraftBecomesARecordAndACutOneGoesBothSaid_Mended
   EXPECT_TRUE(IsValidRecordFile(dir.File(name2)));
   EXPECT_FALSE(std::filesystem::exists(dir.File(cutDraft)));
   for (const std::string& name : users) EXPECT_EQ(test::ReadBytes(dir.File(name)), "the user's") << name;
-  EXPECT_EQ(test::ReadBytes(dir.File(running)), "being written");
-  EXPECT_EQ(dir.Names().size(), 2 + 1 + 1 + users.size() + 1);
+  EXPECT_EQ(dir.Names().size(), 2 + 1 + 1 + users.size());
 
   ASSERT_EQ(recovered.size(), 3u);
   const std::string log = LogOf(recovered);
@@ -158,6 +156,30 @@ TEST(RecordDraftRecovery, AWritersNumberTakenByAnotherProgramDoesNotHoldItsDraft
   EXPECT_TRUE(std::filesystem::exists(dir.File(ofInstance)));
 }
 
+// Mended: a draft under the starting program's own number was taken for
+// one being written, and stayed a draft unsaid (the program as process 1 in
+// a container; a machine that starts it at boot repeats numbers). Nothing of
+// this process is a draft when the start recovers them.
+TEST(RecordDraftRecovery, MendedADraftUnderTheProgramsOwnNumberIsRecoveredAndSaid) {
+  RecordDir dir;
+  const double start = SomeStartTime();
+  const std::string whole = Draft(start, getpid(), 0);
+  const std::string cut = Draft(start + 5 / kDay, getpid(), 1);
+  const std::string bytes = RecordBytes(start, "whole");
+  test::WriteBytes(dir.File(whole), bytes);
+  test::WriteBytes(dir.File(cut), RecordBytes(start + 5 / kDay, "cut").substr(0, 41000));
+  const std::string user = "notes.txt.tmp-" + std::to_string(getpid()) + "-0";
+  test::WriteBytes(dir.File(user), "the user's");
+
+  const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
+  ASSERT_EQ(recovered.size(), 2u);
+  EXPECT_TRUE(test::ReadBytes(dir.File(RecordFileName(start))) == bytes);
+  const std::string log = LogOf(recovered);
+  EXPECT_NE(log.find("恢复为记录文件" + RecordFileName(start) + "(临时文件" + whole + ")"), std::string::npos) << log;
+  EXPECT_NE(log.find("未写完的记录临时文件" + cut + "已删除("), std::string::npos) << log;
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{RecordFileName(start), user}));
+}
+
 // A draft that cannot be named stays, and the run log says why.
 TEST(RecordDraftRecovery, AWholeDraftThatFindsNoFreeNameIsKeptAndSaid) {
   RecordDir dir;
@@ -175,7 +197,7 @@ TEST(RecordDraftRecovery, AWholeDraftThatFindsNoFreeNameIsKeptAndSaid) {
   EXPECT_NE(log.find("\r\n 警告：上次运行中断时留下的记录临时文件" + draft + "未能恢复，仍留在存盘目录("),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("均被占用"), std::string::npos) << log;
+  EXPECT_NE(log.find("记录之前的文件名已用到9999年末，没有可用的文件名"), std::string::npos) << log;
 }
 
 }  // namespace

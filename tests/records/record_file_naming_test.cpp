@@ -1,8 +1,11 @@
 // Fault-record names: "F" + 14 digits + ".DAT", never before the record's own
 // second nor past its hour, in the records' order, whatever stray names the
 // directory holds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -89,7 +92,7 @@ struct NamerCase {
   double base = 0;  // day count the seconds count from; SomeStartTime() when 0
 };
 
-TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsARecordAtMostItsHour_MendedOneNameCapturesAllLater) {
+TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsANewRunsRecordAtMostItsHour_MendedOneNameCapturesAllLater) {
   const double kNone = std::nan("");
   std::vector<double> flood, floodNames;
   for (int i = 0; i < 40; ++i) {
@@ -101,11 +104,15 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsARecordAtMostItsHour_Men
       {"the last name of the form", {"F99991231235959.DAT"}, {{{0.0, 0.3}, {0, 1}}}},
       {"a record of a clock ten minutes ahead", {NameAt(600)}, {{{0.0, 0.5}, {601, 602}}}},
       {"a record of a clock two hours ahead", {NameAt(7200)}, {{{0.0, 0.5}, {0, 1}}}},
+      // The run's own names count however far ahead: its names sort as its
+      // records came. A new run takes names beyond the hour for strays.
       {"a clock stepped back half an hour", {}, {{{1800.0, 1800.5}, {1800, 1801}}, {{0.0, 0.4}, {1802, 1803}}}},
-      {"a clock stepped back three hours", {}, {{{10800.0}, {10800}}, {{0.0, 0.5}, {0, 1}}}},
+      {"a clock stepped back three hours in the run", {}, {{{10800.0}, {10800}}, {{0.0, 0.5}, {10801, 10802}}}},
+      {"a clock stepped back three hours, then a restart", {}, {{{10800.0}, {10800}}, {{0.0, 0.5}, {0, 1}}}, true},
       {"a flood within the hour", {"F99991231235959.DAT"}, {{flood, floodNames}}},
       {"a flood, then a restart", {}, {{flood, floodNames}, {{1.0, 1.5}, {40, 41}}}, true},
-      {"the hour's last name taken: its free names, not none", {NameAt(3599)}, {{{0.0, 0.5}, {0, 1}}}},
+      // Mended: the hour's free names before it were taken out of order.
+      {"the hour's last name taken: the names after it", {NameAt(3599)}, {{{0.0, 0.5}, {3600, 3601}}}},
       {"the end of the form",
        {},
        {{{0.0, 0.2, 0.4}, {0, 1, kNone}}},
@@ -135,6 +142,7 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsARecordAtMostItsHour_Men
         SCOPED_TRACE("record " + std::to_string(i) + " of " + std::to_string(group.starts[i]) + " s");
         if (std::isnan(group.names[i])) {
           EXPECT_FALSE(results[i].ok) << results[i].fileName;
+          EXPECT_EQ(results[i].error, "记录之前的文件名已用到9999年末，没有可用的文件名");
           continue;
         }
         ASSERT_TRUE(results[i].ok) << results[i].error;
@@ -143,12 +151,84 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsARecordAtMostItsHour_Men
         const int64_t own = *RecordSecondOf(base + group.starts[i] / kDay);
         const int64_t named = *RecordNameSecond(results[i].fileName);
         EXPECT_GE(named, own) << "named before its own second";
-        EXPECT_LT(named, own + kRecordFileNameTries) << "named past its hour";
+        EXPECT_EQ(results[i].pastItsHour, named - own >= kRecordFileNameTries);
       }
     }
     // The strays are where they were, and nothing but records beside them.
     for (const std::string& name : c.present) EXPECT_EQ(test::ReadBytes(dir.File(name)), "stray") << name;
     for (const std::string& name : dir.Names()) EXPECT_TRUE(OfTheForm(name)) << name;
+  }
+}
+
+// --- Floods, through the namer alone ---------------------------------------
+
+// Records coming at a steady rate from a start `at` seconds after SomeStartTime().
+struct FloodPhase {
+  double at;
+  double perSecond;
+  double seconds;
+};
+
+struct FloodCase {
+  const char* what;
+  std::vector<std::string> present;  // strays in the directory at the start
+  std::vector<FloodPhase> phases;    // one after another, in one run
+};
+
+// Mended: a flood faster than one record a second used up the names of its
+// hour after half an hour, and every record after that was thrown away
+// ("已试的 3600 个文件名均被占用"); a stray name just under an hour ahead
+// named each second's first record an hour ahead and the rest near their
+// second. The namer reads names only, so empty files stand for the records
+// here, each created as the publishing does (never over another file).
+TEST(RecordFileNamer, AFloodLosesNoRecordAndItsNamesSortAsItsRecordsCame_MendedRecordsLostAfterAnHour) {
+  const FloodCase cases[] = {
+      {"2.5 records a second for 45 minutes", {}, {{0, 2.5, 45 * 60}}},
+      // The names reach the stray at 525 s, while it is still past the hour.
+      {"8 records a second for 10 minutes, a name in their way", {NameAt(4200)}, {{0, 8, 10 * 60}}},
+      {"a stray name 59 minutes ahead", {NameAt(59 * 60)}, {{0, 2.5, 120}}},
+      {"a clock stepped back 59 minutes", {}, {{59 * 60, 2.5, 60}, {60, 2.5, 60}}},
+  };
+  for (const FloodCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordDir dir;
+    for (const std::string& name : c.present) test::WriteBytes(dir.File(name), "stray");
+    RecordFileNamer namer;
+    int64_t last = -1;
+    size_t records = 0;
+    bool pastTheHour = false;
+    for (const FloodPhase& phase : c.phases) {
+      const int count = static_cast<int>(phase.perSecond * phase.seconds);
+      for (int i = 0; i < count; ++i) {
+        const double start = SomeStartTime() + (phase.at + i / phase.perSecond) / kDay;
+        const RecordNameTries tries = namer.Tries(dir.Str(), start);
+        ASSERT_GT(tries.count, 0) << "record " << records << " got no name";
+        int tried = 0;
+        while (tried < tries.count) {
+          const int fd = ::open(dir.File(tries.At(tried)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+          if (fd >= 0) {
+            ::close(fd);
+            break;
+          }
+          ASSERT_EQ(errno, EEXIST);
+          ++tried;
+        }
+        // The names the directory holds are passed over before they are tried.
+        ASSERT_EQ(tried, 0) << "record " << records;
+        const std::string name = tries.At(tried);
+        namer.Given(dir.Str(), name);
+        ++records;
+        const int64_t named = *RecordNameSecond(name);
+        ASSERT_GE(named, *RecordSecondOf(start)) << name << " is named before its own second";
+        ASSERT_GT(named, last) << name << ": record " << records << " sorts before the one before it";
+        last = named;
+        pastTheHour = pastTheHour || RecordNamePastItsHour(name, start);
+      }
+    }
+    EXPECT_EQ(dir.Names().size(), records + c.present.size());
+    // Each flood runs its names an hour ahead, where records were lost.
+    EXPECT_TRUE(pastTheHour);
+    for (const std::string& name : c.present) EXPECT_EQ(test::ReadBytes(dir.File(name)), "stray") << name;
   }
 }
 

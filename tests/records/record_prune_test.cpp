@@ -130,5 +130,61 @@ TEST(RecordPruning, IgnoresFilesNotNamedLikeRecordsAndKeepsAtLeastTwenty) {
   }
 }
 
+// Mended: pruning took the smallest start time whoever wrote it, so after a
+// clock set back (a clock that ran a day or an hour ahead, corrected at boot
+// or by time sync) every new record was the oldest and went when the next
+// came. What this run did not write goes first, by start time; then this
+// run's records in the order it wrote them.
+TEST(RecordPruning, ThisRunsRecordsGoLastAndInTheOrderWritten_MendedEachNewRecordDeletedByTheNext) {
+  struct Case {
+    const char* what;
+    std::vector<double> others;  // start times (days) of records this run did not write
+    std::vector<double> ours;    // start times of this run's records, in the order written
+    std::set<int> gone;          // indices into others, then ours (from 100)
+  };
+  std::vector<double> dayAhead, forward, steppedBack;
+  for (int i = 0; i < 20; ++i) dayAhead.push_back(201 + i);
+  for (int i = 0; i < 20; ++i) forward.push_back(100 + i);
+  for (int i = 0; i < 10; ++i) steppedBack.push_back(300 + i);  // written first, under a clock ahead
+  for (int i = 0; i < 15; ++i) steppedBack.push_back(100 + i);
+  const Case cases[] = {
+      {"a run a day ahead, then one under the right clock", dayAhead, {200, 200.5, 200.9}, {0, 1, 2}},
+      // With a clock that only goes forward, the oldest start time first, as before.
+      {"a clock that only goes forward", forward, {120, 121, 122}, {0, 1, 2}},
+      {"a clock stepped back within the run", {}, steppedBack, {100, 101, 102, 103, 104}},
+      // 27 records keep 20: the two others go, then the first five written.
+      {"more surplus than the others", {150, 50}, steppedBack, {0, 1, 100, 101, 102, 103, 104}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordDir dir;
+    RunRecords run;
+    std::vector<std::string> names;
+    std::set<std::string> gone;
+    for (size_t i = 0; i < c.others.size(); ++i) {
+      names.push_back(Name(static_cast<int>(i) * 2));  // names say nothing of the order
+      WriteBytes(dir.File(names.back()), HeaderBytes(c.others[i]));
+      if (c.gone.count(static_cast<int>(i))) gone.insert(names.back());
+    }
+    for (size_t i = 0; i < c.ours.size(); ++i) {
+      names.push_back(Name(1 + static_cast<int>(i) * 2));
+      WriteBytes(dir.File(names.back()), HeaderBytes(c.ours[i]));
+      run.Wrote(dir.Str() + "/", names.back());  // the same directory however it is spelt
+      if (c.gone.count(100 + static_cast<int>(i))) gone.insert(names.back());
+    }
+    EXPECT_EQ(PruneRecordFiles(dir.Str(), 20, names.back(), run), static_cast<int>(gone.size()));
+    EXPECT_EQ(dir.Names(), Without(names, gone));
+    // The run forgets what is gone, and keeps the rest in its order.
+    const RunRecords::Written written = run.In(dir.Str());
+    std::set<std::string> kept;
+    for (size_t i = c.others.size(); i < names.size(); ++i) {
+      if (!gone.count(names[i])) kept.insert(names[i]);
+    }
+    std::set<std::string> remembered;
+    for (const auto& [name, place] : written.order) remembered.insert(name);
+    EXPECT_EQ(remembered, kept);
+  }
+}
+
 }  // namespace
 }  // namespace quelvar

@@ -138,6 +138,53 @@ TEST(RecordWriter, StartsAgainAfterJoiningAndReapsWhatFinished) {
   EXPECT_EQ(dir.Names().size(), 12u);
 }
 
+// --- Pruning after a clock correction --------------------------------------
+
+struct ClockCase {
+  const char* what;
+  double firstRunAhead;  // seconds the clock of the first records ran ahead
+  bool restart;          // the second records are a new run's
+};
+
+// Mended: with the directory at FileNum, pruning by start time alone deleted
+// each record written after the clock was set back when the next one came:
+// a run under a clock a day ahead, then a run under the right clock, left
+// only the second run's last record.
+TEST(RecordWriter, AClockSetBackDeletesNoNewRecord_MendedEachNewRecordDeletedByTheNext) {
+  constexpr int kFileNum = 20;
+  const ClockCase cases[] = {
+      {"a clock a day ahead, set right for the next run", 86400, true},
+      {"a clock stepped back an hour in the run", 3600, false},
+      {"a clock stepped back an hour, then a restart", 3600, true},
+      {"a clock that only goes forward", -86400, true},
+  };
+  for (const ClockCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordDir dir;
+    auto writer = std::make_unique<RecordWriter>();
+    auto write = [&](double seconds) {
+      Results results;
+      writer->Start(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() + seconds / 86400.0), kFileNum,
+                    results.Collector());
+      writer->JoinAll();
+      const std::vector<WriteResult> taken = results.Taken();
+      EXPECT_TRUE(taken.size() == 1 && taken[0].ok);
+      return taken.empty() ? std::string() : taken[0].fileName;
+    };
+    for (int i = 0; i < kFileNum; ++i) write(c.firstRunAhead + i);
+    ASSERT_EQ(dir.Names().size(), static_cast<size_t>(kFileNum));
+    if (c.restart) writer = std::make_unique<RecordWriter>();
+    std::set<std::string> written;
+    for (int i = 0; i < kFileNum; ++i) {
+      written.insert(write(i));
+      const std::set<std::string> names = dir.Names();
+      for (const std::string& name : written) EXPECT_TRUE(names.count(name)) << name << " deleted after " << i;
+      EXPECT_EQ(names.size(), static_cast<size_t>(kFileNum));
+    }
+    EXPECT_EQ(dir.Names(), written);
+  }
+}
+
 // --- Names in a flood of records -----------------------------------------
 
 // Seconds after SomeStartTime(), as a record-file name.
