@@ -298,9 +298,6 @@ TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_Mend
   std::ofstream(saveDir / cut) << "cut off";
   std::ofstream(saveDir / "notes.txt.tmp-999999-0") << "the user's";
   std::ofstream(saveDir / ("notes.txt" + suffix)) << "the user's";
-  // The deferred start-up makes the save directory the working one.
-  char old[PATH_MAX];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
 
   auto form = Start();
   state.config.SavePath = saveDir.string();
