@@ -361,6 +361,7 @@ TEST(RegistrySettings, StoredTextsGbkCannotHoldAreRefusedByFieldAndNeverWrittenB
   reg.WriteString(kGroup, "ChnName1", "压力³");
   reg.WriteString(kGroup, "SWName0", "阀²");
   reg.WriteString(kGroup, "Units1", "m³");
+  reg.WriteInt32(kApp + "\\Algorithm", "Algorithm_Num", 1);
   reg.WriteString(kApp + "\\Algorithm", "Name0", "过流²");
   Loaded l;
   std::vector<std::string> refusals = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave);
