@@ -4,16 +4,19 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "acquisition/ExperimentText.h"
+#include "common/StorableText.h"
 #include "common/TextUtil.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
 
-TFormExpText::TFormExpText(AppState& state, platform::RegistryStore& registry, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), registry_(registry) {
+TFormExpText::TFormExpText(AppState& state, platform::RegistryStore& registry, platform::UiHost* ui, QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), registry_(registry), ui_(ui) {
   setObjectName("FormExpText");
   setWindowTitle(QStringLiteral("试验条件输入"));
   MemoExpText = new QPlainTextEdit(this);
@@ -45,8 +48,23 @@ void TFormExpText::FormCreate() {
   MemoExpText->setPlainText(QString::fromStdString(state_.ExpText));
 }
 
-// Records and the stored text keep CR LF line ends.
-void TFormExpText::MemoExpTextChange() { state_.ExpText = WithCrLf(MemoExpText->toPlainText().toStdString()); }
+// Records and the stored text keep CR LF line ends. The text heads records'
+// GBK descriptions: a character GBK cannot hold is refused as it is typed or
+// pasted, and the memo goes back to the text in force.
+void TFormExpText::MemoExpTextChange() {
+  std::string text = WithCrLf(MemoExpText->toPlainText().toStdString());
+  const std::string refusal = UnstorableTextMessage(kExpTextField, text);
+  if (refusal.empty()) {
+    state_.ExpText = std::move(text);
+    return;
+  }
+  {
+    const QSignalBlocker blocker(MemoExpText);
+    MemoExpText->setPlainText(QString::fromStdString(state_.ExpText));
+    MemoExpText->moveCursor(QTextCursor::End);
+  }
+  if (ui_) ui_->MessageBox(refusal, kUnstorableTextCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
 
 void TFormExpText::CheckBoxTopMostClick() {
   const bool shown = isVisible();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "common/AppState.h"
+#include "platform/UiHost.h"
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -19,7 +20,10 @@ namespace quelvar {
 class TFormExpText : public QWidget {
   Q_OBJECT
  public:
-  TFormExpText(AppState& state, platform::RegistryStore& registry, QWidget* parent = nullptr);
+  // `ui` shows the refusal of a text records cannot hold; without it the
+  // memo only goes back.
+  TFormExpText(AppState& state, platform::RegistryStore& registry, platform::UiHost* ui = nullptr,
+               QWidget* parent = nullptr);
   ~TFormExpText() override;
 
   QPlainTextEdit* MemoExpText = nullptr;
@@ -35,6 +39,7 @@ class TFormExpText : public QWidget {
  private:
   AppState& state_;
   platform::RegistryStore& registry_;
+  platform::UiHost* ui_;
   bool destroyed_ = false;
 };
 

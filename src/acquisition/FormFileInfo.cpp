@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "acquisition/FormExpText.h"
+#include "common/StorableText.h"
 #include "common/TextUtil.h"
 #include "platform/RegistryKey.h"
 #include "platform/qt/QtText.h"
@@ -22,6 +23,7 @@ const char* const kGeometryPrefix = "FormFileInfo";
 const char* const kUserInfoValue = "InputUserInfo";
 const char* const kFirstUserInfo = "用户保存当前波形!\r\n";
 const char* const kDefaultUserInfo = "手动保存信息!\r\n";
+const char* const kUserInfoField = "自定义标识信息";
 
 // The designed window. The name field and the comment stretch to the right
 // edge, the comment to the bottom; "缺省信息" keeps to the right edge.
@@ -96,6 +98,15 @@ void TFormFileInfo::FormShow() {
   LabelPath->adjustSize();
 }
 
+void TFormFileInfo::ButtonOKClick() {
+  const std::string refusal = UnstorableTextMessage(kUserInfoField, UserInfo());
+  if (!refusal.empty()) {
+    if (ui_) ui_->MessageBox(refusal, kUnstorableTextCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return;
+  }
+  done(platform::kModalOk);
+}
+
 void TFormFileInfo::ButtonDefaultInfoClick() { MemoUserInfo->setPlainText(Q(kDefaultUserInfo)); }
 
 void TFormFileInfo::ButtonExpInfoClick() {
@@ -125,8 +136,19 @@ std::optional<FileInfoChoice> TFormFileInfo::AskFileInfo(platform::UiHost& ui, c
                                                          const std::string& directory) {
   directory_ = directory;
   EditFileName->setText(Q(proposedName));
-  if (ui.ShowModal(*this) != platform::kModalOk) return std::nullopt;
-  return FileInfoChoice{EditFileName->text().toStdString(), UserInfo()};
+  ui_ = &ui;
+  const int result = ui.ShowModal(*this);
+  ui_ = nullptr;
+  if (result != platform::kModalOk) return std::nullopt;
+  // OK has refused such a comment already; a host that closes the dialog
+  // otherwise gets no file rather than one whose comment has '?' in it.
+  const std::string comment = UserInfo();
+  const std::string refusal = UnstorableTextMessage(kUserInfoField, comment);
+  if (!refusal.empty()) {
+    ui.MessageBox(refusal, kUnstorableTextCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return std::nullopt;
+  }
+  return FileInfoChoice{EditFileName->text().toStdString(), comment};
 }
 
 int TFormFileInfo::RunModal() {

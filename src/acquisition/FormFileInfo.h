@@ -41,7 +41,9 @@ class TFormFileInfo : public QDialog, public platform::ModalDialog {
 
   void FormCreate();
   void FormShow();
-  void ButtonOKClick() { done(platform::kModalOk); }
+  // A comment the record file's GBK text cannot hold is refused by its
+  // character, and the dialog stays open.
+  void ButtonOKClick();
   void ButtonCancelClick() { done(platform::kModalCancel); }
   void ButtonDefaultInfoClick();
   void ButtonExpInfoClick();
@@ -74,7 +76,8 @@ class TFormFileInfo : public QDialog, public platform::ModalDialog {
   AppState& state_;
   platform::RegistryStore& registry_;
   QPointer<const TFormExpText> expTextWindow_;
-  std::string directory_;  // the one the path label names
+  std::string directory_;           // the one the path label names
+  platform::UiHost* ui_ = nullptr;  // the host of the open dialog, for its refusals
   bool destroyed_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
+#include "common/StorableText.h"
 
 namespace quelvar {
 
@@ -109,6 +110,13 @@ std::optional<std::string> ReadDerivedGrid(const platform::CellGrid& grid, std::
         const std::string& text = grid.Cell(col, row);
         if (CoefficientOf(text)) continue;
         return FieldNotANumberMessage("通道" + std::to_string(k) + kRowNames[row - r] + grid.Cell(col, 0), text);
+      }
+      // Names and units go into the record's GBK fields: a character GBK
+      // cannot hold is refused, not stored as '?'.
+      for (const int col : {7, 8}) {
+        std::string refusal = UnstorableTextMessage("通道" + std::to_string(k) + kRowNames[row - r] + grid.Cell(col, 0),
+                                                    grid.Cell(col, row));
+        if (!refusal.empty()) return refusal;
       }
     }
   }

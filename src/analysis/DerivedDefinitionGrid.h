@@ -27,7 +27,8 @@ void DerivedGridDoubleClick(platform::CellGrid& grid, int col, int row);
 // The definitions from the grid: a flag is set when its cell reads "是";
 // divisors and the order below 1 become 1; names and units cut to 15 bytes.
 // Column 3 of a channel row is not read. A divisor or order that is no
-// whole number, or a coefficient that is no number, refuses the grid: the
+// whole number, a coefficient that is no number, or a name or unit with a
+// character GBK cannot hold, refuses the grid: the
 // message names its channel, row and column, and no definition changes.
 std::optional<std::string> ReadDerivedGrid(const platform::CellGrid& grid, std::vector<DerivedChannelDef>& defs);
 

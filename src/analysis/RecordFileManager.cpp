@@ -14,6 +14,7 @@
 #include <new>
 
 #include "common/NumberFormat.h"
+#include "common/StorableText.h"
 #include "platform/AtomicFile.h"
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
@@ -392,6 +393,12 @@ bool RecordFileManager::DeleteCheckedFile() {
 bool RecordFileManager::UpdateUserText(const std::string& utf8Text) {
   if (!checkedFileValid_) {
     ui_.MessageBox(kNoValidFile, "更新说明信息无效", platform::MsgButtons::OkCancel);
+    return false;
+  }
+  // The file's text is GBK: a character it cannot hold is refused, not
+  // written as '?'.
+  if (const std::string refusal = UnstorableTextMessage("标识信息", utf8Text); !refusal.empty()) {
+    ui_.MessageBox(refusal, "更新说明信息无效", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
   std::string error;

@@ -82,7 +82,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   TFormMain* window = formMain.get();
   // The experiment-text window, a window of its own made at first need; the
   // text itself was read by the main window.
-  LazyWindow<TFormExpText> formExpText([&] { return std::make_unique<TFormExpText>(state, registry); },
+  LazyWindow<TFormExpText> formExpText([&] { return std::make_unique<TFormExpText>(state, registry, &ui); },
                                        [&](TFormExpText& text) { formMain->SetExpTextWindow(&text); });
   formMain->SetWindowMaker(Late::ExpText, [&formExpText] { formExpText.Get(); });
   // The oscilloscope panel, a window of its own made at the oscilloscope's

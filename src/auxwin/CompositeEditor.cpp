@@ -6,6 +6,7 @@
 
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
+#include "common/StorableText.h"
 #include "platform/GbkText.h"
 
 namespace quelvar {
@@ -123,6 +124,12 @@ std::string ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEdi
     // An item the grid has no column for yet (the count typed but not
     // applied) has nothing typed to check.
     if (col >= grid.ColCount()) continue;
+    // A label the definition's GBK field cannot hold is refused, not kept as '?'.
+    if (grid.Modified(col, kCompositeRowLabel)) {
+      std::string refusal = UnstorableTextMessage("项目" + std::to_string(i) + kHeadings[kCompositeRowLabel],
+                                                  grid.Cell(col, kCompositeRowLabel));
+      if (!refusal.empty()) return refusal;
+    }
     // A typed channel that is no number was taken as the item's own number.
     const std::string& channelText = grid.Cell(col, kCompositeRowChannel);
     if (grid.Modified(col, kCompositeRowChannel) && !ParseDialogInteger(channelText)) {

@@ -43,7 +43,8 @@ CompositeEditTexts CompositeEditTextsOf(const CompositeDef& def);
 
 // The definition from the grid and the edits, with the defaults for what
 // is not a number. The count is kept within 1 .. the editor's maximum. An
-// alarm bound or a number of decimals that is no number refuses the whole
+// alarm bound or a number of decimals that is no number, or a changed label
+// with a character GBK cannot hold, refuses the whole
 // grid: the message naming the item's field is returned and `def` is left
 // as it was. Empty when read.
 std::string ReadCompositeGrid(const platform::CellGrid& grid, const CompositeEditTexts& edits, const LiveConfig& config,

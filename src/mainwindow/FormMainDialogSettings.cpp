@@ -18,7 +18,12 @@ void TFormMain::ReadDialogSettings() {
   state_.saving = LoadContinuousSaveSettings(store, app);
   LoadPrintSettings(store, app, state_.config, state_.print);
   LoadScheduleSettings(store, app, state_.config);
-  state_.ExpText = LoadExperimentText(store, app);
+  std::string expTextRefusal;
+  state_.ExpText = LoadExperimentText(store, app, &expTextRefusal);
+  if (!expTextRefusal.empty()) {
+    AppendRunLog("警告：" + expTextRefusal);
+    PostStatusText("警告：" + expTextRefusal);
+  }
   LoadOscilToolSettings(store, app, state_.oscilTool);
   // Tables that were put back on the identity curve are told at once.
   torqueLoadProblems_ = LoadTorqueTables(store, app, state_.torque);

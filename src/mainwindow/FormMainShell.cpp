@@ -87,10 +87,12 @@ void TFormMain::FormCreate() {
   // tree has already been set aside by the store, which tells us so below.
   services_.registry.CreateKey(appKey);
   const RegistryContext ctx = MakeRegistryContext();
-  LoadCardAndViewSettings(services_.registry, ctx, c, state_.view, state_.wave);
+  std::vector<std::string> refusedTexts = LoadCardAndViewSettings(services_.registry, ctx, c, state_.view, state_.wave);
   RestoreMainWindowGeometry();
   ReadUniversalPages(services_.registry, s.AppKeyName, c.Analog_Num, c.SW_Num, state_.pages);
-  LoadAlgorithmSettings(services_.registry, ctx, c);
+  for (std::string& refusal : LoadAlgorithmSettings(services_.registry, ctx, c)) {
+    refusedTexts.push_back(std::move(refusal));
+  }
   ApplyPresentationCaptions();
   ApplyViewSettingsToMenus();
   LoadAnalysisLibraries();
@@ -107,6 +109,10 @@ void TFormMain::FormCreate() {
   }
   ReadDialogSettings();
   LogSettingsProblems();
+  // A stored text a GBK field cannot hold was kept out; the user is told
+  // which, in the run log, and the last one in the status bar.
+  for (const std::string& refusal : refusedTexts) AppendRunLog("警告：" + refusal);
+  if (!refusedTexts.empty()) PostStatusText("警告：" + refusedTexts.back());
 }
 
 void TFormMain::LogSettingsProblems() {

@@ -126,6 +126,20 @@ std::string GbkToUtf8(std::string_view gbk) {
   return Convert(converter, gbk, ReplaceGbk);
 }
 
+std::string FirstCharacterGbkLacks(std::string_view utf8) {
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const char* p = utf8.data() + at;
+    const size_t length = Utf8SequenceLength(p, utf8.size() - at);
+    if (length == 0) return "\xEF\xBF\xBD";
+    // Only the unconvertible sequence becomes '?', and GBK has no '?' of
+    // more than one byte, so one converted character shows it.
+    if (length > 1 && Utf8ToGbk(std::string_view(p, length)) == "?") return std::string(p, length);
+    at += length;
+  }
+  return {};
+}
+
 void WriteGbkField(std::string_view utf8, char* field, size_t width) {
   if (width == 0) return;
   const std::string gbk = Utf8ToGbk(utf8);

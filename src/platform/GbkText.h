@@ -14,6 +14,11 @@ namespace quelvar::platform {
 // start a valid UTF-8 sequence.
 std::string Utf8ToGbk(std::string_view utf8);
 
+// The first character of the UTF-8 text that GBK cannot hold ("²" in "m²"),
+// as UTF-8; U+FFFD for a byte that does not start a valid sequence. Empty when
+// the whole text converts: only such a text can be stored unchanged.
+std::string FirstCharacterGbkLacks(std::string_view utf8);
+
 // Each bad or incomplete GBK lead byte becomes U+FFFD; decoding goes on with
 // the byte after it.
 std::string GbkToUtf8(std::string_view gbk);

@@ -11,6 +11,7 @@
 #include "common/ConfigBounds.h"
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
+#include "common/StorableText.h"
 #include "platform/GbkText.h"
 
 namespace quelvar {
@@ -224,6 +225,12 @@ ChannelGroupRefusal ApplyChannelGrids(const CellGrid& channels, CellGrid& groups
       return {FieldNotANumberMessage(ColumnName(i) + kRowHeadings[kChnRowPreAmp], cell(kChnRowPreAmp)),
               kNotANumberCaption, platform::MsgButtons::Ok};
     }
+    // A name or unit GBK cannot hold ("m²") is refused, never stored as "m?".
+    for (const int row : {kChnRowName, kChnRowUnits}) {
+      if (!changed(row)) continue;
+      const std::string refusal = UnstorableTextMessage(ColumnName(i) + kRowHeadings[row], cell(row));
+      if (!refusal.empty()) return {refusal, kUnstorableTextCaption, platform::MsgButtons::Ok};
+    }
     if (changed(kChnRowName)) c.ChnName = platform::FitGbk(cell(kChnRowName), kChannelTextBytes);
     if (changed(kChnRowPageNo)) c.ChnPageNo = IntegerOr(cell(kChnRowPageNo), 0);
     // The page count may have changed since the page was set.
@@ -283,8 +290,15 @@ ChannelGroupRefusal ApplyChannelGrids(const CellGrid& channels, CellGrid& groups
     if (slowest->MultiFreq >= 2) return {"应该至少一通道的频率加快倍数为1", "警告", platform::MsgButtons::Ok};
   }
 
-  std::copy(next.begin(), next.end(), live.AnalogChannelTable.begin());
   const int lineCount = std::min(std::max(groups.ColCount() - 1, 0), kMaxLines);
+  for (int j = 0; j < lineCount; ++j) {
+    if (!groups.Modified(j + 1, kGroupRowName)) continue;
+    const std::string refusal = UnstorableTextMessage("组" + std::to_string(j) + kGroupHeadings[kGroupRowName],
+                                                      groups.Cell(j + 1, kGroupRowName));
+    if (!refusal.empty()) return {refusal, kUnstorableTextCaption, platform::MsgButtons::Ok};
+  }
+
+  std::copy(next.begin(), next.end(), live.AnalogChannelTable.begin());
   for (int j = 0; j < lineCount; ++j) {
     AnalConfig& line = live.LineTable[j];
     if (groups.Modified(j + 1, kGroupRowName)) line.AName = groups.Cell(j + 1, kGroupRowName);

@@ -68,7 +68,8 @@ std::string ChannelPropertyLine(const platform::CellGrid& channels, int32_t& sel
 ChannelGroupRefusal CheckChannelAssignment(platform::CellGrid& groups, int channelCount);
 
 // OK: the check, then every changed cell read, every code and range brought
-// inside its set (edited or not) and every value checked; pages are kept below
+// inside its set (edited or not) and every value checked (a changed name or
+// unit GBK cannot hold is refused by its character); pages are kept below
 // `totalPages`. Only when all pass are the channels and lines written. A
 // refusal leaves `live` as it was.
 ChannelGroupRefusal ApplyChannelGrids(const platform::CellGrid& channels, platform::CellGrid& groups,

@@ -11,6 +11,7 @@
 #include "common/ChannelVocabularies.h"
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
+#include "common/StorableText.h"
 #include "platform/GbkText.h"
 
 namespace quelvar {
@@ -140,6 +141,12 @@ std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cel
     const auto cell = [&](int row) -> const std::string& { return cells.Cell(col, row); };
     const int32_t channel = CurrentAnalogChannel(list, k, config);
     AnalogChannel& a = next[static_cast<size_t>(channel)];
+    // A name or unit GBK cannot hold ("m²") is refused, never stored as "m?".
+    for (const int row : {kCurRowName, kCurRowUnits}) {
+      if (!changed(row)) continue;
+      std::string refusal = UnstorableTextMessage(ChannelField(channel, kAnalogHeadings[row]), cell(row));
+      if (!refusal.empty()) return refusal;
+    }
     if (changed(kCurRowName)) a.ChnName = platform::FitGbk(cell(kCurRowName), kChannelTextBytes);
     if (changed(kCurRowUnits)) a.ChnUnits = platform::FitGbk(cell(kCurRowUnits), kChannelTextBytes);
     if (changed(kCurRowType)) a.ChnIDDC = ChannelTypeCode(cell(kCurRowType));
@@ -181,6 +188,12 @@ std::optional<std::string> CurrentSwitchCellsRefusal(const platform::CellGrid& c
   const int32_t count = std::min(std::max(list.SwitchCount, 0), cells.ColCount() - 1);
   for (int32_t k = 0; k < count; ++k) {
     const int col = k + 1;
+    if (cells.Modified(col, kCurSwRowName)) {
+      const int32_t input = CurrentSwitchInput(list, k, config);
+      std::string refusal = UnstorableTextMessage("开关量" + ChannelField(input, kSwitchHeadings[kCurSwRowName]),
+                                                  cells.Cell(col, kCurSwRowName));
+      if (!refusal.empty()) return refusal;
+    }
     for (const int row : {kCurSwRowPage, kCurSwRowYWeight}) {
       const std::string& text = cells.Cell(col, row);
       if (!cells.Modified(col, row) || ParseDialogInteger(text)) continue;

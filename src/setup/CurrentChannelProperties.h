@@ -60,12 +60,12 @@ void CurrentAnalogDoubleClick(platform::CellGrid& cells, int col, int row, float
 
 // OK: every cell the user changed into its channel, read with its limits; a
 // cell left alone keeps the stored value as it is. Names and units are cut
-// to what the tables hold. A changed number cell that is no number refuses
-// the whole grid: the message names it and nothing is stored.
+// to what the tables hold. A changed name or unit GBK cannot hold, or a
+// changed number cell that is no number, refuses the whole grid: the message names it and nothing is stored.
 std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cells, const CurrentChannelList& list,
                                                    LiveConfig& config);
-// The refusal of the switch grid: a changed page or height share that is no
-// whole number, named by its input and row; nothing when every one is.
+// The refusal of the switch grid: a changed name GBK cannot hold, or a changed
+// page or height share that is no whole number, named by its input and row; nothing when every one is.
 std::optional<std::string> CurrentSwitchCellsRefusal(const platform::CellGrid& cells, const CurrentChannelList& list,
                                                      const LiveConfig& config);
 void StoreCurrentSwitchCells(const platform::CellGrid& cells, const CurrentChannelList& list, LiveConfig& config);

@@ -7,6 +7,7 @@
 
 #include "common/ChannelVocabularies.h"
 #include "common/DialogNumbers.h"
+#include "common/StorableText.h"
 #include "platform/GbkText.h"
 
 namespace quelvar {
@@ -84,6 +85,11 @@ ChannelGroupRefusal StoreSwitchGrid(const CellGrid& grid, int32_t totalPages, Li
     SwitchChannel& s = next[static_cast<size_t>(k)];
     const auto changed = [&](int col) { return grid.Modified(col, r); };
     const auto cell = [&](int col) -> const std::string& { return grid.Cell(col, r); };
+    if (changed(kSwitchColName)) {
+      // A name GBK cannot hold is refused, never stored with '?' in it.
+      const std::string refusal = UnstorableTextMessage(FieldName(k, kSwitchColName), cell(kSwitchColName));
+      if (!refusal.empty()) return {refusal, kUnstorableTextCaption, platform::MsgButtons::Ok};
+    }
     if (changed(kSwitchColName)) s.SWName = platform::FitGbk(cell(kSwitchColName), kChannelTextBytes);
     if (changed(kSwitchColStartFlag)) s.SWStartID = SwitchStartFlagCode(cell(kSwitchColStartFlag));
     for (const auto& [col, field] : {std::pair{kSwitchColPreRecordTime, &SwitchChannel::SWPreRecordTime},

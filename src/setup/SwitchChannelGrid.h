@@ -47,8 +47,8 @@ std::string SwitchRowSummary(const platform::CellGrid& grid, int32_t& selected);
 
 // OK: each row into its switch input. Only cells the user changed are read
 // back; codes, height shares and page numbers (below `totalPages`) are then
-// brought into range whether changed or not. A changed number cell that is
-// not a whole number, or a negative time, refuses the whole grid by its row
+// brought into range whether changed or not. A changed name GBK cannot hold,
+// a changed number cell that is not a whole number, or a negative time, refuses the whole grid by its row
 // and column heading, and nothing is stored.
 ChannelGroupRefusal StoreSwitchGrid(const platform::CellGrid& grid, int32_t totalPages, LiveConfig& live);
 

@@ -5,7 +5,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/StorableText.h"
 #include "platform/RegistryKey.h"
 
 namespace quelvar {
@@ -13,7 +15,10 @@ namespace quelvar {
 // Reads the values of one settings key, each with its own default.
 class RegistryReader {
  public:
-  RegistryReader(platform::RegistryStore& store, std::string key) : key_(store, std::move(key)) {}
+  // `refusals` (optional) collects the messages of stored texts refused by
+  // GbkTextOr.
+  RegistryReader(platform::RegistryStore& store, std::string key, std::vector<std::string>* refusals = nullptr)
+      : key_(store, std::move(key)), refusals_(refusals) {}
 
   int32_t Int(std::string_view name, int32_t fallback) const { return key_.ReadInteger(name).value_or(fallback); }
   // Floats are stored as doubles and held as floats. A double beyond the
@@ -35,10 +40,23 @@ class RegistryReader {
     std::string v = Text(name, {});
     return v.empty() ? fallback : v;
   }
+  // A text kept in a GBK field once loaded: a stored text with a character
+  // GBK cannot hold (the tree is UTF-8, so "m²" can be in it) is refused by
+  // `field`'s name and the fallback kept, so it is never held, shown or
+  // written back with '?' in it.
+  std::string GbkTextOr(std::string_view name, const std::string& fallback, std::string_view field) const {
+    std::string v = TextOr(name, fallback);
+    std::string refusal = UnstorableTextMessage(field, v);
+    if (refusal.empty()) return v;
+    if (refusals_)
+      refusals_->push_back(refusal + "；设置中的 " + std::string(name) + " 未读入，仍用 '" + fallback + "'");
+    return fallback;
+  }
   platform::RegistryKey& Key() { return key_; }
 
  private:
   platform::RegistryKey key_;
+  std::vector<std::string>* refusals_;
 };
 
 // Per-item value names: the name followed by the item number ("AName3").

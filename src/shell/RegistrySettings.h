@@ -49,11 +49,14 @@ std::string LayoutKeyPath(const RegistryContext& ctx, const LiveConfig& live);
 // layout key and the display order. Every value is read by itself; a value
 // that is missing or of another type or size takes its default. The marks'
 // value kinds and parameters go straight into the window's view state.
-void LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx, LiveConfig& live,
-                             MainViewSettings& view, WaveViewState& wave);
+// Returns the refusals of stored texts a GBK field cannot hold (each kept at
+// its previous or default value), for the run log.
+std::vector<std::string> LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx,
+                                                 LiveConfig& live, MainViewSettings& view, WaveViewState& wave);
 
-// Second stretch: "\Algorithm", and "\PID" in PID mode.
-void LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx, LiveConfig& live);
+// Second stretch: "\Algorithm", and "\PID" in PID mode; its refusals as above.
+std::vector<std::string> LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx,
+                                               LiveConfig& live);
 
 // The message that says the settings were not saved, with the store's problems.
 std::string SettingsSaveFailureText(const std::vector<std::string>& problems);

@@ -29,26 +29,30 @@ float ComputeChannelRate(const LiveConfig& live, const RegistryContext& ctx, int
   return rate;
 }
 
-void LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx, LiveConfig& live,
-                             MainViewSettings& view, WaveViewState& wave) {
-  RegistryReader card(store, CardKeyPath(ctx, live));
+std::vector<std::string> LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx,
+                                                 LiveConfig& live, MainViewSettings& view, WaveViewState& wave) {
+  std::vector<std::string> refusals;
+  RegistryReader card(store, CardKeyPath(ctx, live), &refusals);
   LoadCardKey(card, ctx, live);
-  LoadColorKey(RegistryReader(store, AppKeyPath(ctx) + "\\Color"), ctx, live);
-  RegistryReader quelvar(store, AppKeyPath(ctx) + "\\Quelvar");
+  LoadColorKey(RegistryReader(store, AppKeyPath(ctx) + "\\Color", &refusals), ctx, live);
+  RegistryReader quelvar(store, AppKeyPath(ctx) + "\\Quelvar", &refusals);
   LoadRecorderValues(quelvar, ctx, live);
   LoadViewValues(quelvar, view, wave);
   // The layout is not read yet: the rate is that of the channel count held now.
   live.ChannelRate = ComputeChannelRate(live, ctx, live.Analog_Num);
-  RegistryReader layout(store, LayoutKeyPath(ctx, live));
+  RegistryReader layout(store, LayoutKeyPath(ctx, live), &refusals);
   LoadLayoutKey(layout, ctx, live);
   live.NumChn = static_cast<int16_t>(live.Analog_Num + (live.SW_Num + 15) / 16);
   if (ctx.CardMaxSwitchChannels != 0) live.BegChn = live.Analog_Num;
+  return refusals;
 }
 
-void LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx, LiveConfig& live) {
-  LoadAlgorithmKey(RegistryReader(store, AppKeyPath(ctx) + "\\Algorithm"), live);
-  if (ctx.PidMode != 1) return;
-  LoadPidKey(RegistryReader(store, AppKeyPath(ctx) + "\\PID"), live);
+std::vector<std::string> LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx,
+                                               LiveConfig& live) {
+  std::vector<std::string> refusals;
+  LoadAlgorithmKey(RegistryReader(store, AppKeyPath(ctx) + "\\Algorithm", &refusals), live);
+  if (ctx.PidMode == 1) LoadPidKey(RegistryReader(store, AppKeyPath(ctx) + "\\PID", &refusals), live);
+  return refusals;
 }
 
 }  // namespace quelvar

@@ -79,7 +79,8 @@ void LoadAlgorithm(const RegistryReader& r, int i, AlgorithmConfig& a) {
   SanitizeAlgorithm(a);
   const AlgorithmTypeInfo& type = AlgorithmTypeTable[a.Type];
   const std::string fallbackName = "启动算法" + std::to_string(i);
-  platform::WriteGbkField(r.TextOr(Item("Name", i), fallbackName), a.Name, sizeof a.Name);
+  platform::WriteGbkField(r.GbkTextOr(Item("Name", i), fallbackName, "算法" + std::to_string(i) + "名称"), a.Name,
+                          sizeof a.Name);
   for (int j = 0; j < a.UsedChn; ++j) a.Channel[j] = r.Int(SubItem("Channel", i, j), 0);
   for (int j = 0; j < a.SetPointNum; ++j) a.SetPoint[j] = r.Float(SubItem("SetPoint", i, j), 0.0f);
   a.PreRecordTime = r.Int(Item("PreRecordTime", i), type.PreRecordTime);

@@ -19,11 +19,12 @@ constexpr Value kPathAndCount[] = {
 
 // The fonts' defaults are seeded from the run.
 constexpr Value kFontsAndPictures[] = {
-    {"ScreenFontName", &LiveConfig::ScreenFontName},
+    // The names travel in the configuration record's GBK fields.
+    {"ScreenFontName", &LiveConfig::ScreenFontName, kKeep, {}, 0, nullptr, "屏幕字体"},
     {"ScreenFontSize", &LiveConfig::ScreenFontSize},
-    {"WMFFontName", &LiveConfig::WMFFontName},
+    {"WMFFontName", &LiveConfig::WMFFontName, kKeep, {}, 0, nullptr, "图元文件字体"},
     {"WMFFontSize", &LiveConfig::WMFFontSize},
-    {"PrinterFontName", &LiveConfig::PrinterFontName},
+    {"PrinterFontName", &LiveConfig::PrinterFontName, kKeep, {}, 0, nullptr, "打印字体"},
     {"PrinterFontSize", &LiveConfig::PrinterFontSize},
     // Read as "GraphMetaFile": names compare without regard to case, so it finds what is written.
     {"GraphMetafile", &LiveConfig::GraphMetafile, Or(1), {}, 0, "GraphMetaFile"},

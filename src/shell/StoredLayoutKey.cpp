@@ -26,17 +26,17 @@ constexpr StoredValue<LiveConfig> kCounts[] = {
 };
 
 constexpr StoredValue<AnalConfig> kLine[] = {
-    {"AName", &AnalConfig::AName},
-    {"Units", &AnalConfig::Units, Or("V")},
+    {"AName", &AnalConfig::AName, kKeep, {}, 0, nullptr, "组#名称"},
+    {"Units", &AnalConfig::Units, Or("V"), {}, 0, nullptr, "组#单位"},
     {"APhaseNum", &AnalConfig::APhaseNum, Or(4)},
     {"AStartID", &AnalConfig::AStartID, Or(1)},
 };
 
-// The names and units hold at most 39 bytes once stored. The group number is
+// The names and units hold at most 39 bytes once stored, in GBK. The group number is
 // kept as the channel's default: the load makes every channel a line of its own.
 constexpr StoredValue<AnalogChannel> kAnalogChannel[] = {
-    {"ChnName", &AnalogChannel::ChnName, kKeep, {}, kChannelTextBytes},
-    {"ChnUnits", &AnalogChannel::ChnUnits, Or("V"), {}, kChannelTextBytes},
+    {"ChnName", &AnalogChannel::ChnName, kKeep, {}, kChannelTextBytes, nullptr, "通道#通道名称"},
+    {"ChnUnits", &AnalogChannel::ChnUnits, Or("V"), {}, kChannelTextBytes, nullptr, "通道#单位"},
     {"ChnGroupNo", &AnalogChannel::ChnGroupNo},
     {"ChnCoeA", &AnalogChannel::ChnCoeA, Or(0.0f)},
     {"ChnCoeB", &AnalogChannel::ChnCoeB, Or(1.0f)},
@@ -51,7 +51,7 @@ constexpr StoredValue<AnalogChannel> kAnalogChannel[] = {
 };
 
 constexpr StoredValue<SwitchChannel> kSwitch[] = {
-    {"SWName", &SwitchChannel::SWName, kKeep, {}, kChannelTextBytes},
+    {"SWName", &SwitchChannel::SWName, kKeep, {}, kChannelTextBytes, nullptr, "开关量通道#名称"},
     {"SWStartID", &SwitchChannel::SWStartID, Or(0)},
     {"SWPreRecordTime", &SwitchChannel::SWPreRecordTime, Or(120)},
     {"SWRecordTime", &SwitchChannel::SWRecordTime, Or(520)},

@@ -46,12 +46,22 @@ struct StoredValue {
   Bounds bounds = {};
   size_t textBytes = 0;            // a loaded text is cut to this many stored bytes; 0 keeps it whole
   const char* loadName = nullptr;  // the load's spelling where it differs from the save's
+  // A text kept in a GBK field: its name in a refusal, '#' standing for the
+  // item number ("通道#单位"); a text GBK cannot hold is refused on load.
+  const char* gbkField = nullptr;
 };
 
 namespace stored_values {
 
 // Table entries of a table's item `index` carry the item number ("AName3").
 inline std::string ValueName(const char* name, int index) { return index < 0 ? std::string(name) : Item(name, index); }
+
+inline std::string FieldName(std::string_view label, int index) {
+  std::string field(label);
+  const size_t at = field.find('#');
+  if (at != std::string::npos) field.replace(at, 1, index < 0 ? std::string() : std::to_string(index));
+  return field;
+}
 
 template <class Owner>
 void Load(const RegistryReader& r, const StoredValue<Owner>& v, Owner& owner, int index) {
@@ -61,7 +71,9 @@ void Load(const RegistryReader& r, const StoredValue<Owner>& v, Owner& owner, in
         auto& field = owner.*member;
         using T = std::remove_reference_t<decltype(field)>;
         if constexpr (std::is_same_v<T, std::string>) {
-          std::string text = r.TextOr(name, v.fallback.keep ? field : std::string(v.fallback.text));
+          const std::string fallback = v.fallback.keep ? field : std::string(v.fallback.text);
+          std::string text =
+              v.gbkField ? r.GbkTextOr(name, fallback, FieldName(v.gbkField, index)) : r.TextOr(name, fallback);
           field = v.textBytes ? platform::FitGbk(text, v.textBytes) : std::move(text);
         } else if constexpr (std::is_same_v<T, float>) {
           field = r.Float(name, v.fallback.keep ? field : v.fallback.real);

@@ -214,6 +214,30 @@ TEST(FormFileInfo, ModalResultAndAnswerFollowHowTheDialogCloses) {
   EXPECT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Modal).front().text, "FormFileInfo");
 }
 
+// The comment goes into the record file as GBK: "m²" was written as "m?".
+// OK refuses it by its character and the dialog stays open; the comment
+// mended, OK closes it.
+TEST(FormFileInfo, ACommentGbkCannotHoldIsRefusedAndTheDialogStaysOpen) {
+  AppState state;
+  platform::MemoryRegistry registry;
+  TFormFileInfo form(state, registry);
+  bool openAfterRefusal = false;
+  platform::ScriptedUiHost ui = HostActingInDialog(form, [&form, &openAfterRefusal] {
+    form.MemoUserInfo->setPlainText(QStringLiteral("面积 3 m²"));
+    form.ButtonOK->click();
+    openAfterRefusal = form.isVisible();
+    form.MemoUserInfo->setPlainText(QStringLiteral("面积 3 平方米"));
+    form.ButtonOK->click();
+  });
+  const std::optional<FileInfoChoice> choice = form.AskFileInfo(ui, "F1.DAT", "/records");
+  EXPECT_TRUE(openAfterRefusal);
+  const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "自定义标识信息: '面积 3 m²' 中的字符 '²' 不能保存（GBK 字符集中没有）");
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(choice->comment, "面积 3 平方米");
+}
+
 // The label names where a bare file name goes: the save directory given,
 // whatever the working directory is (it may have failed to follow).
 TEST(FormFileInfo, PathLabelNamesTheSaveDirectoryGivenAtEachShow_MendedWorkingDirectoryRead) {

@@ -127,6 +127,9 @@ TEST(DerivedDefinitionGrid, MendedANumberCellThatIsNoNumberIsRefusedByName) {
       {4, 3, "", FieldNotAnIntegerMessage("通道0差分差分阶", "")},
       {5, 1, "a", FieldNotANumberMessage("通道0原通道零点(A)", "a")},
       {6, 6, "1e99", FieldNotANumberMessage("通道1积分系数(B)", "1e99")},
+      // Names and units go into the record's GBK fields; "m²" became "m?".
+      {8, 6, "m²/s", "通道1积分量纲: 'm²/s' 中的字符 '²' 不能保存（GBK 字符集中没有）"},
+      {7, 3, "差分³", "通道0差分通道名称: '差分³' 中的字符 '³' 不能保存（GBK 字符集中没有）"},
   };
   for (const Case& c : cases) {
     std::vector<DerivedChannelDef> defs = TwoChannels();

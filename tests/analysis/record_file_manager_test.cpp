@@ -351,6 +351,19 @@ TEST_F(ManagerTest, UserTextUpdateRoundTripsAndLeavesNoTail) {
   EXPECT_TRUE(ui.prompts.empty()) << Messages();
 }
 
+// The file's text is GBK: "m²" was written as "m?" without a word.
+TEST_F(ManagerTest, AUserTextGbkCannotHoldIsRefusedByItsCharacterAndNothingWritten) {
+  const std::string path = test::WriteManaged(dir, test::ManagedPackage());
+  const std::string before = ReadBytes(path);
+  manager.Check(dir.Str(), kManagedName);
+  EXPECT_FALSE(manager.UpdateUserText("截面 4 m²"));
+  EXPECT_EQ(ReadBytes(path), before);
+  const auto messages = ui.PromptsOf(Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "标识信息: '截面 4 m²' 中的字符 '²' 不能保存（GBK 字符集中没有）");
+  EXPECT_EQ(messages[0].caption, "更新说明信息无效");
+}
+
 TEST_F(ManagerTest, UserTextUpdateReportsEveryFailureAndWritesNothingThen) {
   const std::string path = test::WriteManaged(dir, test::ManagedPackage());
 

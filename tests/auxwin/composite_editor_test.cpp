@@ -106,6 +106,8 @@ TEST(CompositeEditorTest, ABoundOrDecimalsThatAreNoNumberAreRefusedByNameAndNoth
       // A typed channel that is no number was once taken as the item's own.
       {2, kCompositeRowChannel, "123.456", "项目1通道号: '123.456' 不是有效的整数值"},
       {3, kCompositeRowChannel, "", "项目2通道号: '' 不是有效的整数值"},
+      // The label goes into the definition's GBK field; "m²" became "m?".
+      {2, kCompositeRowLabel, "流量 m³", "项目1标识文字: '流量 m³' 中的字符 '³' 不能保存（GBK 字符集中没有）"},
   };
   const LiveConfig c = Card();
   for (const auto& k : cases) {

@@ -63,6 +63,39 @@ TEST(GbkText, UnencodableAndInvalidUtf8BecomeQuestionMarks) {
   for (const Case& c : cases) EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
 }
 
+// The check every stored text passes before it is kept: "m²" would
+// otherwise be stored, shown and written back as "m?".
+TEST(GbkText, FirstCharacterGbkLacksNamesWhatWouldBecomeAQuestionMark) {
+  struct Case {
+    std::string utf8;
+    std::string lacked;
+  };
+  const Case cases[] = {
+      {"m²", "²"},
+      {"mm²", "²"},
+      {"m³/h", "³"},
+      {"A😀b²", "😀"},  // the first one is named
+      {"한", "한"},
+      {"x\xE8\xAE", kReplacement},  // a broken sequence cannot be stored either
+      // Everything the program itself writes into its fields converts.
+      {"℃", ""},
+      {"Ω", ""},
+      {"N·m", ""},
+      {"μV", ""},
+      {"°", ""},
+      {"扭矩 (N·m)", ""},
+      {"what?", ""},  // a typed '?' is no lacked character
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstCharacterGbkLacks(c.utf8), c.lacked) << c.utf8;
+    // The check agrees with the conversion: what it passes comes back whole.
+    if (c.lacked.empty()) {
+      EXPECT_EQ(GbkToUtf8(Utf8ToGbk(c.utf8)), c.utf8) << c.utf8;
+    }
+  }
+}
+
 TEST(GbkText, InvalidGbkBecomesReplacementCharacter) {
   struct Case {
     std::string gbk;

@@ -242,6 +242,10 @@ TEST(AnalogChannelGrid, RefusedOkWritesNoChannel) {
       {4, kChnRowPageNo, "1.5", "通道3所属页号: '1.5' 不是有效的整数值", "Quelvar"},
       {4, kChnRowAxialZero, "零", "通道3坐标0的值: '零' 不是有效的整数值", "Quelvar"},
       {1, kChnRowPreAmp, "x2", "通道0显示放大倍数: 'x2' 不是有效的浮点数值", "Quelvar"},
+      // Units and names GBK cannot hold were once stored as "m?".
+      {4, kChnRowUnits, "m²", "通道3单位: 'm²' 中的字符 '²' 不能保存（GBK 字符集中没有）", "警告"},
+      {2, kChnRowUnits, "mm³/s", "通道1单位: 'mm³/s' 中的字符 '³' 不能保存（GBK 字符集中没有）", "警告"},
+      {3, kChnRowName, "流量😀", "通道2通道名称: '流量😀' 中的字符 '😀' 不能保存（GBK 字符集中没有）", "警告"},
   };
   for (const auto& c : cases) {
     LiveConfig live = WithChannels(5);
@@ -255,6 +259,30 @@ TEST(AnalogChannelGrid, RefusedOkWritesNoChannel) {
     SCOPED_TRACE(c.text);
     testing_support::ExpectSameChannelSettings(live, before);
   }
+}
+
+// A group name GBK cannot hold was stored with '?' in it; the signs the
+// program's own vocabularies use are kept as typed.
+TEST(AnalogChannelGrid, TextsGbkCannotHoldAreRefusedOthersKeptAsTyped) {
+  {
+    LiveConfig live = WithChannels(3);
+    const LiveConfig before = live;
+    Grids g = Filled(live, 3, false);
+    g.channels.EditCell(1, kChnRowUnits, "kV");
+    g.groups.EditCell(2, kGroupRowName, "线²");
+    const ChannelGroupRefusal r = ApplyChannelGrids(g.channels, g.groups, false, live.TotalPages, live);
+    EXPECT_EQ(r.text, "组1组名称: '线²' 中的字符 '²' 不能保存（GBK 字符集中没有）");
+    testing_support::ExpectSameChannelSettings(live, before);
+  }
+  LiveConfig live = WithChannels(3);
+  Grids g = Filled(live, 3, false);
+  g.channels.EditCell(1, kChnRowUnits, "℃");
+  g.channels.EditCell(2, kChnRowUnits, "N·m");
+  g.channels.EditCell(3, kChnRowName, "μ应变°");
+  ASSERT_FALSE(ApplyChannelGrids(g.channels, g.groups, false, live.TotalPages, live).refused());
+  EXPECT_EQ(live.AnalogChannelTable[0].ChnUnits, "℃");
+  EXPECT_EQ(live.AnalogChannelTable[1].ChnUnits, "N·m");
+  EXPECT_EQ(live.AnalogChannelTable[2].ChnName, "μ应变°");
 }
 
 TEST(AnalogChannelGrid, AtLeastOneChannelMustRunAtTheBaseRate) {

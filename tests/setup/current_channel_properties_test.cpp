@@ -226,6 +226,10 @@ TEST_F(CurrentChannelProperties, MendedANumberCellThatIsNoNumberIsRefusedByName)
       {true, kCurRowPage, "页", FieldNotAnIntegerMessage("通道5所属页", "页")},
       {false, kCurSwRowPage, "1.0", FieldNotAnIntegerMessage("开关量通道3所属页", "1.0")},
       {false, kCurSwRowYWeight, "z", FieldNotAnIntegerMessage("开关量通道3高度份额", "z")},
+      // Texts GBK cannot hold were stored as "m?".
+      {true, kCurRowUnits, "m²", "通道5单位: 'm²' 中的字符 '²' 不能保存（GBK 字符集中没有）"},
+      {true, kCurRowName, "A³", "通道5名称: 'A³' 中的字符 '³' 不能保存（GBK 字符集中没有）"},
+      {false, kCurSwRowName, "阀²", "开关量通道3名称: '阀²' 中的字符 '²' 不能保存（GBK 字符集中没有）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

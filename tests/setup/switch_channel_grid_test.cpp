@@ -120,6 +120,19 @@ TEST(SwitchChannelGrid, ACellThatCannotBeStoredIsRefusedByNameAndNothingIsStored
   }
 }
 
+// A name GBK cannot hold was stored as "?" in its place.
+TEST(SwitchChannelGrid, ANameGbkCannotHoldIsRefusedByItsCharacter) {
+  LiveConfig live = WithSwitches();
+  const LiveConfig before = live;
+  CellGrid grid = Filled(live, 4);
+  grid.EditCell(kSwitchColName, 1, "新名");
+  grid.EditCell(kSwitchColName, 3, "阀门m³");
+  const ChannelGroupRefusal refusal = StoreSwitchGrid(grid, live.TotalPages, live);
+  EXPECT_EQ(refusal.text, "开关量通道2名称: '阀门m³' 中的字符 '³' 不能保存（GBK 字符集中没有）");
+  EXPECT_EQ(refusal.caption, "警告");
+  testing_support::ExpectSameChannelSettings(live, before);
+}
+
 // Stored values the grid shows are stored back unchanged by an OK without
 // edits, times at their extremes and a negative one from the settings tree
 // included: only an edited time is refused.

@@ -324,6 +324,42 @@ TEST_F(GridTyping, MendedTheSecondReturnInEveryGridPressesItsOk) {
   }
 }
 
+// "m²" typed into the channel grid was stored as "m?" (in labels, records
+// and the settings written at exit). OK now refuses it with the character
+// named, the dialog stays open and no channel changes.
+TEST_F(GridTyping, MendedAUnitGbkCannotHoldIsRefusedWhereTypedAndNothingChanges) {
+  const LiveConfig before = state.config;
+  bool userRan = false;
+  FromGroup(&TFormGroup::ButtonAnalogClick, [&](QDialog& d) {
+    userRan = true;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    auto* view = d.findChild<QAbstractItemView*>("Grid_Channel");
+    ASSERT_NE(view, nullptr);
+    view->setCurrentIndex(view->model()->index(kChnRowUnits - 1, 2));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("m²"));
+    SettleEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    SettleEvents();
+    QTest::mouseClick(d.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    SettleEvents();
+    EXPECT_TRUE(d.isVisible()) << "the dialog stays open for a correction";
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_EQ(view->model()->index(kChnRowUnits - 1, 2).data().toString(), QStringLiteral("m²"));
+  });
+  ASSERT_TRUE(userRan);
+  const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "通道1单位: 'm²' 中的字符 '²' 不能保存（GBK 字符集中没有）");
+  EXPECT_EQ(messages[0].caption, "警告");
+  for (int i = 0; i < kMaxAnalogChannels; ++i) {
+    EXPECT_EQ(state.config.AnalogChannelTable[i].ChnUnits, before.AnalogChannelTable[i].ChnUnits) << i;
+    EXPECT_EQ(state.config.AnalogChannelTable[i].ChnName, before.AnalogChannelTable[i].ChnName) << i;
+  }
+}
+
 // Cells whose text nothing stores once took typing and dropped it: the
 // trigger-algorithm list's names, the algorithm details' remarks and the
 // calibration's channel names. They take none; the cells beside them do.

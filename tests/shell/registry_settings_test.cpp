@@ -5,6 +5,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "common/ConfigBounds.h"
 #include "platform/GbkText.h"
@@ -342,6 +344,55 @@ std::map<std::string, platform::RegistryValue> Dump(MemoryRegistry& reg, const s
   for (const std::string& name : reg.ValueNames(key)) out[key + "|" + name] = *reg.ReadValue(key, name);
   for (const std::string& sub : reg.SubkeyNames(key)) out.merge(Dump(reg, key + "\\" + sub));
   return out;
+}
+
+// The tree is UTF-8, so "m²" can be in it; once loaded it was held, shown,
+// sent and written back at exit as "m?". It is refused by its channel and
+// field, the default kept, and the tree written at exit holds no "?".
+TEST(RegistrySettings, StoredTextsGbkCannotHoldAreRefusedByFieldAndNeverWrittenBack) {
+  MemoryRegistry reg;
+  const RegistryContext ctx = NoDriverContext();
+  reg.WriteInt32(kGroup, "Total_Line", 2);
+  reg.WriteInt32(kGroup, "Analog_Num", 2);
+  reg.WriteInt32(kGroup, "SW_Num", 1);
+  reg.WriteString(kGroup, "ChnUnits0", "m²");
+  reg.WriteString(kGroup, "ChnName0", "流量");
+  reg.WriteString(kGroup, "ChnUnits1", "N·m");  // GBK holds every sign of it
+  reg.WriteString(kGroup, "ChnName1", "压力³");
+  reg.WriteString(kGroup, "SWName0", "阀²");
+  reg.WriteString(kGroup, "Units1", "m³");
+  reg.WriteInt32(kApp + "\\Algorithm", "Algorithm_Num", 1);
+  reg.WriteString(kApp + "\\Algorithm", "Name0", "过流²");
+  Loaded l;
+  std::vector<std::string> refusals = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave);
+  for (std::string& r : LoadAlgorithmSettings(reg, ctx, l.live)) refusals.push_back(r);
+  const LiveConfig& c = l.live;
+  EXPECT_EQ(c.AnalogChannelTable[0].ChnUnits, "V");
+  EXPECT_EQ(c.AnalogChannelTable[0].ChnName, "流量");
+  EXPECT_EQ(c.AnalogChannelTable[1].ChnUnits, "N·m");
+  EXPECT_EQ(c.AnalogChannelTable[1].ChnName, "Chn1");
+  EXPECT_EQ(c.SwitchChannelTable[0].SWName, "SW0");
+  EXPECT_EQ(c.LineTable[1].Units, "V");
+  EXPECT_EQ(AlgorithmName(c.AlgorithmTable[0]), "启动算法0");
+  const std::vector<std::string> expected = {
+      "组1单位: 'm³' 中的字符 '³' 不能保存（GBK 字符集中没有）；设置中的 Units1 未读入，仍用 'V'",
+      "通道0单位: 'm²' 中的字符 '²' 不能保存（GBK 字符集中没有）；设置中的 ChnUnits0 未读入，仍用 'V'",
+      "通道1通道名称: '压力³' 中的字符 '³' 不能保存（GBK 字符集中没有）；设置中的 ChnName1 未读入，仍用 'Chn1'",
+      "开关量通道0名称: '阀²' 中的字符 '²' 不能保存（GBK 字符集中没有）；设置中的 SWName0 未读入，仍用 'SW0'",
+      "算法0名称: '过流²' 中的字符 '²' 不能保存（GBK 字符集中没有）；设置中的 Name0 未读入，仍用 '启动算法0'",
+  };
+  EXPECT_EQ(refusals, expected);
+
+  MemoryRegistry written;
+  ASSERT_TRUE(SaveConfigToRegistry(written, ctx, l.live, l.view, l.wave));
+  for (const auto& [name, value] : Dump(written, kApp)) {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text == nullptr) continue;
+    EXPECT_EQ(text->find('?'), std::string::npos) << name << " = " << *text;
+    EXPECT_EQ(platform::FirstCharacterGbkLacks(*text), "") << name << " = " << *text;
+  }
+  EXPECT_EQ(written.ReadString(kGroup, "ChnUnits0"), "V");
+  EXPECT_EQ(written.ReadString(kGroup, "ChnUnits1"), "N·m");
 }
 
 TEST(RegistrySettings, SaveThenLoadRestoresEverySetting) {
