@@ -87,10 +87,12 @@ void TFormMain::FormCreate() {
   // tree has already been set aside by the store, which tells us so below.
   services_.registry.CreateKey(appKey);
   const RegistryContext ctx = MakeRegistryContext();
-  LoadCardAndViewSettings(services_.registry, ctx, c, state_.view, state_.wave);
+  std::vector<std::string> refusals = LoadCardAndViewSettings(services_.registry, ctx, c, state_.view, state_.wave);
   RestoreMainWindowGeometry();
   ReadUniversalPages(services_.registry, s.AppKeyName, c.Analog_Num, c.SW_Num, state_.pages);
-  LoadAlgorithmSettings(services_.registry, ctx, c);
+  for (std::string& refusal : LoadAlgorithmSettings(services_.registry, ctx, c)) refusals.push_back(std::move(refusal));
+  // A stored number that is none took its default: said once, by name.
+  for (const std::string& refusal : refusals) AppendRunLog("\r\n警告：设置中" + refusal + "，已改用缺省值");
   ApplyPresentationCaptions();
   ApplyViewSettingsToMenus();
   LoadAnalysisLibraries();

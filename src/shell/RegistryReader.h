@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/RegistryKey.h"
 
@@ -37,8 +39,14 @@ class RegistryReader {
   }
   platform::RegistryKey& Key() { return key_; }
 
+  // A stored value the load refused (it took its default instead), worded
+  // as the dialogs refuse a field; the loads hand them on for the run log.
+  void Refuse(std::string refusal) const { refusals_.push_back(std::move(refusal)); }
+  std::vector<std::string> TakeRefusals() const { return std::exchange(refusals_, {}); }
+
  private:
   platform::RegistryKey key_;
+  mutable std::vector<std::string> refusals_;
 };
 
 // Per-item value names: the name followed by the item number ("AName3").

@@ -29,8 +29,8 @@ float ComputeChannelRate(const LiveConfig& live, const RegistryContext& ctx, int
   return rate;
 }
 
-void LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx, LiveConfig& live,
-                             MainViewSettings& view, WaveViewState& wave) {
+std::vector<std::string> LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx,
+                                                 LiveConfig& live, MainViewSettings& view, WaveViewState& wave) {
   RegistryReader card(store, CardKeyPath(ctx, live));
   LoadCardKey(card, ctx, live);
   LoadColorKey(RegistryReader(store, AppKeyPath(ctx) + "\\Color"), ctx, live);
@@ -43,12 +43,19 @@ void LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryConte
   LoadLayoutKey(layout, ctx, live);
   live.NumChn = static_cast<int16_t>(live.Analog_Num + (live.SW_Num + 15) / 16);
   if (ctx.CardMaxSwitchChannels != 0) live.BegChn = live.Analog_Num;
+  return layout.TakeRefusals();
 }
 
-void LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx, LiveConfig& live) {
-  LoadAlgorithmKey(RegistryReader(store, AppKeyPath(ctx) + "\\Algorithm"), live);
-  if (ctx.PidMode != 1) return;
-  LoadPidKey(RegistryReader(store, AppKeyPath(ctx) + "\\PID"), live);
+std::vector<std::string> LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx,
+                                               LiveConfig& live) {
+  const RegistryReader algorithms(store, AppKeyPath(ctx) + "\\Algorithm");
+  LoadAlgorithmKey(algorithms, live);
+  std::vector<std::string> refusals = algorithms.TakeRefusals();
+  if (ctx.PidMode != 1) return refusals;
+  const RegistryReader pid(store, AppKeyPath(ctx) + "\\PID");
+  LoadPidKey(pid, live);
+  for (std::string& refusal : pid.TakeRefusals()) refusals.push_back(std::move(refusal));
+  return refusals;
 }
 
 }  // namespace quelvar
