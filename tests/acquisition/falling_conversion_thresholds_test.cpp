@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -221,6 +222,42 @@ TEST(FallingConversionThresholds, ReversePowerFiresOnThePowerInTheUnitWhateverTh
     const AlgorithmReport report =
         EvaluateAlgorithmAt(run.s.config, run.s.torque, run.s.layout, DisplayRows{data.data(), 48, 4}, 0, 40);
     EXPECT_EQ(report.fired, c.fires ? 1 : 0) << report.text;
+  }
+}
+
+// Which prepared tests turn round: a signed product turns when its two
+// coefficients differ in sign, a sample test when its channel falls, and no
+// magnitude ever does.
+TEST(FallingConversionThresholds, SignedProductsTurnWithTheirTwoCoefficientsAndMagnitudesNever) {
+  struct Case {
+    int32_t type;
+    std::vector<int32_t> falling;  // channels with B = -1
+    std::array<bool, 4> mirrored;
+  };
+  const Case cases[] = {
+      {14, {0}, {true, false, false, false}},     {14, {2}, {true, false, false, false}},
+      {14, {0, 2}, {false, false, false, false}}, {14, {1, 3}, {false, false, false, false}},
+      {17, {0}, {false, false, true, false}},     {17, {4}, {false, false, true, false}},
+      {17, {0, 4}, {false, false, false, false}}, {17, {3}, {false, true, false, false}},
+      {22, {0}, {false, false, true, false}},     {22, {3}, {false, false, true, false}},
+      {22, {0, 3}, {false, false, false, false}}, {22, {1, 2, 4, 5}, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + ", falling channel " + std::to_string(c.falling[0]));
+    AlgorithmRun run(8, kRate, kRows);
+    for (int32_t ch : c.falling) run.s.config.AnalogChannelTable[static_cast<size_t>(ch)].ChnCoeB = -1.0f;
+    run.Add(c.type, {0, 1, 2, 3, 4, 5, 6}, {1.0f, 1.0f, 1.0f});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.s.plan.Thresholds[0].Mirrored, c.mirrored);
+  }
+  AlgorithmRun run(8, kRate, kRows);
+  for (auto& ch : run.s.config.AnalogChannelTable) ch.ChnCoeB = -1.0f;
+  for (int32_t type : {5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 18, 19, 20, 21})
+    run.Add(type, {0, 1, 2, 3, 4, 5, 6}, {1.0f, 1.0f, 1.0f});
+  ASSERT_TRUE(run.Start());
+  for (int32_t i = 0; i < run.s.config.Algorithm_Num; ++i) {
+    EXPECT_EQ(run.s.plan.Thresholds[static_cast<size_t>(i)].Mirrored, (std::array<bool, 4>{}))
+        << "type " << run.s.config.AlgorithmTable[static_cast<size_t>(i)].Type;
   }
 }
 
