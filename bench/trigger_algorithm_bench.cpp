@@ -2,6 +2,8 @@
 // 1000 rows) with 60 algorithms armed, three of each of the types 3 to 22,
 // none firing: the cost the engine adds to every block on the GUI thread.
 // The "block_share_percent" counter is that cost as a share of the block's duration.
+// The second argument 1 mounts every odd channel the other way (B = -1), so
+// half the sample and signed-product tests run turned round.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -52,6 +54,7 @@ void QuietSetPoints(AlgorithmConfig& a) {
 
 void BM_TriggerAlgorithms60(benchmark::State& bench) {
   const int32_t spc = static_cast<int32_t>(bench.range(0));
+  const bool mirrored = bench.range(1) != 0;
   AppState s;
   LiveConfig& c = s.config;
   c.Analog_Num = 100;
@@ -73,6 +76,9 @@ void BM_TriggerAlgorithms60(benchmark::State& bench) {
     a.UsedChn = 7;
     for (int j = 0; j < 7; ++j) a.Channel[j] = (k * 3 + j * 11) % 100;
     QuietSetPoints(a);
+  }
+  if (mirrored) {
+    for (int ch = 1; ch < 100; ch += 2) c.AnalogChannelTable[static_cast<size_t>(ch)].ChnCoeB = -1.0f;
   }
   ComputeChannelLayout(c, s.layout, 0, true, {});
   StartReporter quiet{[](const std::string&) {}, [](const std::string&) {},
@@ -102,6 +108,9 @@ void BM_TriggerAlgorithms60(benchmark::State& bench) {
       bench.iterations() > 0 ? 100.0 * seconds / static_cast<double>(bench.iterations()) / blockSeconds : 0.0;
 }
 // 12 and 48 samples a cycle, and 192 (9600 Hz, the usable rate nearest the default 10 kHz).
-BENCHMARK(BM_TriggerAlgorithms60)->Arg(12)->Arg(48)->Arg(192)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerAlgorithms60)
+    ->ArgsProduct({{12, 48, 192}, {0, 1}})
+    ->ArgNames({"spc", "mirrored"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -43,21 +43,32 @@ bool ScaledLess(int64_t v, int64_t vFactor, int64_t t, int64_t tFactor) {
 bool Below(int64_t m, int64_t t, double factor) { return static_cast<double>(m) < factor * static_cast<double>(t); }
 bool Above(int64_t m, int64_t t, double factor) { return static_cast<double>(m) > factor * static_cast<double>(t); }
 
+// A code above its threshold, released once 10 % below it; and a code below
+// its threshold, released once 10 % above it. On a falling conversion a
+// value above its set point is a code below: the test turns round.
+void CodeAbove(Verdict& v, int64_t x, int64_t t) {
+  v.trigger = x > t;
+  v.release = ScaledLess(x, 10, t, 9);
+}
+void CodeBelow(Verdict& v, int64_t x, int64_t t) {
+  v.trigger = x < t;
+  v.release = ScaledLess(t, 11, x, 10);
+}
+
 // Im(u) Re(i) - Re(u) Im(i) of two operands' phasors.
 int64_t Cross(const Operands& op, int32_t u, int32_t i) { return op.I(u) * op.V(i) - op.V(u) * op.I(i); }
 
 Verdict Judge(int32_t type, const Operands& op, const PreparedThresholds& th, int64_t pointIndex, int32_t spc) {
   const auto& t = th.T;
+  const auto& mirrored = th.Mirrored;
   Verdict v;
   switch (type) {
     case 3:
     case 9:
-      v.trigger = op.V(0) > t[0];
-      v.release = ScaledLess(op.V(0), 10, t[0], 9);
+      (mirrored[0] ? CodeBelow : CodeAbove)(v, op.V(0), t[0]);
       break;
     case 4:
-      v.trigger = op.V(0) < t[0];
-      v.release = ScaledLess(t[0], 11, op.V(0), 10);
+      (mirrored[0] ? CodeAbove : CodeBelow)(v, op.V(0), t[0]);
       break;
     case 5:
     case 7:
@@ -86,9 +97,16 @@ Verdict Judge(int32_t type, const Operands& op, const PreparedThresholds& th, in
     }
     case 14: {
       // Re(Uab x conj Iab): line voltage a-b against line current a-b.
+      // Mirrored (the two scales of opposite sign), the power in the unit is
+      // the code power turned round, and so are both tests.
       const int64_t p = (op.V(0) - op.V(1)) * (op.V(2) - op.V(3)) + (op.I(0) - op.I(1)) * (op.I(2) - op.I(3));
-      v.trigger = p < t[0];
-      v.release = ScaledLess(t[0], 11, p, 10) && p > 0;
+      if (mirrored[0]) {
+        v.trigger = p > t[0];
+        v.release = ScaledLess(p, 10, t[0], 11) && p < 0;
+      } else {
+        v.trigger = p < t[0];
+        v.release = ScaledLess(t[0], 11, p, 10) && p > 0;
+      }
       break;
     }
     case 15:
@@ -104,8 +122,10 @@ Verdict Judge(int32_t type, const Operands& op, const PreparedThresholds& th, in
     case 17: {
       // The three-phase reactive power: one term per phase.
       const int64_t r = -(Cross(op, 0, 4) + Cross(op, 1, 5) + Cross(op, 2, 6));
-      v.trigger = op.V(3) < t[1] && r < t[2];
-      v.release = ScaledLess(t[1], 11, op.V(3), 10);
+      Verdict excitation;
+      (mirrored[1] ? CodeAbove : CodeBelow)(excitation, op.V(3), t[1]);
+      v.trigger = excitation.trigger && (mirrored[2] ? r > t[2] : r < t[2]);
+      v.release = excitation.release;
       break;
     }
     case 19:
@@ -127,7 +147,7 @@ Verdict Judge(int32_t type, const Operands& op, const PreparedThresholds& th, in
     }
     case 22: {
       const int64_t direction = op.V(0) * op.V(1) + op.I(0) * op.I(1);
-      v.trigger = (op.M(0) > t[0] || op.M(1) > t[1]) && direction > t[2];
+      v.trigger = (op.M(0) > t[0] || op.M(1) > t[1]) && (mirrored[2] ? direction < t[2] : direction > t[2]);
       v.release = Below(op.M(0), t[0], 0.9) && Below(op.M(1), t[1], 0.9);
       break;
     }

@@ -70,20 +70,28 @@ bool SampleComparisonOf(int32_t type, SampleComparison& out) {
   }
 }
 
-// Off the volts line A + B x V (sensor curves, torque tables, code lines) a
-// set point is found on the channel's own conversion, so that the engine
-// compares in the channel's unit: the threshold is the code where the
-// conversion crosses it. A torque-power channel is a product of two others,
-// not a function of its own code: its threshold is never crossed.
-int64_t CurveThreshold(const LiveConfig& c, const TorqueTables& torque, int32_t ch, double setPoint, bool above) {
-  const AnalogChannel& a = c.AnalogChannelTable[static_cast<size_t>(ch)];
-  if (a.ChnIDDC == kChannelTorquePower) return above ? 65535 : 0;
-  const CodeCrossing crossing = CodesWhereValueCrosses(c, torque, a, setPoint);
-  return above ? crossing.UpTo : crossing.From;
-}
-
 bool OffVoltsLine(const LiveConfig& c, int32_t ch) {
   return !ConvertsOnVoltsLine(c.AnalogChannelTable[static_cast<size_t>(ch)].ChnIDDC);
+}
+
+// The volts line A + B x V with the value growing with the code.
+bool OnRisingVoltsLine(const LiveConfig& c, const SetPointScale& scale, int32_t ch) {
+  return !OffVoltsLine(c, ch) && scale.B(ch) * scale.Span() > 0.0;
+}
+
+// A sample (or a mean of four) compared with a set point, as a test of its
+// code that means the comparison in the channel's unit. On a rising volts
+// line the straight line's threshold, as it always was. Elsewhere (sensor
+// curves, torque tables, code lines, and any conversion a negative B turns
+// round) the code where the channel's own conversion crosses the set point,
+// tested on the side where the values lie beyond it. A torque-power channel
+// is a product of two others, not a function of its own code: never crossed.
+CodeTest SampleThreshold(const LiveConfig& c, const TorqueTables& torque, int32_t ch, double setPoint, bool above) {
+  const AnalogChannel& a = c.AnalogChannelTable[static_cast<size_t>(ch)];
+  if (a.ChnIDDC == kChannelTorquePower) return {above ? 65535 : 0, above};
+  const SetPointScale scale(c);
+  if (OnRisingVoltsLine(c, scale, ch)) return {scale.Dc(setPoint, ch), above};
+  return CodesBeyondValue(CodesWhereValueCrosses(c, torque, a, setPoint), above);
 }
 
 // Thermocouples the program compensates: their curve moves with the cold junction.
@@ -147,26 +155,31 @@ void StoreRawInt(AlgorithmConfig& a, int slot, int64_t v) {
   StoreRaw(a, slot, &raw, sizeof raw);
 }
 
-// The code of a peak or valley threshold, kept and stored as 16 bits.
-void StoreThresholdCode(TriggerState& triggers, AlgorithmConfig& a, int32_t i, int64_t code) {
+// The code of a peak or valley threshold, kept and stored as 16 bits, and
+// whether its test turns round.
+void StoreThresholdCode(TriggerState& triggers, AlgorithmConfig& a, int32_t i, int64_t code, bool mirrored) {
+  triggers.ThresholdMirrored[static_cast<size_t>(i)] = mirrored;
   triggers.ThresholdCode[static_cast<size_t>(i)] = static_cast<uint16_t>(std::clamp<int64_t>(code, 0, 65535));
   const uint16_t raw = triggers.ThresholdCode[static_cast<size_t>(i)];
   StoreRaw(a, 5, &raw, sizeof raw);
 }
 
-// The prepared threshold of a sample comparison on a channel off the volts
-// line, where the plan and the detector read it and in its set-point slot.
-void StoreCurveThreshold(AppState& state, int32_t i, const SampleComparison& cmp) {
+// The prepared threshold of a sample comparison, where the plan and the
+// detector read it and in its set-point slot.
+void StoreSampleThreshold(AppState& state, int32_t i, const SampleComparison& cmp) {
   AlgorithmConfig& a = state.config.AlgorithmTable[static_cast<size_t>(i)];
-  const int64_t code =
-      CurveThreshold(state.config, state.torque, a.Channel[cmp.input], a.SetPoint[cmp.setPoint], cmp.above);
+  const CodeTest test =
+      SampleThreshold(state.config, state.torque, a.Channel[cmp.input], a.SetPoint[cmp.setPoint], cmp.above);
+  const bool mirrored = test.CodeAbove != cmp.above;
   if (a.Type == 1 || a.Type == 2) {
-    StoreThresholdCode(state.triggers, a, i, code);
+    StoreThresholdCode(state.triggers, a, i, test.Code, mirrored);
     return;
   }
-  state.plan.Thresholds[static_cast<size_t>(i)].T[static_cast<size_t>(cmp.threshold)] = code;
+  PreparedThresholds& t = state.plan.Thresholds[static_cast<size_t>(i)];
+  t.T[static_cast<size_t>(cmp.threshold)] = test.Code;
+  t.Mirrored[static_cast<size_t>(cmp.threshold)] = mirrored;
   static constexpr int kSlots[2] = {5, 7};
-  StoreRawInt(a, kSlots[cmp.threshold], code);
+  StoreRawInt(a, kSlots[cmp.threshold], test.Code);
 }
 
 class PlanBuilder {
@@ -185,7 +198,7 @@ class PlanBuilder {
  private:
   bool ChannelsValid();
   void PreparePeaksAndValleys();
-  bool PrepareOnCurve(int32_t i);
+  void PrepareSampleComparison(int32_t i);
   bool ScalesValid();
   bool Pass(int pass);
   bool Algorithm(int pass, int32_t i);
@@ -233,11 +246,10 @@ void PlanBuilder::PreparePeaksAndValleys() {
     any = true;
     // A channel without scale gives a threshold never crossed.
     if (scale_.B(a.Channel[0]) == 0.0) {
-      StoreThresholdCode(triggers_, a, i, a.Type == 1 ? 65535 : 0);
+      StoreThresholdCode(triggers_, a, i, a.Type == 1 ? 65535 : 0, false);
       continue;
     }
-    if (PrepareOnCurve(i)) continue;
-    StoreThresholdCode(triggers_, a, i, scale_.Dc(a.SetPoint[0], a.Channel[0]));
+    PrepareSampleComparison(i);
   }
   if (any) {
     a_.ThresholdTriggerActive = 1;
@@ -245,15 +257,13 @@ void PlanBuilder::PreparePeaksAndValleys() {
   }
 }
 
-// A sample comparison on a channel off the volts line: its threshold on the
-// channel's conversion. False (nothing done) on the volts line, whose
-// thresholds stay the straight line's.
-bool PlanBuilder::PrepareOnCurve(int32_t i) {
+// A sample comparison's threshold, in the channel's unit on either slope;
+// nothing for a type that compares no sample.
+void PlanBuilder::PrepareSampleComparison(int32_t i) {
   const AlgorithmConfig& a = c_.AlgorithmTable[i];
   SampleComparison cmp;
-  if (!SampleComparisonOf(a.Type, cmp)) return false;
+  if (!SampleComparisonOf(a.Type, cmp)) return;
   const int32_t ch = a.Channel[cmp.input];
-  if (!OffVoltsLine(c_, ch)) return false;
   if (c_.AnalogChannelTable[static_cast<size_t>(ch)].ChnIDDC == kChannelTorquePower) {
     log_("\r\n 警告: 启动算法" + std::to_string(i) + ",第" + std::to_string(cmp.input + 1) +
          "通道: " + std::to_string(ch) + " 是扭矩功率通道,此算法不会触发!");
@@ -262,8 +272,7 @@ bool PlanBuilder::PrepareOnCurve(int32_t i) {
     triggers_.ThresholdsFollowColdJunction = true;
     triggers_.ThresholdColdJunction = c_.ColdJunctionTemp;
   }
-  StoreCurveThreshold(state_, i, cmp);
-  return true;
+  StoreSampleThreshold(state_, i, cmp);
 }
 
 bool PlanBuilder::ScalesValid() {
@@ -553,7 +562,13 @@ void PlanBuilder::Thresholds(int32_t i) {
     if ((a.Type == 13 && k == 2) || (a.Type == 21 && k == 0)) continue;
     StoreRawInt(a, kSlots[k], t.T[static_cast<size_t>(k)]);
   }
-  PrepareOnCurve(i);
+  PrepareSampleComparison(i);
+  // Signed products of two channels' phasors (active and reactive power, the
+  // increments' direction) take the sign of their two coefficients B.
+  const auto falls = [&](int32_t x, int32_t y) { return scale_.B(ch[x]) * scale_.B(ch[y]) < 0.0; };
+  if (a.Type == 14) t.Mirrored[0] = falls(0, 2);
+  if (a.Type == 17) t.Mirrored[2] = falls(0, 4);
+  if (a.Type == 22) t.Mirrored[2] = falls(0, 3);
   if (a.Type == 13) StoreRaw(a, 9, &t.F, sizeof t.F);
   if (a.Type == 21) StoreRaw(a, 5, &t.F, sizeof t.F);
   if (a.Type == 16) StoreRaw(a, 5, &t.D, sizeof t.D);  // slots 5 and 6
@@ -687,7 +702,7 @@ void FollowColdJunction(AppState& state) {
     if (ch < 0 || ch >= std::clamp(c.Analog_Num, 0, kMaxAnalogChannels) || !FollowsColdJunction(c, ch)) continue;
     // Peaks and valleys on a channel without scale keep the threshold never crossed.
     if ((a.Type == 1 || a.Type == 2) && c.AnalogChannelTable[static_cast<size_t>(ch)].ChnCoeB == 0.0f) continue;
-    StoreCurveThreshold(state, i, cmp);
+    StoreSampleThreshold(state, i, cmp);
   }
 }
 

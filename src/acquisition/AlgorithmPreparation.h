@@ -11,7 +11,10 @@ namespace quelvar {
 // the quantities to compute per point, the composite three-phase signals,
 // the channels whose frequency is tracked, each algorithm's operands and its
 // set points in AD-code units. Peak and valley algorithms (types 1 and 2)
-// get their threshold codes here too. The outcome is in state.acq:
+// get their threshold codes here too. A set point keeps its meaning in the
+// channel's unit on either slope: where the code falls as the value rises
+// (a coefficient B below zero) the prepared test turns round
+// (PreparedThresholds::Mirrored, TriggerState::ThresholdMirrored). The outcome is in state.acq:
 // AnalogTriggerActive (1 = plan complete), ThresholdTriggerActive and
 // NeedsCycleSampling; every refusal is explained in the run log.
 void PrepareTriggerAlgorithms(AppState& state, const std::function<void(const std::string&)>& runLog);

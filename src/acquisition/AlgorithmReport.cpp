@@ -66,7 +66,9 @@ double HarmonicRms(const LiveConfig& live, const DisplayRows& data, int64_t row,
   if (n < 1 || channel < 0 || channel >= AnalogCount(live) || !Inside(data, row - n + 1, row, channel)) return kNaN;
   const double zero = live.VZero;
   const auto phasor = PhasorOf(n, harmonic, [&](int64_t k) { return CodeAt(data, row - k, channel) - zero; });
-  const double scale = 5.0 * live.AnalogChannelTable[channel].ChnCoeB / (double{live.ADMax} - zero);
+  // An RMS value is a magnitude: a negative B (a sensor mounted the other
+  // way) turns the wave round, not its size.
+  const double scale = std::fabs(5.0 * live.AnalogChannelTable[channel].ChnCoeB / (double{live.ADMax} - zero));
   return std::abs(phasor) / std::numbers::sqrt2 * scale;
 }
 
@@ -179,7 +181,8 @@ class PointReport {
     const bool line = std::all_of(inputs.begin(), inputs.end(), [&](int i) { return OnVoltsLine(i); });
     return line ? units : std::string_view{};
   }
-  double CodeScale(int i) const { return 5.0 * Chn(i).ChnCoeB / span_; }
+  // The scale of a magnitude (a sequence RMS value): never negative.
+  double CodeScale(int i) const { return std::fabs(5.0 * Chn(i).ChnCoeB / span_); }
   double Code(int64_t row, int32_t c) const { return CodeAt(data_, row, c); }
 
   // Texts.

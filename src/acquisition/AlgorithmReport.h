@@ -46,9 +46,9 @@ std::string TriggeredAlgorithmList(const LiveConfig& live, const TorqueTables& t
 // live engine takes them.
 
 // RMS of the fundamental of analog channel `channel` (read in word `channel`)
-// over the cycle ending at `row`, in engineering units (ChnCoeB scale, no
-// offset). NaN when the cycle is not wholly inside the data, the channel is
-// not an analog channel or SamplesPerCycle < 1.
+// over the cycle ending at `row`, in engineering units (the size of ChnCoeB
+// as scale, no offset: a magnitude, whatever B's sign). NaN when the cycle is not wholly inside the data, the channel
+// is not an analog channel or SamplesPerCycle < 1.
 double CycleRmsAt(const LiveConfig& live, const DisplayRows& data, int64_t row, int32_t channel);
 
 // The same for the third harmonic.

@@ -273,6 +273,8 @@ void RecorderController::LendReplayConfig(bool keepLentCaption) {
   if (!(c.SimulateAD && c.SimulateType == 1)) return;
   auto record = std::make_unique<ConfigRecord>();
   if (!ReadRecordConfig(c.SimulateFile, *record)) return;
+  // Refused, with its name, when the file is opened for the run.
+  if (!ConfigRecordNumberProblem(*record).empty()) return;
   const ConfigInForce& f = state_.configInForce;
   const bool keep = keepLentCaption && f.TempConfigActive == 1;
   EnterTemporaryConfig(state_, *record, keep ? f.SysParamCaption : std::string(kTemporaryConfigCaption));

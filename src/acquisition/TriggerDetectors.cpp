@@ -182,7 +182,7 @@ constexpr int32_t kCachedPointWords = 16;
 // stack: the per-block path allocates nothing.
 struct ThresholdProbe {
   int32_t k = 0;
-  bool above = true;  // type 1: above the code; type 2: below it
+  bool above = true;  // hits on codes above the threshold (type 1 on a rising conversion), else below it
   uint16_t code = 0;
   int32_t channel = 0, multi = 1, extraFirst = 0;
   std::array<int32_t, kCachedPointWords> cachedWords{};  // by the point's place in its row
@@ -223,7 +223,8 @@ bool DetectThresholdTriggers(AppState& state) {
     if (ch < 0 || ch >= layout.Analog_Num) continue;  // a channel that is not there is never tested
     ThresholdProbe& probe = probeTable[probeCount++];
     probe.k = k;
-    probe.above = a.Type == 1;
+    // On a falling conversion a peak above the set point is a code below the threshold.
+    probe.above = (a.Type == 1) != state.triggers.ThresholdMirrored[k];
     probe.code = state.triggers.ThresholdCode[k];
     probe.channel = ch;
     probe.multi = std::max(layout.MultiFreqTable[ch], 1);

@@ -69,6 +69,17 @@ bool OpenVirtualAdFile(const std::string& path, const LiveConfig& live, VirtualA
     case RecordVerdict::Length:
       return Fail(replay, statusText, kBadSize);
   }
+  // A file whose configuration is lent must hold numbers: a coefficient that
+  // is none would reach the conversions and the trigger thresholds. Its
+  // configuration was not lent, so this comes before the layout's check.
+  if (live.SimulateType == 1) {
+    const std::string problem = ConfigRecordNumberProblem(*config);
+    if (!problem.empty()) {
+      Fail(replay, statusText, kBadFormat);
+      statusText += problem;
+      return false;
+    }
+  }
   if (!ReplayHeaderFits(in.header, live)) return Fail(replay, statusText, kBadFormat);
 
   replay.Fd = file.ReleaseDescriptor();

@@ -23,6 +23,13 @@ void HistoryController::OpenRecordFile() {
       return;
   }
 
+  // A coefficient or set point that is no number is refused by name; the
+  // file stays as it is.
+  const std::string problem = ConfigRecordNumberProblem(*opened.config);
+  if (!problem.empty()) {
+    port_.ShowRefusal("未选定有效文件\n" + problem, "确定操作无效");
+    return;
+  }
   // The file's configuration is lent; the own one is kept aside only before
   // the first foreign one.
   EnterTemporaryConfig(state_, *opened.config, kTemporaryConfigCaption);

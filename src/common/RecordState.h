@@ -51,6 +51,9 @@ struct TriggerState {
   // Threshold of the algorithms of types 1 and 2, as an AD code (prepared
   // at each start from the set point).
   std::array<uint16_t, kMaxAlgorithms> ThresholdCode{};
+  // Whether that code's test turns round: the channel's conversion falls, so
+  // a peak above the set point is a code below the threshold.
+  std::array<bool, kMaxAlgorithms> ThresholdMirrored{};
   // Whether some sample threshold lies on a thermocouple the program
   // compensates, and the cold-junction temperature it was last found with:
   // such thresholds follow the cold junction block by block.

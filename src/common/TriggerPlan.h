@@ -72,6 +72,10 @@ struct FrequencyRecord {
 // instead of wrapping.
 struct PreparedThresholds {
   std::array<int64_t, 4> T{};
+  // Whether the code quantity compared with T[k] falls as the value in the
+  // channel's unit rises (a coefficient B below zero): the criterion's test
+  // of it turns round, so a set point means the same on either slope.
+  std::array<bool, 4> Mirrored{};
   float F = 0.0f;  // type 13: ratio threshold T2; type 21: T0
   double D = 0.0;  // type 16: T0
 };

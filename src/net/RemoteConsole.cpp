@@ -413,9 +413,11 @@ void RemoteConsole::HandleConfigReply() {
     case FetchedConfigResult::OwnRunOn:
       out_.ShowStatus("本机正在运行,不能接收配置信息!");
       return;
-    case FetchedConfigResult::Invalid:
-      out_.ShowStatus("配置信息非法!");
+    case FetchedConfigResult::Invalid: {
+      const std::string problem = ConfigRecordNumberProblem(*record);
+      out_.ShowStatus(problem.empty() ? "配置信息非法!" : "配置信息非法!" + problem);
       return;
+    }
     case FetchedConfigResult::Applied:
       out_.ShowStatus("接收配置信息成功!");
       break;

@@ -115,7 +115,8 @@ size_t ViewerReceiver::ReceiveConfig(const uint8_t* data, size_t size) {
 
 void ViewerReceiver::FinishConfig() {
   if (!StationConfigLooksRight(configArea_)) {
-    Fail("接收到错误的配置信息,停止!");
+    const std::string problem = ConfigRecordNumberProblem(configArea_);
+    Fail(problem.empty() ? "接收到错误的配置信息,停止!" : "接收到错误的配置信息,停止!" + problem);
     return;
   }
   host_.ApplyStationConfig(configArea_);

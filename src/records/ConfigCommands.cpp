@@ -106,7 +106,8 @@ void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
   }
   const ConfigRecord& record = *file.record;
   if (!ValidateConfigRecord(record)) {
-    env.ui.MessageBox("配置信息非法!", kOpenError, MsgButtons::Ok);
+    const std::string problem = ConfigRecordNumberProblem(record);
+    env.ui.MessageBox(problem.empty() ? "配置信息非法!" : "配置信息非法!\n" + problem, kOpenError, MsgButtons::Ok);
     return;
   }
 
@@ -182,7 +183,10 @@ int LoadDefaultConfigFile(ConfigCommandEnv& env, std::string* problem) {
   const std::string ownCard = live.CardNameText;
   const int applied = ApplyConfigRecord(*file.record, live);
   live.CardNameText = ownCard;
-  if (applied == 0) return fail("缺省配置文件" + name + "配置信息非法!");
+  if (applied == 0) {
+    const std::string problem = ConfigRecordNumberProblem(*file.record);
+    return fail("缺省配置文件" + name + "配置信息非法!" + (problem.empty() ? "" : "\r\n" + problem));
+  }
   return applied;
 }
 

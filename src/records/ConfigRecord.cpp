@@ -8,6 +8,7 @@
 
 #include "common/AlgorithmTypeTable.h"
 #include "common/ConfigBounds.h"
+#include "common/FiniteFields.h"
 #include "platform/GbkText.h"
 
 namespace quelvar {
@@ -166,6 +167,12 @@ void BuildConfigRecord(const LiveConfig& live, const ConfigBuildExtras& extras, 
 }
 
 int ValidateConfigRecord(const ConfigRecord& r) {
+  if (!ConfigRecordShapeValid(r)) return 0;
+  if (!ConfigRecordNumberProblem(r).empty()) return 0;
+  return 1;
+}
+
+bool ConfigRecordShapeValid(const ConfigRecord& r) {
   if (r.RecordSize != kConfigRecordSize) return 0;
   if (Outside(r.PresentationMode, 0, 1)) return 0;
   if (Outside(r.ADBit, 8, 16)) return 0;
@@ -199,6 +206,25 @@ int ValidateConfigRecord(const ConfigRecord& r) {
   // A vanishing AC frequency makes the samples per cycle unbounded.
   if (!ACFrqInRange(r.ACFrq)) return 0;
   return 1;
+}
+
+std::string ConfigRecordNumberProblem(const ConfigRecord& r) {
+  for (int i = 0; i < kMaxAnalogChannels; ++i) {
+    const ConfigChannelEntry& c = r.Channels[i];
+    std::string problem = ChannelCoefficientsProblem(i, c.ChnCoeA, c.ChnCoeB, c.ChnPreAmp);
+    if (!problem.empty()) return problem;
+  }
+  for (int i = 0; i < kMaxAlgorithms; ++i) {
+    // The type as applying leaves it: one outside the table reads no set point.
+    std::string problem = AlgorithmSetPointsProblem(i, r.Algorithms[i]);
+    if (!problem.empty()) return problem;
+  }
+  return FirstNonFinite({{kEnvTempField, r.EnvTemp},
+                         {kPidSVField, r.SV},
+                         {kPidMField, r.M},
+                         {kPidKpField, r.Kp},
+                         {kPidTiField, r.Ti},
+                         {kPidTdField, r.Td}});
 }
 
 int ApplyConfigRecord(const ConfigRecord& r, LiveConfig& live) {

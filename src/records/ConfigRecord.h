@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "common/BinaryLayouts.h"
@@ -311,7 +312,20 @@ void BuildConfigRecord(const LiveConfig& live, const ConfigBuildExtras& extras, 
 // MultiFreq (1 .. kMaxMultiFreq, and a row of at most kMaxRowWords words),
 // MaxMultiFreq (1 .. kMaxMultiFreq) and ACFrq (kMinACFrq .. kMaxACFrq) are
 // bounded (common/ConfigBounds.h).
+// Both checks below.
 int ValidateConfigRecord(const ConfigRecord& record);
+
+// The counts, sizes and card numbers alone: whether the record is one any
+// program writes (a record file's check). Its numbers may still be refused.
+bool ConfigRecordShapeValid(const ConfigRecord& record);
+
+// The first coefficient, set point or cold-junction temperature of the
+// record that is no finite number, as the dialogs refuse it, naming the
+// channel (or algorithm) and the field ("通道3系数B: 'nan' 不是有效的浮点数值");
+// empty when every one is finite. Every analog channel and algorithm of the
+// record is looked at, the unused ones too: applying takes them all.
+// ValidateConfigRecord rejects a record that has one.
+std::string ConfigRecordNumberProblem(const ConfigRecord& record);
 
 // 1 when applied; 0 when rejected by ValidateConfigRecord, with `live`
 // untouched. The view values (PresentationMode, XZoom, DisplayWidth) and

@@ -46,7 +46,7 @@ bool CheckOldRecordFile(const std::string& path, uint64_t configBytes) {
   ConfigRecord record = FreshRecord();
   static_assert(kOld2ConfigBytes <= sizeof(ConfigRecord));
   if (!file.ReadAt(configAt, &record, configBytes)) return false;
-  if (!ValidateConfigRecord(record)) return false;
+  if (!ConfigRecordShapeValid(record)) return false;
   return LengthMatches(file, configAt + configBytes);
 }
 
@@ -63,7 +63,9 @@ bool DataSizeMatches(const RecordFileHeader& h) {
 }
 
 bool ConfigAgrees(const ConfigRecord& c, const RecordFileHeader& h) {
-  return ValidateConfigRecord(c) == 1 && c.NumChn == h.NumChn && c.Analog_Num == h.Analog_Num && c.SW_Num == h.SW_Num &&
+  // A number that is no number is refused where the record is applied, with
+  // its name; the file stays a record (kept, listed, recovered as a draft).
+  return ConfigRecordShapeValid(c) && c.NumChn == h.NumChn && c.Analog_Num == h.Analog_Num && c.SW_Num == h.SW_Num &&
          c.ADBit == h.ADBit && c.NumSamp == h.NumSamp;
 }
 

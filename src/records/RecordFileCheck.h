@@ -31,7 +31,7 @@ enum class RecordVerdict : int32_t {
   HeaderFormat = 3,   // block, row and channel counts not all >= 1 with
                       // BlockCount x NumSamp x NumChn x 2 == DataBytes
   Configuration = 4,  // the configuration record is missing, fails
-                      // ValidateConfigRecord or disagrees with the header on
+                      // ConfigRecordShapeValid or disagrees with the header on
                       // NumChn, Analog_Num, SW_Num, ADBit or NumSamp
   Length = 5,         // the length (or HeaderSize) is not that of header,
                       // configuration, samples and comment: whole blocks

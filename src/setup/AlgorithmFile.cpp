@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/AlgorithmTypeTable.h"
+#include "common/FiniteFields.h"
 #include "platform/AtomicFile.h"
 #include "platform/ReadOnlyFile.h"
 
@@ -52,6 +53,16 @@ AlgorithmFileResult ReadAlgorithmFile(const std::string& path) {
     return result;
   }
   for (AlgorithmConfig& record : result.Records) SanitizeAlgorithm(record);
+  // A set point that is no number refuses the whole file, by name, as the
+  // editor refuses the text.
+  for (size_t i = 0; i < result.Records.size(); ++i) {
+    result.Problem = AlgorithmSetPointsProblem(static_cast<int32_t>(i), result.Records[i]);
+    if (!result.Problem.empty()) {
+      result.Records.clear();
+      result.Status = AlgorithmFileStatus::BadNumber;
+      return result;
+    }
+  }
   result.Status = AlgorithmFileStatus::Ok;
   return result;
 }
@@ -63,6 +74,8 @@ const char* AlgorithmFileMessage(AlgorithmFileStatus status) {
       return "文件大小不对!";
     case AlgorithmFileStatus::BadMagic:
       return "文件头标志错误!";
+    case AlgorithmFileStatus::BadNumber:
+      return "算法定值非法!";
     case AlgorithmFileStatus::Ok:
     case AlgorithmFileStatus::CannotOpen:
     case AlgorithmFileStatus::Empty:

@@ -21,11 +21,13 @@ enum class AlgorithmFileStatus {
   BadMagic,      // does not start with "ALGO"
   SizeMismatch,  // size is not count x 168 + 8
   Empty,         // count 0 or less with the right size: nothing to load, nothing to say
+  BadNumber,     // a set point its type reads is no finite number: Problem names it
 };
 
 struct AlgorithmFileResult {
   AlgorithmFileStatus Status = AlgorithmFileStatus::CannotOpen;
   std::vector<AlgorithmConfig> Records;
+  std::string Problem;  // BadNumber: the refusal of the set point, by algorithm and name
 };
 
 // Checks the size before reading any record, so a damaged count never makes

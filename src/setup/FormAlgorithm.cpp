@@ -362,7 +362,8 @@ void TFormAlgorithm::ButtonReadClick() {
   if (!path) return;
   const AlgorithmFileResult file = ReadAlgorithmFile(*path);
   if (const char* message = AlgorithmFileMessage(file.Status)) {
-    ui_.MessageBox(message, kAlgorithmFileErrorCaption, platform::MsgButtons::OkCancel);
+    const std::string text = file.Problem.empty() ? std::string(message) : std::string(message) + "\n" + file.Problem;
+    ui_.MessageBox(text, kAlgorithmFileErrorCaption, platform::MsgButtons::OkCancel);
     return;
   }
   if (file.Status != AlgorithmFileStatus::Ok) return;  // unreadable or empty: nothing said, nothing loaded

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/StorableText.h"
@@ -53,6 +54,12 @@ class RegistryReader {
     return fallback;
   }
   platform::RegistryKey& Key() { return key_; }
+
+  // A stored value the load refused (it took its default instead), worded
+  // as the dialogs refuse a field; the loads hand them on for the run log.
+  void Refuse(const std::string& refusal) const {
+    if (refusals_) refusals_->push_back(refusal + "；设置中的值未读入，已改用缺省值");
+  }
 
  private:
   platform::RegistryKey key_;

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "common/AlgorithmTypeTable.h"
+#include "common/FiniteFields.h"
 #include "platform/GbkText.h"
 #include "shell/StoredSettingsKeys.h"
 #include "shell/StoredValues.h"
@@ -83,6 +85,13 @@ void LoadAlgorithm(const RegistryReader& r, int i, AlgorithmConfig& a) {
                           sizeof a.Name);
   for (int j = 0; j < a.UsedChn; ++j) a.Channel[j] = r.Int(SubItem("Channel", i, j), 0);
   for (int j = 0; j < a.SetPointNum; ++j) a.SetPoint[j] = r.Float(SubItem("SetPoint", i, j), 0.0f);
+  // A set point that is no number is refused by name and takes the load's default.
+  for (int j = 0; j < a.SetPointNum && j < type.SetPointNum; ++j) {
+    std::string refusal = NonFiniteRefusal(AlgorithmSetPointName(i, a.Type, j), a.SetPoint[j]);
+    if (refusal.empty()) continue;
+    r.Refuse(std::move(refusal));
+    a.SetPoint[j] = 0.0f;
+  }
   a.PreRecordTime = r.Int(Item("PreRecordTime", i), type.PreRecordTime);
   a.RecordTime = r.Int(Item("RecordTime", i), type.RecordTime);
   a.CompressRecordTime = r.Int(Item("CompressRecordTime", i), type.CompressRecordTime);
@@ -121,7 +130,17 @@ void SaveAlgorithmKey(platform::RegistryKey& k, const LiveConfig& live) {
   for (int i = 0; i < live.Algorithm_Num && i < kMaxAlgorithms; ++i) SaveAlgorithm(k, i, live.AlgorithmTable[i]);
 }
 
-void LoadPidKey(const RegistryReader& r, LiveConfig& live) { LoadValues(r, kPid, live); }
+void LoadPidKey(const RegistryReader& r, LiveConfig& live) {
+  LoadValues(r, kPid, live);
+  for (const auto& [field, name] : {std::pair{&LiveConfig::SV, kPidSVField}, std::pair{&LiveConfig::M, kPidMField},
+                                    std::pair{&LiveConfig::Kp, kPidKpField}, std::pair{&LiveConfig::Ti, kPidTiField},
+                                    std::pair{&LiveConfig::Td, kPidTdField}}) {
+    std::string refusal = NonFiniteRefusal(name, live.*field);
+    if (refusal.empty()) continue;
+    r.Refuse(std::move(refusal));
+    live.*field = 1.0f;
+  }
+}
 
 void SavePidKey(platform::RegistryKey& k, const LiveConfig& live) { SaveValues(k, kPid, live); }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/ConfigBounds.h"
+#include "common/FiniteFields.h"
 #include "shell/StoredSettingsKeys.h"
 #include "shell/StoredValues.h"
 
@@ -61,7 +62,16 @@ constexpr StoredValue<SwitchChannel> kSwitch[] = {
     {"SWYWeight", &SwitchChannel::SWYWeight, Or(50), AtLeast(5)},
 };
 
-void NormaliseCounts(bool lineKey, LiveConfig& live) {
+// A coefficient or temperature that is no number takes its default, and the
+// load says so by the channel and field, as the channel grid would.
+void RefuseNonFinite(const RegistryReader& r, float& field, float fallback, const std::string& name) {
+  std::string refusal = NonFiniteRefusal(name, field);
+  if (refusal.empty()) return;
+  r.Refuse(std::move(refusal));
+  field = fallback;
+}
+
+void NormaliseCounts(const RegistryReader& r, bool lineKey, LiveConfig& live) {
   if (!lineKey) {
     live.Bus_Num = 0;
     live.Line_Num = live.Total_Line;
@@ -69,6 +79,7 @@ void NormaliseCounts(bool lineKey, LiveConfig& live) {
   if (!(live.ACFrq > kMinACFrq)) live.ACFrq = 50.0f;
   // Infinity included: samples per cycle and the dialog's reading need a bound.
   live.ACFrq = std::min(live.ACFrq, kMaxACFrq);
+  RefuseNonFinite(r, live.EnvTemp, 20.0f, kEnvTempField);
   live.ColdJunctionTemp = live.EnvTemp;
   if (live.CompressType < 0 || live.CompressType > 4) live.CompressType = 1;
 }
@@ -83,7 +94,12 @@ void LoadTables(const RegistryReader& r, LiveConfig& live) {
   for (int i = 0; i < kMaxAnalogChannels; ++i) {
     AnalogChannel& c = live.AnalogChannelTable[i];
     SetDefaultAnalogChannel(c, i, live.VZero);
-    if (i < live.Analog_Num) LoadValues(r, kAnalogChannel, c, i);
+    if (i < live.Analog_Num) {
+      LoadValues(r, kAnalogChannel, c, i);
+      RefuseNonFinite(r, c.ChnCoeA, 0.0f, ChannelFieldName(i, kCoeAField));
+      RefuseNonFinite(r, c.ChnCoeB, 1.0f, ChannelFieldName(i, kCoeBField));
+      RefuseNonFinite(r, c.ChnPreAmp, 1.0f, ChannelFieldName(i, kPreAmpField));
+    }
   }
   for (int i = 0; i < kMaxSwitchInputs; ++i) {
     SwitchChannel& s = live.SwitchChannelTable[i];
@@ -105,7 +121,7 @@ void LoadLayoutKey(RegistryReader& r, const RegistryContext& ctx, LiveConfig& li
     live.Line_Num = r.Int("Line_Num", live.Line_Num);
   }
   LoadValues(r, kCounts, live);
-  NormaliseCounts(lineKey, live);
+  NormaliseCounts(r, lineKey, live);
   LoadTables(r, live);
   for (int k = 0; k < kMaxDisplayPositions; ++k) live.GridOrder[k] = static_cast<int16_t>(k);
   if (auto order = r.Key().ReadBinary("GridOrder", sizeof live.GridOrder)) {

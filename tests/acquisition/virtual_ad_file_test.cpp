@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -190,6 +191,24 @@ TEST_F(VirtualAdFileTest, FilesThatDoNotFitAreRefusedWithTheirReason) {
   std::string refusal;
   EXPECT_FALSE(OpenVirtualAdFile("/nonexistent/F.DAT", s.config, s.acq.Replay, refusal));
   EXPECT_EQ(refusal, "虚拟AD板所需波形文件不存在!");
+}
+
+// A replay file whose configuration is lent must hold numbers: a coefficient
+// that is none is refused by name, and nothing is replayed. Played under the
+// own configuration (not lent), the file's numbers are not used.
+TEST_F(VirtualAdFileTest, ALentConfigurationWithANaNCoefficientIsRefusedByName_MendedNaNReachingTheEngine) {
+  std::vector<char> bytes = RecordBytes();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(
+      &bytes[sizeof(RecordFileHeader) + offsetof(ConfigRecord, Channels) + offsetof(ConfigChannelEntry, ChnCoeA)], &nan,
+      sizeof nan);
+  Write(bytes);
+  std::string refusal;
+  EXPECT_FALSE(OpenVirtualAdFile(file.string(), s.config, s.acq.Replay, refusal));
+  EXPECT_EQ(refusal, "虚拟AD板所需波形文件格式不对!通道0系数A: 'nan' 不是有效的浮点数值");
+  EXPECT_EQ(s.acq.Replay.Fd, -1);
+  s.config.SimulateType = 2;
+  EXPECT_TRUE(OpenVirtualAdFile(file.string(), s.config, s.acq.Replay, refusal)) << refusal;
 }
 
 // A header naming `blocks` blocks of `numSamp` x `numChn` words over no data

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,6 +152,33 @@ TEST_F(HistoryControllerTest, ADamagedOrMissingRecordIsReportedAndLeavesEverythi
     EXPECT_EQ(state.history.StartTime, startBefore);
     EXPECT_EQ(state.history.BlockCount, blocksBefore);
   }
+}
+
+// A record whose configuration carries a coefficient that is no number is
+// still a record (kept, listed), but its configuration is not lent: the
+// refusal names the channel and field, and nothing changes.
+TEST_F(HistoryControllerTest, ARecordWithANaNCoefficientIsRefusedByNameAndKept_MendedNaNReachingTheEngine) {
+  std::vector<uint8_t> bytes = test::BuildTestRecord(test::TestRecord{}).bytes;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(&bytes[sizeof(RecordFileHeader) + offsetof(ConfigRecord, Channels) + sizeof(ConfigChannelEntry) +
+                     offsetof(ConfigChannelEntry, ChnCoeB)],
+              &nan, sizeof nan);
+  const fs::path file = dir / "F3.DAT";
+  test::WriteBytes(file, bytes);
+  ConfigRecord before{};
+  BuildConfigRecord(state.config, BuildExtrasOf(state), before);
+  Choose(file.string());
+
+  history.OpenRecordFile();
+
+  EXPECT_EQ(port.calls, (std::vector<std::string>{
+                            "choose", "refusal 未选定有效文件\n通道1系数B: 'nan' 不是有效的浮点数值 | 确定操作无效"}));
+  ConfigRecord after{};
+  BuildConfigRecord(state.config, BuildExtrasOf(state), after);
+  EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+  EXPECT_EQ(state.configInForce.TempConfigActive, 0);
+  EXPECT_EQ(state.history.Valid, 0);
+  EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(HistoryControllerTest, NothingIsAskedWhileAcquiringNorChangedWithoutAChoice) {

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -181,6 +183,24 @@ TEST_F(ConfigCommands, BadFilesGetTheirMessageAndChangeNothing) {
   ui.prompts.clear();
   Load(dir);
   EXPECT_EQ(LastMessage(), "不能读取文件: " + dir.string());
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(registrySaves, 0);
+  EXPECT_EQ(state.configInForce.TempConfigActive, 0);
+}
+
+// A configuration file carrying a coefficient that is no number is refused
+// naming the channel and field, and nothing of it is applied.
+TEST_F(ConfigCommands, ANaNCoefficientInAFileIsRefusedByName_MendedNaNReachingTheEngine) {
+  std::vector<uint8_t> bytes = Bytes(ForeignFile("nan.QCG", "ADCard"));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(&bytes[4 + offsetof(ConfigRecord, Channels) + 2 * sizeof(ConfigChannelEntry) +
+                     offsetof(ConfigChannelEntry, ChnCoeB)],
+              &nan, sizeof nan);
+  WriteBytes(dir / "nan.QCG", bytes);
+  const auto before = Snapshot();
+  Load(dir / "nan.QCG");
+  ASSERT_EQ(ui.PromptsOf(ScriptedUiHost::Kind::Message).size(), 1u);
+  EXPECT_EQ(LastMessage(), "配置信息非法!\n通道2系数B: 'nan' 不是有效的浮点数值");
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(registrySaves, 0);
   EXPECT_EQ(state.configInForce.TempConfigActive, 0);

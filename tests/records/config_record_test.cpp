@@ -400,6 +400,61 @@ TEST_P(ConfigRecordAccepts, AndApplies) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, ConfigRecordAccepts, testing::ValuesIn(kAccepted), CaseName);
 
+// A number that feeds a conversion, a threshold or the controller and is no
+// finite number (a damaged file can carry one; the dialogs cannot) refuses
+// the record, named as the dialogs name the field, and nothing is applied.
+// Unused channels and algorithms count too: applying takes them all. The
+// fault: a NaN coefficient on a curved channel made a valley fire at every
+// point.
+TEST(ConfigRecordNumbers, ANumberThatIsNoneIsRefusedByNameAndNothingIsApplied_MendedNaNReachingTheEngine) {
+  struct Case {
+    const char* what;
+    void (*change)(ConfigRecord&);
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"coefficient B", [](ConfigRecord& r) { r.Channels[3].ChnCoeB = kNaN; }, "通道3系数B: 'nan' 不是有效的浮点数值"},
+      {"coefficient A", [](ConfigRecord& r) { r.Channels[0].ChnCoeA = kInfinity; },
+       "通道0系数A: 'inf' 不是有效的浮点数值"},
+      {"display gain", [](ConfigRecord& r) { r.Channels[11].ChnPreAmp = -kInfinity; },
+       "通道11显示放大倍数: '-inf' 不是有效的浮点数值"},
+      {"unused channel", [](ConfigRecord& r) { r.Channels[99].ChnCoeB = kNaN; },
+       "通道99系数B: 'nan' 不是有效的浮点数值"},
+      {"valley set point",
+       [](ConfigRecord& r) {
+         r.Algorithms[7].Type = 2;
+         r.Algorithms[7].SetPoint[0] = kNaN;
+       },
+       "7号启动算法谷值: 'nan' 不是有效的浮点数值"},
+      {"cold junction", [](ConfigRecord& r) { r.EnvTemp = kNaN; }, "环境温度: 'nan' 不是有效的浮点数值"},
+      {"PID gain", [](ConfigRecord& r) { r.Kp = kInfinity; }, "PID比例系数Kp: 'inf' 不是有效的浮点数值"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigRecord record = Built(RichConfig());
+    c.change(record);
+    EXPECT_EQ(ConfigRecordNumberProblem(record), c.problem);
+    EXPECT_EQ(ValidateConfigRecord(record), 0);
+    EXPECT_TRUE(ConfigRecordShapeValid(record));  // a record file holding it stays a record
+    LiveConfig receiver;
+    const LiveConfig before = receiver;
+    EXPECT_EQ(ApplyConfigRecord(record, receiver), 0);
+    ExpectSameConfig(before, receiver);
+  }
+}
+
+// Set-point slots beyond those a type reads hold the prepared thresholds as
+// raw bits, which may read as a NaN float: they are no set point.
+TEST(ConfigRecordNumbers, PreparedThresholdBitsBeyondTheTypesSetPointsAreNotLookedAt) {
+  ConfigRecord record = Built(RichConfig());
+  record.Algorithms[0].Type = 1;
+  const uint32_t nanBits = 0x7FC00001u;
+  std::memcpy(&record.Algorithms[0].SetPoint[5], &nanBits, sizeof nanBits);
+  std::memcpy(&record.Algorithms[0].SetPoint[1], &nanBits, sizeof nanBits);  // type 1 reads one set point
+  EXPECT_EQ(ConfigRecordNumberProblem(record), "");
+  EXPECT_EQ(ValidateConfigRecord(record), 1);
+}
+
 // The types of all 60 records and the counts of those beyond the used ones
 // are not refused but made safe, on the checked and the unchecked path.
 TEST(ConfigRecordAlgorithms, AreSanitisedWhenApplied) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <span>
 #include <string>
@@ -161,6 +162,28 @@ struct BadFileCase {
   std::string bytes;
   AlgorithmFileStatus status;
 };
+
+// A set point its type reads that is no finite number refuses the whole
+// file, naming the algorithm and the set point as the editor names it;
+// nothing of the file is loaded. Slots beyond the type's set points are not
+// looked at.
+TEST(AlgorithmFile, ASetPointThatIsNoNumberRefusesTheFileByName_MendedNaNReachingTheEngine) {
+  std::vector<AlgorithmConfig> records = {Sample(1, "峰值"), Sample(2, "谷值"), Sample(3, "直流")};
+  records[0].SetPoint[4] = std::numeric_limits<float>::quiet_NaN();  // type 1 reads one set point
+  TempDir dir;
+  const std::string path = (dir.Path() / "nan.alg").string();
+  std::string error;
+  ASSERT_TRUE(WriteAlgorithmFile(path, records, error)) << error;
+  ASSERT_EQ(ReadAlgorithmFile(path).Status, AlgorithmFileStatus::Ok);
+
+  records[2].SetPoint[0] = std::numeric_limits<float>::infinity();
+  ASSERT_TRUE(WriteAlgorithmFile(path, records, error)) << error;
+  const AlgorithmFileResult read = ReadAlgorithmFile(path);
+  EXPECT_EQ(read.Status, AlgorithmFileStatus::BadNumber);
+  EXPECT_TRUE(read.Records.empty());
+  EXPECT_EQ(read.Problem, "2号启动算法直流阈值: 'inf' 不是有效的浮点数值");
+  EXPECT_NE(AlgorithmFileMessage(read.Status), nullptr);
+}
 
 TEST(AlgorithmFile, DamagedFilesAreRefusedWithTheirMessage) {
   const std::vector<AlgorithmConfig> two = Samples(2);

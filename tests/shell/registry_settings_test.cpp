@@ -469,6 +469,61 @@ TEST(RegistrySettings, SaveThenLoadRestoresEverySetting) {
   EXPECT_EQ(a.size(), b.size());
 }
 
+// A stored coefficient, set point, cold-junction temperature or PID value
+// that is no finite number takes its default and is refused by name, as the
+// dialogs name the field; the refusals come back for the run log.
+TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_MendedNaNReachingTheEngine) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  MemoryRegistry reg;
+  reg.WriteInt32(kGroup, "Analog_Num", 3);
+  reg.WriteDouble(kGroup, "ChnCoeA0", 2.0);
+  reg.WriteDouble(kGroup, "ChnCoeB0", 3.0);
+  reg.WriteDouble(kGroup, "ChnCoeB1", nan);
+  reg.WriteDouble(kGroup, "ChnCoeA2", -inf);
+  reg.WriteDouble(kGroup, "ChnPreAmp2", nan);
+  reg.WriteDouble(kGroup, "EnvTemp", nan);
+  const std::string algorithms = kApp + "\\Algorithm";
+  reg.WriteInt32(algorithms, "Algorithm_Num", 2);
+  reg.WriteInt32(algorithms, "Type0", 2);
+  reg.WriteInt32(algorithms, "SetPointNum0", 1);
+  reg.WriteDouble(algorithms, "SetPoint0_0", nan);
+  reg.WriteInt32(algorithms, "Type1", 3);
+  reg.WriteInt32(algorithms, "SetPointNum1", 1);
+  reg.WriteDouble(algorithms, "SetPoint1_0", 4.5);
+  reg.WriteDouble(kApp + "\\PID", "Kp", inf);
+  RegistryContext ctx = NoDriverContext();
+  ctx.PidMode = 1;
+
+  // Each refusal says what the load did instead.
+#define kDefaulted "；设置中的值未读入，已改用缺省值"
+  Loaded l;
+  const std::vector<std::string> layout = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave);
+  const std::vector<std::string> rest = LoadAlgorithmSettings(reg, ctx, l.live);
+  EXPECT_EQ(layout, (std::vector<std::string>{"环境温度: 'nan' 不是有效的浮点数值" kDefaulted,
+                                              "通道1系数B: 'nan' 不是有效的浮点数值" kDefaulted,
+                                              "通道2系数A: '-inf' 不是有效的浮点数值" kDefaulted,
+                                              "通道2显示放大倍数: 'nan' 不是有效的浮点数值" kDefaulted}));
+  EXPECT_EQ(rest, (std::vector<std::string>{"0号启动算法谷值: 'nan' 不是有效的浮点数值" kDefaulted,
+                                            "PID比例系数Kp: 'inf' 不是有效的浮点数值" kDefaulted}));
+  const LiveConfig& c = l.live;
+  EXPECT_FLOAT_EQ(c.AnalogChannelTable[0].ChnCoeA, 2.0f);  // finite values stay
+  EXPECT_FLOAT_EQ(c.AnalogChannelTable[0].ChnCoeB, 3.0f);
+  EXPECT_FLOAT_EQ(c.AnalogChannelTable[1].ChnCoeB, 1.0f);
+  EXPECT_FLOAT_EQ(c.AnalogChannelTable[2].ChnCoeA, 0.0f);
+  EXPECT_FLOAT_EQ(c.AnalogChannelTable[2].ChnPreAmp, 1.0f);
+  EXPECT_FLOAT_EQ(c.EnvTemp, 20.0f);
+  EXPECT_FLOAT_EQ(c.ColdJunctionTemp, 20.0f);
+  EXPECT_FLOAT_EQ(c.AlgorithmTable[0].SetPoint[0], 0.0f);
+  EXPECT_FLOAT_EQ(c.AlgorithmTable[1].SetPoint[0], 4.5f);
+  EXPECT_FLOAT_EQ(c.Kp, 1.0f);
+  // A second load of a sound tree says nothing.
+  MemoryRegistry sound;
+  Loaded again;
+  EXPECT_TRUE(LoadCardAndViewSettings(sound, ctx, again.live, again.view, again.wave).empty());
+  EXPECT_TRUE(LoadAlgorithmSettings(sound, ctx, again.live).empty());
+}
+
 TEST(RegistrySettings, PidKeyIsNeitherReadNorWrittenWithoutPidMode) {
   MemoryRegistry reg;
   reg.WriteDouble(kApp + "\\PID", "M", 9.0);
