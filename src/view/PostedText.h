@@ -21,9 +21,10 @@ namespace quelvar {
 // before it can be read. What waited meanwhile (the latest notice, else the
 // latest readout) is shown when the hold ends; a notice waits through any
 // number of messages after it, and one posted but not yet shown when a
-// message comes waits behind that message. A newer notice replaces an older
-// one, waiting or shown, as the record it names replaces the older record on
-// show.
+// message comes waits behind that message, and so does one on show that a
+// message interrupts (its hold not run out, or ended by the very command
+// that brought the message). A newer notice replaces an older one, waiting or
+// shown, as the record it names replaces the older record on show.
 struct PostedText {
   // 5 s of 100 ms interface ticks.
   static constexpr int32_t kMessageHoldTicks = 50;
@@ -34,8 +35,15 @@ struct PostedText {
 
   void Post(std::string text) {
     Text = text;
-    // A notice not yet shown is not dropped: it comes after the message.
-    if (Pending != 0 && nextKind_ == Kind::Notice) Wait(waitingNotice_, hasWaitingNotice_, std::move(next_));
+    // A notice not yet shown, or not yet read, is not dropped: it comes
+    // after the message.
+    if (Pending != 0 && nextKind_ == Kind::Notice) {
+      Wait(waitingNotice_, hasWaitingNotice_, std::move(next_));
+    } else if ((noticeHeld_ || noticeReleased_) && !hasWaitingNotice_) {
+      Wait(waitingNotice_, hasWaitingNotice_, shownNotice_);
+    }
+    noticeHeld_ = false;
+    noticeReleased_ = false;
     // A readout waiting is older than the message.
     hasWaitingReadout_ = false;
     Next(std::move(text), Kind::Message);
@@ -64,25 +72,31 @@ struct PostedText {
     if (WaitsBehindMessage(text)) return false;
     // An older readout waiting for the tick is superseded.
     Pending = 0;
+    noticeReleased_ = false;
     out = std::move(text);
     return true;
   }
 
   // The text to show now, once per post; called at every tick.
   bool Take(std::string& out) {
+    // A command's own message comes before the next tick, or not at all.
+    noticeReleased_ = false;
     if (Pending != 0) {
       Pending = 0;
       out = next_;
       holdTicks_ = nextKind_ == Kind::Readout ? 0 : kMessageHoldTicks;
       messageHeld_ = nextKind_ == Kind::Message;
+      ShowingNotice(nextKind_ == Kind::Notice, out);
       return true;
     }
     if (holdTicks_ > 0 && --holdTicks_ == 0) {
       messageHeld_ = false;
+      noticeHeld_ = false;
       if (std::exchange(hasWaitingNotice_, false)) {
         out = std::move(waitingNotice_);
         // A notice that waited is held in its turn.
         holdTicks_ = kMessageHoldTicks;
+        ShowingNotice(true, out);
         return true;
       }
       if (!std::exchange(hasWaitingReadout_, false)) return false;
@@ -97,6 +111,7 @@ struct PostedText {
   void Release() {
     holdTicks_ = 0;
     messageHeld_ = false;
+    noticeReleased_ = std::exchange(noticeHeld_, false);
     if (Pending != 0 && nextKind_ != Kind::Readout) return;
     if (std::exchange(hasWaitingNotice_, false)) {
       Next(std::move(waitingNotice_), Kind::Notice);
@@ -112,6 +127,11 @@ struct PostedText {
     next_ = std::move(text);
     Pending = 1;
     nextKind_ = kind;
+  }
+
+  void ShowingNotice(bool notice, const std::string& text) {
+    noticeHeld_ = notice;
+    if (notice) shownNotice_ = text;
   }
 
   static void Wait(std::string& slot, bool& has, std::string text) {
@@ -136,6 +156,11 @@ struct PostedText {
   bool hasWaitingReadout_ = false;
   // The text held is a message (notices give way to it).
   bool messageHeld_ = false;
+  // The notice on show, while its hold runs (or since the user's command
+  // ended it, until the next tick).
+  std::string shownNotice_;
+  bool noticeHeld_ = false;
+  bool noticeReleased_ = false;
   int32_t holdTicks_ = 0;
 };
 

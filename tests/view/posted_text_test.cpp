@@ -226,6 +226,29 @@ TEST(PostedText, MendedANoticeWaitingBehindARefusalIsNotLostToTheNextRefusal) {
          p.Tick();
        },
        true},
+      {"a menu command: its key lets the notice through, its item brings the refusal a tick later",
+       [&](MessagePanel& p) {
+         p.posted.Post(first);
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.Release();  // the menu's key
+         p.Tick();
+         EXPECT_EQ(p.shown, notice);
+         p.posted.Release();  // the item's key, then its refusal
+         p.posted.Post(second);
+         p.Tick();
+       },
+       false},
+      {"a refusal while the notice is on show",
+       [&](MessagePanel& p) {
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.PostReadout("M1 0");
+         p.Tick();
+         p.posted.Post(second);
+         p.Tick();
+       },
+       false},
       {"a refusal and the user's command in the same tick",
        [&](MessagePanel& p) {
          p.posted.Post(first);
@@ -260,6 +283,13 @@ TEST(PostedText, MendedANoticeWaitingBehindARefusalIsNotLostToTheNextRefusal) {
     panel.Tick();
     EXPECT_EQ(panel.shown, notice);
   }
+  // A notice read whole (its hold run out) is not brought back by a later refusal.
+  MessagePanel panel;
+  panel.posted.PostNotice(notice);
+  for (int i = 0; i <= PostedText::kMessageHoldTicks; ++i) panel.Tick();
+  panel.posted.Post(first);
+  for (int i = 0; i <= PostedText::kMessageHoldTicks + 1; ++i) panel.Tick();
+  EXPECT_EQ(panel.shown, first);
 }
 
 }  // namespace
