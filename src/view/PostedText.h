@@ -22,9 +22,9 @@ namespace quelvar {
 // latest readout) is shown when the hold ends; a notice waits through any
 // number of messages after it, and one posted but not yet shown when a
 // message comes waits behind that message, and so does one on show that a
-// message interrupts (its hold not run out, or ended by the very command
-// that brought the message). A newer notice replaces an older one, waiting or
-// shown, as the record it names replaces the older record on show.
+// message interrupts before its hold would have run out (the user's command
+// may end the hold: readouts then show, but the notice is not yet read). A newer notice replaces an older one, waiting
+// or shown, as the record it names replaces the older record on show.
 struct PostedText {
   // 5 s of 100 ms interface ticks.
   static constexpr int32_t kMessageHoldTicks = 50;
@@ -39,11 +39,11 @@ struct PostedText {
     // after the message.
     if (Pending != 0 && nextKind_ == Kind::Notice) {
       Wait(waitingNotice_, hasWaitingNotice_, std::move(next_));
-    } else if ((noticeHeld_ || noticeReleased_) && !hasWaitingNotice_) {
+    } else if ((noticeHeld_ || noticeTicksLeft_ > 0) && !hasWaitingNotice_) {
       Wait(waitingNotice_, hasWaitingNotice_, shownNotice_);
     }
     noticeHeld_ = false;
-    noticeReleased_ = false;
+    noticeTicksLeft_ = 0;
     // A readout waiting is older than the message.
     hasWaitingReadout_ = false;
     Next(std::move(text), Kind::Message);
@@ -72,15 +72,13 @@ struct PostedText {
     if (WaitsBehindMessage(text)) return false;
     // An older readout waiting for the tick is superseded.
     Pending = 0;
-    noticeReleased_ = false;
     out = std::move(text);
     return true;
   }
 
   // The text to show now, once per post; called at every tick.
   bool Take(std::string& out) {
-    // A command's own message comes before the next tick, or not at all.
-    noticeReleased_ = false;
+    if (noticeTicksLeft_ > 0) --noticeTicksLeft_;
     if (Pending != 0) {
       Pending = 0;
       out = next_;
@@ -109,9 +107,10 @@ struct PostedText {
   // The user gave a command: what waits behind the message shown comes next
   // (a message posted and not yet shown keeps its turn).
   void Release() {
-    holdTicks_ = 0;
     messageHeld_ = false;
-    noticeReleased_ = std::exchange(noticeHeld_, false);
+    // A notice's hold the command ends still counts for a message after it.
+    if (std::exchange(noticeHeld_, false)) noticeTicksLeft_ = holdTicks_;
+    holdTicks_ = 0;
     if (Pending != 0 && nextKind_ != Kind::Readout) return;
     if (std::exchange(hasWaitingNotice_, false)) {
       Next(std::move(waitingNotice_), Kind::Notice);
@@ -131,7 +130,9 @@ struct PostedText {
 
   void ShowingNotice(bool notice, const std::string& text) {
     noticeHeld_ = notice;
-    if (notice) shownNotice_ = text;
+    if (!notice) return;
+    shownNotice_ = text;
+    noticeTicksLeft_ = 0;
   }
 
   static void Wait(std::string& slot, bool& has, std::string text) {
@@ -156,11 +157,11 @@ struct PostedText {
   bool hasWaitingReadout_ = false;
   // The text held is a message (notices give way to it).
   bool messageHeld_ = false;
-  // The notice on show, while its hold runs (or since the user's command
-  // ended it, until the next tick).
+  // The notice on show while its hold runs, and the ticks its hold had left
+  // when the user's command ended it.
   std::string shownNotice_;
   bool noticeHeld_ = false;
-  bool noticeReleased_ = false;
+  int32_t noticeTicksLeft_ = 0;
   int32_t holdTicks_ = 0;
 };
 

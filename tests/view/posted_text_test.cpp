@@ -239,6 +239,18 @@ TEST(PostedText, MendedANoticeWaitingBehindARefusalIsNotLostToTheNextRefusal) {
          p.Tick();
        },
        false},
+      {"the item's refusal after blocks shown at once and a tick",
+       [&](MessagePanel& p) {
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.Release();
+         p.SequenceAtOnce("SeqNo=1");
+         p.Tick();
+         p.SequenceAtOnce("SeqNo=2");
+         p.posted.Post(second);
+         p.Tick();
+       },
+       false},
       {"a refusal while the notice is on show",
        [&](MessagePanel& p) {
          p.posted.PostNotice(notice);
