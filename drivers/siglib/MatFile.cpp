@@ -69,7 +69,10 @@ bool WriteAdMatFile(const std::string& path, const AdMatrix& ad) {
   }
   ok = ok && SyncPath(tempPath, O_RDONLY) && ::rename(tempPath.c_str(), path.c_str()) == 0;
   if (!ok) {
+    // The caller names the system's reason: the removal must not change it.
+    const int err = errno;
     ::unlink(tempPath.c_str());
+    errno = err != 0 ? err : EIO;
     return false;
   }
   // The file is in place; a directory that cannot be synced does not undo it.

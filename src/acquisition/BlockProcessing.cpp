@@ -288,7 +288,7 @@ void SaveCurrentBlock(AppState& state, const BlockReporter& report) {
   SaveWriter* writer = report.saveWriter;
   if (writer == nullptr) {
     writer = &inlineWriter.emplace(SaveWriter::Mode::Inline, [&report](const SaveReport& r) {
-      HandleSaveReport(r, report.runLog, report.scheduleSaver);
+      HandleSaveReport(r, report.runLog, report.statusText, report.scheduleSaver);
     });
   }
   const size_t words = 1 + static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn);
@@ -383,13 +383,25 @@ void ProcessBlock(AppState& state, double now, const BlockReporter& report) {
 }
 
 void HandleSaveReport(const SaveReport& report, const std::function<void(const std::string&)>& runLog,
-                      ScheduleSaveObj* schedules) {
+                      const std::function<void(const std::string&)>& statusText, ScheduleSaveObj* schedules) {
+  // The run goes on without the file: said where the user looks, held, and
+  // kept in the run log.
+  const auto tell = [&](const std::string& what) {
+    if (runLog) runLog("\r\n" + what + report.reason);
+    if (statusText) statusText("错误：" + what + report.reason);
+  };
   switch (report.kind) {
     case SaveReport::Kind::AppendFailed:
-      runLog(ContinuousFailureLine(report.blocksWritten, report.reason));
+      if (report.tag != 0) {
+        tell("定时记录写入失败！");
+        break;
+      }
+      if (runLog) runLog(ContinuousFailureLine(report.blocksWritten, report.reason));
+      if (statusText) statusText(ContinuousFailureStatusText(report.blocksWritten, report.reason));
       break;
     case SaveReport::Kind::OpenFailed:
       if (schedules != nullptr) schedules->OpenRefused(report.tag);
+      tell("定时记录文件无法建立！");
       break;
   }
 }

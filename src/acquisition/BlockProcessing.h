@@ -37,13 +37,18 @@ struct BlockReporter {
   // The composite value panel, while it is shown: the block (sequence word
   // first) after its elapsed time is reported.
   std::function<void(const uint16_t* block)> compositeValues{};
+  // A failure the user must read while the run goes on: the status bar's
+  // message, held against the readouts (may be empty).
+  std::function<void(const std::string&)> statusText{};
 };
 
-// What a saving report means for the run: a continuous append that failed
-// gives its run-log line, a scheduled file that could not be created frees
-// its slot.
+// What a saving report means for the run: a continuous or scheduled append
+// that failed, or a scheduled file that could not be created (its slot is
+// freed), is said in the run log and in the status bar (`statusText`, held
+// against readouts), with the saver's reason naming the file. Either sink
+// may be empty.
 void HandleSaveReport(const SaveReport& report, const std::function<void(const std::string&)>& runLog,
-                      ScheduleSaveObj* schedules);
+                      const std::function<void(const std::string&)>& statusText, ScheduleSaveObj* schedules);
 
 // The elapsed-acquisition text: "1d 2h 3m 4s", "共2h 3m 4s" or "采样3m 4s".
 std::string ElapsedTimeText(int64_t seconds);

@@ -74,6 +74,10 @@ std::string ContinuousFailureLine(int32_t blocksWritten, const std::string& reas
   return line;
 }
 
+std::string ContinuousFailureStatusText(int32_t blocksWritten, const std::string& reason) {
+  return "错误：连续记录到 " + std::to_string(blocksWritten) + " 块时失败！" + reason;
+}
+
 void AppendContinuousBlock(const AppState& state, ContinuousSave& saver, SaveWriter& writer, PendingBlock& block) {
   const LiveConfig& c = state.config;
   // The file starts with its first block, however long the start's question waited.

@@ -36,6 +36,8 @@ std::string ContinuousSaveStartLine(const AppState& state);
 // the file, followed by the saver's reason (the file and the system's error),
 // so an unattended station's log says why its save stopped.
 std::string ContinuousFailureLine(int32_t blocksWritten, const std::string& reason);
+// The same for the status bar, where the run's start stood until then.
+std::string ContinuousFailureStatusText(int32_t blocksWritten, const std::string& reason);
 
 // Per block while recording: offers `block` (CurrentBlock) to the saver
 // through `writer`, with the run's data-gap mark. The first failure is

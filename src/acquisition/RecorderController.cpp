@@ -21,6 +21,7 @@
 #include "acquisition/ScheduleSave.h"
 #include "acquisition/VirtualAdFile.h"
 #include "common/NumberFormat.h"
+#include "common/WriteFailure.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "records/ConfigCommands.h"
@@ -154,7 +155,8 @@ void RecorderController::PrepareSavers() {
   if (!saveWriter_) {
     auto handler = [this](const SaveReport& report) {
       HandleSaveReport(
-          report, [this](const std::string& line) { port_.AppendRunLog(line); }, scheduleSaver_.get());
+          report, [this](const std::string& line) { port_.AppendRunLog(line); },
+          [this](const std::string& text) { port_.PostStatusText(text); }, scheduleSaver_.get());
     };
     // On the writer's thread: the reports are handed over on the window's.
     auto wake = [this] {
@@ -187,8 +189,9 @@ bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
   // so that a refusal is said before the run starts.
   if (saveWriter_) saveWriter_->Drain();
   if (!quelvar::OpenContinuousSaving(state_, *continuousSaver_, SaveDirectoryPath(), now_())) {
-    ui.MessageBox("打开连续保存文件失败！", "出错提示", platform::MsgButtons::Ok);
     const std::string& error = continuousSaver_->Error();
+    const std::string file = (fs::path(SaveDirectoryPath()) / state_.saving.ContinuousSaveFile).string();
+    ui.MessageBox(WriteFailureBoxText("打开连续保存文件失败！", file, error), "出错提示", platform::MsgButtons::Ok);
     if (!error.empty()) port_.AppendRunLog("\r\n" + error);
     port_.PostStatusText(ContinuousOpenFailureText(what, error));
     return false;
@@ -216,6 +219,7 @@ void RecorderController::BuildSinks() {
       .sequenceReadout = [this](const std::string& text, bool atOnce) { port_.PostReadoutText(text, atOnce); },
       .saveWriter = saveWriter_.get(),
       .compositeValues = [this](const uint16_t* block) { port_.ShowCompositeValues(block); },
+      .statusText = [this](const std::string& text) { port_.PostStatusText(text); },
   };
 }
 
@@ -238,17 +242,19 @@ std::vector<std::string> RecorderController::StartWarnings() const {
   if (!saveDirectory_.missing.empty()) warnings.push_back(SaveDirectoryMissingStatusText(saveDirectory_.missing));
   // A viewer's layout and ratio come with the station's configuration, later.
   if (state_.NetworkRole != kRoleViewer) {
-    if (std::optional<std::string> full = SaveSpaceWarning()) warnings.push_back(std::move(*full));
+    if (std::optional<std::string> save = SaveDirectoryWarning()) warnings.push_back(std::move(*save));
     if (std::optional<std::string> tail = CompressedTailWarning(state_)) warnings.push_back(std::move(*tail));
   }
   return warnings;
 }
 
-std::optional<std::string> RecorderController::SaveSpaceWarning() const {
+std::optional<std::string> RecorderController::SaveDirectoryWarning() const {
   if (state_.NetworkRole == kRoleViewer) return std::nullopt;
-  // The save-path check's warning, named as it names the directory: the
-  // file system may have filled since the path was chosen.
+  // The save-path check's warnings, named as it names the directory: the
+  // directory may have become read-only, or its file system filled, since
+  // the path was chosen. A directory that takes no file is said alone.
   const std::string directory = saveDirectory_.path + "/";
+  if (std::optional<std::string> refused = SavePathWriteWarning(directory, createProbe_)) return refused;
   return SavePathSpaceWarning(directory, LargestRecordBytes(state_.config), availableBytes_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystemSpace.h"
 #include "records/RunRecords.h"
 
@@ -187,10 +189,15 @@ class RecorderController : public RecorderBlockPort {
   // After the run's preparation.
   std::vector<std::string> StartWarnings() const;
   // The one start warning the run log has no line of otherwise: the save
-  // directory's file system too full for one record of the whole ring.
-  std::optional<std::string> SaveSpaceWarning() const;
+  // directory refuses new files (tried by making one, so a read-only file
+  // system is found as root too), else its file system is too full for one
+  // record of the whole ring.
+  std::optional<std::string> SaveDirectoryWarning() const;
   // Where the start's check asks for free space (a test gives its own).
   void SetAvailableBytesSource(platform::AvailableBytesSource source) { availableBytes_ = std::move(source); }
+  // How the start's check tries to make a file in the save directory: 0
+  // when it could, else the errno (TryCreateFileIn; a test gives its own).
+  void SetFileCreationProbe(std::function<int(const std::string&)> probe) { createProbe_ = std::move(probe); }
 
   // The stop: every block taken so far goes to the writer, scheduled files are
   // closed, a record still being collected is completed with what it holds.
@@ -241,6 +248,9 @@ class RecorderController : public RecorderBlockPort {
   // run does not repeat it.
   std::string missingSaveDirectoryLogged_;
   platform::AvailableBytesSource availableBytes_ = platform::AvailableBytes;
+  std::function<int(const std::string&)> createProbe_ = [](const std::string& directory) {
+    return platform::TryCreateFileIn(directory);
+  };
   RunRecords writtenThisRun_;  // declared before the writer that uses it
   std::unique_ptr<RecordWriter> recordWriter_;
   // The run log has said that names run ahead of the records' time.

@@ -20,6 +20,13 @@ std::optional<std::string> SavePathRefusal(const std::string& chosen, const std:
   return "错误:目录" + chosen + "中不能建立文件(" + std::strerror(err) + "),存盘位置仍为: " + kept;
 }
 
+std::optional<std::string> SavePathWriteWarning(const std::string& chosen,
+                                                const std::function<int(const std::string&)>& createProbe) {
+  const int err = createProbe ? createProbe(chosen) : 0;
+  if (err == 0) return std::nullopt;
+  return "警告：目录" + chosen + "中不能建立文件(" + std::strerror(err) + ")，记录将无法保存";
+}
+
 uint64_t LargestRecordBytes(const LiveConfig& config) {
   const auto positive = [](int32_t v) { return static_cast<uint64_t>(std::max(v, 0)); };
   return kRecordFileDataOffset + positive(config.MaxBlock) * positive(config.NumChn) * positive(config.NumSamp) * 2;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,12 @@ namespace quelvar {
 // it would be lost. The status text naming the directory, the system's reason
 // and the directory `kept`; nothing when the directory takes files.
 std::optional<std::string> SavePathRefusal(const std::string& chosen, const std::string& kept);
+
+// A save directory that refuses new files at a run's start (read-only, no
+// permission; `createProbe` tries as TryCreateFileIn does): the warning that
+// every record of the run will be lost; nothing when it takes files.
+std::optional<std::string> SavePathWriteWarning(const std::string& chosen,
+                                                const std::function<int(const std::string&)>& createProbe);
 
 // The largest fault record the settings can write: header, configuration
 // record and the whole ring.

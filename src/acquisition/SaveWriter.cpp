@@ -83,7 +83,7 @@ void SaveWriter::Execute(Command& c) {
         if (c.dataGap) c.saver->SetDataGap(*c.dataGap);
         if (c.blockTime) c.saver->SetBlockTime(*c.blockTime);
         if (c.saver->Append(c.words, c.numChn, c.numSamp) == 0 && c.reportFailure) {
-          Report({SaveReport::Kind::AppendFailed, 0, c.saver->BlocksWritten(), c.saver->Error()});
+          Report({SaveReport::Kind::AppendFailed, c.reportTag, c.saver->BlocksWritten(), c.saver->Error()});
         }
       }
       if (c.slab != nullptr) Release(c.slab);
@@ -126,9 +126,11 @@ void SaveWriter::Open(ContinuousSave& saver, std::shared_ptr<const ContinuousSav
 }
 
 void SaveWriter::Append(ContinuousSave& saver, PendingBlock& block, int32_t numChn, int32_t numSamp,
-                        std::optional<bool> dataGap, bool reportFailure, std::optional<double> blockTime) {
+                        std::optional<bool> dataGap, bool reportFailure, std::optional<double> blockTime,
+                        uint64_t reportTag) {
   Command c;
   c.kind = Command::Kind::Append;
+  c.reportTag = reportTag;
   c.saver = &saver;
   c.numChn = numChn;
   c.numSamp = numSamp;

@@ -97,9 +97,10 @@ class SaveWriter {
   // closed it): the first failure is reported (AppendFailed) when
   // `reportFailure`, later blocks are not offered. With `dataGap` the saver's
   // data-gap mark is set first, and with `blockTime` (the block's first
-  // sample) the saver's block time (ContinuousSave::SetBlockTime).
+  // sample) the saver's block time (ContinuousSave::SetBlockTime). The
+  // report carries `reportTag` (0: the continuous saver's).
   void Append(ContinuousSave& saver, PendingBlock& block, int32_t numChn, int32_t numSamp, std::optional<bool> dataGap,
-              bool reportFailure, std::optional<double> blockTime = std::nullopt);
+              bool reportFailure, std::optional<double> blockTime = std::nullopt, uint64_t reportTag = 0);
 
   // Closes `saver` (ContinuousSave::Close); its result is read after Drain.
   void Close(ContinuousSave& saver);

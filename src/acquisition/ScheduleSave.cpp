@@ -146,7 +146,8 @@ int ScheduleSaveObj::SaveBlock(std::span<const uint16_t> block, int32_t numChn, 
 int ScheduleSaveObj::SaveBlock(PendingBlock& block, int32_t numChn, int32_t numSamp, SaveWriter& writer) {
   for (structSaveObj& slot : Slots) {
     if (slot.Active == 0) continue;
-    writer.Append(slot.Saver, block, numChn, numSamp, std::nullopt, false);
+    // A failure is told once, by the slot's tag (its file is in the reason).
+    writer.Append(slot.Saver, block, numChn, numSamp, std::nullopt, true, std::nullopt, slot.OpenTag);
     slot.Blocks += 1;
     if (slot.Blocks >= slot.BlockLimit) {
       writer.Close(slot.Saver);

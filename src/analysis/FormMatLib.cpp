@@ -15,11 +15,13 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "analysis/EditUpDown.h"
 #include "analysis/FormAnalysisResult.h"
 #include "common/DialogNumbers.h"
+#include "common/WriteFailure.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/StatusLine.h"
@@ -291,8 +293,11 @@ void TFormMatLib::ButtonSaveADClick() {
   request.fileName.clear();
   const std::optional<std::string> path = ui_.SaveFileName(request);
   if (!path) return;
+  // The library leaves the system's reason of a failed write in errno.
+  errno = 0;
   const bool saved = entries_.SaveAD != nullptr && entries_.SaveAD(path->c_str()) != 0;
-  SetStatus(saved ? kLibrarySavedText + *path : std::string(kLibrarySaveFailedText));
+  const int err = errno;
+  SetStatus(saved ? kLibrarySavedText + *path : WriteFailureLine(kLibrarySaveFailedText, *path, ErrnoReason(err)));
 }
 
 void TFormMatLib::RunAnalysis(LibraryAnalysis analysis) {

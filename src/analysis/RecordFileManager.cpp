@@ -15,6 +15,7 @@
 
 #include "common/NumberFormat.h"
 #include "common/StorableText.h"
+#include "common/WriteFailure.h"
 #include "platform/AtomicFile.h"
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
@@ -239,8 +240,7 @@ RepairOutcome RepairRecordFile(const std::string& source) {
   const std::string copy = RepairedCopyPath(source);
   std::string error;
   if (!platform::WriteUserFileAtomically(copy, bytes, error)) {
-    out.report = "提示：建立新文件失败!";
-    out.error = error;
+    out.report = WriteFailureBoxText("提示：建立新文件失败!", copy, error);
     return out;
   }
   out.ok = true;
@@ -403,8 +403,8 @@ bool RecordFileManager::UpdateUserText(const std::string& utf8Text) {
   }
   std::string error;
   if (!WriteRecordUserText(historyFilePath_, last_.header, utf8Text, error)) {
-    ui_.MessageBox("更新标识信息失败!\r\n" + error, "更新说明信息无效", platform::MsgButtons::Ok,
-                   platform::MsgIcon::Error);
+    ui_.MessageBox(WriteFailureBoxText("更新标识信息失败!", historyFilePath_, error), "更新说明信息无效",
+                   platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include "auxwin/CompositeEditor.h"
 #include "auxwin/CompositeFile.h"
 #include "common/DialogNumbers.h"
+#include "common/WriteFailure.h"
 #include "platform/qt/StringGrid.h"
 #include "shell/WindowPlace.h"
 
@@ -17,6 +18,10 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
+
+// A definition file that could not be written is said in the words the
+// other set-up files use.
+constexpr const char* kCannotCreateText = "不能创建新文件!";
 
 }  // namespace
 
@@ -130,7 +135,9 @@ void TFormConfComposite::ButtonSaveClick() {
   const auto chosen = ui_.SaveFileName(request);
   if (!chosen || !ReadGrid()) return;
   std::string error;
-  if (!WriteCompositeDef(def_, *chosen, error)) ui_.MessageBox(error, "组合显示配置", platform::MsgButtons::Ok);
+  if (!WriteCompositeDef(def_, *chosen, error)) {
+    ui_.MessageBox(WriteFailureBoxText(kCannotCreateText, *chosen, error), "组合显示配置", platform::MsgButtons::Ok);
+  }
 }
 
 void TFormConfComposite::ButtonLoadClick() {
@@ -157,7 +164,8 @@ void TFormConfComposite::ButtonOKClick() {
   if (!ReadGrid()) return;
   std::string error;
   if (!WriteCompositeDef(def_, EditFileName, error)) {
-    ui_.MessageBox(error, "组合显示配置", platform::MsgButtons::Ok);
+    ui_.MessageBox(WriteFailureBoxText(kCannotCreateText, EditFileName, error), "组合显示配置",
+                   platform::MsgButtons::Ok);
     return;
   }
   accept();

@@ -15,6 +15,7 @@
 
 #include "auxwin/PageFile.h"
 #include "common/DialogNumbers.h"
+#include "common/WriteFailure.h"
 #include "platform/RegistryKey.h"
 #include "platform/qt/GridReturn.h"
 #include "platform/qt/QtText.h"
@@ -416,7 +417,8 @@ void TFormPage::ButtonSaveClick() {
   if (!path) return;
   std::string error;
   if (!WritePageFile(*path, editor_.FileContents(), error)) {
-    ui_.MessageBox("不能创建新文件!", "打开配置文件错误", platform::MsgButtons::OkCancel);
+    ui_.MessageBox(WriteFailureBoxText("不能创建新文件!", *path, error), "打开配置文件错误",
+                   platform::MsgButtons::OkCancel);
     return;
   }
   AddRecentFile(*path);

@@ -169,7 +169,7 @@ void TFormMain::StartRecording() {
   SetStatusPanelText(1, "监控");
   PostStatusText(StartedStatusText(s.WindowWord, Recorder().StartWarnings()));
   // The status bar holds it five seconds; the run log keeps it.
-  if (std::optional<std::string> full = Recorder().SaveSpaceWarning()) AppendRunLog(*full);
+  if (std::optional<std::string> save = Recorder().SaveDirectoryWarning()) AppendRunLog(*save);
   menuViewOscilTool->setVisible(false);
   SetRecorderViewItemsVisible(true);
   if (oscilTool_ != nullptr) oscilTool_->hide();

@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <memory>
 
+#include "common/WriteFailure.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "view/TextTable.h"
@@ -60,12 +61,6 @@ TextTableMenus MenusOf(const TFormMain& form, bool oscilloscope) {
                                                        : GridMode::Engineering;
   menus.Oscilloscope = oscilloscope;
   return menus;
-}
-
-std::string TextFileFailureBoxText(const std::string& fileName, const std::string& error) {
-  std::string text = "文件操作失败!\r\n文件：" + fileName;
-  if (!error.empty()) text += "\r\n原因：" + error;
-  return text;
 }
 
 }  // namespace
@@ -153,7 +148,7 @@ void TFormMain::menuSaveAsTextClick() {
   if (WriteTextTableFile(*fileName, &error) == 0) {
     // The box's own words first, then which file and why, as a failed
     // record save says them; the status bar and the run log keep them.
-    services_.ui.MessageBox(TextFileFailureBoxText(*fileName, error), "保存结果错误", MsgButtons::Ok);
+    services_.ui.MessageBox(WriteFailureBoxText("文件操作失败!", *fileName, error), "保存结果错误", MsgButtons::Ok);
     PostStatusText("错误：文本文件" + *fileName + "保存失败!" + (error.empty() ? "" : "(" + error + ")"));
     AppendRunLog("\r\n错误：文本文件写入失败：" + (error.empty() ? *fileName : error));
     return;

@@ -42,6 +42,11 @@ class PrintTarget {
   // The file the last job was written into where it went to a file and not
   // to a printer; empty otherwise.
   virtual std::string OutputFile() const { return {}; }
+  // The file the last job could not be written into (BeginDocument could
+  // not open it, or EndDocument left it incomplete), and the system's
+  // reason where one is known; empty when the job did not fail so.
+  virtual std::string FailedFile() const { return {}; }
+  virtual std::string FailureReason() const { return {}; }
 };
 
 }  // namespace quelvar::platform

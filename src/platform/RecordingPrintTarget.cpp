@@ -14,8 +14,15 @@ RecordingPrintTarget::RecordingPrintTarget(int pageWidth, int pageHeight, int pi
 void RecordingPrintTarget::AddPage() { pages_.push_back(std::make_unique<RecordingCanvas>(pageWidth_, pageHeight_)); }
 
 bool RecordingPrintTarget::BeginDocument(const std::string& title) {
+  failedFile_.clear();
+  failureReason_.clear();
   if (refuseNext_) {
     refuseNext_ = false;
+    return false;
+  }
+  if (!failFile_.empty() && !failAtEnd_) {
+    failedFile_ = std::exchange(failFile_, {});
+    failureReason_ = failReason_;
     return false;
   }
   if (open_) errors_.push_back("BeginDocument \"" + title + "\" while a document is open");
@@ -41,6 +48,10 @@ void RecordingPrintTarget::EndDocument() {
   }
   ++ended_;
   open_ = false;
+  if (!failFile_.empty()) {
+    failedFile_ = std::exchange(failFile_, {});
+    failureReason_ = failReason_;
+  }
 }
 
 Canvas& RecordingPrintTarget::PageCanvas() {

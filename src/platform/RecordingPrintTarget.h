@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/PrintTarget.h"
@@ -39,6 +40,16 @@ class RecordingPrintTarget : public PrintTarget {
 
   // The next BeginDocument fails, as a printer that cannot start a job.
   void RefuseNextDocument() { refuseNext_ = true; }
+  // The next job goes to `file` and fails there for `reason`: at its
+  // BeginDocument (the file cannot be opened), or with `atEnd` at its
+  // EndDocument (the file is left incomplete).
+  void FailNextFile(std::string file, std::string reason, bool atEnd) {
+    failFile_ = std::move(file);
+    failReason_ = std::move(reason);
+    failAtEnd_ = atEnd;
+  }
+  std::string FailedFile() const override { return failedFile_; }
+  std::string FailureReason() const override { return failureReason_; }
 
  private:
   void AddPage();
@@ -55,6 +66,11 @@ class RecordingPrintTarget : public PrintTarget {
   int ended_ = 0;
   bool open_ = false;
   bool refuseNext_ = false;
+  std::string failFile_;
+  std::string failReason_;
+  bool failAtEnd_ = false;
+  std::string failedFile_;
+  std::string failureReason_;
 };
 
 }  // namespace quelvar::platform

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "common/DialogNumbers.h"
+#include "common/WriteFailure.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmFile.h"
@@ -353,7 +354,8 @@ void TFormAlgorithm::ButtonSaveClick() {
   const auto count = static_cast<size_t>(std::clamp(work_.WorkAlgorithmNum, 0, kMaxAlgorithms));
   std::string error;
   if (!WriteAlgorithmFile(*path, std::span<const AlgorithmConfig>(work_.WorkAlgorithmTable.data(), count), error)) {
-    ui_.MessageBox(kCannotCreateFileText, kCannotCreateFileCaption, platform::MsgButtons::OkCancel);
+    ui_.MessageBox(WriteFailureBoxText(kCannotCreateFileText, *path, error), kCannotCreateFileCaption,
+                   platform::MsgButtons::OkCancel);
   }
 }
 

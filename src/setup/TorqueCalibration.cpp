@@ -8,6 +8,7 @@
 
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
+#include "common/WriteFailure.h"
 #include "platform/AtomicFile.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/RegistryStore.h"
@@ -216,7 +217,8 @@ TorqueFileRead ReadTorqueFileText(std::string_view text) {
 
 std::string SaveTorqueFile(const std::string& path, const TorqueTables& tables) {
   std::string error;
-  return platform::WriteUserFileAtomically(path, TorqueFileText(tables), error) ? kTorqueWriteOk : kTorqueWriteFailed;
+  if (platform::WriteUserFileAtomically(path, TorqueFileText(tables), error)) return kTorqueWriteOk;
+  return WriteFailureLine(kTorqueWriteFailed, path, error);
 }
 
 TorqueFileLoad LoadTorqueFile(const std::string& path) {

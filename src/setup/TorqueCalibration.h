@@ -77,7 +77,8 @@ inline constexpr const char* kTorqueBadHeader = "错误：文件头格式错误�
 inline constexpr const char* kTorqueReadOk = "提示：读取文件成功!";
 inline constexpr const char* kTorqueReadFailed = "警告：写读取文件过程出错!";
 
-// Writes the file whole or not at all; the status text of the outcome.
+// Writes the file whole or not at all; the status text of the outcome (a
+// failure names the file and the reason after the failure's own words).
 std::string SaveTorqueFile(const std::string& path, const TorqueTables& tables);
 
 struct TorqueFileLoad {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/WriteFailure.h"
 #include "platform/UiHost.h"
 #include "view/DisplayLayout.h"
 #include "view/DisplayOrderFile.h"
@@ -57,7 +58,7 @@ void SaveDisplayOrderCommand(platform::UiHost& ui, const LiveConfig& config) {
   if (!path) return;
   std::string error;
   if (!WriteDisplayOrderFile(*path, config.GridOrder, error)) {
-    ui.MessageBox("不能创建新文件!", kFileError, MsgButtons::OkCancel);
+    ui.MessageBox(WriteFailureBoxText("不能创建新文件!", *path, error), kFileError, MsgButtons::OkCancel);
   }
 }
 

@@ -19,47 +19,50 @@ namespace quelvar {
 // can be read before the next redraw replaces it. A message also holds it
 // against notices: records following each other must not replace a refusal
 // before it can be read. What waited meanwhile (the latest notice, else the
-// latest readout) is shown when the hold ends.
+// latest readout) is shown when the hold ends; a notice waits through any
+// number of messages after it, and one posted but not yet shown when a
+// message comes waits behind that message, and so does one on show that a
+// message interrupts before its hold would have run out (the user's command
+// may end the hold: readouts then show, but the notice is not yet read). A newer notice replaces an older one, waiting
+// or shown, as the record it names replaces the older record on show.
 struct PostedText {
   // 5 s of 100 ms interface ticks.
   static constexpr int32_t kMessageHoldTicks = 50;
 
-  // The last text posted, of either kind.
+  // The last text posted, of any kind.
   std::string Text;
   int32_t Pending = 0;
 
   void Post(std::string text) {
     Text = text;
-    next_ = std::move(text);
-    Pending = 1;
-    nextIsReadout_ = false;
-    nextIsNotice_ = false;
-    hasDeferred_ = false;
-    deferredIsNotice_ = false;
+    // A notice not yet shown, or not yet read, is not dropped: it comes
+    // after the message.
+    if (Pending != 0 && nextKind_ == Kind::Notice) {
+      Wait(waitingNotice_, hasWaitingNotice_, std::move(next_));
+    } else if ((noticeHeld_ || noticeTicksLeft_ > 0) && !hasWaitingNotice_) {
+      Wait(waitingNotice_, hasWaitingNotice_, shownNotice_);
+    }
+    noticeHeld_ = false;
+    noticeTicksLeft_ = 0;
+    // A readout waiting is older than the message.
+    hasWaitingReadout_ = false;
+    Next(std::move(text), Kind::Message);
   }
 
   void PostReadout(std::string text) {
     if (WaitsBehindMessage(text)) return;
-    next_ = std::move(text);
-    Pending = 1;
-    nextIsReadout_ = true;
+    Next(std::move(text), Kind::Readout);
   }
 
   // A notice: shown at the next tick and held like a message, unless a
   // message waits or is held, behind which it waits (before any readout).
   void PostNotice(std::string text) {
     Text = text;
-    if ((Pending != 0 && !nextIsReadout_ && !nextIsNotice_) || messageHeld_) {
-      deferred_ = std::move(text);
-      hasDeferred_ = true;
-      deferredIsNotice_ = true;
+    if ((Pending != 0 && nextKind_ == Kind::Message) || messageHeld_) {
+      Wait(waitingNotice_, hasWaitingNotice_, std::move(text));
       return;
     }
-    next_ = std::move(text);
-    Pending = 1;
-    nextIsReadout_ = false;
-    nextIsNotice_ = true;
-    hasDeferred_ = false;
+    Next(std::move(text), Kind::Notice);
   }
 
   // A readout for the panel now rather than at the next tick: true, with
@@ -75,58 +78,90 @@ struct PostedText {
 
   // The text to show now, once per post; called at every tick.
   bool Take(std::string& out) {
+    if (noticeTicksLeft_ > 0) --noticeTicksLeft_;
     if (Pending != 0) {
       Pending = 0;
       out = next_;
-      holdTicks_ = nextIsReadout_ ? 0 : kMessageHoldTicks;
-      messageHeld_ = !nextIsReadout_ && !nextIsNotice_;
+      holdTicks_ = nextKind_ == Kind::Readout ? 0 : kMessageHoldTicks;
+      messageHeld_ = nextKind_ == Kind::Message;
+      ShowingNotice(nextKind_ == Kind::Notice, out);
       return true;
     }
     if (holdTicks_ > 0 && --holdTicks_ == 0) {
       messageHeld_ = false;
-      if (!hasDeferred_) return false;
-      hasDeferred_ = false;
-      out = std::move(deferred_);
-      // A notice that waited is held in its turn.
-      if (std::exchange(deferredIsNotice_, false)) holdTicks_ = kMessageHoldTicks;
+      noticeHeld_ = false;
+      if (std::exchange(hasWaitingNotice_, false)) {
+        out = std::move(waitingNotice_);
+        // A notice that waited is held in its turn.
+        holdTicks_ = kMessageHoldTicks;
+        ShowingNotice(true, out);
+        return true;
+      }
+      if (!std::exchange(hasWaitingReadout_, false)) return false;
+      out = std::move(waitingReadout_);
       return true;
     }
     return false;
   }
 
-  // The user gave a command: a readout waiting behind a message comes next.
+  // The user gave a command: what waits behind the message shown comes next
+  // (a message posted and not yet shown keeps its turn).
   void Release() {
-    holdTicks_ = 0;
     messageHeld_ = false;
-    if (!hasDeferred_) return;
-    hasDeferred_ = false;
-    next_ = std::move(deferred_);
-    Pending = 1;
-    nextIsNotice_ = std::exchange(deferredIsNotice_, false);
-    nextIsReadout_ = !nextIsNotice_;
+    // A notice's hold the command ends still counts for a message after it.
+    if (std::exchange(noticeHeld_, false)) noticeTicksLeft_ = holdTicks_;
+    holdTicks_ = 0;
+    if (Pending != 0 && nextKind_ != Kind::Readout) return;
+    if (std::exchange(hasWaitingNotice_, false)) {
+      Next(std::move(waitingNotice_), Kind::Notice);
+    } else if (std::exchange(hasWaitingReadout_, false)) {
+      Next(std::move(waitingReadout_), Kind::Readout);
+    }
   }
 
  private:
-  // Keeps `text` as the last posted; true when a message waiting or held
-  // makes the readout wait behind it (taken from `text`).
+  enum class Kind { Message, Notice, Readout };
+
+  void Next(std::string text, Kind kind) {
+    next_ = std::move(text);
+    Pending = 1;
+    nextKind_ = kind;
+  }
+
+  void ShowingNotice(bool notice, const std::string& text) {
+    noticeHeld_ = notice;
+    if (!notice) return;
+    shownNotice_ = text;
+    noticeTicksLeft_ = 0;
+  }
+
+  static void Wait(std::string& slot, bool& has, std::string text) {
+    slot = std::move(text);
+    has = true;
+  }
+
+  // Keeps `text` as the last posted; true when a message or notice waiting
+  // or held makes the readout wait behind it (taken from `text`).
   bool WaitsBehindMessage(std::string& text) {
     Text = text;
-    if ((Pending == 0 || nextIsReadout_) && holdTicks_ == 0) return false;
-    // A notice waiting keeps its place: it comes first when the hold ends.
-    if (hasDeferred_ && deferredIsNotice_) return true;
-    deferred_ = std::move(text);
-    hasDeferred_ = true;
+    if ((Pending == 0 || nextKind_ == Kind::Readout) && holdTicks_ == 0) return false;
+    Wait(waitingReadout_, hasWaitingReadout_, std::move(text));
     return true;
   }
 
   std::string next_;
-  std::string deferred_;
-  bool nextIsReadout_ = false;
-  bool nextIsNotice_ = false;
-  bool hasDeferred_ = false;
-  bool deferredIsNotice_ = false;
+  Kind nextKind_ = Kind::Readout;
+  std::string waitingNotice_;
+  bool hasWaitingNotice_ = false;
+  std::string waitingReadout_;
+  bool hasWaitingReadout_ = false;
   // The text held is a message (notices give way to it).
   bool messageHeld_ = false;
+  // The notice on show while its hold runs, and the ticks its hold had left
+  // when the user's command ended it.
+  std::string shownNotice_;
+  bool noticeHeld_ = false;
+  int32_t noticeTicksLeft_ = 0;
   int32_t holdTicks_ = 0;
 };
 

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "acquisition/RecorderPortForTest.h"
 #include "acquisition/SavePathChoice.h"
 #include "acquisition/SmallRecordingForTest.h"
+#include "common/write_failure_expect.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
@@ -885,6 +888,52 @@ TEST_F(RecorderControllerTest, MendedAStartOnAFullFileSystemSaysSoInTheStatusBar
   }
 }
 
+// Mended: a save directory that had become read-only gave no warning at the
+// start (a full or missing one did), and the first record failed a moment
+// later. The start tries to make a file there, as root too, and warns of a
+// refusal in the words of the save-path check; a directory that takes no
+// file is not also said to be full.
+TEST_F(RecorderControllerTest, MendedAStartInASaveDirectoryThatTakesNoFileSaysSoInTheStatusBar) {
+  const std::string gone = (root / "gone").string() + "/";
+  const std::string goneText = "警告：未找到设定的存盘路径" + gone + "，数据改存于程序目录";
+  const struct {
+    const char* what;
+    bool saveDirectoryGone;
+    int refusal;  // errno of the probe; 0 when the file could be made
+    bool full;
+  } cases[] = {
+      {"a directory that takes files", false, 0, false},
+      {"a read-only file system", false, EROFS, false},
+      {"no permission", false, EACCES, false},
+      {"read-only and full: the refusal alone", false, EROFS, true},
+      {"the program directory standing in, read-only", true, EROFS, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> probed;
+    recorder->SetFileCreationProbe([&](const std::string& directory) {
+      probed.push_back(directory);
+      return c.refusal;
+    });
+    s.config.SavePath = c.saveDirectoryGone ? gone : saveDir.string() + "/";
+    ASSERT_TRUE(StartCardRun());
+    freeBytes = c.full ? std::optional<uint64_t>(0) : std::nullopt;
+    const std::string directory = (c.saveDirectoryGone ? programDir : saveDir).string() + "/";
+    std::vector<std::string> expected;
+    if (c.saveDirectoryGone) expected.push_back(goneText);
+    if (c.refusal != 0) {
+      expected.push_back("警告：目录" + directory + "中不能建立文件(" + std::strerror(c.refusal) + ")，记录将无法保存");
+    }
+    EXPECT_EQ(recorder->StartWarnings(), expected);
+    EXPECT_EQ(probed, std::vector<std::string>{directory});  // of the directory the records go to
+    // The run log's line is the same warning.
+    EXPECT_EQ(recorder->SaveDirectoryWarning(),
+              c.refusal != 0 ? std::optional<std::string>(expected.back()) : std::nullopt);
+    StopCardRun();
+  }
+  freeBytes.reset();
+}
+
 TEST_F(RecorderControllerTest, ACompressedTailOfAnArmedSwitchOrAlgorithmIsWarnedOfOnlyWhenArmed) {
   AppState st;
   test::SetSmallRecording(st.config);
@@ -936,7 +985,9 @@ TEST_F(RecorderControllerTest, MendedAStartEndedAtItsContinuousFileSaysTheRunDid
     EXPECT_FALSE(recorder->OpenContinuousSaving(answers));
     ASSERT_EQ(answers.prompts.size(), c.prompts);
     if (c.prompts == 2) {
-      EXPECT_EQ(answers.prompts[1].text, "打开连续保存文件失败！");
+      // The box's words first, then the file and the reason.
+      EXPECT_TRUE(test::NamesWriteFailure(answers.prompts[1].text, "打开连续保存文件失败！",
+                                          (saveDir / c.file).string(), ENOENT));
     }
     ASSERT_FALSE(port.statusTexts.empty());
     EXPECT_EQ(port.statusTexts.front(), "初始化AD板...");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -362,13 +363,25 @@ TEST(ScheduledSavingThroughTheWriter, AFileThatCannotBeCreatedFreesItsSlotWhenIt
   state.acq.Schedules.States[0].BlockLimit = 100;
   state.acq.Schedules.States[0].BackupBlocks = 2;
   ScheduleSaveObj schedules;
-  SaveWriter writer(SaveWriter::Mode::Threaded, [&](const SaveReport& r) { HandleSaveReport(r, {}, &schedules); });
+  std::vector<std::string> log;
+  std::vector<std::string> status;
+  SaveWriter writer(SaveWriter::Mode::Threaded, [&](const SaveReport& r) {
+    HandleSaveReport(
+        r, [&](const std::string& line) { log.push_back(line); },
+        [&](const std::string& text) { status.push_back(text); }, &schedules);
+  });
   const double t0 = SomeStartTime(), second = 1.0 / 86400;
   schedules.CheckSchedules(state, t0, dir.File("missing"), writer);  // starts the period
   schedules.CheckSchedules(state, t0 + 1.5 * second, dir.File("missing"), writer);
   EXPECT_EQ(schedules.Slot(0).Active, 1);  // taken until the writer says otherwise
   writer.Drain();
   EXPECT_EQ(schedules.Slot(0).Active, 0);
+  // Mended: said nowhere. The status bar and the run log say it, the
+  // saver's reason naming the file.
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0].rfind("错误：定时记录文件无法建立！", 0), 0u) << status[0];
+  EXPECT_NE(status[0].find(dir.File("missing")), std::string::npos) << status[0];
+  EXPECT_EQ(log, std::vector<std::string>{"\r\n" + status[0].substr(std::string("错误：").size())});
 
   // A report that comes after its slot was closed and taken again leaves the new file alone.
   schedules.CheckSchedules(state, t0 + 2.5 * second, dir.Str(), writer);
@@ -381,6 +394,48 @@ TEST(ScheduledSavingThroughTheWriter, AFileThatCannotBeCreatedFreesItsSlotWhenIt
   schedules.CloseAll(writer);
   writer.Drain();
   EXPECT_EQ(dir.Names().size(), 1u);
+}
+
+// Mended: a scheduled file that failed while written (a full disk) lost the
+// rest of its recording without a word. The first failure is said once in
+// the status bar and the run log, naming the file; later blocks are not
+// offered.
+TEST(ScheduledSavingThroughTheWriter, MendedAScheduledFileThatFailsWhileWrittenIsSaidOnce) {
+  RecordDir dir;
+  AppState state;
+  state.config.NumChn = kChn;
+  state.config.NumSamp = kSamp;
+  state.config.ChannelRate = 1000;
+  state.config.NumScheduleSave = 1;
+  ScheduleEntry& e = state.config.ScheduleTable[0];
+  e.Type = 2;  // periodic, every second
+  e.Second = 1;
+  state.acq.Schedules.States[0].BlockLimit = 100;
+  ScheduleSaveObj schedules;
+  std::vector<std::string> log;
+  std::vector<std::string> status;
+  SaveWriter writer(SaveWriter::Mode::Inline, [&](const SaveReport& r) {
+    HandleSaveReport(
+        r, [&](const std::string& line) { log.push_back(line); },
+        [&](const std::string& text) { status.push_back(text); }, &schedules);
+  });
+  const double t0 = SomeStartTime(), second = 1.0 / 86400;
+  schedules.CheckSchedules(state, t0, dir.Str(), writer);
+  schedules.CheckSchedules(state, t0 + 1.5 * second, dir.Str(), writer);
+  ASSERT_EQ(schedules.Slot(0).Active, 1);
+  const std::vector<uint16_t> block(1 + kChn * kSamp, 7);
+  SetWriteFaultForTesting(1);
+  for (int i = 0; i < 3; ++i) {
+    PendingBlock pending(writer, block);
+    schedules.SaveBlock(pending, kChn, kSamp, writer);
+  }
+  SetWriteFaultForTesting(0);
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0].rfind("错误：定时记录写入失败！", 0), 0u) << status[0];
+  EXPECT_NE(status[0].find(std::strerror(EIO)), std::string::npos) << status[0];
+  EXPECT_NE(status[0].find(dir.Str()), std::string::npos) << status[0];
+  EXPECT_EQ(log, std::vector<std::string>{"\r\n" + status[0].substr(std::string("错误：").size())});
+  schedules.CloseAll(writer);
 }
 
 }  // namespace

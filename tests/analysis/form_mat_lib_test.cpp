@@ -22,6 +22,7 @@
 #include "analysis/EditUpDown.h"
 #include "analysis/FormAnalysisResult.h"
 #include "analysis/FormMatLib.h"
+#include "common/write_failure_expect.h"
 #include "mainwindow/MainWindowWithData.h"
 
 namespace {
@@ -310,11 +311,14 @@ TEST_F(FormMatLibTest, SavesTheDataFileChosenInTheDialogAndNothingWhenCancelled)
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(FormMatLibTest, AFileTheLibraryCannotWriteIsReported) {
+// Mended: the failure was said without the file or the reason; the status
+// line names both after the failure's own words.
+TEST_F(FormMatLibTest, AFileTheLibraryCannotWriteIsReportedWithTheFileAndTheReason) {
   Open();
-  ui.fileAnswers.push_back((dir / "no-such-folder" / "x.MAT").string());
+  const std::string missing = (dir / "no-such-folder" / "x.MAT").string();
+  ui.fileAnswers.push_back(missing);
   panel->ButtonSaveADClick();
-  EXPECT_EQ(Status(), "错误: 保存MATLAB数据文件失败!");
+  EXPECT_TRUE(test::NamesWriteFailure(Status(), "错误: 保存MATLAB数据文件失败!", missing, ENOENT, " "));
 }
 
 TEST_F(FormMatLibTest, ExitHidesThePanelAndTheResultItemHidingKeepsTheItem) {

@@ -9,6 +9,7 @@
 
 #include "analysis/RecordFileManager.h"
 #include "analysis/record_file_manager_support.h"
+#include "common/write_failure_expect.h"
 #include "platform/GbkText.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFileCheck.h"
@@ -323,7 +324,7 @@ TEST_F(ManagerTest, ACopyThatCannotBeCreatedIsReportedAndNoPartOfItIsLeft) {
   manager.Check(dir.Str(), "F1.DAT");
   std::string report;
   EXPECT_FALSE(manager.Repair(report).has_value());
-  EXPECT_EQ(report.rfind("提示：建立新文件失败!", 0), 0u) << report;
+  EXPECT_TRUE(test::NamesWriteFailure(report, "提示：建立新文件失败!", dir.File("F1-Fix.DAT"), EISDIR));
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"F1.DAT", "F1-Fix.DAT"}));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("F1-Fix.DAT")));
 }
@@ -396,7 +397,8 @@ TEST_F(ManagerTest, UserTextUpdateReportsEveryFailureAndWritesNothingThen) {
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 4u);
   for (size_t i = 1; i < 4; ++i) {
-    EXPECT_EQ(messages[i].text.rfind("更新标识信息失败!", 0), 0u) << messages[i].text;
+    // The file and why it could not be written.
+    EXPECT_EQ(messages[i].text.rfind("更新标识信息失败!\r\n文件：" + path + "\r\n原因：", 0), 0u) << messages[i].text;
     EXPECT_EQ(messages[i].caption, "更新说明信息无效");
   }
 }

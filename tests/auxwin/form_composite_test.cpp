@@ -18,6 +18,7 @@
 #include "auxwin/CompositeFile.h"
 #include "auxwin/FormComposite.h"
 #include "auxwin/FormConfComposite.h"
+#include "common/write_failure_expect.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "platform/qt/StringGrid.h"
@@ -331,4 +332,25 @@ TEST_F(FormCompositeTest, AlarmRulesWereCutToTheirCommonStartNowEveryItemColumnS
   for (int i = 0; i < 4; ++i) editor.GridCompositeDefDblClick(6, kCompositeRowAlarm);
   ASSERT_EQ(grid->Cells().Cell(6, kCompositeRowAlarm), "在值1与值2之外");
   everyTextFits("rule cycled");
+}
+
+// Mended: a definition the editor could not write was said by the writer's
+// reason alone. Its OK and its save name the file and the reason after the
+// words the other set-up files use, and OK keeps the editor open.
+TEST_F(FormCompositeTest, MendedADefinitionThatCannotBeWrittenNamesTheFileAndTheReason) {
+  std::ofstream(dir / "afile") << "x";  // a path under it is refused to root too
+  const std::string refused = (dir / "afile" / "x.cpd").string();
+  TFormConfComposite editor(state, registry, ui);
+  editor.EditFileName = refused;
+  editor.FormShow();
+  editor.ButtonOKClick();
+  ui.fileAnswers.push_back(refused);
+  editor.ButtonSaveClick();
+  const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) {
+    EXPECT_TRUE(test::NamesWriteFailure(box.text, "不能创建新文件!", refused, ENOTDIR));
+    EXPECT_EQ(box.caption, "组合显示配置");
+  }
+  EXPECT_NE(editor.result(), QDialog::Accepted);
 }

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "auxwin/FormPage.h"
+#include "common/write_failure_expect.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 
@@ -212,12 +213,13 @@ TEST_F(FormPageTest, SavingWritesThePageFileAndRemembersIt) {
   EXPECT_EQ(asked[0].file.filter, "万能页配置文件 (*.vpc)|*.vpc|所有文件 (*.*)|*.*");
   EXPECT_EQ(form->RecentFiles(), (std::vector<std::string>{path}));
 
-  // A file that cannot be made: the program's message, nothing remembered.
+  // A file that cannot be made: the program's message, naming the file and
+  // the reason; nothing remembered.
   ui.fileAnswers.push_back(Path("missing-dir/x.vpc"));
   form->ButtonSaveClick();
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "不能创建新文件!");
+  EXPECT_TRUE(test::NamesWriteFailure(messages[0].text, "不能创建新文件!", Path("missing-dir/x.vpc"), ENOENT));
   EXPECT_EQ(messages[0].caption, "打开配置文件错误");
   EXPECT_EQ(messages[0].buttons, platform::MsgButtons::OkCancel);
   EXPECT_EQ(form->RecentFiles().size(), 1u);

@@ -27,6 +27,7 @@
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ForeignRecordForTest.h"
+#include "common/write_failure_expect.h"
 #include "acquisition/FormExpText.h"
 #include "acquisition/FormFileInfo.h"
 #include "acquisition/FormSetPath.h"
@@ -441,6 +442,16 @@ TEST_F(FormMainAcquisition, AFailedContinuousWriteIsLoggedOnceBeforeTheStopThatN
   // Written off this thread, the failure is told here as soon as it happened.
   const std::string line = "连续记录到 4 块时失败！";
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->RunLogText().find(line) != std::string::npos; }, 60000));
+  // Mended: the run log alone said it, while the status bar kept "记录示波器
+  // 开始工作!". The status bar says it too, held against the next blocks'
+  // readouts while the run goes on.
+  const std::string status = "错误：" + line + "无法写入 (Input/output error): " + (dir / "F001.DAT").string();
+  EXPECT_EQ(form->PostedStatusText(), status);
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5), status);
+  form->TimerOscilTimer();
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5), status);
   for (int i = 0; i < 10 && state.RunState == kRunRecording; ++i) form->TimerOscilTimer();
   SetWriteFaultForTesting(0);
   ASSERT_EQ(state.RunState, kRunIdle);
@@ -476,7 +487,7 @@ TEST_F(FormMainAcquisition, ContinuousSavingAnsweredCancelOrUnopenableRefusesThe
   form->menuStartQuelvarClick();
   EXPECT_EQ(state.RunState, kRunIdle);
   const auto last = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).back();
-  EXPECT_EQ(last.text, "打开连续保存文件失败！");
+  EXPECT_TRUE(test::NamesWriteFailure(last.text, "打开连续保存文件失败！", (dir / "F001.DAT").string(), 0));
   EXPECT_EQ(last.caption, "出错提示");
   EXPECT_FALSE(form->TimerOscil->isActive());
   form->Timer2Timer();

@@ -171,6 +171,37 @@ TEST_F(FormMainPrinting, ARefusedJobIsToldAndLeavesTheViewAlone) {
   EXPECT_EQ(ui.prompts.back().text, "打印任务无法开始!");
 }
 
+// Mended: a print to a file that could not be opened said only "打印任务无法
+// 开始!", and one whose pages did not all reach the file was said to be
+// stored in it. Both name the file and the reason where the user looks.
+TEST_F(FormMainPrinting, MendedAPrintToAFileThatFailsNamesTheFileAndTheReason) {
+  const std::string file = "/tmp/afile/out.pdf";
+  const struct {
+    const char* what;
+    bool atEnd;
+    const char* box;  // the box's own words
+  } cases[] = {
+      {"the file cannot be opened", false, "打印任务无法开始!"},
+      {"the file is left incomplete", true, "打印输出文件写入失败!"},
+  };
+  auto form = Printable();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.prompts.clear();
+    printer.FailNextFile(file, "Not a directory", c.atEnd);
+    AnswerPrintDialog(platform::kModalOk);
+    form->menuPrintClick();
+    const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string(c.box) + "\r\n文件：" + file + "\r\n原因：Not a directory");
+    EXPECT_EQ(form->RunLogText().find("打印输出已存入文件"), std::string::npos);
+    if (c.atEnd) {
+      EXPECT_EQ(form->PostedStatusText(), "错误：打印输出文件写入失败! 文件：" + file + " 原因：Not a directory");
+      EXPECT_NE(form->RunLogText().find("错误：打印输出文件写入失败:" + file), std::string::npos);
+    }
+  }
+}
+
 TEST_F(FormMainPrinting, ThePreviewShowsOnePageOverTheWaveformWithoutAJob) {
   auto form = Printable();
   state.config.WavePage = 2;

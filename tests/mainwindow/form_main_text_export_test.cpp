@@ -204,7 +204,8 @@ TEST_F(FormMainTextExport, MendedAFileThatCannotBeMadeIsReportedWithItsNameAndRe
   ASSERT_EQ(boxes.size(), 1u);
   const std::string file = (dir / "missing" / "a.txt").string();
   const std::string reason = "无法建立临时文件 (No such file or directory): " + file;
-  EXPECT_EQ(boxes[0].text, "文件操作失败!\r\n文件：" + file + "\r\n原因：" + reason);
+  // The file is named once in the box.
+  EXPECT_EQ(boxes[0].text, "文件操作失败!\r\n文件：" + file + "\r\n原因：无法建立临时文件 (No such file or directory)");
   EXPECT_EQ(boxes[0].caption, "保存结果错误");
   EXPECT_EQ(form->PostedStatusText(), "错误：文本文件" + file + "保存失败!(" + reason + ")");
   EXPECT_NE(form->RunLogText().find("错误：文本文件写入失败：" + reason), std::string::npos);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "common/write_failure_expect.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/GbkText.h"
@@ -540,7 +541,8 @@ TEST_F(FormAlgorithmTest, SaveWritesTheWorkingAlgorithmsOrSaysItCannot) {
   form->ButtonSaveClick();
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "不能创建新文件!");
+  EXPECT_TRUE(
+      test::NamesWriteFailure(messages[0].text, "不能创建新文件!", (dir / "missing" / "set.alg").string(), ENOENT));
   EXPECT_EQ(messages[0].caption, "打开配置文件错误");
   EXPECT_EQ(messages[0].buttons, platform::MsgButtons::OkCancel);
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "common/write_failure_expect.h"
 #include "platform/MemoryRegistry.h"
 #include "setup/TorqueCalibration.h"
 #include "units/SensorCharacteristics.h"
@@ -219,7 +220,11 @@ TEST_F(TorqueFileOnDisk, SavesANewFileAndLoadsItBack) {
   EXPECT_TRUE(SameTables(LoadTorqueFile(path).tables, TorqueTables{}));
 
   EXPECT_EQ(LoadTorqueFile((dir / "missing.TRQ").string()).status, kTorqueOpenFailed);
-  EXPECT_EQ(SaveTorqueFile((dir / "no-dir" / "x.TRQ").string(), TorqueTables{}), kTorqueWriteFailed);
+  // Mended: a write failure said only "警告：写入过程出错!"; the status
+  // line names the file and the reason after it.
+  const std::string refused = (dir / "no-dir" / "x.TRQ").string();
+  EXPECT_TRUE(
+      test::NamesWriteFailure(SaveTorqueFile(refused, TorqueTables{}), kTorqueWriteFailed, refused, ENOENT, " "));
   std::ofstream(dir / "bad.TRQ") << "Torque 21 Points\nTorque 2\n";
   EXPECT_EQ(LoadTorqueFile((dir / "bad.TRQ").string()).status, kTorqueBadHeader);
   std::ofstream(dir / "short.TRQ") << "Torque 21 Points\nTorque 1\n1, 2\n";

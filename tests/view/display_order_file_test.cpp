@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/write_failure_expect.h"
 #include "platform/ScriptedUiHost.h"
 #include "view/DisplayOrderCommands.h"
 #include "view/DisplayOrderFile.h"
@@ -188,11 +189,14 @@ TEST_F(DisplayOrderFileTest, SavingWritesTheOrderOrSaysTheFileCannotBeMade) {
   EXPECT_EQ(ui.prompts[0].file.defaultExt, "GRD");
   EXPECT_EQ(Read(path), EncodeDisplayOrderFile(Reversed()));
 
-  ui.fileAnswers.push_back((dir / "no-such-dir" / "x.grd").string());
+  // Under a regular file: refused to root too (ENOTDIR).
+  std::ofstream(dir / "afile") << "x";
+  const std::string refused = (dir / "afile" / "x.grd").string();
+  ui.fileAnswers.push_back(refused);
   SaveDisplayOrderCommand(ui, config);
   const auto messages = ui.PromptsOf(ScriptedUiHost::Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "不能创建新文件!");
+  EXPECT_TRUE(test::NamesWriteFailure(messages[0].text, "不能创建新文件!", refused, ENOTDIR));
   EXPECT_EQ(messages[0].caption, "打开显示顺序文件错误");
 }
 

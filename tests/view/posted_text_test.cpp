@@ -184,5 +184,125 @@ TEST(PostedText, MendedANoticeOfTheRunWaitsBehindAMessageThenIsHeldInItsTurn) {
   EXPECT_EQ(panel.shown, "显示历史数据:c");
 }
 
+// Mended: a notice waiting behind a refusal was dropped by the next
+// refusal, and a notice posted but not yet shown by a refusal in the same
+// tick; the record on show was then said nowhere. Each waits through the
+// refusals after it and is shown, held, when the last one's hold ends or
+// the user's next command releases it.
+TEST(PostedText, MendedANoticeWaitingBehindARefusalIsNotLostToTheNextRefusal) {
+  const std::string first = "提示：采集过程中不能存盘！";
+  const std::string second = "提示：没有实时数据，不能调零!";
+  const std::string notice = "显示历史数据:7";
+  struct Case {
+    const char* what;
+    std::function<void(MessagePanel&)> arrive;  // the refusals and the notice
+    bool release;                               // ended by the user's command
+  } cases[] = {
+      {"a second refusal while the notice waits",
+       [&](MessagePanel& p) {
+         p.posted.Post(first);
+         p.Tick();
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.Post(second);
+         p.Tick();
+       },
+       false},
+      {"a refusal in the tick the notice was posted",
+       [&](MessagePanel& p) {
+         p.posted.PostNotice(notice);
+         p.posted.Post(second);
+         p.Tick();
+       },
+       false},
+      {"three refusals in turn, then the user's command",
+       [&](MessagePanel& p) {
+         p.posted.Post(first);
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.Post(first);
+         p.Tick();
+         p.posted.Post(second);
+         p.Tick();
+       },
+       true},
+      {"a menu command: its key lets the notice through, its item brings the refusal a tick later",
+       [&](MessagePanel& p) {
+         p.posted.Post(first);
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.Release();  // the menu's key
+         p.Tick();
+         EXPECT_EQ(p.shown, notice);
+         p.posted.Release();  // the item's key, then its refusal
+         p.posted.Post(second);
+         p.Tick();
+       },
+       false},
+      {"the item's refusal after blocks shown at once and a tick",
+       [&](MessagePanel& p) {
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.Release();
+         p.SequenceAtOnce("SeqNo=1");
+         p.Tick();
+         p.SequenceAtOnce("SeqNo=2");
+         p.posted.Post(second);
+         p.Tick();
+       },
+       false},
+      {"a refusal while the notice is on show",
+       [&](MessagePanel& p) {
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.PostReadout("M1 0");
+         p.Tick();
+         p.posted.Post(second);
+         p.Tick();
+       },
+       false},
+      {"a refusal and the user's command in the same tick",
+       [&](MessagePanel& p) {
+         p.posted.Post(first);
+         p.posted.PostNotice(notice);
+         p.Tick();
+         p.posted.Post(second);
+         p.posted.Release();  // the refusal is newer than the command: it shows first
+         p.Tick();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessagePanel panel;
+    c.arrive(panel);
+    // The last refusal is read for its whole hold, readouts coming meanwhile.
+    ASSERT_EQ(panel.shown, second);
+    int held = 1;
+    if (c.release) {
+      panel.posted.Release();
+    } else {
+      for (; held < PostedText::kMessageHoldTicks; ++held) {
+        panel.posted.PostReadout("M1 1");
+        panel.Tick();
+        ASSERT_EQ(panel.shown, second) << held;
+      }
+    }
+    panel.Tick();
+    EXPECT_EQ(panel.shown, notice);
+    // The notice is held in its turn against readouts.
+    panel.posted.PostReadout("M1 2");
+    panel.Tick();
+    EXPECT_EQ(panel.shown, notice);
+  }
+  // A notice read whole (its hold run out) is not brought back by a later refusal.
+  MessagePanel panel;
+  panel.posted.PostNotice(notice);
+  for (int i = 0; i <= PostedText::kMessageHoldTicks; ++i) panel.Tick();
+  panel.posted.Post(first);
+  for (int i = 0; i <= PostedText::kMessageHoldTicks + 1; ++i) panel.Tick();
+  EXPECT_EQ(panel.shown, first);
+}
+
 }  // namespace
 }  // namespace quelvar

@@ -1,9 +1,17 @@
 #include "platform/qt/QtPrintTarget.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/QtCanvas.h"
@@ -19,6 +27,33 @@ RecordingCanvas& IdleCanvas() {
   static RecordingCanvas canvas(0, 0);
   canvas.Clear();
   return canvas;
+}
+
+// Why `file` cannot be opened for writing: the system's reason, found by
+// opening it as the painter would (a file this makes is removed again).
+std::string WhyNotWritable(const std::string& file) {
+  struct stat st {};
+  const bool existed = ::stat(file.c_str(), &st) == 0;
+  // Not blocking on a FIFO in the file's place.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  if (!existed) ::unlink(file.c_str());
+  return {};
+}
+
+// A PDF file ends with its end-of-file mark; one cut short (a full disk
+// while the pages were written out) lacks it. Only a regular file is read:
+// a device or pipe chosen as the output keeps what it was given.
+bool PdfComplete(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return true;
+  constexpr std::string_view kEnd = "%%EOF";
+  constexpr size_t kTailBytes = 64;
+  QFile pdf(QString::fromStdString(file));
+  if (!pdf.open(QIODevice::ReadOnly) || pdf.size() < static_cast<qint64>(kEnd.size())) return false;
+  pdf.seek(std::max<qint64>(pdf.size() - static_cast<qint64>(kTailBytes), 0));
+  return pdf.readAll().toStdString().find(kEnd) != std::string::npos;
 }
 
 }  // namespace
@@ -56,6 +91,8 @@ int QtPrintTarget::PixelsPerInchX() const { return std::max(Printer().resolution
 bool QtPrintTarget::BeginDocument(const std::string& title) {
   if (canvas_) return false;  // one job at a time
   outputFile_.clear();
+  failedFile_.clear();
+  failureReason_.clear();
   Printer().setDocName(Q(title));
   if (ToFile()) {
     outputFile_ = !forcedPdf_.empty() ? forcedPdf_ : (pdfFileForJob_ ? pdfFileForJob_() : std::string());
@@ -70,10 +107,15 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
     Printer().setOutputFileName(QString());
     madePdf_ = false;
   }
+  jobFile_ = Printer().outputFileName().toStdString();
   canvas_ = std::make_unique<QtCanvas>(Printer());
   if (!canvas_->IsActive()) {
     // The painter could not begin on the printer (no file, no spooler).
     canvas_.reset();
+    if (!jobFile_.empty()) {
+      failedFile_ = jobFile_;
+      failureReason_ = WhyNotWritable(jobFile_);
+    }
     return false;
   }
   canvas_->SetMinimumLineWidth(MinimumPrintedLineWidth(PixelsPerInchX()));
@@ -84,7 +126,14 @@ void QtPrintTarget::NewPage() {
   if (canvas_) Printer().newPage();
 }
 
-void QtPrintTarget::EndDocument() { canvas_.reset(); }
+void QtPrintTarget::EndDocument() {
+  if (!canvas_) return;
+  canvas_.reset();  // the painter ends: a PDF is written out now
+  if (!jobFile_.empty() && Printer().outputFormat() == QPrinter::PdfFormat && !PdfComplete(jobFile_)) {
+    failedFile_ = jobFile_;
+    failureReason_ = "文件不完整";
+  }
+}
 
 Canvas& QtPrintTarget::PageCanvas() {
   if (canvas_) return *canvas_;

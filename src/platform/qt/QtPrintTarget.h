@@ -32,6 +32,8 @@ class QtPrintTarget : public PrintTarget {
   void ForcePdfFile(const std::string& path) { forcedPdf_ = path; }
   // The PDF file the last job went into; empty when it went to a printer.
   std::string OutputFile() const override { return outputFile_; }
+  std::string FailedFile() const override { return failedFile_; }
+  std::string FailureReason() const override { return failureReason_; }
   // True when the system knows a printer.
   static bool SystemHasPrinter();
 
@@ -53,6 +55,10 @@ class QtPrintTarget : public PrintTarget {
   std::function<std::string()> pdfFileForJob_;
   std::string forcedPdf_;
   std::string outputFile_;
+  // The file output of the job in progress, whoever chose it.
+  std::string jobFile_;
+  std::string failedFile_;
+  std::string failureReason_;
   bool madePdf_ = false;  // the printer was set to PDF output by a job
   std::unique_ptr<QtCanvas> canvas_;
 };

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPrintTarget.h"
@@ -109,8 +111,22 @@ TEST_F(QtPrintTargetTest, OneJobAtATimeAndAFileThatCannotBeMadeRefusesTheJob) {
   ASSERT_TRUE(target.BeginDocument("a"));
   EXPECT_FALSE(target.BeginDocument("b"));
   target.EndDocument();
-  target.ForcePdfFile(dir.filePath("no/such/dir/b.pdf").toStdString());
+  EXPECT_EQ(target.FailedFile(), "");
+  // A file that cannot be made is named with the system's reason, also to
+  // root (a path under a regular file).
+  const std::string missing = dir.filePath("no/such/dir/b.pdf").toStdString();
+  target.ForcePdfFile(missing);
   EXPECT_FALSE(target.BeginDocument("b"));
+  EXPECT_EQ(target.FailedFile(), missing);
+  EXPECT_EQ(target.FailureReason(), std::strerror(ENOENT));
+  QFile regular(dir.filePath("afile"));
+  ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+  regular.close();
+  const std::string underFile = dir.filePath("afile/c.pdf").toStdString();
+  target.ForcePdfFile(underFile);
+  EXPECT_FALSE(target.BeginDocument("c"));
+  EXPECT_EQ(target.FailedFile(), underFile);
+  EXPECT_EQ(target.FailureReason(), std::strerror(ENOTDIR));
   // Outside a job the canvas paints nothing and does not fail.
   target.PageCanvas().TextOut(0, 0, "x");
   target.EndDocument();
