@@ -1,6 +1,45 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+#include <QSettings>
+
+#include "ProcessStateGuard.h"
 #include "mainwindow/QuelvarApplication.h"
+
+namespace {
+
+using quelvar::test::ProcessStateGuard;
+
+// The application's own state a window test may change: its font, its names
+// (where QSettings keeps its files) and its default locale.
+void GuardApplicationState(ProcessStateGuard& guard) {
+  guard.Add("application font", [] {
+    const QFont font = QApplication::font();
+    return ProcessStateGuard::Snapshot{font.toString().toStdString(), [font] { QApplication::setFont(font); }};
+  });
+  guard.Add("application and organisation names", [] {
+    const QString application = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    const QString domain = QCoreApplication::organizationDomain();
+    const QSettings::Format format = QSettings::defaultFormat();
+    return ProcessStateGuard::Snapshot{
+        (application + "\n" + organisation + "\n" + domain + "\n" + QString::number(format)).toStdString(),
+        [application, organisation, domain, format] {
+          QCoreApplication::setApplicationName(application);
+          QCoreApplication::setOrganizationName(organisation);
+          QCoreApplication::setOrganizationDomain(domain);
+          QSettings::setDefaultFormat(format);
+        }};
+  });
+  guard.Add("default locale", [] {
+    const QLocale locale;
+    return ProcessStateGuard::Snapshot{locale.name().toStdString(), [locale] { QLocale::setDefault(locale); }};
+  });
+}
+
+}  // namespace
 
 // Window tests need one application object for the whole run: the program's
 // own, so that errors escaping handlers behave as in the program.
@@ -8,5 +47,6 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   quelvar::QuelvarApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  GuardApplicationState(quelvar::test::InstallProcessStateGuard());
   return RUN_ALL_TESTS();
 }
