@@ -76,6 +76,8 @@ ProcessStateGuard::Snapshot Locales() {
           }};
 }
 
+constexpr int kRestorerFlag = 0x04000000;  // SA_RESTORER, which the C library's headers leave out
+
 ProcessStateGuard::Snapshot SignalHandlers() {
   // The signals that end the program or that it ignores; SIGBUS is left
   // out: the mapped-file guard installs its handler once for the process.
@@ -86,9 +88,16 @@ ProcessStateGuard::Snapshot SignalHandlers() {
     struct sigaction action {};
     sigaction(signal, nullptr, &action);
     actions->emplace_back(signal, action);
+    const bool own =
+        (action.sa_flags & SA_SIGINFO) != 0 || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
     const void* handler = (action.sa_flags & SA_SIGINFO) != 0 ? reinterpret_cast<void*>(action.sa_sigaction)
                                                               : reinterpret_cast<void*>(action.sa_handler);
-    text << strsignal(signal) << ": " << handler << " flags " << std::hex << action.sa_flags << std::dec << "\n";
+    text << strsignal(signal) << ": " << handler;
+    // The flags of a default or ignored signal mean nothing, and the C
+    // library adds its restorer flag to any action it sets (system() puts
+    // SIGINT's back so).
+    if (own) text << " flags " << std::hex << (action.sa_flags & ~kRestorerFlag) << std::dec;
+    text << "\n";
   }
   return {text.str(), [actions] {
             for (const auto& [signal, action] : *actions) sigaction(signal, &action, nullptr);
