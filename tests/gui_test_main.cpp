@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
 #include <QSettings>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "ProcessStateGuard.h"
 #include "mainwindow/QuelvarApplication.h"
@@ -45,8 +50,27 @@ void GuardApplicationState(ProcessStateGuard& guard) {
 // own, so that errors escaping handlers behave as in the program.
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  quelvar::QuelvarApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  GuardApplicationState(quelvar::test::InstallProcessStateGuard());
-  return RUN_ALL_TESTS();
+  // Without a session's runtime folder Qt makes one in TMPDIR and leaves it
+  // there; the run gets one of its own and removes it.
+  std::string runtime;
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    runtime = testing::TempDir() + "quelvar-gui-tests-runtime-XXXXXX";
+    if (mkdtemp(runtime.data()) != nullptr) {
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    } else {
+      runtime.clear();
+    }
+  }
+  int result = 0;
+  {
+    quelvar::QuelvarApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    GuardApplicationState(quelvar::test::InstallProcessStateGuard());
+    result = RUN_ALL_TESTS();
+  }
+  if (!runtime.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+  }
+  return result;
 }
