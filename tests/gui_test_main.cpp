@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLocale>
 #include <QSettings>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
       runtime.clear();
     }
   }
+  // Qt's network and printing code set SIGPIPE to be ignored, once for the
+  // process, at their first use; ignored from the start, no test is taken
+  // for having changed it, and none can put it back under Qt's feet.
+  std::signal(SIGPIPE, SIG_IGN);
   int result = 0;
   {
     quelvar::QuelvarApplication app(argc, argv);
