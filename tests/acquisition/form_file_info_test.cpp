@@ -316,7 +316,8 @@ TEST(FormFileInfo, GeometryComesBackAtTheNextStart) {
 }
 
 TEST(FormFileInfo, StoredPlaceOffTheOnlyScreenIsMovedOntoIt) {
-  if (QGuiApplication::screens().size() != 1) GTEST_SKIP() << "the correction applies to one monitor only";
+  // The window tests run offscreen, on its one screen.
+  ASSERT_EQ(QGuiApplication::screens().size(), 1) << "the correction applies to one monitor only";
   platform::MemoryRegistry registry;
   registry.WriteInt32(kFormSizeKey, "FormFileInfo_Top", -40);
   registry.WriteInt32(kFormSizeKey, "FormFileInfo_Left", 100000);

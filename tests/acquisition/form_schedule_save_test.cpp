@@ -378,7 +378,8 @@ TEST(FormScheduleSave, SchedulesAndGeometryComeBackAtTheNextStart) {
 }
 
 TEST(FormScheduleSave, StoredPlaceOffTheOnlyScreenIsMovedOntoIt) {
-  if (QGuiApplication::screens().size() != 1) GTEST_SKIP() << "the correction applies to one monitor only";
+  // The window tests run offscreen, on its one screen.
+  ASSERT_EQ(QGuiApplication::screens().size(), 1) << "the correction applies to one monitor only";
   platform::MemoryRegistry registry;
   registry.WriteInt32(kFormSizeKey, "FormScheduleSave_Top", 5000);
   registry.WriteInt32(kFormSizeKey, "FormScheduleSave_Left", -300);

@@ -866,8 +866,8 @@ class FormMatEngHungEngineTest : public FormMatEngOctaveTest, public ::testing::
   std::string dir_;
   void SetUp() override {
     FormMatEngOctaveTest::SetUp();
-    char pattern[] = "/tmp/panel-hang-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = testing::TempDir() + "panel-hang-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     ASSERT_TRUE(WriteStallingOctave(dir_, "", GetParam().answered));
     // Long enough for the shell's answers on a loaded machine.
@@ -942,8 +942,8 @@ class FormMatEngClosedWhileHungTest : public FormMatEngOctaveTest, public ::test
   std::string dir_;
   void SetUp() override {
     FormMatEngOctaveTest::SetUp();
-    char pattern[] = "/tmp/panel-close-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = testing::TempDir() + "panel-close-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     const std::string helper = "sleep 3600 </dev/null >/dev/null 2>&1 &\necho $! > " + dir_ + "/helper.tmp\nmv " +
                                dir_ + "/helper.tmp " + dir_ + "/helper\n";

@@ -450,6 +450,13 @@ TEST(HistoryOpenDeathTest, OtherBusErrorsStillEndTheProcess) {
   const std::string path = test::WriteTestRecord(dir / "F1.DAT", test::TestRecord{});
   OpenedRecordFile opened;
   ASSERT_EQ(ReadRecordForHistory({path, true, 0, 0}, opened), RecordOpenStatus::Ok);
-  EXPECT_DEATH(::raise(SIGBUS), "");
+  // The child runs the test from its start, under a number of its own, and
+  // dies: it removes its folder first (the open view keeps its pages).
+  EXPECT_DEATH(
+      {
+        fs::remove_all(dir);
+        ::raise(SIGBUS);
+      },
+      "");
   fs::remove_all(dir);
 }

@@ -42,7 +42,8 @@ TEST(FormTool, SettingsAndPlaceComeBackAtTheNextStart) {
 }
 
 TEST(FormTool, StoredPlaceOffTheOnlyScreenIsMovedOntoIt) {
-  if (QGuiApplication::screens().size() != 1) GTEST_SKIP() << "the correction applies to one monitor only";
+  // The window tests run offscreen, on its one screen.
+  ASSERT_EQ(QGuiApplication::screens().size(), 1) << "the correction applies to one monitor only";
   platform::MemoryRegistry registry;
   registry.WriteInt32(kFormSizeKey, "FormOscilTool_Top", -40);
   registry.WriteInt32(kFormSizeKey, "FormOscilTool_Left", 100000);

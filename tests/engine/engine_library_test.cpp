@@ -151,8 +151,8 @@ class EngineLibraryTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(OnPath("octave-cli")) << "octave-cli is not on PATH: the engine library runs GNU Octave with its "
                                          "signal package; scripts/install-deps installs octave and octave-signal";
-    char pattern[] = "/tmp/engine-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = outerTmp_ + "engine-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     tmp_ = pattern;
     tmpEnv_.emplace("TMPDIR", tmp_);
     octaveEnv_.emplace("HALDREVON_OCTAVE", "octave-cli");
@@ -234,6 +234,9 @@ class EngineLibraryTest : public ::testing::Test {
   }
 
   std::string tmp_;
+  // The run's own temporary directory, taken before the engine's TMPDIR
+  // points into tmp_: the tests' scripts go here, out of the engine's sight.
+  const std::string outerTmp_ = testing::TempDir();
   std::optional<ScopedEnv> tmpEnv_, octaveEnv_;
   DynamicLibrary lib_;
   EngineInitialFn initial_ = nullptr;
@@ -304,8 +307,8 @@ TEST_F(EngineLibraryTest, AFailedStartKeepsItsReasonAndAStartThatWorksClearsIt) 
   // finds it running, and its request's write or its reply's read finds the
   // socket closed. Whichever comes first, the reason is the one an engine
   // that ends at once gets.
-  char pattern[] = "/tmp/engine-closed-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string pattern = outerTmp_ + "engine-closed-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string closes = std::string(pattern) + "/octave-cli";
   std::ofstream(closes) << "#!/bin/sh\nexec 0<&- 1>&-\nexec sleep 60\n";
   ASSERT_EQ(chmod(closes.c_str(), 0700), 0);
@@ -332,8 +335,8 @@ class HangingEngineTest : public EngineLibraryTest {
   void SetUp() override {
     EngineLibraryTest::SetUp();
     if (HasFatalFailure()) return;
-    char pattern[] = "/tmp/engine-hang-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = outerTmp_ + "engine-hang-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fifo_ = dir_ + "/up";
     ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
@@ -402,8 +405,8 @@ class CancelledCommandTest : public EngineLibraryTest, public ::testing::WithPar
   void SetUp() override {
     EngineLibraryTest::SetUp();
     if (HasFatalFailure()) return;
-    char pattern[] = "/tmp/engine-stuck-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = outerTmp_ + "engine-stuck-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fifo_ = dir_ + "/up";
     ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
@@ -589,8 +592,8 @@ class EngineChildTest : public EngineLibraryTest, public ::testing::WithParamInt
   void SetUp() override {
     EngineLibraryTest::SetUp();
     if (HasFatalFailure()) return;
-    char pattern[] = "/tmp/engine-child-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = outerTmp_ + "engine-child-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fifo_ = dir_ + "/up";
     pidFile_ = dir_ + "/sleep.pid";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -27,8 +28,11 @@ class MainWindowFixture : public ::testing::Test {
   std::filesystem::path dir;
 
   void SetUp() override {
-    dir = std::filesystem::path(testing::TempDir()) / ("quelvar-window-" + std::to_string(getpid()) + "-" +
-                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/': flattened, or the folder made
+    // would be two and the removal take only the inner one.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir = std::filesystem::path(testing::TempDir()) / ("quelvar-window-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::create_directories(dir);
     ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -48,6 +48,12 @@ class FormMainStartup : public ::testing::Test {
   platform::ScriptedUiHost ui;
   platform::NullScreenSaverControl screenSaver;
 
+  // The deferred start-up enters the save directory, as the program does; a
+  // test's save directory is gone after it, so the test's world returns to
+  // the working directory it found.
+  void SetUp() override { ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr); }
+  void TearDown() override { ASSERT_EQ(chdir(oldCwd_), 0); }
+
   std::unique_ptr<TFormMain> Start(std::vector<std::string> args = {}) {
     state.startup.CommandLineArguments = std::move(args);
     auto form = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
@@ -55,6 +61,9 @@ class FormMainStartup : public ::testing::Test {
     form->SetStationStreamPort(0);
     return form;
   }
+
+ private:
+  char oldCwd_[PATH_MAX]{};
 };
 
 TEST_F(FormMainStartup, WithoutADriverTheCardDefaultsApply) {

@@ -159,7 +159,7 @@ TEST_F(LocalTimeZone, UnixTimeWithZoneDatabase) {
   std::tm probe{};
   const time_t epoch = 0;
   localtime_r(&epoch, &probe);
-  if (probe.tm_gmtoff != 8 * 3600) GTEST_SKIP() << "tzdata for Asia/Shanghai not installed";
+  ASSERT_EQ(probe.tm_gmtoff, 8 * 3600) << "tzdata for Asia/Shanghai not installed (scripts/install-deps installs it)";
   for (const time_t t : {time_t{0}, time_t{1678887930}, time_t{-2000000000}, time_t{4102444800}}) {
     const UnixTime back = UnixTimeFromDayCount(DayCountFromUnixTime(t, 123));
     EXPECT_EQ(back.seconds, t);

@@ -61,8 +61,8 @@ TEST(DynamicLibraryLoad, MissingLibraryFailsCleanly) {
 
 TEST(DynamicLibraryLoad, NotALibraryFailsCleanly) {
   // A file of the right name that is no shared object must not be loaded.
-  char tmpl[] = "/tmp/quelvar-dll-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string tmpl = testing::TempDir() + "quelvar-dll-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   const std::string path = std::string(tmpl) + "/Broken.DLL";
   FILE* f = fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
@@ -72,7 +72,7 @@ TEST(DynamicLibraryLoad, NotALibraryFailsCleanly) {
   EXPECT_FALSE(lib.Load(path));
   EXPECT_FALSE(lib.ErrorText().empty());
   unlink(path.c_str());
-  rmdir(tmpl);
+  rmdir(tmpl.c_str());
 }
 
 TEST(DynamicLibraryLoad, BareNameIsFoundInCurrentDirectory) {

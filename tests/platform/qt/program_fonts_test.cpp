@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -79,17 +80,21 @@ TEST(ProgramFonts, MendedEveryTextIsDrawnWholeInEveryFontTheProgramUses) {
   }
 }
 
-// The judge finds a claimed but empty glyph, and ink where there is some.
+// The judge finds a claimed but empty glyph, and ink where there is some. The
+// font is the test's own (fonts/make_blank_sign_font.py): it claims "℃" with
+// an empty glyph, as WenQuanYi Micro Hei does, and draws "A" as a block.
 TEST(ProgramFonts, AClaimedButEmptyGlyphIsFound) {
   EXPECT_TRUE(platform::DrawsWhole(QApplication::font(), platform::ProgramSigns()));
   EXPECT_TRUE(platform::DrawsWhole(QApplication::font(), QStringLiteral(" A B ")));  // spaces need none
-  if (!QFontDatabase::hasFamily(QStringLiteral("WenQuanYi Micro Hei"))) {
-    GTEST_SKIP() << "no font with an empty glyph installed";
-  }
-  const QFont blank(QStringLiteral("WenQuanYi Micro Hei"));
+  const int id = QFontDatabase::addApplicationFont(QStringLiteral(QUELVAR_TEST_FONT_DIR "/BlankSign.ttf"));
+  ASSERT_GE(id, 0) << QUELVAR_TEST_FONT_DIR "/BlankSign.ttf";
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  ASSERT_EQ(families, QStringList{QStringLiteral("Quelvar Blank Sign")});
+  const QFont blank(families.front());
   EXPECT_FALSE(platform::DrawsWhole(blank, QStringLiteral("℃")));
-  EXPECT_TRUE(platform::DrawsWhole(blank, QStringLiteral("中A")));
-  EXPECT_NE(DrawingFamily(QStringLiteral("WenQuanYi Micro Hei")), QStringLiteral("WenQuanYi Micro Hei"));
+  EXPECT_TRUE(platform::DrawsWhole(blank, QStringLiteral("中A")));  // "中" falls back, "A" is the font's own
+  EXPECT_NE(DrawingFamily(families.front()), families.front());
+  QFontDatabase::removeApplicationFont(id);
 }
 
 }  // namespace
