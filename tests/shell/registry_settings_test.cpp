@@ -496,16 +496,16 @@ TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_Mended
   ctx.PidMode = 1;
 
   // Each refusal says what the load did instead.
-#define kDefaulted "；设置中的值未读入，已改用缺省值"
+  const std::string kDefaulted = "；设置中的值未读入，已改用缺省值";
   Loaded l;
   const std::vector<std::string> layout = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave);
   const std::vector<std::string> rest = LoadAlgorithmSettings(reg, ctx, l.live);
-  EXPECT_EQ(layout, (std::vector<std::string>{"环境温度: 'nan' 不是有效的浮点数值" kDefaulted,
-                                              "通道1系数B: 'nan' 不是有效的浮点数值" kDefaulted,
-                                              "通道2系数A: '-inf' 不是有效的浮点数值" kDefaulted,
-                                              "通道2显示放大倍数: 'nan' 不是有效的浮点数值" kDefaulted}));
-  EXPECT_EQ(rest, (std::vector<std::string>{"0号启动算法谷值: 'nan' 不是有效的浮点数值" kDefaulted,
-                                            "PID比例系数Kp: 'inf' 不是有效的浮点数值" kDefaulted}));
+  EXPECT_EQ(layout, (std::vector<std::string>{"环境温度: 'nan' 不是有效的浮点数值" + kDefaulted,
+                                              "通道1系数B: 'nan' 不是有效的浮点数值" + kDefaulted,
+                                              "通道2系数A: '-inf' 不是有效的浮点数值" + kDefaulted,
+                                              "通道2显示放大倍数: 'nan' 不是有效的浮点数值" + kDefaulted}));
+  EXPECT_EQ(rest, (std::vector<std::string>{"0号启动算法谷值: 'nan' 不是有效的浮点数值" + kDefaulted,
+                                            "PID比例系数Kp: 'inf' 不是有效的浮点数值" + kDefaulted}));
   const LiveConfig& c = l.live;
   EXPECT_FLOAT_EQ(c.AnalogChannelTable[0].ChnCoeA, 2.0f);  // finite values stay
   EXPECT_FLOAT_EQ(c.AnalogChannelTable[0].ChnCoeB, 3.0f);
