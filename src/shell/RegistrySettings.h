@@ -48,25 +48,17 @@ std::string LayoutKeyPath(const RegistryContext& ctx, const LiveConfig& live);
 // First stretch of the start-up read: card key, "\Color", "\Quelvar", the
 // layout key and the display order. Every value is read by itself; a value
 // that is missing or of another type or size takes its default. The marks'
-<<<<<<< HEAD
 // value kinds and parameters go straight into the window's view state.
-// Returns the refusals of stored texts a GBK field cannot hold (each kept at
-// its previous or default value), for the run log.
-std::vector<std::string> LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx,
-                                                 LiveConfig& live, MainViewSettings& view, WaveViewState& wave);
-
-// Second stretch: "\Algorithm", and "\PID" in PID mode; its refusals as above.
-=======
-// value kinds and parameters go straight into the window's view state. A
-// channel coefficient or the cold-junction temperature that is no finite
-// number takes its default; the refusals, naming channel and field as the
-// dialogs do, come back for the run log.
+// Returns the refusals, for the run log: a stored text a GBK field cannot
+// hold (kept at its previous or default value), and a channel coefficient or
+// the cold-junction temperature that is no finite number (its default taken),
+// each naming channel and field as the dialogs do.
 std::vector<std::string> LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx,
                                                  LiveConfig& live, MainViewSettings& view, WaveViewState& wave);
 
 // Second stretch: "\Algorithm", and "\PID" in PID mode; a set point or PID
-// value that is no finite number is refused the same way.
->>>>>>> h/setpoints
+// value that is no finite number, and an algorithm text GBK cannot hold, are
+// refused the same way.
 std::vector<std::string> LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx,
                                                LiveConfig& live);
 
