@@ -15,7 +15,7 @@ using namespace quelvar;
 
 // Return on a folder in the tree pressed 确定 too: the dialog closed and
 // the folder became the save path. It opens the folder and nothing else.
-TEST(FormSetPathTree, MendedReturnOnAFolderOpensItAndPressesNothingElse) {
+TEST(FormSetPathReturn, MendedReturnOnAFolderOpensItAndPressesNothingElse) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
   ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("a/b")));
