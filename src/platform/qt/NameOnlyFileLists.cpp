@@ -16,16 +16,6 @@ namespace quelvar::platform {
 
 namespace {
 
-// The file-system model behind `model`, through any chain of proxies.
-QFileSystemModel* FileSystemModelOf(QAbstractItemModel* model) {
-  while (model != nullptr) {
-    if (auto* files = qobject_cast<QFileSystemModel*>(model)) return files;
-    auto* proxy = qobject_cast<QAbstractProxyModel*>(model);
-    model = proxy != nullptr ? proxy->sourceModel() : nullptr;
-  }
-  return nullptr;
-}
-
 bool MakeNameOnly(QFileSystemModel* model) {
   if (model == nullptr || dynamic_cast<NameOnlyFileIcons*>(model->iconProvider()) != nullptr) return false;
   model->setIconProvider(&SharedNameOnlyFileIcons());
@@ -86,5 +76,14 @@ bool NameOnlyFileListGuard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void InstallNameOnlyFileLists(QCoreApplication& app) { new NameOnlyFileListGuard(app); }
+
+QFileSystemModel* FileSystemModelOf(QAbstractItemModel* model) {
+  while (model != nullptr) {
+    if (auto* files = qobject_cast<QFileSystemModel*>(model)) return files;
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(model);
+    model = proxy != nullptr ? proxy->sourceModel() : nullptr;
+  }
+  return nullptr;
+}
 
 }  // namespace quelvar::platform

@@ -2,7 +2,9 @@
 
 #include <QObject>
 
+class QAbstractItemModel;
 class QCoreApplication;
+class QFileSystemModel;
 
 namespace quelvar::platform {
 
@@ -11,6 +13,10 @@ class NameOnlyFileIcons;
 // The name-only icon provider every file list of the process is given. It is
 // never destroyed: a model may hold it until the process ends.
 NameOnlyFileIcons& SharedNameOnlyFileIcons();
+
+// The file-system model behind `model`, through any chain of proxies; null
+// when there is none.
+QFileSystemModel* FileSystemModelOf(QAbstractItemModel* model);
 
 // Gives every file-system model in `root`'s tree the shared name-only
 // provider: `root` itself, its descendants, the models of the views and the

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -31,11 +30,13 @@
 
 #include "platform/OpenedFilesForTest.h"
 #include "platform/qt/NameOnlyFileIcons.h"
+#include "platform/qt/NameOnlyFileLists.h"
 #include "platform/qt/QtUiHost.h"
 
 namespace {
 
 using quelvar::platform::FileDialogRequest;
+using quelvar::platform::FileSystemModelOf;
 using quelvar::platform::FontChoice;
 using quelvar::platform::MsgButtons;
 using quelvar::platform::NameOnlyFileIcons;
@@ -59,15 +60,6 @@ void WithNextModal(const std::function<void()>& open, const std::function<void(Q
   });
   poll.start();
   open();
-}
-
-QFileSystemModel* FileSystemModelOf(QAbstractItemModel* model) {
-  while (model != nullptr) {
-    if (auto* files = qobject_cast<QFileSystemModel*>(model)) return files;
-    auto* proxy = qobject_cast<QAbstractProxyModel*>(model);
-    model = proxy != nullptr ? proxy->sourceModel() : nullptr;
-  }
-  return nullptr;
 }
 
 // Every file-system model a user reaches in `window`: its own, its views',
