@@ -1,10 +1,13 @@
 // A record file of the current format, checked as before it is opened or
-// replayed; the configuration of a valid one is applied and laid out.
+// replayed; the configuration of a valid one is applied and laid out. A valid
+// record whose numbers are no finite numbers stays a record, but its
+// configuration is refused, by name, where it would be taken on.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "records/ConfigRecord.h"
 #include "records/RecordFileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (valid != IsValidRecordFile(path)) std::abort();
   if (valid) {
     LiveConfig live;
-    if (!ApplyConfigRecord(*config, live)) std::abort();
+    const bool numbersFinite = ConfigRecordNumberProblem(*config).empty();
+    if (ApplyConfigRecord(*config, live) != (numbersFinite ? 1 : 0)) std::abort();
+    if (!numbersFinite) return 0;
     fuzz::TakeConfig(live);
     fuzz::PrepareRuns(live);
   }
