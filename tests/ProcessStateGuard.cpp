@@ -148,6 +148,9 @@ void ProcessStateGuard::OnTestEnd(const ::testing::TestInfo&) {
                   << LinesOnlyIn(before_[i].text, after.text, "before: ")
                   << LinesOnlyIn(after.text, before_[i].text, "after:  ");
     before_[i].restore();
+    if (parts_[i].take().text != before_[i].text) {
+      ADD_FAILURE() << "the " << parts_[i].name << " could not be undone: the tests after this one run changed";
+    }
   }
   before_.clear();
 }

@@ -10,7 +10,10 @@ namespace quelvar::test {
 
 // A test leaves the process as it found it: the working directory, the
 // environment, the umask, the C and C++ locales, the handlers of the signals
-// that end a program. One test that changes them makes every later test of
+// that end a program; in the window tests (gui_test_main.cpp) also the
+// application's font, names and locale, and the input state: mouse buttons
+// and keys taken for held, a mouse or keyboard grab, a popup or modal window
+// left open, an override cursor, the pointer's position. One test that changes them makes every later test of
 // the same binary run in another world (a deleted working directory failed
 // every test after it at getcwd), and ctest, running one process per test,
 // never shows it. This listener takes the state before each test and compares

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "PrivateHome.h"
 #include "ProcessStateGuard.h"
 
-// The core tests' main: GoogleTest's own, with the guard that fails a test
-// leaving the process changed.
+// The core tests' main: GoogleTest's own, with a home of the run's own under
+// TMPDIR and the guard that fails a test leaving the process changed.
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  quelvar::test::InstallProcessStateGuard();
-  return RUN_ALL_TESTS();
+  int result = 0;
+  {
+    const quelvar::test::PrivateHome home("quelvar-core-tests-home");
+    ::testing::InitGoogleTest(&argc, argv);
+    quelvar::test::InstallProcessStateGuard();
+    result = RUN_ALL_TESTS();
+  }
+  return result;
 }

@@ -14,6 +14,7 @@
 #include "acquisition/FormScheduleSave.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
+#include "platform/UserInputForTest.h"
 #include "platform/qt/StringGrid.h"
 
 namespace {
@@ -138,10 +139,7 @@ TEST(FormScheduleSave, DoubleClickCyclesOnlyTheTypeRow) {
   const auto doubleClick = [&form](int row) {
     QWidget* viewport = form.GridSchedule->viewport();
     const QPoint at = form.GridSchedule->visualRect(form.GridSchedule->model()->index(row, 1)).center();
-    // A double click as the window system delivers it: click, double-click event, release.
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    test::UserDoubleClick(viewport, at);
   };
   const auto editor = [&form] { return form.GridSchedule->viewport()->findChild<QLineEdit*>(); };
   for (const char* next : {"定时", "周期", "空", "定时"}) {

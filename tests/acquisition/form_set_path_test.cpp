@@ -21,6 +21,7 @@
 #include "acquisition/FormSetPath.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/OpenedFilesForTest.h"
+#include "platform/UserInputForTest.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ class FormSetPathTree : public ::testing::Test {
   QSet<QString> read;  // folders the model has read whole since the last clear
 
   void SetUp() override {
+    // The clicks below start from the pointer at rest, whatever ran before.
+    test::ReleaseHeldInput();
     ASSERT_TRUE(root.isValid());
     QDir dir(root.path());
     parent = dir.absolutePath();

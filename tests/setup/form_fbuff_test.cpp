@@ -13,6 +13,7 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/RegistryKey.h"
 #include "platform/ScriptedUiHost.h"
+#include "platform/UserInputForTest.h"
 #include "setup/FormFBuff.h"
 
 namespace {
@@ -240,10 +241,10 @@ TEST_F(FormFBuffTest, FileButtonsAskForNamesAndMakeThem) {
   ui.fileAnswers.push_back(std::string("/data/run.dat"));
   form.ButtonOpenClick();
   ui.fileAnswers.push_back(std::nullopt);  // cancelled: the name stays
-  QTest::mouseDClick(form.EditFileName, Qt::LeftButton);
+  test::UserDoubleClick(form.EditFileName);
   EXPECT_EQ(form.EditFileName->text(), "/data/run.dat");
   ui.fileAnswers.push_back(std::string("/data/copy.dat"));
-  QTest::mouseDClick(form.EditSafeSaveFileName, Qt::LeftButton);
+  test::UserDoubleClick(form.EditSafeSaveFileName);
   EXPECT_EQ(form.EditSafeSaveFileName->text(), "/data/copy.dat");
   const auto asked = ui.PromptsOf(Kind::OpenFile);
   ASSERT_EQ(asked.size(), 3u);
@@ -258,7 +259,7 @@ TEST_F(FormFBuffTest, FileButtonsAskForNamesAndMakeThem) {
   }
 
   form.EditFileName->setText("/data/run.d/F001");
-  QTest::mouseDClick(form.LabelSafeSave, Qt::LeftButton);
+  test::UserDoubleClick(form.LabelSafeSave);
   EXPECT_EQ(form.EditSafeSaveFileName->text(), "/data/run.d/F001_BAK");
   form.EditFileName->setText("/data/F001.DAT");
   form.ButtonDefaultBAKFile->click();

@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
+#include "platform/UserInputForTest.h"
 #include "view/ColorDialogRules.h"
 #include "view/FormColor.h"
 
@@ -120,7 +121,7 @@ TEST_F(FormColorTest, ColourChooserAnswerSetsSlotLabelAndCell) {
   Open();
   Select(4);
   ui.colorAnswers.push_back(0x01234567u);  // the chooser's answer never carries a high byte
-  QTest::mouseDClick(form->LabelColor, Qt::LeftButton);
+  test::UserDoubleClick(form->LabelColor);
   ASSERT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Color).size(), 1u);
   EXPECT_EQ(ui.prompts.back().text, std::to_string(DefaultSlotColor(0, 4)));  // starts from the slot's colour
   EXPECT_EQ(form->WorkColorPalette[0][4], 0x234567u);

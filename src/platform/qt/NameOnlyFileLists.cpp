@@ -69,6 +69,12 @@ bool NameOnlyFileListGuard::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Show:
       if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) MakeFileListsNameOnly(*watched);
       break;
+    case QEvent::MetaCall:
+    case QEvent::Timer:
+      // A model set on a window already shown, or on none: its reading's
+      // results and its fetching timer come to it as these.
+      MakeNameOnly(qobject_cast<QFileSystemModel*>(watched));
+      break;
     default:
       break;
   }

@@ -32,7 +32,12 @@ int MakeFileListsNameOnly(QObject& root);
 // as the widget is polished and each window's as it is shown: before the event
 // loop runs again, so before the model has taken in anything its folders'
 // reading found (the toolkit's reading thread only lists and stats; the types
-// are asked on the GUI thread as the results come in).
+// are asked on the GUI thread as the results come in). A model set on a
+// window already shown, or on none, is made name-only as the first of those
+// results, or its fetching timer, is delivered to it. Still typed by the
+// toolkit's provider, at once: the entries of a path asked of a model
+// (setRootPath, index) before it is polished, shown or sent an event; the
+// program asks only for folders there.
 class NameOnlyFileListGuard : public QObject {
  public:
   explicit NameOnlyFileListGuard(QCoreApplication& app);

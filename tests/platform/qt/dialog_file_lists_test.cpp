@@ -280,6 +280,38 @@ TEST(DialogFileLists, AnyDialogsFileListsAreNameOnlyOnceItIsShown) {
   EXPECT_TRUE(opened.empty()) << opened.front();
 }
 
+// A file list given to a window already shown, or to none, escaped the
+// guard that watches windows being polished and shown: a view's model, a
+// field's completer and a model alone, each set and given its folder after
+// the window is up, are name-only before they take in anything their
+// folder's reading found.
+TEST(DialogFileLists, MendedAFileListSetAfterItsWindowIsShownIsNameOnlyToo) {
+  ProbeFolder folder;
+  // Made before the dialog, so they outlive the view and the completer.
+  QFileSystemModel behindView;
+  QFileSystemModel behindField;
+  QFileSystemModel alone;
+  QDialog dialog;
+  auto* view = new QTreeView(&dialog);
+  auto* field = new QLineEdit(&dialog);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(view);
+  layout->addWidget(field);
+  dialog.show();
+  view->setModel(&behindView);
+  field->setCompleter(new QCompleter(&behindField, field));
+  for (QFileSystemModel* model : {&behindView, &behindField, &alone}) {
+    ASSERT_FALSE(NameOnly(model));
+    model->setRootPath(folder.Path());
+  }
+  for (QFileSystemModel* model : {&behindView, &behindField, &alone}) {
+    EXPECT_EQ(folder.TypesIn(*model), ProbeFolder::NameOnlyTypes());
+    EXPECT_TRUE(NameOnly(model));
+  }
+  const std::vector<std::string> opened = folder.Opened();
+  EXPECT_TRUE(opened.empty()) << opened.front();
+}
+
 // "所有文件 (*.*)" left out every file without a dot in its name; the
 // filters still read as the program wrote them, each once.
 TEST(DialogFileLists, MendedAnAllFilesFilterListsAFileWithoutADot) {
