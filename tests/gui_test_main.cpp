@@ -79,7 +79,8 @@ void GuardInputState(ProcessStateGuard& guard) {
         }};
   });
   guard.Add("keyboard modifiers held", [] {
-    const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+    // The keypad "modifier" is no key held: it says where the last key was.
+    const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers() & ~Qt::KeypadModifier;
     return ProcessStateGuard::Snapshot{std::to_string(modifiers.toInt()), [modifiers] {
                                          QKeyEvent event(QEvent::KeyRelease, Qt::Key_unknown, modifiers);
                                          SendAsTheWindowSystem(event);
