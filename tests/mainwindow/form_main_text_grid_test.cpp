@@ -344,8 +344,10 @@ TEST_F(FormMainTextGrid, MendedAGrowingTailWhoseColumnsChangeEndsAtTheNewestPoin
   // The ring's oldest block goes as the next one starts: the count falls.
   tailTo(ringPoints - 2990);
   fillAndCheck("a block fewer");
-  // The bar stands at its end: an arrow click keeps the newest point.
-  EXPECT_EQ(form->HScrollBar_Grid->value(), form->HScrollBar_Grid->maximum());
+  // The bar stands where it gives the grid back: an arrow click keeps the
+  // newest point.
+  EXPECT_EQ(GridFirstPointFor(form->HScrollBar_Grid->value(), d.DispPoints, state.wave.GridColumns),
+            state.wave.GridFirstPoint);
   form->HScrollBar_Grid->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   fillAndCheck("after an arrow click");
 }
