@@ -594,11 +594,14 @@ void TFormSecondDisp::DrawMarks(bool paced) {
   MarkSource source{state_.config, state_.torque,    state_.display,           state_.layout,
                     view_,         state_.oscilTool, state_.acq.RingWriteBlock};
   const bool recording = state_.RunState == kRunRecording;
+  // Only the live ring is paced; a record shown while recording is stored
+  // data, whose labels carry its own values at once.
+  const bool live = recording && LiveDataOnShow(state_.display, state_.RunState, state_.acq.OscilPaused);
   const auto start = MarkValuePace::Clock::now();
-  if (!paced || !recording || captionPace_.Due(start)) {
+  if (!paced || captionPace_.Due(start, live)) {
     captions_ = {MarkLabelText(source, SaturateToInt32(int64_t{view_.XPosition} + view_.Mark1X), 1),
                  MarkLabelText(source, SaturateToInt32(int64_t{view_.XPosition} + view_.Mark2X), 2)};
-    captionPace_.WorkedOut(start, MarkValuePace::Clock::now());
+    captionPace_.WorkedOut(start, MarkValuePace::Clock::now(), live);
   }
   const std::array<std::string, 2>& captions = captions_;
   QLabel* const labels[] = {Label_Mark1, Label_Mark2};

@@ -131,7 +131,8 @@ class TFormSecondDisp : public QWidget {
   void RebuildPageLayout();
   void SetXWindow(int32_t first, int32_t count);
   // A repaint works the labels' values out at MarkValuePace's pace
-  // (`paced`) while recording; a mark moved works them out at once.
+  // (`paced`) while the live ring is on show during a recording; a mark
+  // moved, or a record on show, works them out at once.
   void DrawMarks(bool paced = false);
   // The main window dropped the data it showed: the picture, the marks, their
   // labels and the readout of that data go, as when no data was ever shown.

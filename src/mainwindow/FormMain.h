@@ -655,7 +655,8 @@ class TFormMain : public QMainWindow,
   void DrawMarks(bool paced = false);
   void DrawOscMarks(bool paced);
   // Sets the labels' captions from `captions`, unless paced while live data
-  // run and MarkValuePace says the last ones stand a while yet.
+  // are on show (`live`, LiveDataOnShow) and MarkValuePace says the last
+  // ones stand a while yet.
   void RefreshMarkCaptions(bool paced, bool live, const std::function<std::string(int mark)>& captions);
   // The marks afresh over the picture, in the waveform view only.
   void RedrawMarks();
@@ -883,6 +884,9 @@ class TFormMain : public QMainWindow,
   // Rebuilds the text grid's frame for `columns` data columns and, in the
   // text view, fills it again.
   void SetTextGridColumns(int32_t columns);
+  // Moves the grid bar, without its handler, to where the grid starts
+  // (GridBarPositionFor) among `points` points, unless it is there already.
+  void PlaceGridBar(int32_t points);
   void menuGridDefOrderClick();
   // A position typed into the last column: the channel of that row moves
   // there. Applied when the cell's editing ends (Grid1EditDone), so that a

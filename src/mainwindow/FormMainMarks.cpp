@@ -212,9 +212,9 @@ void TFormMain::SetMarkCaptions(const std::string& first, const std::string& sec
 
 void TFormMain::RefreshMarkCaptions(bool paced, bool live, const std::function<std::string(int mark)>& captions) {
   const auto start = MarkValuePace::Clock::now();
-  if (paced && live && !markValuePace_.Due(start)) return;
+  if (paced && !markValuePace_.Due(start, live)) return;
   SetMarkCaptions(captions(1), captions(2));
-  markValuePace_.WorkedOut(start, MarkValuePace::Clock::now());
+  markValuePace_.WorkedOut(start, MarkValuePace::Clock::now(), live);
 }
 
 void TFormMain::DrawMarks(bool paced) {
@@ -235,7 +235,10 @@ void TFormMain::DrawMarks(bool paced) {
   const MarkReadoutInput readout{&d, state_.config.NumSamp, state_.layout.MaxMultiFreq, state_.layout.MaxChannelRate};
   PostReadoutText(MarkReadoutText(v, plot, readout));
   if (v.Options.Trace) {
-    RefreshMarkCaptions(paced, state_.RunState == kRunRecording, [this, &v](int mark) {
+    // A record shown while the recorder runs is no live data: its labels
+    // carry its own values at once.
+    const bool live = LiveDataOnShow(d, state_.RunState, state_.acq.OscilPaused);
+    RefreshMarkCaptions(paced, live, [this, &v](int mark) {
       return MarkCaption(SaturateToInt32(int64_t{v.XPosition} + (mark == 1 ? v.Mark1X : v.Mark2X)), mark);
     });
     PlaceMarkLabels(plot, colours, state_.RunState == kRunRecording && v.Options.Monitor);
@@ -282,7 +285,7 @@ void TFormMain::DrawOscMarks(bool paced) {
     platform::QtCanvas canvas(ClearedMarksLayer());
     DrawOscMarkLines(canvas, v, plot, colours, o.MeasTime != 0, o.MeasVolt != 0);
   }
-  const bool running = state_.RunState == kRunOscilloscope && state_.acq.OscilPaused == 0;
+  const bool running = LiveDataOnShow(d, state_.RunState, state_.acq.OscilPaused);
   RefreshMarkCaptions(paced, running, [this, &v](int mark) {
     return OscMarkCaption(SaturateToInt32(int64_t{v.XPosition} + (mark == 1 ? v.Mark1X : v.Mark2X)), mark);
   });

@@ -165,6 +165,7 @@ void TFormMain::FillTextGrid() {
     const QSignalBlocker quiet(HScrollBar_Grid);
     HScrollBar_Grid->setRange(0, std::max(d.DispPoints - 1, 0));
   }
+  PlaceGridBar(d.DispPoints);
   const GridMode mode = menuGridHex->isChecked()           ? GridMode::Hex
                         : menuGridDirectValue->isChecked() ? GridMode::DirectValue
                                                            : GridMode::Engineering;
@@ -180,6 +181,15 @@ void TFormMain::FillTextGrid() {
   // The texts change in place, so an open cell editor stays open.
   Grid1->viewport()->update();
   Grid1->horizontalHeader()->viewport()->update();
+}
+
+void TFormMain::PlaceGridBar(int32_t points) {
+  const WaveViewState& v = state_.wave;
+  // A bar left behind while the grid followed the data's end would take the
+  // grid back there at the next arrow click.
+  if (GridFirstPointFor(HScrollBar_Grid->value(), points, v.GridColumns) == v.GridFirstPoint) return;
+  const QSignalBlocker quiet(HScrollBar_Grid);
+  HScrollBar_Grid->setValue(GridBarPositionFor(v.GridFirstPoint, v.GridColumns, points));
 }
 
 void TFormMain::HScrollBar_GridChange() {
@@ -239,8 +249,13 @@ void TFormMain::SetTextGridColumns(int32_t columns) {
   // The position column keeps its width at its new place, so that the
   // columns' widths, and with them the count, settle at once.
   const int positionWidth = Grid1->columnWidth(v.GridColumns + kTextGridFixedCols);
+  // The bar's range is the data's extent at the last fill: a grid that
+  // ended there still does, with fewer columns as with more.
+  const int32_t shownPoints = HScrollBar_Grid->maximum() + 1;
+  v.GridFirstPoint =
+      GridFirstPointForColumns(v.GridFirstPoint, v.GridColumns, columns, shownPoints, state_.display.DispPoints);
   v.GridColumns = columns;
-  v.GridFirstPoint = GridFirstPointFor(v.GridFirstPoint, state_.display.DispPoints, columns);
+  PlaceGridBar(shownPoints);
   HScrollBar_Grid->setPageStep(columns - 1);
   BuildTextGridFrame(state_.config, columns, menuGridEng->isChecked(), Grid1->Cells());
   Grid1->Refresh();

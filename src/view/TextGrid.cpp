@@ -120,10 +120,23 @@ int32_t FollowTheDataEndInGrid(int32_t firstPoint, int32_t gridColumns, int32_t 
                                const DisplayDescriptor& display) {
   const int32_t points = std::max(display.DispPoints, 0);
   const int64_t end = int64_t{firstPoint} + gridColumns;
-  if (display.DataSourceMode == 1 && shownPoints > 0 && shownPoints != points && end == shownPoints) {
+  // A grid narrower than the data it showed ends past them (first point 0).
+  if (display.DataSourceMode == 1 && shownPoints > 0 && shownPoints != points && end >= shownPoints) {
     return GridFirstPointFor(points, points, gridColumns);
   }
   return end > points ? GridFirstPointFor(firstPoint, points, gridColumns) : firstPoint;
+}
+
+int32_t GridFirstPointForColumns(int32_t firstPoint, int32_t oldColumns, int32_t newColumns, int32_t shownPoints,
+                                 int32_t points) {
+  const bool endedAtTheEnd = shownPoints > 0 && int64_t{firstPoint} + oldColumns >= shownPoints;
+  const int32_t first = endedAtTheEnd ? shownPoints - newColumns : firstPoint;
+  return GridFirstPointFor(first, points, newColumns);
+}
+
+int32_t GridBarPositionFor(int32_t firstPoint, int32_t gridColumns, int32_t points) {
+  if (int64_t{firstPoint} + gridColumns >= points) return std::max(points - 1, 0);
+  return std::max(firstPoint, 0);
 }
 
 void BuildTextGridFrame(LiveConfig& c, int32_t gridColumns, bool engineeringUnits, platform::CellGrid& grid) {

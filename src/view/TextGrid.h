@@ -92,4 +92,18 @@ int32_t GridFirstPointFor(int32_t position, int32_t dispPoints, int32_t gridColu
 int32_t FollowTheDataEndInGrid(int32_t firstPoint, int32_t gridColumns, int32_t shownPoints,
                                const DisplayDescriptor& display);
 
+// The grid's first point once its data columns change from `oldColumns` to
+// `newColumns` (a wider value, the window or the name column resized, a
+// layout rebuild): a grid whose last column was the last of the
+// `shownPoints` points it last showed still ends there, so that it keeps
+// following a live tail and its last point stays in view; any other keeps its
+// first point. Always within the data's `points` points.
+int32_t GridFirstPointForColumns(int32_t firstPoint, int32_t oldColumns, int32_t newColumns, int32_t shownPoints,
+                                 int32_t points);
+
+// The grid bar's position for a grid starting at `firstPoint`: the bar's end
+// (points - 1) while the grid's last column is the data's last point, else
+// the first point. GridFirstPointFor of it gives `firstPoint` back.
+int32_t GridBarPositionFor(int32_t firstPoint, int32_t gridColumns, int32_t points);
+
 }  // namespace quelvar

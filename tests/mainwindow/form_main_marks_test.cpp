@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -149,6 +150,7 @@ TEST_F(FormMainMarks, WhileTheLiveDisplayRecordsTheLabelsAreHidden) {
   form->Label_Mark1->show();
   form->Label_Mark2->show();
   state.RunState = kRunRecording;
+  state.display.DataSourceMode = 1;  // the live ring
   ASSERT_TRUE(state.wave.Options.Monitor);
   form->DrawMarks();
   EXPECT_FALSE(form->Label_Mark1->isVisible());
@@ -161,6 +163,7 @@ TEST_F(FormMainMarks, AtARecordingsStopTheLabelsPaintedWhileRecordingLeaveTheLay
   form->DrawMarks();
   const QImage linesOnly = form->MarksLayer()->copy();
   state.RunState = kRunRecording;
+  state.display.DataSourceMode = 1;  // the live ring
   form->DrawMarks();
   ASSERT_NE(form->MarksLayer()->copy(), linesOnly);  // the labels are painted in
 
@@ -169,6 +172,41 @@ TEST_F(FormMainMarks, AtARecordingsStopTheLabelsPaintedWhileRecordingLeaveTheLay
   EXPECT_EQ(form->MarksLayer()->copy(), linesOnly);
   EXPECT_TRUE(form->Label_Mark1->isVisible());
   EXPECT_TRUE(form->Label_Mark2->isVisible());
+}
+
+// Fault: the labels' pacing went by the run state: a record shown while the
+// recorder ran, right after a long working-out of the ring's values, kept
+// the ring's values, and with the live display off no repaint came to mend
+// them. A record's labels carry its own values at its first repaint.
+TEST_F(FormMainMarks, MendedARecordShownWhileRecordingCarriesItsOwnMarkValues) {
+  auto form = ShownWithData();
+  state.RunState = kRunRecording;
+  state.display.DataSourceMode = 1;  // the live ring
+  // The ring's values took long to work out (many channels over a million
+  // points): the pace holds them for three times as long.
+  form->RefreshMarkCaptions(false, true, [](int mark) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return std::string("ring ") + std::to_string(mark);
+  });
+  ASSERT_EQ(form->MarkLabelCaption(1), "ring 1");
+  // A record shown in the ring's place; showing it turns the live display off.
+  state.display.DataSourceMode = 0;
+  state.display.SelectFault = 1;
+  state.wave.Options.Monitor = false;
+  state.wave.RepaintRequested = 1;
+  form->Timer2Timer();
+  const std::string recordCaption = form->MarkLabelCaption(1);
+  EXPECT_NE(recordCaption, "ring 1") << "the record's own values at its first repaint";
+  EXPECT_FALSE(recordCaption.empty());
+  // Back on the ring, its values at once, not the record's.
+  state.display.DataSourceMode = 1;
+  state.display.SelectFault = 0;
+  state.wave.Options.Monitor = true;
+  form->RefreshMarkCaptions(true, true, [](int mark) { return std::string("ring again ") + std::to_string(mark); });
+  EXPECT_EQ(form->MarkLabelCaption(1), "ring again 1");
+  state.RunState = kRunIdle;
 }
 
 TEST_F(FormMainMarks, ALeftPressOnMark1sLabelAtTheFirstPointMovesOnlyItsLevelLine) {

@@ -288,6 +288,107 @@ TEST_F(FormMainTextGrid, ValuesCutAt800x600_NowEveryValueShowsWholeInTheGridsFon
   EXPECT_GT(state.wave.GridColumns, byWidth);
 }
 
+// Fault: live at 800 x 600 the grid followed a compressed tail until its
+// columns changed (a value wider than any before, the window narrowed), then
+// stayed where it was while the tail ran on, ending points short of the
+// data's end. The ring's tail grows fill by fill here; at every fill the
+// last column, in view, is the newest point.
+TEST_F(FormMainTextGrid, MendedAGrowingTailWhoseColumnsChangeEndsAtTheNewestPointAtEveryFill) {
+  auto form = WithData(3000, 800, 600);
+  form->menuViewTextClick();
+  form->menuGridHex->trigger();
+  QApplication::processEvents();
+  DisplayDescriptor& d = state.display;
+  const int32_t ringPoints = d.DispPoints;
+  // The live ring with a tail filling its last block.
+  d.DataSourceMode = 1;
+  auto tailTo = [&](int32_t points) {
+    d.DispRows = points;
+    d.DispPoints = points;
+  };
+  tailTo(ringPoints - 2900);
+  form->HScrollBar_Grid->setValue(d.DispPoints);
+  const StringGrid* grid = form->Grid1;
+  int fills = 0;
+  auto fillAndCheck = [&](const std::string& when) {
+    state.wave.RepaintRequested = 1;
+    form->Timer2Timer();
+    QApplication::processEvents();
+    ++fills;
+    const int last = state.wave.GridColumns + 1;
+    EXPECT_EQ(Cells(*form).Cell(last, 1), std::to_string(d.DispPoints)) << when << ", fill " << fills;
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width()) << when;
+  };
+  const int32_t columnsAtStart = state.wave.GridColumns;
+  for (int i = 0; i < 5; ++i) {
+    tailTo(d.DispPoints + 3);
+    fillAndCheck("narrow values");
+  }
+  // A value wider than any before takes columns away at the next fill.
+  form->menuGridEng->trigger();
+  state.config.AnalogChannelTable[0].ChnCoeB = 100000.0f;
+  state.config.AnalogChannelTable[0].ChnDigiPoint = 3;
+  for (int i = 0; i < 5; ++i) {
+    tailTo(d.DispPoints + 3);
+    fillAndCheck("wider values");
+  }
+  const int32_t columnsForWideValues = state.wave.GridColumns;
+  EXPECT_LT(columnsForWideValues, columnsAtStart) << "the values took columns away";
+  // The window narrowed and widened between fills.
+  for (const int width : {700, 760, 900}) {
+    form->resize(width, 600);
+    QApplication::processEvents();
+    tailTo(d.DispPoints + 3);
+    fillAndCheck("resized to " + std::to_string(width));
+  }
+  // The ring's oldest block goes as the next one starts: the count falls.
+  tailTo(ringPoints - 2990);
+  fillAndCheck("a block fewer");
+  // The bar stands where it gives the grid back: an arrow click keeps the
+  // newest point.
+  EXPECT_EQ(GridFirstPointFor(form->HScrollBar_Grid->value(), d.DispPoints, state.wave.GridColumns),
+            state.wave.GridFirstPoint);
+  form->HScrollBar_Grid->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  fillAndCheck("after an arrow click");
+}
+
+// Fault: a record at 800 x 600 ended 3 points short of its last and the bar,
+// at its end, went no further (the columns had become fewer after the bar
+// was moved). The bar's end shows the last point, before and after the
+// columns change.
+TEST_F(FormMainTextGrid, MendedARecordsLastPointShowsAtTheBarsEndWhateverTheColumns) {
+  auto form = WithData(975, 800, 600);
+  form->menuViewTextClick();
+  QApplication::processEvents();
+  const int32_t points = state.display.DispPoints;
+  ASSERT_EQ(points, 3900);
+  form->HScrollBar_Grid->setValue(form->HScrollBar_Grid->maximum());
+  form->Timer2Timer();
+  auto lastShown = [&] { return Cells(*form).Cell(state.wave.GridColumns + 1, 1); };
+  EXPECT_EQ(lastShown(), "3900");
+  const int32_t before = state.wave.GridColumns;
+  state.config.AnalogChannelTable[0].ChnCoeB = 100000.0f;
+  state.wave.RepaintRequested = 1;
+  form->Timer2Timer();
+  ASSERT_LT(state.wave.GridColumns, before);
+  EXPECT_EQ(lastShown(), "3900") << "fewer columns, the same last point";
+  form->menuGridCompress->trigger();
+  form->resize(1300, 600);
+  QApplication::processEvents();
+  form->Timer2Timer();
+  EXPECT_EQ(lastShown(), "3900") << "a wider window";
+  form->resize(800, 600);
+  QApplication::processEvents();
+  form->Timer2Timer();
+  EXPECT_EQ(lastShown(), "3900") << "back to 800 px";
+  form->HScrollBar_Grid->triggerAction(QAbstractSlider::SliderPageStepSub);
+  form->Timer2Timer();
+  EXPECT_NE(lastShown(), "3900");
+  form->HScrollBar_Grid->triggerAction(QAbstractSlider::SliderToMaximum);
+  form->Timer2Timer();
+  EXPECT_EQ(lastShown(), "3900") << "the bar's end again";
+}
+
 TEST(TextGridDataWidth, DataColumnsShareTheRestAndKeepALeastWidth) {
   struct Case {
     int viewport, others;

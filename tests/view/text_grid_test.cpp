@@ -250,4 +250,69 @@ TEST(TextGridStart, TheFirstPointStaysWithinTheData) {
   EXPECT_EQ(GridFirstPointFor(-3, 100, 8), 0);
 }
 
+// The window's arithmetic over a live tail: a fill follows the data's end
+// from the extent of the last fill (the bar's range), and the columns may
+// change after any fill (a wider value, a resize). Fault: a change from 8 to
+// 7 columns kept the first point, so the grid ended one point short of the
+// extent it had shown, stopped counting as following and stayed at 10005 ms
+// while the tail ran on.
+TEST(TextGridStart, MendedColumnsChangingMidTailKeepTheLastColumnOnTheNewestPoint) {
+  struct Case {
+    int32_t columnsBefore, columnsAfter, changeAtFill;
+  };
+  const Case cases[] = {{8, 7, 3}, {10, 7, 1}, {8, 4, 5}, {7, 8, 2}, {4, 12, 4}, {9, 9, 2}};
+  for (const Case& c : cases) {
+    DisplayDescriptor d;
+    d.DataSourceMode = 1;
+    d.DispPoints = 59700;
+    int32_t columns = c.columnsBefore;
+    int32_t first = GridFirstPointFor(d.DispPoints, d.DispPoints, columns);  // the start: at the end
+    int32_t shown = d.DispPoints;
+    for (int fill = 0; fill < 12; ++fill) {
+      d.DispPoints += fill % 3 == 2 ? -280 : 7;  // a block's compressed rows come in, or a ring block goes
+      first = FollowTheDataEndInGrid(first, columns, shown, d);
+      shown = d.DispPoints;
+      EXPECT_EQ(first + columns, d.DispPoints) << c.columnsBefore << " -> " << c.columnsAfter << ", fill " << fill;
+      if (fill == c.changeAtFill) {
+        first = GridFirstPointForColumns(first, columns, c.columnsAfter, shown, d.DispPoints);
+        columns = c.columnsAfter;
+        EXPECT_EQ(first + columns, d.DispPoints) << "right after the change, " << c.columnsBefore;
+      }
+    }
+  }
+}
+
+// Fault: a record of 3,900 points at 800 x 600 ended at 3897, and the bar,
+// at its end, went no further. Whatever the columns become, the last one
+// can show the data's last point, and a grid that did keeps doing so.
+TEST(TextGridStart, MendedTheLastPointIsReachableWhateverTheColumns) {
+  for (const int32_t points : {1, 3, 4, 7, 3900, 60000}) {
+    for (const int32_t before : {4, 7, 8, 10, 12}) {
+      for (const int32_t after : {4, 7, 8, 10, 12}) {
+        SCOPED_TRACE(std::to_string(points) + " points, " + std::to_string(before) + " -> " + std::to_string(after));
+        // The bar at its end shows the last point.
+        const int32_t atEnd = GridFirstPointFor(points - 1, points, before);
+        EXPECT_EQ(atEnd + std::min(before, points), points);
+        // The columns change under a grid at the end: still the last point.
+        const int32_t first = GridFirstPointForColumns(atEnd, before, after, points, points);
+        EXPECT_EQ(first + std::min(after, points), points);
+        // The bar stands where it gives that grid back, at its end.
+        const int32_t bar = GridBarPositionFor(first, after, points);
+        EXPECT_EQ(bar, points - 1);
+        EXPECT_EQ(GridFirstPointFor(bar, points, after), first);
+        // A grid off the end keeps its first point and its bar stands there.
+        if (points > 2 * (before + after)) {
+          const int32_t middle = points / 2;
+          EXPECT_EQ(GridFirstPointForColumns(middle, before, after, points, points), middle);
+          EXPECT_EQ(GridBarPositionFor(middle, after, points), middle);
+        }
+      }
+    }
+  }
+  // Columns changed before the fill of data that moved (a resize between
+  // ticks): the grid ends where it ended, the next fill follows from there.
+  EXPECT_EQ(GridFirstPointForColumns(92, 8, 7, 100, 120), 93);
+  EXPECT_EQ(GridFirstPointForColumns(92, 8, 7, 100, 95), 88);
+}
+
 }  // namespace
