@@ -111,10 +111,11 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
   if (file.empty() && !SystemHasPrinter()) {
     file = pdfFileForJob_ ? pdfFileForJob_() : std::string();
     if (file.empty()) return false;
-    Printer().setOutputFormat(QPrinter::PdfFormat);
-    Printer().setOutputFileName(Q(file));
-    jobNamedFile_ = true;
-  } else if (!forcedPdf_.empty()) {
+  }
+  if (!file.empty() && file != ChosenOutputFile()) {
+    // The job's own file, on the printer for this job only.
+    previousFormat_ = static_cast<int>(Printer().outputFormat());
+    previousFile_ = Printer().outputFileName().toStdString();
     Printer().setOutputFormat(QPrinter::PdfFormat);
     Printer().setOutputFileName(Q(file));
     jobNamedFile_ = true;
@@ -148,7 +149,8 @@ void QtPrintTarget::EndJobFile() {
   if (!jobNamedFile_) return;
   // The printer goes back to what the printer-setup dialog made of it, so
   // that the dialog shows the user's choice and not the last job's file.
-  Printer().setOutputFileName(QString());
+  Printer().setOutputFileName(Q(previousFile_));
+  Printer().setOutputFormat(static_cast<QPrinter::OutputFormat>(previousFormat_));
   jobNamedFile_ = false;
 }
 

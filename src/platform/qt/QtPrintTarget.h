@@ -67,6 +67,9 @@ class QtPrintTarget : public PrintTarget {
   std::string failedFile_;
   std::string failureReason_;
   bool jobNamedFile_ = false;  // the job put its own file on the printer
+  // What the printer had before, given back after the job.
+  std::string previousFile_;
+  int previousFormat_ = 0;
   std::unique_ptr<QtCanvas> canvas_;
 };
 

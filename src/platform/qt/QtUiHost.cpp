@@ -29,6 +29,7 @@
 #include <iterator>
 #include <memory>
 
+#include "common/WriteFailure.h"
 #include "platform/FileDialogText.h"
 #include "platform/RegularFileTarget.h"
 #include "platform/qt/FileDialogDetails.h"
@@ -170,7 +171,8 @@ class WidenToColumns : public QObject {
 // for every job in the save directory, which is what printing does until a
 // file is chosen; the field shows so instead of the toolkit's default name.
 void GuardPrintOutputFile(QPrintDialog& dialog) {
-  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  // Its own OK and Cancel, not those of the printer-properties dialog inside it.
+  auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
   if (buttons == nullptr) return;
   const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
   if (noPrinter && dialog.printer()->outputFileName().isEmpty()) {
@@ -186,16 +188,14 @@ void GuardPrintOutputFile(QPrintDialog& dialog) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, noPrinter] {
     const QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     if (field != nullptr && field->isEnabled()) {
-      const QString file = field->text().trimmed();
+      const QString file = field->text();
       if (file.isEmpty() && noPrinter) {
         dialog.accept();  // no file of the user's: each job names its own
         return;
       }
       if (!file.isEmpty() && IsNotRegularFile(file.toStdString())) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
-                        QStringLiteral("输出文件不能使用!\r\n文件：") + file + QStringLiteral("\r\n原因：") +
-                            QString::fromUtf8(kNotRegularFileReason),
-                        QMessageBox::Ok, &dialog);
+        const std::string text = WriteFailureBoxText("输出文件不能使用!", file.toStdString(), kNotRegularFileReason);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), Q(text), QMessageBox::Ok, &dialog);
         box.setObjectName(QStringLiteral("PrintOutputFileRefusal"));
         box.exec();
         return;
