@@ -460,7 +460,8 @@ void TFormPrintProp::ButtonPrinterPropertyClick() {
 void TFormPrintProp::ButtonSelectFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.PrinterFontName, c.PrinterFontSize, c.PrinterFontStyle);
-  TakeFontChoice(ChooseStorableFont(ui_, current, "打印机字体"), c.PrinterFontName, c.PrinterFontSize, c.PrinterFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, "打印机字体"), c.PrinterFontName, c.PrinterFontSize,
+                 c.PrinterFontStyle);
 }
 
 void TFormPrintProp::ButtonWMFFontClick() {

@@ -62,8 +62,8 @@ const FileWriter kWriters[] = {
 };
 
 TEST(UserFileWriters, MendedEachRefusesANotRegularFileByNameAndLeavesItAsItWas) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
-                                    ("quelvar-writers-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("quelvar-writers-" + std::to_string(getpid()));
   const test::NotRegularFiles files(dir);
   for (const FileWriter& writer : kWriters) {
     for (const auto& c : files.Cases()) {

@@ -19,9 +19,8 @@ namespace quelvar::platform {
 namespace {
 
 std::filesystem::path TestDir() {
-  return std::filesystem::path(testing::TempDir()) /
-         ("quelvar-regular-" + std::to_string(getpid()) + "-" +
-          testing::UnitTest::GetInstance()->current_test_info()->name());
+  return std::filesystem::path(testing::TempDir()) / ("quelvar-regular-" + std::to_string(getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 // Each writer of a user's file, as (path) -> its error text; empty when it wrote.

@@ -76,9 +76,7 @@ std::string QtPrintTarget::ChosenOutputFile() const {
   return Printer().outputFileName().toStdString();
 }
 
-bool QtPrintTarget::ToFile() const {
-  return !forcedPdf_.empty() || !ChosenOutputFile().empty() || !SystemHasPrinter();
-}
+bool QtPrintTarget::ToFile() const { return !forcedPdf_.empty() || !ChosenOutputFile().empty() || !SystemHasPrinter(); }
 
 std::string QtPrintTarget::PrinterName() const {
   if (ToFile()) return {};
