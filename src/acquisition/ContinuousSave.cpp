@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "platform/GbkText.h"
+#include "platform/RegularFileTarget.h"
 
 namespace quelvar {
 
@@ -181,11 +182,9 @@ int ContinuousSave::Open(const ContinuousSaveContent& content, const std::string
     return 0;
   }
 
-  file_ = ::open(fileName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file_ < 0) {
-    error_ = SystemError("无法建立", fileName_);
-    return 0;
-  }
+  // Named by the user: a FIFO or a device in its place is refused unopened.
+  file_ = platform::OpenRegularFileForWriting(fileName_, O_RDWR | O_CREAT | O_TRUNC, error_);
+  if (file_ < 0) return 0;
   if (!WriteAt(file_, &header_, sizeof header_, 0) ||
       !WriteAt(file_, &content.config, sizeof content.config, kRecordFileHeaderBytes)) {
     error_ = SystemError("无法写入", fileName_);
@@ -195,9 +194,12 @@ int ContinuousSave::Open(const ContinuousSaveContent& content, const std::string
   if (!backupName_.empty()) {
     if (copyBuffer_.empty()) copyBuffer_.resize(kCopyBufferBytes);
     // The backup starts as a valid record file without blocks.
-    backupFile_ = ::open(backupName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (backupFile_ < 0 || !WriteAt(backupFile_, &content.config, sizeof content.config, kRecordFileHeaderBytes) ||
-        !WriteBackupEnd(0)) {
+    backupFile_ = platform::OpenRegularFileForWriting(backupName_, O_RDWR | O_CREAT | O_TRUNC, error_);
+    if (backupFile_ < 0) {
+      CloseFiles();
+      return 0;
+    }
+    if (!WriteAt(backupFile_, &content.config, sizeof content.config, kRecordFileHeaderBytes) || !WriteBackupEnd(0)) {
       error_ = SystemError("无法建立", backupName_);
       CloseFiles();
       return 0;

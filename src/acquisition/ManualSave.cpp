@@ -8,6 +8,7 @@
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/RecorderController.h"
 #include "platform/DayTime.h"
+#include "platform/RegularFileTarget.h"
 #include "records/RecordFile.h"
 #include "records/RecordFilePrune.h"
 #include "units/DisplayReading.h"
@@ -178,6 +179,12 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
   const bool inDirectory = path.parent_path() == base;
   const std::string shown = inDirectory ? path.filename().string() : path.string();
 
+  // A FIFO, a device or a directory by that name is refused before the user
+  // is asked to replace it.
+  if (const std::string refusal = platform::NotRegularFileError(path); !refusal.empty()) {
+    return Outcome(ManualSaveResult::Failed, path.string(), RecordWriteFailureText(shown, refusal),
+                   "\r\n错误：记录文件写入失败：" + refusal);
+  }
   std::error_code ec;
   const fs::file_status existing = fs::status(path, ec);
   if (fs::exists(existing) && !fs::is_directory(existing)) {

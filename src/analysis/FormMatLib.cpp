@@ -22,6 +22,7 @@
 #include "analysis/FormAnalysisResult.h"
 #include "common/DialogNumbers.h"
 #include "common/WriteFailure.h"
+#include "platform/RegularFileTarget.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/StatusLine.h"
@@ -293,6 +294,11 @@ void TFormMatLib::ButtonSaveADClick() {
   request.fileName.clear();
   const std::optional<std::string> path = ui_.SaveFileName(request);
   if (!path) return;
+  // The library opens what it is given: a FIFO there would stop the window.
+  if (platform::IsNotRegularFile(*path)) {
+    SetStatus(WriteFailureLine(kLibrarySaveFailedText, *path, platform::kNotRegularFileReason));
+    return;
+  }
   // The library leaves the system's reason of a failed write in errno.
   errno = 0;
   const bool saved = entries_.SaveAD != nullptr && entries_.SaveAD(path->c_str()) != 0;

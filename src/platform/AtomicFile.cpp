@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/FailingCall.h"
+#include "platform/RegularFileTarget.h"
 
 namespace quelvar::platform {
 
@@ -225,6 +226,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view d
 }
 
 bool WriteUserFileAtomically(const std::filesystem::path& target, std::string_view data, std::string& error) {
+  // The rename would put a file in place of a FIFO, a device or a socket.
+  error = NotRegularFileError(target);
+  if (!error.empty()) return false;
   std::filesystem::path temp;
   const int fd = CreateUniqueTemp(target, temp, error);
   if (fd < 0) return false;
@@ -315,6 +319,11 @@ StreamedUserFile::~StreamedUserFile() {
 }
 
 bool StreamedUserFile::Open(std::string& error) {
+  error = NotRegularFileError(target_);
+  if (!error.empty()) {
+    failed_ = true;
+    return false;
+  }
   fd_ = CreateUniqueTemp(target_, temp_, error);
   failed_ = fd_ < 0;
   return !failed_;

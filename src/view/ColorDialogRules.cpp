@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/StorableText.h"
 #include "view/Palette.h"
 
 namespace quelvar {
@@ -94,6 +95,16 @@ void TakeFontChoice(const platform::FontChoice& choice, std::string& name, int32
   size = choice.size;
   style = static_cast<uint8_t>((choice.bold ? kFontBold : 0) | (choice.italic ? kFontItalic : 0) |
                                (choice.underline ? kFontUnderline : 0) | (choice.strikeOut ? kFontStrikeOut : 0));
+}
+
+platform::FontChoice ChooseStorableFont(platform::UiHost& ui, const platform::FontChoice& current,
+                                        std::string_view field) {
+  const std::optional<platform::FontChoice> chosen = ui.ChooseFont(current);
+  if (!chosen) return current;
+  const std::string refusal = UnstorableTextMessage(field, chosen->name);
+  if (refusal.empty()) return *chosen;
+  ui.MessageBox(refusal, kUnstorableTextCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  return current;
 }
 
 }  // namespace quelvar

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/LiveConfig.h"
 #include "platform/UiHost.h"
@@ -44,5 +45,12 @@ std::string ColorNoteText(int32_t analogNum);
 // and the chooser's answer back into the stored form.
 platform::FontChoice FontChoiceOf(const std::string& name, int32_t size, uint8_t style);
 void TakeFontChoice(const platform::FontChoice& choice, std::string& name, int32_t& size, uint8_t& style);
+
+// Every font choice of the program: the font chooser preset with `current`,
+// and its answer. A font's name travels in the configuration record's GBK
+// field, so a family whose name GBK cannot hold is refused by `field`'s name
+// in a message box and `current` kept; cancelling keeps `current` too.
+platform::FontChoice ChooseStorableFont(platform::UiHost& ui, const platform::FontChoice& current,
+                                        std::string_view field);
 
 }  // namespace quelvar

@@ -1,10 +1,10 @@
 #include "view/CoverPage.h"
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
+#include "platform/ReadOnlyFile.h"
 #include "view/TextPages.h"
 
 namespace quelvar {
@@ -61,10 +61,11 @@ bool PrintCoverPage(const LiveConfig& config, PrintState& print, JobPages& pages
     return false;
   }
   if (print.CoverPageTextFile.empty()) return false;
-  std::ifstream file(print.CoverPageTextFile, std::ios::binary);
-  if (!file) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return false;
+  // Read without waiting: a FIFO chosen as the cover would stop the print.
+  platform::ReadOnlyFile file;
+  if (!file.Open(print.CoverPageTextFile)) return false;
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  if (!file.ReadAt(0, bytes.data(), bytes.size())) return false;
   const std::vector<std::string> lines = CoverPageLines(bytes);
 
   platform::Canvas& first = pages.Canvas();

@@ -261,27 +261,16 @@ void TFormColor::ButtonOKClick() {
   accept();
 }
 
-// The font's name travels in the configuration record's GBK field: a family
-// whose name GBK cannot hold is refused and the font in use kept.
-platform::FontChoice TFormColor::ChosenFont(const platform::FontChoice& current, const char* field) {
-  const std::optional<platform::FontChoice> chosen = ui_.ChooseFont(current);
-  if (!chosen) return current;
-  const std::string refusal = UnstorableTextMessage(field, chosen->name);
-  if (refusal.empty()) return *chosen;
-  ui_.MessageBox(refusal, kUnstorableTextCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-  return current;
-}
-
 void TFormColor::ButtonScreenFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle);
-  TakeFontChoice(ChosenFont(current, "屏幕字体"), c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, "屏幕字体"), c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle);
 }
 
 void TFormColor::ButtonPrinterFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
-  TakeFontChoice(ChosenFont(current, "图元文件字体"), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, "图元文件字体"), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
 }
 
 std::string TFormColor::Cell(int row, int column) const {

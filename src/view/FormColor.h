@@ -74,8 +74,6 @@ class TFormColor : public QDialog, public platform::ModalDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The font dialog's answer, or `current` when it is cancelled or refused.
-  platform::FontChoice ChosenFont(const platform::FontChoice& current, const char* field);
   void ChooseSlotColor(int row, QLabel* label, int column);
   void SetCell(int row, int column, const std::string& text);
 

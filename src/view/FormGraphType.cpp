@@ -195,7 +195,7 @@ void TFormGraphType::ButtonPreviewClick() {
 void TFormGraphType::ButtonWMFFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
-  TakeFontChoice(ui_.ChooseFont(current).value_or(current), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, "位元图字体"), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
 }
 
 }  // namespace quelvar

@@ -460,13 +460,14 @@ void TFormPrintProp::ButtonPrinterPropertyClick() {
 void TFormPrintProp::ButtonSelectFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.PrinterFontName, c.PrinterFontSize, c.PrinterFontStyle);
-  TakeFontChoice(ui_.ChooseFont(current).value_or(current), c.PrinterFontName, c.PrinterFontSize, c.PrinterFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, "打印机字体"), c.PrinterFontName, c.PrinterFontSize,
+                 c.PrinterFontStyle);
 }
 
 void TFormPrintProp::ButtonWMFFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
-  TakeFontChoice(ui_.ChooseFont(current).value_or(current), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, "波形字体"), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
 }
 
 void TFormPrintProp::ChooseFile(QLabel* label, const platform::FileDialogRequest& request) {

@@ -13,6 +13,7 @@
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ContinuousSaving.h"
 #include "platform/GbkText.h"
+#include "platform/NotRegularFilesForTest.h"
 #include "records/RecordFileCheck.h"
 #include "records/record_file_support.h"
 
@@ -188,6 +189,26 @@ TEST(ContinuousSaveFile, RelativeNamesAreTakenInTheGivenDirectory) {
     EXPECT_FALSE(std::filesystem::exists("run2.dat"));
     EXPECT_EQ(refused.Open(content, dir.File("run2.dat"), "copy2.dat", 1, 0), 0);
     EXPECT_FALSE(std::filesystem::exists("copy2.dat"));
+  }
+}
+
+// Its name is the user's: a FIFO there stopped the start in open().
+TEST(ContinuousSaveFile, MendedANotRegularFileAsTheFileOrTheBackupIsRefusedByNameUnopened) {
+  RecordDir dir;
+  const NotRegularFiles files(dir.Path() / "nodes");
+  for (const auto& c : files.Cases()) {
+    SCOPED_TRACE(c.kind);
+    ContinuousSave asFile;
+    EXPECT_EQ(asFile.Open(Content(dir, 2, 3), c.path.string(), "", 1, 0), 0);
+    EXPECT_EQ(asFile.Error(), "不是普通文件: " + c.path.string());
+    files.ExpectUntouched(c);
+    ContinuousSave asBackup;
+    EXPECT_EQ(asBackup.Open(Content(dir, 2, 3), "run.dat", c.path.string(), 1, 0), 0);
+    EXPECT_EQ(asBackup.Error(), "不是普通文件: " + c.path.string());
+    files.ExpectUntouched(c);
+    // Refused, it can be opened again on a file.
+    ASSERT_EQ(asBackup.Open(Content(dir, 2, 3), "run.dat", "", 1, 0), 1) << asBackup.Error();
+    ASSERT_EQ(asBackup.Close(), 1);
   }
 }
 

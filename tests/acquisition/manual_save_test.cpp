@@ -8,6 +8,7 @@
 
 #include "acquisition/ManualSave.h"
 #include "platform/DayTime.h"
+#include "platform/NotRegularFilesForTest.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
@@ -367,6 +368,26 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
 // Mended: the manual save pruned by start time alone: after an earlier run
 // under a clock a day ahead left the directory at FileNum, it deleted this
 // run's records, the oldest by the corrected clock.
+// A FIFO named in the save dialog was asked about ("replace?") and then
+// replaced by the record; a link to a FIFO too.
+TEST(ManualSaveOutcome, MendedANotRegularFileIsRefusedByNameWithoutAskingToReplaceIt) {
+  const AppState state = StoppedRingOfThree();
+  RecordDir dir;
+  const test::NotRegularFiles files(dir.Path() / "nodes");
+  for (const auto& c : files.Cases()) {
+    SCOPED_TRACE(c.kind);
+    platform::ScriptedUiHost ui;
+    RunRecords run;
+    const ManualSaveOutcome out = SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui,
+                                                   Answer(c.path.string()), run);
+    EXPECT_EQ(out.result, ManualSaveResult::Failed);
+    EXPECT_TRUE(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).empty());
+    EXPECT_EQ(out.statusText, "错误：波形文件" + c.path.string() + "保存失败!(不是普通文件: " + c.path.string() + ")");
+    EXPECT_EQ(out.runLogLine, "\r\n错误：记录文件写入失败：不是普通文件: " + c.path.string());
+    files.ExpectUntouched(c);
+  }
+}
+
 TEST(ManualSaveOutcome, MendedItPrunesTheRecordsThisRunDidNotWriteFirst) {
   AppState state = StoppedRingOfThree();
   state.config.FileNum = 20;

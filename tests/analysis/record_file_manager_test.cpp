@@ -324,7 +324,7 @@ TEST_F(ManagerTest, ACopyThatCannotBeCreatedIsReportedAndNoPartOfItIsLeft) {
   manager.Check(dir.Str(), "F1.DAT");
   std::string report;
   EXPECT_FALSE(manager.Repair(report).has_value());
-  EXPECT_TRUE(test::NamesWriteFailure(report, "提示：建立新文件失败!", dir.File("F1-Fix.DAT"), EISDIR));
+  EXPECT_EQ(report, "提示：建立新文件失败!\r\n文件：" + dir.File("F1-Fix.DAT") + "\r\n原因：不是普通文件");
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"F1.DAT", "F1-Fix.DAT"}));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("F1-Fix.DAT")));
 }

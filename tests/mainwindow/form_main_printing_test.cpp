@@ -22,6 +22,7 @@
 
 #include "acquisition/RecorderController.h"
 #include "mainwindow/MainWindowWithData.h"
+#include "platform/NotRegularFilesForTest.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/qt/QtPrintTarget.h"
 #include "platform/qt/QtVectorPicture.h"
@@ -389,6 +390,41 @@ TEST_F(FormMainPrinting, APdfOfAJobGoesToTheSaveDirectoryNotTheWorkingDirectory_
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(form->PostedStatusText(), "提示：打印输出已存入文件 " + file.filename().string());
   EXPECT_NE(form->RunLogText().find("打印输出已存入文件:" + file.filename().string()), std::string::npos);
+}
+
+// Mended: the file chosen as the printer setup's output was ignored and the
+// page went to the save directory; a FIFO chosen there stopped the window.
+TEST_F(FormMainPrinting, MendedThePrintGoesToTheOutputFileChosenAndANotRegularOneIsRefusedByName) {
+  QTemporaryDir dir;
+  const test::NotRegularFiles files(dir.filePath("nodes").toStdString());
+  auto form = Printable();
+  QPrinter qprinter(QPrinter::HighResolution);
+  platform::QtPrintTarget target(qprinter, [&] { return dir.filePath("own.pdf").toStdString(); });
+  form->SetPrintTarget(&target);
+  // As the printer-setup dialog leaves the printer when a file is chosen.
+  auto choose = [&](const std::string& file) {
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(QString::fromStdString(file));
+  };
+  const std::string chosen = dir.filePath("chosen.pdf").toStdString();
+  choose(chosen);
+  AnswerPrintDialog(platform::kModalOk);
+  form->menuPrintClick();
+  EXPECT_TRUE(std::filesystem::is_regular_file(chosen));
+  EXPECT_FALSE(QFile::exists(dir.filePath("own.pdf")));
+  EXPECT_EQ(form->PostedStatusText(), "提示：打印输出已存入文件 " + chosen);
+  for (const auto& c : files.Cases()) {
+    SCOPED_TRACE(c.kind);
+    ui.prompts.clear();
+    choose(c.path.string());
+    AnswerPrintDialog(platform::kModalOk);
+    form->menuPrintClick();
+    const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "打印任务无法开始!\r\n文件：" + c.path.string() + "\r\n原因：不是普通文件");
+    files.ExpectUntouched(c);
+  }
+  form->SetPrintTarget(&printer);
 }
 
 TEST_F(FormMainPrinting, PrinterSetupRunsThePrinterDialog) {

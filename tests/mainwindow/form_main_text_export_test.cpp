@@ -12,6 +12,7 @@
 
 #include "mainwindow/MainWindowWithData.h"
 #include "platform/GbkText.h"
+#include "platform/NotRegularFilesForTest.h"
 #include "view/TextTable.h"
 
 namespace {
@@ -210,6 +211,23 @@ TEST_F(FormMainTextExport, MendedAFileThatCannotBeMadeIsReportedWithItsNameAndRe
   EXPECT_EQ(form->PostedStatusText(), "错误：文本文件" + file + "保存失败!(" + reason + ")");
   EXPECT_NE(form->RunLogText().find("错误：文本文件写入失败：" + reason), std::string::npos);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0);
+}
+
+// A FIFO named as the text file waited for a reader in a save that could
+// not be stopped; a device or a link to a FIFO the same.
+TEST_F(FormMainTextExport, MendedANotRegularFileIsRefusedByNameAndLeftAsItWas) {
+  auto form = Shown();
+  const test::NotRegularFiles files(dir / "nodes");
+  for (const auto& c : files.Cases()) {
+    SCOPED_TRACE(c.kind);
+    ui.prompts.clear();
+    ui.fileAnswers.push_back(c.path.string());
+    form->menuSaveAsText->trigger();
+    const auto boxes = ui.PromptsOf(Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "文件操作失败!\r\n文件：" + c.path.string() + "\r\n原因：不是普通文件");
+    files.ExpectUntouched(c);
+  }
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(ConfigCommands, FailedSaveSaysSoAndLeavesNoFile) {
   ui.fileAnswers.push_back((dir / "taken.QCG").string());
   SaveConfigToFileCommand(env);
   ASSERT_EQ(ui.prompts.size(), 2u);
-  EXPECT_TRUE(test::NamesWriteFailure(LastMessage(), "不能创建新文件!", (dir / "taken.QCG").string(), EISDIR));
+  EXPECT_EQ(LastMessage(), "不能创建新文件!\r\n文件：" + (dir / "taken.QCG").string() + "\r\n原因：不是普通文件");
   EXPECT_EQ(ui.prompts.back().caption, "打开配置文件错误");
   EXPECT_TRUE(fs::is_directory(dir / "taken.QCG"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/RecordingCanvas.h"
+#include "platform/RegularFileTarget.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace quelvar::platform {
@@ -68,7 +69,14 @@ QtPrintTarget::~QtPrintTarget() = default;
 
 bool QtPrintTarget::SystemHasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
-bool QtPrintTarget::ToFile() const { return !forcedPdf_.empty() || !SystemHasPrinter(); }
+std::string QtPrintTarget::ChosenOutputFile() const {
+  // A file output the printer-setup dialog set; a job's own file is never
+  // left on the printer.
+  if (Printer().outputFormat() != QPrinter::PdfFormat) return {};
+  return Printer().outputFileName().toStdString();
+}
+
+bool QtPrintTarget::ToFile() const { return !forcedPdf_.empty() || !ChosenOutputFile().empty() || !SystemHasPrinter(); }
 
 std::string QtPrintTarget::PrinterName() const {
   if (ToFile()) return {};
@@ -94,20 +102,32 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
   failedFile_.clear();
   failureReason_.clear();
   Printer().setDocName(Q(title));
-  if (ToFile()) {
-    outputFile_ = !forcedPdf_.empty() ? forcedPdf_ : (pdfFileForJob_ ? pdfFileForJob_() : std::string());
-    if (outputFile_.empty()) return false;
-    Printer().setOutputFormat(QPrinter::PdfFormat);
-    Printer().setOutputFileName(Q(outputFile_));
-    madePdf_ = true;
-  } else if (madePdf_) {
-    // Back to the printer after a file job of ours; a file output the user
-    // chose in the printer-setup dialog is left as it is.
-    Printer().setOutputFormat(QPrinter::NativeFormat);
-    Printer().setOutputFileName(QString());
-    madePdf_ = false;
+  // The file the user chose in the printer-setup dialog is written by every
+  // job; without one, and without a printer, each job gets a file of its own.
+  std::string file = forcedPdf_;
+  if (file.empty()) file = ChosenOutputFile();
+  if (file.empty() && !SystemHasPrinter()) {
+    file = pdfFileForJob_ ? pdfFileForJob_() : std::string();
+    if (file.empty()) return false;
   }
-  jobFile_ = Printer().outputFileName().toStdString();
+  if (!file.empty() && file != ChosenOutputFile()) {
+    // The job's own file, on the printer for this job only.
+    previousFormat_ = static_cast<int>(Printer().outputFormat());
+    previousFile_ = Printer().outputFileName().toStdString();
+    Printer().setOutputFormat(QPrinter::PdfFormat);
+    Printer().setOutputFileName(Q(file));
+    jobNamedFile_ = true;
+  }
+  jobFile_ = file;
+  outputFile_ = file;
+  // Refused before the painter opens it: a FIFO would stop the window until
+  // a reader came, and a device is no place for a PDF.
+  if (!jobFile_.empty() && IsNotRegularFile(jobFile_)) {
+    failedFile_ = jobFile_;
+    failureReason_ = kNotRegularFileReason;
+    EndJobFile();
+    return false;
+  }
   canvas_ = std::make_unique<QtCanvas>(Printer());
   if (!canvas_->IsActive()) {
     // The painter could not begin on the printer (no file, no spooler).
@@ -116,10 +136,20 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
       failedFile_ = jobFile_;
       failureReason_ = WhyNotWritable(jobFile_);
     }
+    EndJobFile();
     return false;
   }
   canvas_->SetMinimumLineWidth(MinimumPrintedLineWidth(PixelsPerInchX()));
   return true;
+}
+
+void QtPrintTarget::EndJobFile() {
+  if (!jobNamedFile_) return;
+  // The printer goes back to what the printer-setup dialog made of it, so
+  // that the dialog shows the user's choice and not the last job's file.
+  Printer().setOutputFileName(Q(previousFile_));
+  Printer().setOutputFormat(static_cast<QPrinter::OutputFormat>(previousFormat_));
+  jobNamedFile_ = false;
 }
 
 void QtPrintTarget::NewPage() {
@@ -129,10 +159,11 @@ void QtPrintTarget::NewPage() {
 void QtPrintTarget::EndDocument() {
   if (!canvas_) return;
   canvas_.reset();  // the painter ends: a PDF is written out now
-  if (!jobFile_.empty() && Printer().outputFormat() == QPrinter::PdfFormat && !PdfComplete(jobFile_)) {
+  if (!jobFile_.empty() && !PdfComplete(jobFile_)) {
     failedFile_ = jobFile_;
     failureReason_ = "文件不完整";
   }
+  EndJobFile();
 }
 
 Canvas& QtPrintTarget::PageCanvas() {

@@ -13,9 +13,12 @@ namespace quelvar::platform {
 class QtCanvas;
 
 // Printing over QPrinter: to the printer the printer-setup dialog chose (or
-// the system's default printer), and where the system has no printer at
-// all, into a PDF file whose name the owner gives for each job. The page is
-// the printable area in device pixels at the printer's resolution.
+// the system's default printer), or into the PDF file chosen there as its
+// file output; where the system has no printer at all and no file was
+// chosen, into a PDF file whose name the owner gives for each job. A file
+// output that is not a regular file (a FIFO, a device, a directory) is
+// refused before it is opened. The page is the printable area in device
+// pixels at the printer's resolution.
 class QtPrintTarget : public PrintTarget {
  public:
   // `pdfFileForJob` names the PDF file of a job when no printer exists.
@@ -27,8 +30,7 @@ class QtPrintTarget : public PrintTarget {
   QtPrintTarget(const QtPrintTarget&) = delete;
   QtPrintTarget& operator=(const QtPrintTarget&) = delete;
 
-  // Every job into this PDF file, printer or not (tests, and a user's
-  // choice of file output).
+  // Every job into this PDF file, printer or not (tests).
   void ForcePdfFile(const std::string& path) { forcedPdf_ = path; }
   // The PDF file the last job went into; empty when it went to a printer.
   std::string OutputFile() const override { return outputFile_; }
@@ -48,6 +50,11 @@ class QtPrintTarget : public PrintTarget {
 
  private:
   bool ToFile() const;
+  // The file output the printer-setup dialog left on the printer; empty
+  // when it chose a printer or nothing.
+  std::string ChosenOutputFile() const;
+  // Takes a job's own file off the printer again.
+  void EndJobFile();
 
   QPrinter& Printer() const { return printer_(); }
 
@@ -59,7 +66,10 @@ class QtPrintTarget : public PrintTarget {
   std::string jobFile_;
   std::string failedFile_;
   std::string failureReason_;
-  bool madePdf_ = false;  // the printer was set to PDF output by a job
+  bool jobNamedFile_ = false;  // the job put its own file on the printer
+  // What the printer had before, given back after the job.
+  std::string previousFile_;
+  int previousFormat_ = 0;
   std::unique_ptr<QtCanvas> canvas_;
 };
 

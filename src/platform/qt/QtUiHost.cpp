@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -12,20 +13,25 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <exception>
 #include <iterator>
 #include <memory>
 
+#include "common/WriteFailure.h"
 #include "platform/FileDialogText.h"
+#include "platform/RegularFileTarget.h"
 #include "platform/qt/FileDialogDetails.h"
 #include "platform/qt/NameOnlyFileIcons.h"
 #include "platform/qt/NameOnlyFileLists.h"
@@ -158,6 +164,48 @@ class WidenToColumns : public QObject {
   bool done_ = false;
 };
 
+// The printer-setup dialog's file output. Its own check on OK opens the
+// file named there to see that it is writable, and a FIFO would stop the
+// window in that open: what is not a regular file is refused by name first.
+// Without a printer on the system, an empty field means a file of its own
+// for every job in the save directory, which is what printing does until a
+// file is chosen; the field shows so instead of the toolkit's default name.
+void GuardPrintOutputFile(QPrintDialog& dialog) {
+  // Its own OK and Cancel, not those of the printer-properties dialog inside it.
+  auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+  if (buttons == nullptr) return;
+  const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
+  if (noPrinter && dialog.printer()->outputFileName().isEmpty()) {
+    // The toolkit fills the field as the dialog is shown; emptied after that.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) field->clear();
+    });
+  }
+  if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); field != nullptr && noPrinter) {
+    field->setPlaceholderText(QStringLiteral("留空：每次打印存为存盘目录中的 P<日期时间>.pdf"));
+  }
+  QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, noPrinter] {
+    const QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (field != nullptr && field->isEnabled()) {
+      const QString file = field->text();
+      if (file.isEmpty() && noPrinter) {
+        dialog.accept();  // no file of the user's: each job names its own
+        return;
+      }
+      if (!file.isEmpty() && IsNotRegularFile(file.toStdString())) {
+        const std::string text = WriteFailureBoxText("输出文件不能使用!", file.toStdString(), kNotRegularFileReason);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), Q(text), QMessageBox::Ok, &dialog);
+        box.setObjectName(QStringLiteral("PrintOutputFileRefusal"));
+        box.exec();
+        return;
+      }
+    }
+    // The toolkit's own checks of the fields, then OK.
+    QMetaObject::invokeMethod(&dialog, "_q_checkFields", Qt::DirectConnection);
+  });
+}
+
 }  // namespace
 
 QtUiHost::QtUiHost() = default;
@@ -260,6 +308,7 @@ bool QtUiHost::PrinterSetup() {
   // application's guard does the same as the dialog is shown, and for the
   // file chooser its "…" button opens.
   MakeFileListsNameOnly(dialog);
+  GuardPrintOutputFile(dialog);
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/NotRegularFilesForTest.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPrintTarget.h"
 
@@ -130,6 +131,69 @@ TEST_F(QtPrintTargetTest, OneJobAtATimeAndAFileThatCannotBeMadeRefusesTheJob) {
   // Outside a job the canvas paints nothing and does not fail.
   target.PageCanvas().TextOut(0, 0, "x");
   target.EndDocument();
+}
+
+// Mended: a file chosen as the printer-setup dialog's output was ignored;
+// without a printer every job went to a file of its own instead.
+TEST_F(QtPrintTargetTest, MendedTheOutputFileChosenInThePrinterSetupIsWrittenByEveryJob) {
+  const QString chosen = dir.filePath("chosen.pdf");
+  const QString own = dir.filePath("own.pdf");
+  // As the dialog leaves the printer when its file output is chosen.
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(chosen);
+  QtPrintTarget target(printer, [&] { return own.toStdString(); });
+  EXPECT_EQ(target.PrinterName(), "");
+  for (int job = 1; job <= 2; ++job) {
+    ASSERT_TRUE(target.BeginDocument("c"));
+    for (int page = 0; page < job; ++page) {
+      if (page > 0) target.NewPage();
+      target.PageCanvas().TextOut(10, 10, "c");
+    }
+    target.EndDocument();
+    EXPECT_EQ(target.OutputFile(), chosen.toStdString());
+    EXPECT_EQ(target.FailedFile(), "");
+    EXPECT_EQ(PdfPageCount(chosen), job);
+    EXPECT_FALSE(QFile::exists(own));
+    // The dialog shows the user's choice again next time.
+    EXPECT_EQ(printer.outputFileName(), chosen);
+  }
+}
+
+TEST_F(QtPrintTargetTest, AJobsOwnFileIsTakenOffThePrinterAfterTheJob) {
+  QtPrintTarget target(printer, nullptr);
+  target.ForcePdfFile(dir.filePath("own.pdf").toStdString());
+  ASSERT_TRUE(target.BeginDocument("o"));
+  target.PageCanvas().TextOut(10, 10, "o");
+  target.EndDocument();
+  EXPECT_EQ(PdfPageCount(dir.filePath("own.pdf")), 1);
+  EXPECT_EQ(printer.outputFileName(), QString());
+  // A refused one too.
+  target.ForcePdfFile(dir.filePath("none/own.pdf").toStdString());
+  EXPECT_FALSE(target.BeginDocument("o"));
+  EXPECT_EQ(printer.outputFileName(), QString());
+}
+
+// Mended: a FIFO as the output file stopped the window in open() until a
+// reader came; SIGTERM was not acted on.
+TEST_F(QtPrintTargetTest, MendedAnOutputThatIsNotARegularFileIsRefusedByNameUnopened) {
+  const quelvar::test::NotRegularFiles files(dir.filePath("nodes").toStdString());
+  for (const bool chosenInTheDialog : {true, false}) {
+    for (const auto& c : files.Cases()) {
+      SCOPED_TRACE(c.kind + (chosenInTheDialog ? " chosen in the dialog" : " given by the program"));
+      QPrinter fresh(QPrinter::HighResolution);
+      QtPrintTarget target(fresh, nullptr);
+      if (chosenInTheDialog) {
+        fresh.setOutputFormat(QPrinter::PdfFormat);
+        fresh.setOutputFileName(QString::fromStdString(c.path.string()));
+      } else {
+        target.ForcePdfFile(c.path.string());
+      }
+      EXPECT_FALSE(target.BeginDocument("n"));
+      EXPECT_EQ(target.FailedFile(), c.path.string());
+      EXPECT_EQ(target.FailureReason(), "不是普通文件");
+      files.ExpectUntouched(c);
+    }
+  }
 }
 
 }  // namespace
