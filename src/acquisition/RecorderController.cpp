@@ -562,16 +562,18 @@ void RecorderController::FinishFaultRecord() {
   // it reads nothing the acquisition goes on changing, so the ring is free
   // for the next record at once.
   RecordPackage package;
-  if (!BuildRecordPackage(state_, package)) {
+  const bool packaged = BuildRecordPackage(state_, package);
+  if (!packaged) {
     port_.AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
     port_.PostStatusText("错误：记录数据不完整，波形未保存!");
   } else {
     if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>(writtenThisRun_);
     a.RecordWriterBusy = 1;
     const std::string planned = RecordFileName(r.StartTime);
+    const double startTime = r.StartTime;
     const bool threaded = recordWriter_->Start(
-        SaveDirectoryPath(), std::move(package), state_.config.FileNum, [this, planned](WriteResult result) {
-          port_.PostToWindowThread([this, planned, result] { RecordWritten(planned, result); });
+        SaveDirectoryPath(), std::move(package), state_.config.FileNum, [this, planned, startTime](WriteResult result) {
+          port_.PostToWindowThread([this, planned, startTime, result] { RecordWritten(planned, startTime, result); });
         });
     if (!threaded) port_.AppendRunLog("注：记录文件已直接写入(无法启动写文件线程)");
     a.RecordWriterBusy = 0;
@@ -579,6 +581,7 @@ void RecorderController::FinishFaultRecord() {
   if (CopyHistoryRecord(state_)) {
     SetLiveHistoryCompression(state_);
     port_.ShowRecordAsHistory();
+    if (!packaged) port_.RecordNotSaved(r.StartTime);
   }
   // A triggered record is shown on its trigger page, whole.
   if (r.TriggerKind != 0) port_.ShowTriggerPage();
@@ -615,13 +618,14 @@ std::string SaveDirectoryMissingStatusText(const std::string& chosen) {
   return "警告：未找到设定的存盘路径" + chosen + "，数据改存于程序目录";
 }
 
-void RecorderController::RecordWritten(const std::string& planned, const WriteResult& result) {
+void RecorderController::RecordWritten(const std::string& planned, double startTime, const WriteResult& result) {
   if (!result.ok) {
     port_.AppendRunLog("错误：记录文件写入失败：" + result.error);
     // Said where the user looks, and held there like a refusal; the record
     // stays on show, so that once stopped the current-view save can put it
     // elsewhere.
     port_.PostStatusText(RecordWriteFailureText(planned, result.error));
+    port_.RecordNotSaved(startTime);
   } else if (result.fileName != planned) {
     // A name of its hour was taken before it (an earlier record of the same
     // second, or a file named later within the hour): the record is named

@@ -237,7 +237,7 @@ class RecorderController : public RecorderBlockPort {
   bool StartRealCard();
   bool StartOscilRealCard();
   std::string DriverFailureText(const std::string& reasonPrefix, const std::string& plain) const;
-  void RecordWritten(const std::string& planned, const WriteResult& result);
+  void RecordWritten(const std::string& planned, double startTime, const WriteResult& result);
 
   AppState& state_;
   RecorderPort& port_;

@@ -38,6 +38,10 @@ class RecorderPort : public virtual ReportPort {
   // A completed record has been copied into the history: show it as the
   // history on display.
   virtual void ShowRecordAsHistory() = 0;
+  // The record that started at `startTime` is not on disk (its data was
+  // incomplete or its file could not be written): while it is the history on
+  // show, the window says it was not saved rather than that it is stored.
+  virtual void RecordNotSaved(double startTime) = 0;
   // A triggered record: its trigger page, and the whole record on screen.
   virtual void ShowTriggerPage() = 0;
   // Automatic printing of a completed record.

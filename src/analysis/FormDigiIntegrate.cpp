@@ -66,7 +66,7 @@ void TFormDigiIntegrate::ButtonOKClick() {
   GridDIDef->FinishEditing();
   if (const std::optional<std::string> refusal = ReadDerivedGrid(GridDIDef->Cells(), DerivedChannelDefs)) {
     // The dialog stays open for a correction.
-    ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return;
   }
   accept();

@@ -32,6 +32,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtVectorPicture.h"
+#include "platform/qt/StatusLine.h"
 #include "shell/WindowPlace.h"
 #include "units/ChannelValues.h"
 #include "view/FormGraphType.h"
@@ -142,7 +143,7 @@ TFormFFT::TFormFFT(AppState& state, platform::RegistryStore& registry, platform:
   CheckBoxOverlap = check("CheckBoxOverlap", "分段数据重叠", 40);
   CheckBoxLog = check("CheckBoxLog", "显示对数结果", 68);
   CheckBoxRealtime = check("CheckBoxRealtime", "录波器下实时谱分析", 96);
-  StatusBar1 = new QStatusBar(this);
+  StatusBar1 = new platform::StatusLineBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
   auto* plotLayout = new QGridLayout(TabSheet1);

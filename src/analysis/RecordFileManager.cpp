@@ -13,6 +13,7 @@
 #include <limits>
 #include <new>
 
+#include "common/MessageCaptions.h"
 #include "common/NumberFormat.h"
 #include "common/StorableText.h"
 #include "common/WriteFailure.h"
@@ -382,7 +383,7 @@ bool RecordFileManager::DeleteCheckedFile() {
   }
   std::string error;
   if (!platform::RemoveFileDurably(historyFilePath_, error)) {
-    ui_.MessageBox("删除文件失败!\r\n" + error, "删除操作无效", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    ui_.MessageBox("删除文件失败!\r\n" + error, kErrorCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
   }
   // Nothing checked is left to confirm.
@@ -398,12 +399,12 @@ bool RecordFileManager::UpdateUserText(const std::string& utf8Text) {
   // The file's text is GBK: a character it cannot hold is refused, not
   // written as '?'.
   if (const std::string refusal = UnstorableTextMessage("标识信息", utf8Text); !refusal.empty()) {
-    ui_.MessageBox(refusal, "更新说明信息无效", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    ui_.MessageBox(refusal, kUnstorableTextCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
   std::string error;
   if (!WriteRecordUserText(historyFilePath_, last_.header, utf8Text, error)) {
-    ui_.MessageBox(WriteFailureBoxText("更新标识信息失败!", historyFilePath_, error), "更新说明信息无效",
+    ui_.MessageBox(WriteFailureBoxText("更新标识信息失败!", historyFilePath_, error), kErrorCaption,
                    platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
   }

@@ -20,6 +20,7 @@
 #include "auxwin/FormTool.h"
 #include "auxwin/FormXYDisplay.h"
 #include "common/AppState.h"
+#include "common/MessageCaptions.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/LazyWindow.h"
@@ -217,7 +218,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain.reset();  // runs the shut-down sequence
   formServer.reset();
   if (!registry.EndUpdate()) {
-    ui.MessageBox(SettingsSaveFailureText(registry.TakeProblems()), "Quelvar", platform::MsgButtons::Ok,
+    ui.MessageBox(SettingsSaveFailureText(registry.TakeProblems()), kErrorCaption, platform::MsgButtons::Ok,
                   platform::MsgIcon::Error);
   }
 }

@@ -8,6 +8,7 @@
 #include "auxwin/CompositeEditor.h"
 #include "auxwin/CompositeFile.h"
 #include "common/DialogNumbers.h"
+#include "common/MessageCaptions.h"
 #include "common/WriteFailure.h"
 #include "platform/qt/StringGrid.h"
 #include "shell/WindowPlace.h"
@@ -122,7 +123,7 @@ bool TFormConfComposite::ReadGrid() {
       {S(EditItemNum->text()), S(EditColNum->text()), S(EditFontSize->text()), S(EditCharNum->text())}, state_.config,
       def_);
   if (refusal.empty()) return true;
-  ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok);
+  ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   return false;
 }
 
@@ -136,7 +137,8 @@ void TFormConfComposite::ButtonSaveClick() {
   if (!chosen || !ReadGrid()) return;
   std::string error;
   if (!WriteCompositeDef(def_, *chosen, error)) {
-    ui_.MessageBox(WriteFailureBoxText(kCannotCreateText, *chosen, error), "组合显示配置", platform::MsgButtons::Ok);
+    ui_.MessageBox(WriteFailureBoxText(kCannotCreateText, *chosen, error), kErrorCaption, platform::MsgButtons::Ok,
+                   platform::MsgIcon::Error);
   }
 }
 
@@ -164,8 +166,8 @@ void TFormConfComposite::ButtonOKClick() {
   if (!ReadGrid()) return;
   std::string error;
   if (!WriteCompositeDef(def_, EditFileName, error)) {
-    ui_.MessageBox(WriteFailureBoxText(kCannotCreateText, EditFileName, error), "组合显示配置",
-                   platform::MsgButtons::Ok);
+    ui_.MessageBox(WriteFailureBoxText(kCannotCreateText, EditFileName, error), kErrorCaption, platform::MsgButtons::Ok,
+                   platform::MsgIcon::Error);
     return;
   }
   accept();

@@ -340,7 +340,7 @@ void TFormPage::ShowLists() {
 
 bool TFormPage::RefuseNotANumberCell() {
   const std::optional<std::string> refusal = editor_.NotANumberCell();
-  if (refusal) ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  if (refusal) ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   return refusal.has_value();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/qt/ProgramFonts.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/StatusLine.h"
 #include "shell/WindowPlace.h"
 #include "units/DisplayReading.h"
 #include "view/ChannelScopes.h"
@@ -151,7 +152,7 @@ void TFormSecondDisp::BuildControls() {
   VScrollBar_Channel = new QScrollBar(Qt::Vertical, Panel_Waveform);
   VScrollBar_Channel->setObjectName("VScrollBar_Channel");
   VScrollBar_Channel->installEventFilter(new ChannelBarKeys(*this));
-  StatusBar1 = new QStatusBar(this);
+  StatusBar1 = new platform::StatusLineBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
 

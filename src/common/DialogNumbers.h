@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/MessageCaptions.h"
+
 namespace quelvar {
 
 // Numbers as the set-up dialogs read them from edits and grid cells, and the
@@ -30,8 +32,9 @@ std::string ShownReal(double value, std::string_view fixedText);
 // beyond 17 digits) that ParseDialogReal reads back as exactly `value`.
 std::string ExactRealText(double value);
 
-// Caption of the messages that refuse a text which is not a number.
-inline constexpr const char* kNotANumberCaption = "Quelvar";
+// Caption of the messages that refuse a text which is not a number: a
+// refusal like any other.
+inline constexpr const char* kNotANumberCaption = kRefusalCaption;
 
 // "'text' 不是有效的整数值": stops OK at a field without a
 // default (a number is all such a field can hold).

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/MessageCaptions.h"
+
 namespace quelvar {
 
 // Texts the program keeps in GBK fields and files (channel names and units,
@@ -11,7 +13,7 @@ namespace quelvar {
 // ever stored with '?' in place of what was typed.
 
 // Caption of the message box that refuses such a text.
-inline constexpr const char* kUnstorableTextCaption = "警告";
+inline constexpr const char* kUnstorableTextCaption = kRefusalCaption;
 
 // "<field>: 'm²' 中的字符 '²' 不能保存（GBK 字符集中没有）", or empty when
 // `text` can be stored as it is.

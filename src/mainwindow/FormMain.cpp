@@ -23,6 +23,7 @@
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
+#include "platform/qt/StatusLine.h"
 #include "view/PaintBox.h"
 
 namespace quelvar {
@@ -160,7 +161,7 @@ void TFormMain::BuildDataArea() {
 }
 
 void TFormMain::AddStatusPanel(int width) {
-  auto* panel = new QLabel(StatusBar1);
+  auto* panel = new platform::StatusLineLabel(StatusBar1);
   panel->setFixedWidth(width);
   panel->setFrameShape(QFrame::StyledPanel);
   StatusBar1->addWidget(panel);

@@ -1038,6 +1038,12 @@ class TFormMain : public QMainWindow,
   // The status panel, message and caption of a record on show; a record the
   // run completed is told as a notice.
   void AnnounceHistory(bool completedByRun = false);
+  // The run's record that started at `startTime` is not on disk: while it is
+  // the record on show, its caption and notice say so.
+  void AnnounceRecordNotSaved(double startTime);
+  // The caption AnnounceHistory gave the run's record last on show; empty
+  // when the history on show is not a record of the run.
+  QString runRecordTitle_;
   // What the history controller asks of the main window (HistoryPort).
   std::optional<RecordOpenChoice> ChooseRecordFile() override;
   void ShowRefusal(const std::string& text, const std::string& caption) override;

@@ -77,6 +77,7 @@ class RecorderWindowPort final : public RecorderPort {
     w_.ShowHistoryMode();
     w_.AnnounceHistory(true);
   }
+  void RecordNotSaved(double startTime) override { w_.AnnounceRecordNotSaved(startTime); }
   void ShowTriggerPage() override {
     w_.SetupTriggerPage();
     w_.SetXPointCount(w_.state_.display.DispPoints);

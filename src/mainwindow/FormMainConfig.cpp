@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "auxwin/FormSecondDisp.h"
+#include "common/MessageCaptions.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 
@@ -80,7 +81,7 @@ int TFormMain::LoadDefaultConfigFile() {
     // The program ends right after this (-C): a status text would never be
     // read. The settings tree was emptied at the start, so what is saved at
     // the end are the program's own defaults.
-    services_.ui.MessageBox(DefaultConfigFailureText(problem), "重置参数失败", platform::MsgButtons::Ok,
+    services_.ui.MessageBox(DefaultConfigFailureText(problem), kRefusalCaption, platform::MsgButtons::Ok,
                             platform::MsgIcon::Warning);
   }
   return applied;

@@ -74,6 +74,18 @@ void TFormMain::AnnounceHistory(bool completedByRun) {
   const std::string text = "显示历史数据:" + when;
   completedByRun ? PostNoticeText(text) : PostStatusText(text);
   setWindowTitle(Q(state_.config.WinTitle + "--历史数据:" + when + HistoryTitleSuffix));
+  runRecordTitle_ = completedByRun ? windowTitle() : QString();
+}
+
+void TFormMain::AnnounceRecordNotSaved(double startTime) {
+  // Only while that record is still the one on show under the caption it
+  // was given: a later record, a file opened or the live display has
+  // replaced it otherwise.
+  if (runRecordTitle_.isEmpty() || windowTitle() != runRecordTitle_ || state_.history.StartTime != startTime) return;
+  const std::string when = platform::PageStampText(startTime);
+  PostNoticeText("显示未存盘记录:" + when);
+  setWindowTitle(Q(state_.config.WinTitle + "--未存盘记录:" + when + HistoryTitleSuffix));
+  runRecordTitle_.clear();
 }
 
 }  // namespace quelvar

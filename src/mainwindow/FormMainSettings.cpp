@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "common/MessageCaptions.h"
 #include "mainwindow/FormMain.h"
 #include "platform/RegistryStore.h"
 #include "platform/UiHost.h"
@@ -64,7 +65,7 @@ bool TFormMain::SaveConfigToRegistry() {
 }
 
 void TFormMain::ReportRegistrySaveFailure() {
-  services_.ui.MessageBox(SettingsSaveFailureText(services_.registry.TakeProblems()), "Quelvar",
+  services_.ui.MessageBox(SettingsSaveFailureText(services_.registry.TakeProblems()), kErrorCaption,
                           platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "common/MessageCaptions.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/NameOnlyFileLists.h"
@@ -51,7 +52,7 @@ void QuelvarApplication::ShowError(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", kApplicationTitle, text.c_str());
     return;
   }
-  ui_->MessageBox(text, kApplicationTitle, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  ui_->MessageBox(text, kErrorCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 void QuelvarApplication::EndWithMainWindow(TFormMain& mainWindow, platform::TerminationSignalWatcher& termination) {

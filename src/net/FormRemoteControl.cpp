@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/MessageCaptions.h"
 #include "net/QtConsoleLink.h"
 #include "net/RadioFrame.h"
 #include "net/RadioLink.h"
@@ -19,6 +20,7 @@
 #include "platform/UiHost.h"
 #include "platform/qt/QtSerialPump.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/StatusLine.h"
 #include "shell/WindowPlace.h"
 
 namespace quelvar {
@@ -111,7 +113,7 @@ void TFormRemoteControl::BuildComponents() {
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setGeometry(0, kDesignedHeight - 22, kDesignedWidth, 22);
-  statusPanel_ = new QLabel(StatusBar1);
+  statusPanel_ = new platform::StatusLineLabel(StatusBar1);
   StatusBar1->addWidget(statusPanel_, 1);
 
   // Usable only once connected.
@@ -282,11 +284,7 @@ void TFormRemoteControl::ClientSocket_ControlError() {
   // later signals in underneath).
   const std::string text = ClientSocket_Control->ErrorText();
   QMetaObject::invokeMethod(
-      this,
-      [this, text] {
-        ui_.MessageBox(text, QCoreApplication::applicationName().toStdString(), platform::MsgButtons::Ok,
-                       platform::MsgIcon::Error);
-      },
+      this, [this, text] { ui_.MessageBox(text, kErrorCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error); },
       Qt::QueuedConnection);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acquisition/ChannelLayout.h"
+#include "common/MessageCaptions.h"
 #include "net/ControlledComPoll.h"
 #include "net/FormServer.h"
 #include "net/QtControlServer.h"
@@ -591,8 +592,7 @@ void NetworkController::ServerSocket_ControlClientError(uint64_t connection, con
   QMetaObject::invokeMethod(
       this,
       [this, errorText] {
-        ui_.MessageBox(errorText, QCoreApplication::applicationName().toStdString(), platform::MsgButtons::Ok,
-                       platform::MsgIcon::Error);
+        ui_.MessageBox(errorText, kErrorCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
       },
       Qt::QueuedConnection);
 }

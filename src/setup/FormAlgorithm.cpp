@@ -310,7 +310,7 @@ bool TFormAlgorithm::Grid_Algorithm_DetailExit() {
     // one message until the cells are typed again.
     if (!refusalShown_) {
       refusalShown_ = true;
-      ui_.MessageBox(*result.refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      ui_.MessageBox(*result.refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     }
     return false;
   }

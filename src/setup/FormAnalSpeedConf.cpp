@@ -75,7 +75,7 @@ void TFormAnalSpeedConf::EditThresholdVChange() {
 
 void TFormAnalSpeedConf::ButtonOKClick() {
   if (const std::optional<std::string> refusal = AnalogSpeedRefusal(shown_, Edits())) {
-    ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    ui_.MessageBox(*refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return;  // open for a correction
   }
   done(platform::kModalOk);

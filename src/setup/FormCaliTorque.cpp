@@ -1,11 +1,13 @@
 #include "setup/FormCaliTorque.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/RegistryStore.h"
 #include "platform/qt/QtText.h"
@@ -18,6 +20,7 @@ namespace quelvar {
 namespace {
 
 constexpr const char* kGeometryPrefix = "FormCaliTorque";
+constexpr int kDefaultWidth = 560;
 
 }  // namespace
 
@@ -50,7 +53,17 @@ TFormCaliTorque::TFormCaliTorque(AppState& state, platform::RegistryStore& regis
   layout->addWidget(GridCaliTorque, 1);
   layout->addLayout(buttons);
   layout->addWidget(StatusBar1);
-  resize(560, 620);
+  // Tall enough at first for the heading and all 21 points, whatever the
+  // style's row height; the user may make it smaller.
+  // The headings as shown give the heading's height.
+  ShowTables(state_.torque);
+  const int points = kTorqueGridRows - kTorqueGridHeaderRows;
+  const int heading = std::max(GridCaliTorque->horizontalHeader()->sizeHint().height(),
+                               GridCaliTorque->verticalHeader()->defaultSectionSize());
+  GridCaliTorque->setMinimumHeight(heading + points * GridCaliTorque->verticalHeader()->defaultSectionSize() +
+                                   2 * GridCaliTorque->frameWidth());
+  resize(kDefaultWidth, layout->sizeHint().height());
+  GridCaliTorque->setMinimumHeight(0);
 
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
   GridCaliTorque->SetAcceptButton(ButtonOK);

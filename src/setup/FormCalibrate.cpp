@@ -189,7 +189,7 @@ void TFormCalibrate::ButtonCalibrateClick() {
   GridCalibrate->FinishEditing();
   const std::string refusal = StoreCalibrateCoefficients(GridCalibrate->Cells(), cal_, state_.config);
   if (!refusal.empty()) {
-    ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok);
+    ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return;
   }
   GridCalibrate->Refresh();

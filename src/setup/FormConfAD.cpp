@@ -18,6 +18,7 @@
 
 #include "common/DialogNumbers.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/StatusLine.h"
 #include "setup/ConfADSettings.h"
 #include "shell/WindowPlace.h"
 
@@ -116,7 +117,7 @@ TFormConfAD::TFormConfAD(AppState& state, platform::RegistryStore& registry, pla
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
-  statusLine_ = new QLabel(StatusBar1);
+  statusLine_ = new platform::StatusLineLabel(StatusBar1);
   StatusBar1->addWidget(statusLine_, 1);
 
   auto* layout = new QVBoxLayout(this);

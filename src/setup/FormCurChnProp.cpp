@@ -107,7 +107,7 @@ void TFormCurChnProp::ButtonOKClick() {
   GridAnalog->FinishEditing();
   GridSW->FinishEditing();
   const auto refuse = [this](const std::string& text) {
-    ui_.MessageBox(text, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    ui_.MessageBox(text, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   };
   // The switch grid is checked first and the analog grid stores nothing when
   // it refuses, so a refusal leaves both grids unstored.

@@ -91,7 +91,7 @@ void TFormPID::ButtonOKClick() {
   if (state_.startup.ConfigUnlocked == 0) return;
   const std::string refusal = ApplyPidEdits(Edits(), shown_, state_.config);
   if (!refusal.empty()) {
-    ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return;
   }
   accept();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/LiveConfig.h"
+#include "common/MessageCaptions.h"
 #include "common/SaveSettings.h"
 
 namespace quelvar::platform {
@@ -27,7 +28,7 @@ inline constexpr const char* kContinuousSaveKeptText = "请确保磁盘空间、
 inline constexpr const char* kContinuousSaveRefusedText =
     "由于内存缓冲区块数＝1\n 或处理块上限=0\n而屏蔽自动连续存盘功能！";
 inline constexpr const char* kRecorderRefusalCaption = "不允许退出";
-inline constexpr const char* kCompressWarningCaption = "压缩记录设置";
+inline constexpr const char* kCompressWarningCaption = kRefusalCaption;
 inline constexpr const char* kDefaultContinuousSaveFile = "F001.DAT";
 inline constexpr const char* kDefaultSafeSaveFileName = "F001-BAK.DAT";
 inline constexpr int32_t kDefaultSafeSaveTime = 10;

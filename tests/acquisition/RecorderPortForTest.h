@@ -23,6 +23,7 @@ class FakeRecorderPort : public RecorderPort {
   std::string enterRefusal;  // why the next directory cannot be entered; empty: it can
   std::vector<std::function<void()>> posted;
   int historyShown = 0;
+  std::vector<double> notSaved;  // start times of records said not saved
   int triggerPagesShown = 0;
   int printed = 0;
   int compositeBlocks = 0;
@@ -47,6 +48,7 @@ class FakeRecorderPort : public RecorderPort {
   bool LiveDisplayOn() override { return liveDisplay; }
   void ShowCompositeValues(const uint16_t*) override { ++compositeBlocks; }
   void ShowRecordAsHistory() override { ++historyShown; }
+  void RecordNotSaved(double startTime) override { notSaved.push_back(startTime); }
   void ShowTriggerPage() override { ++triggerPagesShown; }
   void PrintRecord() override { ++printed; }
   std::string EnterSaveDirectory(const std::string& directory) override {

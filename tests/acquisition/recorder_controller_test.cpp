@@ -308,6 +308,7 @@ TEST_F(RecorderControllerTest, AFinishedRecordIsWrittenIntoTheHeldSaveDirectoryA
   EXPECT_EQ(s.history.TriggerType, 0);
   EXPECT_EQ(s.acq.RecordWriterBusy, 0);
   EXPECT_FALSE(port.Logged("错误"));
+  EXPECT_TRUE(port.notSaved.empty());
 }
 
 TEST_F(RecorderControllerTest, AWriteFailureIsReportedWithItsReason) {
@@ -331,6 +332,8 @@ TEST_F(RecorderControllerTest, AWriteFailureIsReportedWithItsReason) {
   const std::string name = RecordFileName(s.record.StartTime);
   EXPECT_EQ(port.statusTexts.back(), "错误：波形文件" + name + "保存失败!(" + reason + ")");
   EXPECT_NE(reason.find(saveDir.string()), std::string::npos) << reason;
+  // Mended: the record on show was still announced as stored history.
+  EXPECT_EQ(port.notSaved, std::vector<double>{s.record.StartTime});
 }
 
 TEST_F(RecorderControllerTest, ARefusedSavePathGetsNothingAndTheRecordGoesToProgramDir) {

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "analysis/FormMatLib.h"
 #include "common/write_failure_expect.h"
 #include "mainwindow/MainWindowWithData.h"
+#include "platform/qt/StatusLine.h"
 
 namespace {
 
@@ -319,6 +322,31 @@ TEST_F(FormMatLibTest, AFileTheLibraryCannotWriteIsReportedWithTheFileAndTheReas
   ui.fileAnswers.push_back(missing);
   panel->ButtonSaveADClick();
   EXPECT_TRUE(test::NamesWriteFailure(Status(), "错误: 保存MATLAB数据文件失败!", missing, ENOENT, " "));
+}
+
+// Mended: the panel widened itself (330 -> 511 px) to show a failure line
+// whole; it keeps its size, and the line shows its start and its reason.
+TEST_F(FormMatLibTest, MendedALongFailureLineNoLongerWidensThePanel) {
+  Open();
+  panel->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+  const QSize before = panel->size();
+  const std::string missing =
+      (dir / "a-folder-with-a-long-name" / "another-folder-with-a-long-name" / "no-such-folder" / "x.MAT").string();
+  ui.fileAnswers.push_back(missing);
+  panel->ButtonSaveADClick();
+  const std::string whole = Status();
+  ASSERT_EQ(whole.rfind("错误: 保存MATLAB数据文件失败!", 0), 0u) << whole;
+  QApplication::processEvents();
+  EXPECT_EQ(panel->size(), before);
+  EXPECT_LE(panel->minimumSizeHint().width(), before.width());
+  const auto* line = panel->StatusBar1->findChild<platform::StatusLineLabel*>();
+  ASSERT_NE(line, nullptr);
+  const QString shown = line->ShownText();
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("错误: 保存MATLAB数据文件失败!"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QString::fromStdString(whole.substr(whole.size() - 3)))) << shown.toStdString();
+  panel->hide();
 }
 
 TEST_F(FormMatLibTest, ExitHidesThePanelAndTheResultItemHidingKeepsTheItem) {

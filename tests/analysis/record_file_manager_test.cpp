@@ -362,7 +362,7 @@ TEST_F(ManagerTest, AUserTextGbkCannotHoldIsRefusedByItsCharacterAndNothingWritt
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "标识信息: '截面 4 m²' 中的字符 '²' 不能保存（GBK 字符集中没有）");
-  EXPECT_EQ(messages[0].caption, "更新说明信息无效");
+  EXPECT_EQ(messages[0].caption, "警告");
 }
 
 TEST_F(ManagerTest, UserTextUpdateReportsEveryFailureAndWritesNothingThen) {
@@ -399,7 +399,7 @@ TEST_F(ManagerTest, UserTextUpdateReportsEveryFailureAndWritesNothingThen) {
   for (size_t i = 1; i < 4; ++i) {
     // The file and why it could not be written.
     EXPECT_EQ(messages[i].text.rfind("更新标识信息失败!\r\n文件：" + path + "\r\n原因：", 0), 0u) << messages[i].text;
-    EXPECT_EQ(messages[i].caption, "更新说明信息无效");
+    EXPECT_EQ(messages[i].caption, "错误");
   }
 }
 

@@ -209,7 +209,7 @@ TEST_F(FormCompositeTest, TheEditorRefusesABoundThatIsNoNumberAndWritesNothing) 
   const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "项目1报警值2: 'hoch' 不是有效的浮点数值");
-  EXPECT_EQ(messages[0].caption, "Quelvar");
+  EXPECT_EQ(messages[0].caption, "警告");
   EXPECT_EQ(bytes(), fileBefore);
   EXPECT_EQ(form.Definition().Items[0].Value1, 0.05);
 }
@@ -302,7 +302,7 @@ TEST_F(FormCompositeTest, TheEditorRefusesDecimalsThatAreNoNumberAndWritesNothin
   const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "项目2小数点位数: '3x' 不是有效的整数值");
-  EXPECT_EQ(messages[0].caption, "Quelvar");
+  EXPECT_EQ(messages[0].caption, "警告");
   EXPECT_EQ(bytes(), fileBefore);
   EXPECT_EQ(form.Definition().Items[2].Decimals, 2);
 }
@@ -350,7 +350,7 @@ TEST_F(FormCompositeTest, MendedADefinitionThatCannotBeWrittenNamesTheFileAndThe
   ASSERT_EQ(boxes.size(), 2u);
   for (const auto& box : boxes) {
     EXPECT_TRUE(test::NamesWriteFailure(box.text, "不能创建新文件!", refused, ENOTDIR));
-    EXPECT_EQ(box.caption, "组合显示配置");
+    EXPECT_EQ(box.caption, "错误");
   }
   EXPECT_NE(editor.result(), QDialog::Accepted);
 }

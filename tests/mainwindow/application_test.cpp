@@ -26,7 +26,7 @@ TEST(QuelvarApplication, ErrorEscapingAHandlerIsShownAndTheLoopGoesOn) {
 
   ASSERT_EQ(ui.prompts.size(), 1u);
   EXPECT_EQ(ui.prompts[0].text, "通道数错误");
-  EXPECT_EQ(ui.prompts[0].caption, "Quelvar");
+  EXPECT_EQ(ui.prompts[0].caption, "错误");
   EXPECT_EQ(ui.prompts[0].icon, quelvar::platform::MsgIcon::Error);
   EXPECT_TRUE(laterHandlerRan);
 }

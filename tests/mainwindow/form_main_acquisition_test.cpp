@@ -1140,6 +1140,7 @@ TEST_F(FormMainAcquisition, MendedARefusalWhileRunningStaysOnTheMessagePanel) {
 // run log (hidden by default) while the view looked normal.
 TEST_F(FormMainAcquisition, MendedAnUnwrittenRecordIsSaidInTheStatusBarAndCanBeSavedElsewhere) {
   auto form = Start();
+  const LiveConfig& c = state.config;
   form->Timer2Timer();  // the deferred start-up
   state.config.SimulateAD = 1;
   const fs::path save = dir / "save";
@@ -1168,13 +1169,18 @@ TEST_F(FormMainAcquisition, MendedAnUnwrittenRecordIsSaidInTheStatusBarAndCanBeS
   EXPECT_TRUE(
       std::any_of(panels.begin(), panels.end(), [&](const QLabel* l) { return l->toolTip().toStdString() == shown; }));
   EXPECT_NE(form->RunLogText().find("错误：记录文件写入失败："), std::string::npos);
+  // Mended: the caption and, after the failure's hold, the notice called the
+  // record stored history; they say it was not saved.
+  const std::string when = platform::PageStampText(state.history.StartTime);
+  EXPECT_EQ(form->windowTitle().toStdString(), c.WinTitle + "--未存盘记录:" + when);
+  for (int i = 0; i < PostedText::kMessageHoldTicks; ++i) form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5), "显示未存盘记录:" + when);
 
   // The record stays on show; once stopped, the view is saved elsewhere.
   form->menuStartQuelvarClick();
   ASSERT_EQ(state.RunState, kRunIdle);
   EXPECT_EQ(state.display.DispData, state.history.Samples.data());
-  EXPECT_NE(form->windowTitle().toStdString().find("--历史数据:"), std::string::npos);
-  const LiveConfig& c = state.config;
+  EXPECT_EQ(form->windowTitle().toStdString(), c.WinTitle + "--未存盘记录:" + when);
   state.wave.XPosition = 0;
   state.wave.DisplayWidth = state.display.DispPoints;
   const std::string target = (elsewhere / "kept.dat").string();

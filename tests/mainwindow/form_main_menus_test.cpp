@@ -253,3 +253,57 @@ TEST_F(FormMainMenus, ThePresentationRenamesTheItemsThatExist) {
 }
 
 }  // namespace
+
+namespace {
+
+// The access key of a caption: the character after the first lone '&'.
+QChar AccessKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return caption[i + 1].toLower();
+  }
+  return {};
+}
+
+// "menu: caption / caption" for every two shown items of one menu that share
+// an access key, over every menu of the menu bar.
+std::set<std::string> SharedAccessKeys(QMenuBar& bar) {
+  std::set<std::string> shared;
+  std::vector<QMenu*> menus;
+  for (QAction* a : bar.actions()) {
+    if (a->menu() != nullptr) menus.push_back(a->menu());
+  }
+  for (size_t m = 0; m < menus.size(); ++m) {
+    std::vector<QAction*> shown;
+    for (QAction* a : menus[m]->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      shown.push_back(a);
+      if (a->menu() != nullptr) menus.push_back(a->menu());
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        const QChar key = AccessKey(shown[i]->text());
+        if (key.isNull() || key != AccessKey(shown[j]->text())) continue;
+        shared.insert(menus[m]->title().toStdString() + ": " + shown[i]->text().toStdString() + " / " +
+                      shown[j]->text().toStdString());
+      }
+    }
+  }
+  return shared;
+}
+
+}  // namespace
+
+// The captions with their access keys are the program's own; where two
+// shown items of one menu share a key, both captions are the program's too
+// (no caption this program made up shares one).
+TEST_F(FormMainMenus, ShownItemsShareAnAccessKeyOnlyWhereBothCaptionsAreTheProgramsOwn) {
+  auto form = NewMainWindow();
+  form->Timer2Timer();  // the deferred start-up, which re-captions and shows items
+  const std::set<std::string> expected = {};
+  EXPECT_EQ(SharedAccessKeys(*form->menuBar()), expected);
+}

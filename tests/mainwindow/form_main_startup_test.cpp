@@ -379,7 +379,7 @@ TEST_F(FormMainStartup, MendedAResetWithoutAUsableDefaultFileSaysSoBeforeItEnds)
     QCoreApplication::processEvents();
     const auto messages = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "重置参数失败");
+    EXPECT_EQ(messages[0].caption, "警告");
     EXPECT_EQ(messages[0].text, DefaultConfigFailureText("缺省配置文件Default.QCG文件大小不对!"));
     EXPECT_EQ(closed.count(), 1);  // the run ends as every reset does
   }

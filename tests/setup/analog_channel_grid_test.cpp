@@ -230,18 +230,18 @@ TEST(AnalogChannelGrid, RefusedOkWritesNoChannel) {
     const char* message;
     const char* caption;
   } cases[] = {
-      {4, kChnRowCoeA, "1,5", "通道3系数A: '1,5' 不是有效的浮点数值", "Quelvar"},
-      {2, kChnRowCoeB, "", "通道1系数B: '' 不是有效的浮点数值", "Quelvar"},
-      {2, kChnRowCoeB, "1e39", "通道1系数B: '1e39' 不是有效的浮点数值", "Quelvar"},
+      {4, kChnRowCoeA, "1,5", "通道3系数A: '1,5' 不是有效的浮点数值", "警告"},
+      {2, kChnRowCoeB, "", "通道1系数B: '' 不是有效的浮点数值", "警告"},
+      {2, kChnRowCoeB, "1e39", "通道1系数B: '1e39' 不是有效的浮点数值", "警告"},
       {3, kChnRowMultiFreq, "40000", "通道2的频率加快倍数超过了 32767", "警告"},
       {3, kChnRowMultiFreq, "99999999999", "通道2的频率加快倍数超过了 32767", "警告"},
       // Number cells once took a default for text that is no number.
-      {2, kChnRowDigiPoint, "x", "通道1显示小数点位数: 'x' 不是有效的整数值", "Quelvar"},
-      {2, kChnRowYWeight, "", "通道1显示高度份额: '' 不是有效的整数值", "Quelvar"},
-      {3, kChnRowMultiFreq, "x", "通道2频率加快倍数: 'x' 不是有效的整数值", "Quelvar"},
-      {4, kChnRowPageNo, "1.5", "通道3所属页号: '1.5' 不是有效的整数值", "Quelvar"},
-      {4, kChnRowAxialZero, "零", "通道3坐标0的值: '零' 不是有效的整数值", "Quelvar"},
-      {1, kChnRowPreAmp, "x2", "通道0显示放大倍数: 'x2' 不是有效的浮点数值", "Quelvar"},
+      {2, kChnRowDigiPoint, "x", "通道1显示小数点位数: 'x' 不是有效的整数值", "警告"},
+      {2, kChnRowYWeight, "", "通道1显示高度份额: '' 不是有效的整数值", "警告"},
+      {3, kChnRowMultiFreq, "x", "通道2频率加快倍数: 'x' 不是有效的整数值", "警告"},
+      {4, kChnRowPageNo, "1.5", "通道3所属页号: '1.5' 不是有效的整数值", "警告"},
+      {4, kChnRowAxialZero, "零", "通道3坐标0的值: '零' 不是有效的整数值", "警告"},
+      {1, kChnRowPreAmp, "x2", "通道0显示放大倍数: 'x2' 不是有效的浮点数值", "警告"},
       // Units and names GBK cannot hold were once stored as "m?".
       {4, kChnRowUnits, "m²", "通道3单位: 'm²' 中的字符 '²' 不能保存（GBK 字符集中没有）", "警告"},
       {2, kChnRowUnits, "mm³/s", "通道1单位: 'mm³/s' 中的字符 '³' 不能保存（GBK 字符集中没有）", "警告"},

@@ -315,14 +315,14 @@ TEST(ConfADSettings, FieldWithoutAValueRefusesOkByItsCaption) {
     const char* refusal;
     const char* caption;
   } cases[] = {
-      {&ConfADFields::ioBase, "x", "IO基地址(Hex): 'x' 不是有效的整数值", "Quelvar"},
-      {&ConfADFields::physAddr, "0xD8000", "内存地址(Hex): '0xD8000' 不是有效的整数值", "Quelvar"},
-      {&ConfADFields::irqNum, "", "占用IRQ号: '' 不是有效的整数值", "Quelvar"},
-      {&ConfADFields::begChn, "two", "起始通道号: 'two' 不是有效的整数值", "Quelvar"},
-      {&ConfADFields::numChn, "4.5", "采样通道数: '4.5' 不是有效的整数值", "Quelvar"},
-      {&ConfADFields::numBuf, "many", "中断缓冲区数: 'many' 不是有效的整数值", "Quelvar"},
-      {&ConfADFields::numSamp, "9999999999", "每通道采样数(每块): '9999999999' 不是有效的整数值", "Quelvar"},
-      {&ConfADFields::frqSamp, "x", "名义采样频率(Hz): 'x' 不是有效的整数值", "Quelvar"},
+      {&ConfADFields::ioBase, "x", "IO基地址(Hex): 'x' 不是有效的整数值", "警告"},
+      {&ConfADFields::physAddr, "0xD8000", "内存地址(Hex): '0xD8000' 不是有效的整数值", "警告"},
+      {&ConfADFields::irqNum, "", "占用IRQ号: '' 不是有效的整数值", "警告"},
+      {&ConfADFields::begChn, "two", "起始通道号: 'two' 不是有效的整数值", "警告"},
+      {&ConfADFields::numChn, "4.5", "采样通道数: '4.5' 不是有效的整数值", "警告"},
+      {&ConfADFields::numBuf, "many", "中断缓冲区数: 'many' 不是有效的整数值", "警告"},
+      {&ConfADFields::numSamp, "9999999999", "每通道采样数(每块): '9999999999' 不是有效的整数值", "警告"},
+      {&ConfADFields::frqSamp, "x", "名义采样频率(Hz): 'x' 不是有效的整数值", "警告"},
       {&ConfADFields::frqSamp, "0", "名义采样频率(Hz)必须大于0！", "不允许退出"},
       {&ConfADFields::frqSamp, "-5", "名义采样频率(Hz)必须大于0！", "不允许退出"},
   };

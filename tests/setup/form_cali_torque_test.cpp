@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -232,6 +235,22 @@ TEST_F(FormCaliTorqueTest, StoredTablesThatDoNotRiseAreReplacedAndReported) {
   form->Timer2Timer();
   const std::string later = form->RunLogText();
   EXPECT_NE(later.find("警告：扭矩3电压，点 2 不比点 1 大，已改用默认刻度(-10~10)"), std::string::npos) << later;
+}
+
+// Mended: at its default size the editor hid point 21 below the grid's
+// edge, behind a scroll bar.
+TEST_F(FormCaliTorqueTest, MendedAllTwentyOnePointsAreInViewAtTheDefaultSize) {
+  TFormCaliTorque editor(state, registry, ui);
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  QApplication::processEvents();
+  const StringGrid& grid = *editor.GridCaliTorque;
+  const int last = grid.model()->rowCount() - 1;
+  ASSERT_EQ(last + 1, kTorqueGridRows - kTorqueGridHeaderRows);
+  EXPECT_EQ(grid.verticalScrollBar()->maximum(), 0);
+  EXPECT_LE(grid.rowViewportPosition(last) + grid.rowHeight(last), grid.viewport()->height());
+  EXPECT_EQ(Get(editor, 0, 21), "点21");
+  editor.hide();
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(FormCalibrateTest, StoringACoefficientThatIsNoNumberIsRefusedByName) {
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "通道1系数B: 'zwei' 不是有效的浮点数值");
-  EXPECT_EQ(messages[0].caption, "Quelvar");
+  EXPECT_EQ(messages[0].caption, "警告");
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(state.config.AnalogChannelTable[i].ChnCoeA, before.AnalogChannelTable[i].ChnCoeA);
     EXPECT_EQ(state.config.AnalogChannelTable[i].ChnCoeB, before.AnalogChannelTable[i].ChnCoeB);

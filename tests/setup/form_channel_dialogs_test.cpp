@@ -367,7 +367,7 @@ TEST_F(FormChannelDialogsTest, RefusedSwitchOkKeepsTheDialogOpenAndTheTableAsItW
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "开关量通道1记录时间ms不能为负数！");
-  EXPECT_EQ(messages[0].caption, "Quelvar");
+  EXPECT_EQ(messages[0].caption, "警告");
   testing_support::ExpectSameChannelSettings(state.config, before);  // the page count included
 }
 

@@ -378,11 +378,11 @@ TEST_F(FormConfADTest, BadFieldIsRefusedByNameAndNothingIsStored) {
     const char* message;
     const char* caption;
   } cases[] = {
-      {&TFormConfAD::Edit_FrqSamp, "x", "名义采样频率(Hz): 'x' 不是有效的整数值", "Quelvar"},
+      {&TFormConfAD::Edit_FrqSamp, "x", "名义采样频率(Hz): 'x' 不是有效的整数值", "警告"},
       {&TFormConfAD::Edit_FrqSamp, "-5", "名义采样频率(Hz)必须大于0！", "不允许退出"},
       {&TFormConfAD::Edit_FrqSamp, "0", "名义采样频率(Hz)必须大于0！", "不允许退出"},
-      {&TFormConfAD::Edit_NumBuf, "many", "中断缓冲区数: 'many' 不是有效的整数值", "Quelvar"},
-      {&TFormConfAD::Edit_IOBase, "", "IO基地址(Hex): '' 不是有效的整数值", "Quelvar"},
+      {&TFormConfAD::Edit_NumBuf, "many", "中断缓冲区数: 'many' 不是有效的整数值", "警告"},
+      {&TFormConfAD::Edit_IOBase, "", "IO基地址(Hex): '' 不是有效的整数值", "警告"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

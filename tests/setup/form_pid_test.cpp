@@ -151,7 +151,7 @@ TEST_F(FormPIDTest, ABadFieldIsRefusedByNameAndNothingIsStored) {
   const auto messages = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "积分时间常数Ti (ms): '1e39' 不是有效的浮点数值");
-  EXPECT_EQ(messages[0].caption, "Quelvar");
+  EXPECT_EQ(messages[0].caption, "警告");
   EXPECT_EQ(PidBits(state.config), before);
 }
 

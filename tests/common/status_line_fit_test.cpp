@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/StatusLineFit.h"
+
+namespace quelvar {
+namespace {
+
+// One unit per ASCII character, two per other character (the Chinese texts'
+// characters and "…"), as a status bar's font measures them roughly.
+int Units(std::string_view text) {
+  int units = 0;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) {
+      units += 1;
+    } else if ((u & 0xC0) != 0x80) {
+      units += 2;
+    }
+  }
+  return units;
+}
+
+std::string Fit(std::string_view text, int width) { return FitStatusLine(text, width, Units); }
+
+const std::string kWriteFailure = "错误：波形文件/work/data/quelvar/records/F001.DAT保存失败!(只读文件系统)";
+
+TEST(StatusLineFit, ATextThatFitsIsShownAsItIs) {
+  EXPECT_EQ(Fit(kWriteFailure, Units(kWriteFailure)), kWriteFailure);
+  EXPECT_EQ(Fit("", 0), "");
+}
+
+TEST(StatusLineFit, LineEndsBecomeOneBlank) {
+  EXPECT_EQ(Fit("压缩记录块数不起作用:\r\n故障记录将没有压缩部分\n", 200),
+            "压缩记录块数不起作用: 故障记录将没有压缩部分");
+  EXPECT_EQ(Fit("\n\r甲\n\r\n\r乙", 200), "甲 乙");
+}
+
+struct PathCase {
+  const char* name;
+  std::string text;
+  int width;
+  std::string shown;
+};
+
+class StatusLineFitPaths : public testing::TestWithParam<PathCase> {};
+
+TEST_P(StatusLineFitPaths, APathGivesWayBeforeTheWordsAroundIt) {
+  const PathCase& c = GetParam();
+  const std::string shown = Fit(c.text, c.width);
+  EXPECT_EQ(shown, c.shown);
+  EXPECT_LE(Units(shown), c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusLineFitPaths,
+    testing::Values(
+        // Its first folder and its file name, once that fits.
+        PathCase{"FirstFolderAndName", kWriteFailure, Units(kWriteFailure) - 10,
+                 "错误：波形文件/work/…/F001.DAT保存失败!(只读文件系统)"},
+        // The file name alone when the first folder is too much.
+        PathCase{"NameAlone", kWriteFailure, Units("错误：波形文件/work/…/F001.DAT保存失败!(只读文件系统)") - 1,
+                 "错误：波形文件…/F001.DAT保存失败!(只读文件系统)"},
+        // The longer of two paths gives way first; the reason's own path
+        // (after "): ") is a path like any other.
+        PathCase{"LongerPathFirst",
+                 "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/records/deep/F1.DAT.tmp-7-0)",
+                 Units("错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/…/F1.DAT.tmp-7-0)"),
+                 "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/…/F1.DAT.tmp-7-0)"},
+        // The reason's path goes whole before the message's own file loses
+        // its name.
+        PathCase{"ReasonPathGoesFirst",
+                 "错误：波形文件/a/b/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /a/b/F1.DAT.tmp-7-0)",
+                 Units("错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"),
+                 "错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"},
+        // A path with no folders between keeps its name.
+        PathCase{"NameOnlyPath", "提示：打印输出已存入文件 /P20261213.pdf",
+                 Units("提示：打印输出已存入文件 …/P20261213.pdf"), "提示：打印输出已存入文件 /P20261213.pdf"}),
+    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+TEST(StatusLineFit, WhenPathsAreNotEnoughTheMiddleGivesWayKeepingStartAndEnd) {
+  const std::string refusal =
+      "警告：通道名: '温度m²' 中的字符 '²' 不能保存（GBK 字符集中没有）；设置中的 ChnName3 未读入，仍用 '通道3'";
+  for (int width = 12; width < Units(refusal); width += 7) {
+    const std::string shown = Fit(refusal, width);
+    SCOPED_TRACE(shown);
+    EXPECT_LE(Units(shown), width);
+    const size_t cut = shown.find("…");
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ(refusal.substr(0, cut), shown.substr(0, cut));
+    const std::string tail = shown.substr(cut + std::string("…").size());
+    EXPECT_EQ(refusal.substr(refusal.size() - tail.size()), tail);
+    // The start gets at least as much room as the end.
+    EXPECT_GE(Units(shown.substr(0, cut)) + 2, Units(tail));
+  }
+  EXPECT_EQ(Fit(refusal, 40), "警告：通道名: '温度m…读入，仍用 '通道3'");
+}
+
+TEST(StatusLineFit, PathsGiveWayBeforeTheMiddle) {
+  const std::string shown = Fit(kWriteFailure + kWriteFailure, Units(kWriteFailure) + 10);
+  EXPECT_EQ(shown.find("/work"), std::string::npos) << shown;
+  EXPECT_EQ(shown.rfind("错误：波形文件…/F001.DAT保存失败!", 0), 0u) << shown;
+  EXPECT_NE(shown.find("保存失败!(只读文件系统)"), std::string::npos) << shown;
+}
+
+TEST(StatusLineFit, NoCharacterIsCutInTwo) {
+  const std::string text = "错误：故障记录无法保存，原因：磁盘已满，请检查保存目录";
+  for (int width = 0; width < Units(text); ++width) {
+    const std::string shown = Fit(text, width);
+    // Every byte sequence is whole UTF-8: the units count each lead byte once
+    // and the text re-measures the same after a round through the fitter.
+    EXPECT_EQ(Fit(shown, Units(shown)), shown);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const auto u = static_cast<unsigned char>(shown[i]);
+      if (u >= 0xC0) {
+        const size_t length = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : 2;
+        ASSERT_LE(i + length, shown.size());
+        for (size_t k = 1; k < length; ++k) EXPECT_EQ(static_cast<unsigned char>(shown[i + k]) & 0xC0, 0x80);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quelvar
