@@ -11,8 +11,8 @@
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/RecordFileIndex.h"
 #include "records/RecordWriter.h"
-#include "records/RunRecords.h"
 #include "records/record_file_support.h"
 
 namespace quelvar::test {
@@ -305,7 +305,7 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
     std::filesystem::create_directory(dir.Path() / "other");
     const std::set<std::string> before = AllFiles(dir);
     platform::ScriptedUiHost ui;
-    RunRecords run;
+    RecordFileIndexes run;
     if (c.replace) ui.messageAnswers.push_back(*c.replace);
 
     const ManualSaveOutcome out =
@@ -366,8 +366,9 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
 
 // Mended: the manual save pruned by start time alone: after an earlier run
 // under a clock a day ahead left the directory at FileNum, it deleted this
-// run's records, the oldest by the corrected clock.
-TEST(ManualSaveOutcome, MendedItPrunesTheRecordsThisRunDidNotWriteFirst) {
+// run's records, the oldest by the corrected clock. Records dated ahead of
+// the clock go first.
+TEST(ManualSaveOutcome, MendedItPrunesTheRecordsDatedAheadOfTheClockFirst) {
   AppState state = StoppedRingOfThree();
   state.config.FileNum = 20;
   RecordDir dir;
@@ -377,7 +378,7 @@ TEST(ManualSaveOutcome, MendedItPrunesTheRecordsThisRunDidNotWriteFirst) {
     ASSERT_TRUE(written.ok) << written.error;
     earlier.push_back(written.fileName);
   }
-  RunRecords run;
+  RecordFileIndexes run([] { return SomeStartTime(); });
   std::string faultRecord;
   {
     RecordWriter writer(run);
@@ -401,7 +402,7 @@ TEST(ManualSaveOutcome, MendedARecordItsDataCannotFillIsRefusedBeforeTheDialog) 
   state.acq.RingBuffer.resize(100);  // smaller than the record described
   RecordDir dir;
   platform::ScriptedUiHost ui;
-  RunRecords run;
+  RecordFileIndexes run;
   int asked = 0;
   const ManualSaveOutcome out = SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui,
                                                  Answer(std::string("ring.dat"), &asked), run);
@@ -423,7 +424,7 @@ TEST(ManualSaveOutcome, TheProposedNameCarriesTheTimeOfTheSaveForTheBufferAndThe
   AppState state = StoppedRingOfThree();
   RecordDir dir;
   platform::ScriptedUiHost ui;
-  RunRecords run;
+  RecordFileIndexes run;
   std::string proposed;
   const auto propose = [&](ManualSaveKind kind) {
     proposed.clear();
