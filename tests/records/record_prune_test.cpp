@@ -182,19 +182,19 @@ TEST(RecordPruneOrder, EveryIndexOfADirectoryDeletesTheSameRecords) {
   const double now = 1000;
   RecordDir dir;
   std::vector<std::string> names;
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 26; ++i) {
     names.push_back(Name(i));
-    // Four records a day ahead among twenty of the days before.
+    // Five records a day ahead among 21 of the days before.
     WriteBytes(dir.File(names.back()), HeaderBytes(i % 6 == 0 ? now + 1 + i : now - 30 + i));
   }
   RecordFileIndexes first([&] { return now; });
   RecordFileIndexes second([&] { return now; }, false);
-  EXPECT_EQ(PruneRecordFiles(first, dir.Str(), 22, names[23]), 2);
+  EXPECT_EQ(PruneRecordFiles(first, dir.Str(), 24, names[25]), 2);
   EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6]}));
-  EXPECT_EQ(PruneRecordFiles(second, dir.Str(), 20, names[23]), 2);
+  EXPECT_EQ(PruneRecordFiles(second, dir.Str(), 22, names[25]), 2);
   EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6], names[12], names[18]}));
-  EXPECT_EQ(PruneRecordFiles(first, dir.Str(), 19, names[23]), 1);
-  EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6], names[12], names[18], names[1]}));
+  EXPECT_EQ(PruneRecordFiles(first, dir.Str(), 20, names[25]), 2);
+  EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6], names[12], names[18], names[24], names[1]}));
 }
 
 // --- The index keeps up with what others do --------------------------------
