@@ -157,7 +157,7 @@ ManualSaveOutcome Outcome(ManualSaveResult result, std::string path, std::string
 }  // namespace
 
 ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory, double now,
-                                   platform::UiHost& ui, const AskFileInfoFn& ask, RunRecords& thisRun) {
+                                   platform::UiHost& ui, const AskFileInfoFn& ask, RecordFileIndexes& indexes) {
   const bool fromDisplay = kind == ManualSaveKind::CurrentView;
   // Refused before the user types a comment that could not be kept.
   RecordPackage package;
@@ -202,9 +202,8 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
                    "\r\n错误：记录文件写入失败：" + written.error);
   }
   // The directory keeps its number of records; the new file is never the one
-  // to go, and this run's records go after every other.
-  if (inDirectory) thisRun.Wrote(directory, path.filename().string());
-  PruneRecordFiles(directory, state.config.FileNum, inDirectory ? path.filename().string() : std::string(), thisRun);
+  // to go.
+  PruneRecordFiles(indexes, directory, state.config.FileNum, inDirectory ? path.filename().string() : std::string());
 
   const std::string when = platform::PageStampText(state.record.StartTime);
   const std::string line = fromDisplay ? "\r\n当前显示范围波形存盘于:" : "\r\n当前缓冲区波形存盘于:";

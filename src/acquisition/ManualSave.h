@@ -6,7 +6,7 @@
 
 #include "common/AppState.h"
 #include "platform/UiHost.h"
-#include "records/RunRecords.h"
+#include "records/RecordFileIndex.h"
 
 namespace quelvar {
 
@@ -59,10 +59,9 @@ using AskFileInfoFn = std::function<std::optional<FileInfoChoice>(const std::str
 // file written, or why nothing was (cancelled, not replaced, the record's
 // data refused, the write failed). The name proposed for the current view
 // is its start time's, as a record's (the next free second's when a file
-// has it); for the whole buffer, `now`'s. A file written into `directory`
-// is one of this run's records (`thisRun`, shared with the record writer),
-// which pruning takes last.
+// has it); for the whole buffer, `now`'s. `directory` is pruned through its
+// index of `indexes` (shared with the record writer).
 ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory, double now,
-                                   platform::UiHost& ui, const AskFileInfoFn& ask, RunRecords& thisRun);
+                                   platform::UiHost& ui, const AskFileInfoFn& ask, RecordFileIndexes& indexes);
 
 }  // namespace quelvar

@@ -567,7 +567,7 @@ void RecorderController::FinishFaultRecord() {
     port_.AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
     port_.PostStatusText("错误：记录数据不完整，波形未保存!");
   } else {
-    if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>(writtenThisRun_);
+    if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_);
     a.RecordWriterBusy = 1;
     const std::string planned = RecordFileName(r.StartTime);
     const double startTime = r.StartTime;

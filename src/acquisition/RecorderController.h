@@ -14,7 +14,7 @@
 #include "common/AppState.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystemSpace.h"
-#include "records/RunRecords.h"
+#include "records/RecordFileIndex.h"
 
 namespace quelvar {
 
@@ -219,9 +219,9 @@ class RecorderController : public RecorderBlockPort {
   // Waits for every record file started so far (their results are posted to
   // the window's thread).
   void JoinRecordWriters();
-  // The record files this run of the program wrote: the fault records and
-  // the manual saves, which are pruned last.
-  RunRecords& WrittenThisRun() { return writtenThisRun_; }
+  // What the save directories hold of record files, kept for naming and
+  // pruning the fault records and the manual saves.
+  RecordFileIndexes& RecordIndexes() { return recordIndexes_; }
 
  private:
   void BuildSinks();
@@ -251,7 +251,7 @@ class RecorderController : public RecorderBlockPort {
   std::function<int(const std::string&)> createProbe_ = [](const std::string& directory) {
     return platform::TryCreateFileIn(directory);
   };
-  RunRecords writtenThisRun_;  // declared before the writer that uses it
+  RecordFileIndexes recordIndexes_;  // declared before the writer that uses it
   std::unique_ptr<RecordWriter> recordWriter_;
   // The run log has said that names run ahead of the records' time.
   bool namesAheadSaid_ = false;

@@ -378,7 +378,7 @@ void TFormMain::WriteManualRecord(ManualSaveKind kind) {
       [this, &fileInfo, &directory](const std::string& proposed) {
         return fileInfo.AskFileInfo(services_.ui, proposed, directory);
       },
-      Recorder().WrittenThisRun());
+      Recorder().RecordIndexes());
   if (!outcome.runLogLine.empty()) AppendRunLog(outcome.runLogLine);
   PostStatusText(outcome.statusText);
 }

@@ -15,6 +15,7 @@
 
 #include "platform/DayTime.h"
 #include "records/RecordFile.h"
+#include "records/RecordFileIndex.h"
 #include "records/RecordFilePrune.h"
 
 namespace quelvar {
@@ -139,7 +140,7 @@ struct NameAhead {
   std::string name;
   bool regular;
 };
-std::vector<NameAhead> NamesFrom(const std::string& directory, const std::string& from) {
+std::vector<NameAhead> ListNamesFrom(const std::string& directory, const std::string& from) {
   std::vector<NameAhead> ahead;
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return ahead;
@@ -155,6 +156,26 @@ std::vector<NameAhead> NamesFrom(const std::string& directory, const std::string
     ahead.push_back({name, regular});
   }
   ::closedir(dir);
+  return ahead;
+}
+
+// The same from the directory's index: the names of the hour from `from`
+// (a record's own second or later, so its own hour is among them), and
+// beyond it those that follow one another without a free second between.
+// Past that no name counts for the naming, however many the directory holds.
+std::vector<NameAhead> NamesFrom(RecordFileIndexes* indexes, const std::string& directory, const std::string& from) {
+  if (indexes == nullptr) return ListNamesFrom(directory, from);
+  std::vector<NameAhead> ahead;
+  const int64_t hourEnd = RecordNameSecond(from).value_or(0) + kRecordFileNameTries - 1;
+  int64_t last = -1;
+  indexes->Of(directory).VisitNamesFrom(from, [&](const std::string& name, bool regular) {
+    const std::optional<int64_t> second = RecordNameSecond(name);
+    if (!second) return true;
+    if (*second > hourEnd && *second != last + 1) return false;
+    ahead.push_back({name, regular});
+    last = *second;
+    return true;
+  });
   return ahead;
 }
 
@@ -179,7 +200,7 @@ RecordNameTries RecordFileNamer::Tries(const std::string& directory, double star
   // One listing gives both the newest name of the hour (regular files only:
   // a link or a folder of such a name is no record) and every name taken.
   std::vector<int64_t> taken;
-  for (const NameAhead& entry : NamesFrom(directory, RecordFileNameAt(from))) {
+  for (const NameAhead& entry : NamesFrom(indexes_, directory, RecordFileNameAt(from))) {
     const std::optional<int64_t> second = RecordNameSecond(entry.name);
     if (!second) continue;
     taken.push_back(*second);

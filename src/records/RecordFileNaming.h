@@ -8,6 +8,8 @@
 
 namespace quelvar {
 
+class RecordFileIndexes;
+
 // Record-file names ("F" + "yyyymmddhhnnss" + ".DAT") by the second they
 // stand for, counted from 0001-01-01 00:00:00: "F00010101000000.DAT" is
 // second 0, "F99991231235959.DAT" the last one of the form.
@@ -59,14 +61,18 @@ struct RecordNameTries {
 // order the records completed.
 class RecordFileNamer {
  public:
+  // With `indexes`, the names of a directory are taken from its index;
+  // without, the directory is listed for each record.
+  explicit RecordFileNamer(RecordFileIndexes* indexes = nullptr) : indexes_(indexes) {}
   // The names for a record starting at `startTime` in `directory`
-  // (absolute). Lists the directory once.
+  // (absolute).
   RecordNameTries Tries(const std::string& directory, double startTime);
   // `name` was given to a record in `directory`.
   void Given(const std::string& directory, const std::string& name);
 
  private:
   std::map<std::string, int64_t> lastGiven_;  // directory -> second of the name given last
+  RecordFileIndexes* indexes_;
 };
 
 // Whether `name` runs ahead of the record's time by an hour or more, past

@@ -1,118 +1,64 @@
 #include "records/RecordFilePrune.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <optional>
-#include <set>
-#include <system_error>
-#include <vector>
+#include <ctime>
+#include <limits>
 
-#include "common/RecordFileHeader.h"
-#include "platform/ReadOnlyFile.h"
+#include "platform/DayTime.h"
 
 namespace quelvar {
-
-namespace {
-
-struct Candidate {
-  std::string name;
-  double startTime;
-  std::optional<uint64_t> written;  // its place among this run's writes
-};
-
-// A header the pruning may trust enough to delete the file by it.
-bool ReadCandidate(const std::filesystem::path& path, double& startTime) {
-  platform::ReadOnlyFile file;
-  if (!file.Open(path.string())) return false;
-  RecordFileHeader h;
-  if (!file.ReadAt(0, &h, sizeof h)) return false;
-  if (h.Tag[0] != 'Q' || h.Tag[1] != 'V') return false;
-  // Three i32 factors can exceed 64 bits: an overflow is no match.
-  int64_t bytes = 0;
-  if (__builtin_mul_overflow(int64_t{h.BlockCount}, int64_t{h.NumSamp}, &bytes) ||
-      __builtin_mul_overflow(bytes, int64_t{h.NumChn}, &bytes) || __builtin_mul_overflow(bytes, int64_t{2}, &bytes)) {
-    return false;
-  }
-  if (bytes != h.DataBytes) return false;
-  startTime = h.StartTime;
-  return true;
-}
-
-// Older first; a StartTime that is not a number is never the oldest.
-bool Older(const Candidate& a, const Candidate& b) {
-  const bool aNan = std::isnan(a.startTime);
-  const bool bNan = std::isnan(b.startTime);
-  if (aNan || bNan) return !aNan && bNan;
-  return a.startTime < b.startTime;
-}
-
-// The order of deletion: what this run did not write by StartTime, then
-// what it wrote in the order it wrote it.
-bool GoesFirst(const Candidate& a, const Candidate& b) {
-  if (a.written.has_value() != b.written.has_value()) return !a.written.has_value();
-  if (a.written) return *a.written < *b.written;
-  return Older(a, b);
-}
-
-}  // namespace
 
 bool IsRecordFileName(const std::string& name) {
   return name.size() == 19 && name.front() == 'F' && name.compare(15, 4, ".DAT") == 0;
 }
 
-int PruneRecordFiles(const std::string& directory, int32_t fileNum, const std::string& justWritten,
-                     RunRecords& thisRun) {
+double PruneClockNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const double local = platform::DayCountFromUnixTime(now.tv_sec, static_cast<int>(now.tv_nsec / 1000000));
+  const time_t dayAgo = now.tv_sec - 86400;
+  std::tm then{}, today{};
+  if (::localtime_r(&dayAgo, &then) == nullptr || ::localtime_r(&now.tv_sec, &today) == nullptr) return local;
+  return local + std::max(0L, then.tm_gmtoff - today.tm_gmtoff) / 86400.0;
+}
+
+std::vector<std::string> ChooseRecordsToPrune(const IndexedRecords& records, double now, size_t count,
+                                              const std::function<bool(const std::string&)>& passOver) {
+  std::vector<std::string> chosen;
+  auto take = [&](IndexedRecords::const_iterator from, IndexedRecords::const_iterator to) {
+    for (auto it = from; it != to && chosen.size() < count; ++it) {
+      if (!passOver(it->name)) chosen.push_back(it->name);
+    }
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto firstNan = records.lower_bound({nan, std::string()});
+  // The first record past the margin: names sort below "\xff" at any time.
+  // A clock that gives no number puts no record ahead of it.
+  const double limit = now + kPruneAheadMarginDays;
+  const auto firstAhead = std::isnan(limit) ? firstNan : records.lower_bound({limit, std::string(1, '\xff')});
+  take(firstAhead, firstNan);
+  take(records.begin(), firstAhead);
+  take(firstNan, records.end());
+  return chosen;
+}
+
+int PruneRecordFiles(RecordFileIndex& index, int32_t fileNum, const std::string& justWritten, double now) {
   const size_t keep = static_cast<size_t>(std::max(fileNum, kMinRecordFilesKept));
-  // Taken before the listing: a name written after it is not forgotten below.
-  const RunRecords::Written written = thisRun.In(directory);
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    std::error_code statusError;
-    // A symbolic link is not a record file of ours, even when it points at one.
-    if (IsRecordFileName(name) && it->symlink_status(statusError).type() == std::filesystem::file_type::regular) {
-      names.push_back(std::move(name));
-    }
-  }
-  std::set<std::string> present(names.begin(), names.end());
-  if (names.size() <= keep) {
-    if (!ec) thisRun.KeepOnly(directory, written, present);
-    return 0;
-  }
-  std::sort(names.begin(), names.end());
+  return index.DeleteSurplus(keep, justWritten,
+                             [now](const IndexedRecords& records, size_t count, const auto& passOver) {
+                               return ChooseRecordsToPrune(records, now, count, passOver);
+                             });
+}
 
-  std::vector<Candidate> candidates;
-  for (const std::string& name : names) {
-    double startTime = 0;
-    if (name != justWritten && ReadCandidate(std::filesystem::path(directory) / name, startTime)) {
-      const auto place = written.order.find(name);
-      candidates.push_back(
-          {name, startTime, place == written.order.end() ? std::nullopt : std::optional<uint64_t>(place->second)});
-    }
-  }
-  std::stable_sort(candidates.begin(), candidates.end(), GoesFirst);
-
-  const size_t surplus = std::min(names.size() - keep, candidates.size());
-  int deleted = 0;
-  for (size_t i = 0; i < surplus; ++i) {
-    const std::filesystem::path path = std::filesystem::path(directory) / candidates[i].name;
-    if (::unlink(path.c_str()) == 0) {
-      ++deleted;
-      present.erase(candidates[i].name);
-    }
-  }
-  // A listing cut short by an error tells nothing of what is gone.
-  if (!ec) thisRun.KeepOnly(directory, written, present);
-  return deleted;
+int PruneRecordFiles(RecordFileIndexes& indexes, const std::string& directory, int32_t fileNum,
+                     const std::string& justWritten) {
+  return PruneRecordFiles(indexes.Of(directory), fileNum, justWritten, indexes.Now());
 }
 
 int PruneRecordFiles(const std::string& directory, int32_t fileNum, const std::string& justWritten) {
-  RunRecords none;
-  return PruneRecordFiles(directory, fileNum, justWritten, none);
+  RecordFileIndex index(directory, false);
+  return PruneRecordFiles(index, fileNum, justWritten, PruneClockNow());
 }
 
 }  // namespace quelvar

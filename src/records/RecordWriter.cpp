@@ -20,9 +20,9 @@ struct RecordWriter::Job {
   bool finished = false;  // guarded by mutex_
 };
 
-RecordWriter::RecordWriter() : thisRun_(ownRecords_) {}
+RecordWriter::RecordWriter() : namer_(&ownIndexes_), indexes_(ownIndexes_) {}
 
-RecordWriter::RecordWriter(RunRecords& thisRun) : thisRun_(thisRun) {}
+RecordWriter::RecordWriter(RecordFileIndexes& indexes) : namer_(&indexes), indexes_(indexes) {}
 
 RecordWriter::~RecordWriter() { JoinAll(); }
 
@@ -53,10 +53,9 @@ WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
   WriteResult result = draft.Publish(namer_.Tries(job.directory, job.startTime));
   if (!result.ok) return result;  // a record not written must not cost an older one
   namer_.Given(job.directory, result.fileName);
-  thisRun_.Wrote(job.directory, result.fileName);
   // Still in this record's turn: two writers pruning side by side each
   // counted the other's surplus and deleted one record too many.
-  PruneRecordFiles(job.directory, job.fileNum, result.fileName, thisRun_);
+  PruneRecordFiles(indexes_, job.directory, job.fileNum, result.fileName);
   return result;
 }
 

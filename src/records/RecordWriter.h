@@ -10,8 +10,8 @@
 #include <string>
 
 #include "records/RecordFile.h"
+#include "records/RecordFileIndex.h"
 #include "records/RecordFileNaming.h"
-#include "records/RunRecords.h"
 
 namespace quelvar {
 
@@ -25,10 +25,10 @@ class RecordWriter {
  public:
   using Done = std::function<void(WriteResult)>;
 
-  // The records it writes are this run's (`thisRun`: shared with the
-  // manual saves, which prune the same directory); without one, its own.
+  // Names and prunes by the directories' `indexes` (shared with the manual
+  // saves, which prune the same directory); without them, by its own.
   RecordWriter();
-  explicit RecordWriter(RunRecords& thisRun);
+  explicit RecordWriter(RecordFileIndexes& indexes);
   // Waits for every record still being written.
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
@@ -64,8 +64,8 @@ class RecordWriter {
   uint64_t namingTurn_ = 0;  // the record whose turn it is to be named
   std::condition_variable turnTaken_;
   RecordFileNamer namer_;  // used by the record whose turn it is
-  RunRecords ownRecords_;
-  RunRecords& thisRun_;
+  RecordFileIndexes ownIndexes_;
+  RecordFileIndexes& indexes_;
 };
 
 }  // namespace quelvar

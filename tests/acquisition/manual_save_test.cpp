@@ -12,8 +12,8 @@
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/RecordFileIndex.h"
 #include "records/RecordWriter.h"
-#include "records/RunRecords.h"
 #include "records/record_file_support.h"
 
 namespace quelvar::test {
@@ -306,7 +306,7 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
     std::filesystem::create_directory(dir.Path() / "other");
     const std::set<std::string> before = AllFiles(dir);
     platform::ScriptedUiHost ui;
-    RunRecords run;
+    RecordFileIndexes run;
     if (c.replace) ui.messageAnswers.push_back(*c.replace);
 
     const ManualSaveOutcome out =
@@ -365,9 +365,6 @@ TEST(ManualSaveOutcome, MendedTextsNameTheFileWrittenOrSayWhyNothingWas) {
   }
 }
 
-// Mended: the manual save pruned by start time alone: after an earlier run
-// under a clock a day ahead left the directory at FileNum, it deleted this
-// run's records, the oldest by the corrected clock.
 // A FIFO named in the save dialog was asked about ("replace?") and then
 // replaced by the record; a link to a FIFO too.
 TEST(ManualSaveOutcome, MendedANotRegularFileIsRefusedByNameWithoutAskingToReplaceIt) {
@@ -377,7 +374,7 @@ TEST(ManualSaveOutcome, MendedANotRegularFileIsRefusedByNameWithoutAskingToRepla
   for (const auto& c : files.Cases()) {
     SCOPED_TRACE(c.kind);
     platform::ScriptedUiHost ui;
-    RunRecords run;
+    RecordFileIndexes run;
     const ManualSaveOutcome out = SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui,
                                                    Answer(c.path.string()), run);
     EXPECT_EQ(out.result, ManualSaveResult::Failed);
@@ -388,7 +385,11 @@ TEST(ManualSaveOutcome, MendedANotRegularFileIsRefusedByNameWithoutAskingToRepla
   }
 }
 
-TEST(ManualSaveOutcome, MendedItPrunesTheRecordsThisRunDidNotWriteFirst) {
+// Mended: the manual save pruned by start time alone: after an earlier run
+// under a clock a day ahead left the directory at FileNum, it deleted this
+// run's records, the oldest by the corrected clock. Records dated ahead of
+// the clock go first.
+TEST(ManualSaveOutcome, MendedItPrunesTheRecordsDatedAheadOfTheClockFirst) {
   AppState state = StoppedRingOfThree();
   state.config.FileNum = 20;
   RecordDir dir;
@@ -398,7 +399,7 @@ TEST(ManualSaveOutcome, MendedItPrunesTheRecordsThisRunDidNotWriteFirst) {
     ASSERT_TRUE(written.ok) << written.error;
     earlier.push_back(written.fileName);
   }
-  RunRecords run;
+  RecordFileIndexes run([] { return SomeStartTime(); });
   std::string faultRecord;
   {
     RecordWriter writer(run);
@@ -422,7 +423,7 @@ TEST(ManualSaveOutcome, MendedARecordItsDataCannotFillIsRefusedBeforeTheDialog) 
   state.acq.RingBuffer.resize(100);  // smaller than the record described
   RecordDir dir;
   platform::ScriptedUiHost ui;
-  RunRecords run;
+  RecordFileIndexes run;
   int asked = 0;
   const ManualSaveOutcome out = SaveManualRecord(state, ManualSaveKind::WholeBuffer, dir.Str(), SomeStartTime(), ui,
                                                  Answer(std::string("ring.dat"), &asked), run);
@@ -444,7 +445,7 @@ TEST(ManualSaveOutcome, TheProposedNameCarriesTheTimeOfTheSaveForTheBufferAndThe
   AppState state = StoppedRingOfThree();
   RecordDir dir;
   platform::ScriptedUiHost ui;
-  RunRecords run;
+  RecordFileIndexes run;
   std::string proposed;
   const auto propose = [&](ManualSaveKind kind) {
     proposed.clear();

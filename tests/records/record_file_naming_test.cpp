@@ -20,6 +20,7 @@
 #include "platform/DayTime.h"
 #include "record_file_support.h"
 #include "records/RecordFile.h"
+#include "records/RecordFileIndex.h"
 #include "records/RecordFileNaming.h"
 #include "records/RecordFilePrune.h"
 #include "records/RecordWriter.h"
@@ -256,6 +257,63 @@ TEST(RecordFileNamer, FileNumBoundsTheDirectoryBesideAStrayLastName_MendedNamesO
   EXPECT_TRUE(names.count("F99991231235959.DAT"));  // not a record of ours: counted, never deleted
   EXPECT_TRUE(names.count(NameAt(29)));
   EXPECT_FALSE(names.count(NameAt(10)));
+}
+
+// --- Names taken from the directory's index --------------------------------
+
+// The namer reading the directory's index gives the names the namer listing
+// the directory gives, also after another party changed the directory since
+// the index was read; the index looks at the names within the record's hour
+// and the unbroken run of names after it, not at every name ahead.
+TEST(RecordFileNamerIndexed, GivesTheNamesAListingGivesWhateverOthersChanged) {
+  struct Entry {
+    double second;  // after SomeStartTime()
+    enum { File, Folder, Link } kind = File;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Entry> before;  // in the directory when the index is read
+    std::vector<Entry> after;   // added by another party since
+    std::vector<double> gone;   // removed by it
+    double start;               // the record's start, seconds after SomeStartTime()
+  };
+  std::vector<Entry> behind, hourAndRun;
+  for (int i = 0; i < 50; ++i) behind.push_back({-100.0 - i});
+  for (int i = 0; i < 20; ++i) hourAndRun.push_back({3590.0 + i});  // the hour's end and past it, unbroken
+  hourAndRun.push_back({3700});
+  const Case cases[] = {
+      {"an empty directory", {}, {}, {}, 0},
+      {"its own second taken by another party", behind, {{0}, {1}}, {}, 0},
+      {"the newest name of the hour removed", {{0}, {10}}, {}, {10}, 0},
+      {"a name of the hour added", {{0}}, {{20}}, {}, 0},
+      {"a folder and a link of the hour", {}, {{0, Entry::Folder}, {5, Entry::Link}}, {}, 0},
+      {"the hour's last names and an unbroken run past it", hourAndRun, {}, {}, 0},
+      {"a stray far ahead", {{86400 * 365}}, {{86400 * 400}}, {}, 0},
+  };
+  for (const bool watch : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (watch ? ", watched" : ", by the directory's time"));
+      RecordDir dir;
+      auto make = [&](const Entry& e) {
+        const std::string path = dir.File(NameAt(e.second));
+        if (e.kind == Entry::File) test::WriteBytes(path, "");
+        if (e.kind == Entry::Folder) std::filesystem::create_directory(path);
+        if (e.kind == Entry::Link) std::filesystem::create_symlink(dir.File("elsewhere"), path);
+      };
+      for (const Entry& e : c.before) make(e);
+      RecordFileIndexes indexes({}, watch);
+      RecordFileNamer indexed(&indexes);
+      RecordFileNamer listing;
+      const double start = SomeStartTime() + c.start / kDay;
+      EXPECT_EQ(indexed.Tries(dir.Str(), start).first, listing.Tries(dir.Str(), start).first);
+      for (const Entry& e : c.after) make(e);
+      for (const double second : c.gone) std::filesystem::remove(dir.File(NameAt(second)));
+      const RecordNameTries changed = indexed.Tries(dir.Str(), start);
+      const RecordNameTries expected = listing.Tries(dir.Str(), start);
+      EXPECT_EQ(changed.first, expected.first);
+      EXPECT_EQ(changed.count, expected.count);
+    }
+  }
 }
 
 }  // namespace

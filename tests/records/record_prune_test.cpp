@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "record_file_support.h"
 #include "records/RecordFile.h"
+#include "records/RecordFileIndex.h"
 #include "records/RecordFilePrune.h"
 
 namespace quelvar {
@@ -130,59 +134,151 @@ TEST(RecordPruning, IgnoresFilesNotNamedLikeRecordsAndKeepsAtLeastTwenty) {
   }
 }
 
-// Mended: pruning took the smallest start time whoever wrote it, so after a
-// clock set back (a clock that ran a day or an hour ahead, corrected at boot
-// or by time sync) every new record was the oldest and went when the next
-// came. What this run did not write goes first, by start time; then this
-// run's records in the order it wrote them.
-TEST(RecordPruning, ThisRunsRecordsGoLastAndInTheOrderWritten_MendedEachNewRecordDeletedByTheNext) {
+// --- The order, decided from the files alone -------------------------------
+
+// A clock's day count and the records' start times are in days; a minute
+// as a day count.
+constexpr double kMinute = 1.0 / (24 * 60);
+
+// Mended: "this run's records last, in the order written" was kept in memory:
+// a restart after a clock a day ahead was set right deleted the new records
+// first, and two instances deleted each other's newest first. The order is
+// now the files' own: a record dated ahead of the clock (beyond the margin)
+// goes first, then every record by start time.
+TEST(RecordPruneOrder, RecordsDatedAheadOfTheClockGoFirstThenByStartTime_MendedNewestDeletedAfterARestart) {
+  const double now = 1000;
+  const double nan = std::nan("");
   struct Case {
     const char* what;
-    std::vector<double> others;  // start times (days) of records this run did not write
-    std::vector<double> ours;    // start times of this run's records, in the order written
-    std::set<int> gone;          // indices into others, then ours (from 100)
+    std::vector<double> starts;  // record i is Name(i)
+    size_t count;
+    std::vector<int> chosen;
   };
-  std::vector<double> dayAhead, forward, steppedBack;
-  for (int i = 0; i < 20; ++i) dayAhead.push_back(201 + i);
-  for (int i = 0; i < 20; ++i) forward.push_back(100 + i);
-  for (int i = 0; i < 10; ++i) steppedBack.push_back(300 + i);  // written first, under a clock ahead
-  for (int i = 0; i < 15; ++i) steppedBack.push_back(100 + i);
   const Case cases[] = {
-      {"a run a day ahead, then one under the right clock", dayAhead, {200, 200.5, 200.9}, {0, 1, 2}},
-      // With a clock that only goes forward, the oldest start time first, as before.
-      {"a clock that only goes forward", forward, {120, 121, 122}, {0, 1, 2}},
-      {"a clock stepped back within the run", {}, steppedBack, {100, 101, 102, 103, 104}},
-      // 27 records keep 20: the two others go, then the first five written.
-      {"more surplus than the others", {150, 50}, steppedBack, {0, 1, 100, 101, 102, 103, 104}},
+      {"a clock that only goes forward: the oldest first", {999, 998, 997.5, 999.9}, 2, {2, 1}},
+      {"a day ahead goes before any other", {999, 1001, 998, 1002}, 3, {1, 3, 2}},
+      {"within the margin a record counts as written now", {now + 9 * kMinute, now + 11 * kMinute, 999}, 3, {1, 2, 0}},
+      {"equal start times in name order", {1001, 1001, 999, 999}, 4, {0, 1, 2, 3}},
+      {"a start time that is not a number last", {nan, 999, 1001}, 3, {2, 1, 0}},
+      {"fewer records than asked for", {999}, 5, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RecordDir dir;
-    RunRecords run;
-    std::vector<std::string> names;
-    std::set<std::string> gone;
-    for (size_t i = 0; i < c.others.size(); ++i) {
-      names.push_back(Name(static_cast<int>(i) * 2));  // names say nothing of the order
-      WriteBytes(dir.File(names.back()), HeaderBytes(c.others[i]));
-      if (c.gone.count(static_cast<int>(i))) gone.insert(names.back());
+    IndexedRecords records;
+    for (size_t i = 0; i < c.starts.size(); ++i) records.insert({c.starts[i], Name(static_cast<int>(i))});
+    std::vector<std::string> expected;
+    for (const int i : c.chosen) expected.push_back(Name(i));
+    EXPECT_EQ(ChooseRecordsToPrune(records, now, c.count, [](const std::string&) { return false; }), expected);
+  }
+  // A name passed over is left where it is; the next one in the order takes its place.
+  IndexedRecords records{{999, Name(0)}, {1001, Name(1)}, {998, Name(2)}};
+  EXPECT_EQ(ChooseRecordsToPrune(records, now, 2, [](const std::string& name) { return name == Name(1); }),
+            (std::vector<std::string>{Name(2), Name(0)}));
+}
+
+// The same order on disk, whichever index (a restart, another instance)
+// prunes: what pruning deletes depends on the files and the clock alone.
+TEST(RecordPruneOrder, EveryIndexOfADirectoryDeletesTheSameRecords) {
+  const double now = 1000;
+  RecordDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 26; ++i) {
+    names.push_back(Name(i));
+    // Five records a day ahead among 21 of the days before.
+    WriteBytes(dir.File(names.back()), HeaderBytes(i % 6 == 0 ? now + 1 + i : now - 30 + i));
+  }
+  RecordFileIndexes first([&] { return now; });
+  RecordFileIndexes second([&] { return now; }, false);
+  EXPECT_EQ(PruneRecordFiles(first, dir.Str(), 24, names[25]), 2);
+  EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6]}));
+  EXPECT_EQ(PruneRecordFiles(second, dir.Str(), 22, names[25]), 2);
+  EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6], names[12], names[18]}));
+  EXPECT_EQ(PruneRecordFiles(first, dir.Str(), 20, names[25]), 2);
+  EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6], names[12], names[18], names[24], names[1]}));
+}
+
+// --- The index keeps up with what others do --------------------------------
+
+// Something another party (another instance, the user, a file manager) does
+// in the directory between two prunes of one index.
+struct OtherPartyCase {
+  const char* what;
+  std::function<void(const RecordDir&, const std::vector<std::string>&)> change;
+  std::set<int> gone;  // of the 22 records, those the second prune deletes (100: the file added)
+  // Seen only through the watch: a file rewritten in place leaves the
+  // directory's time as it was, and is looked at again only when chosen.
+  bool watchedOnly = false;
+};
+
+TEST(RecordFileIndex, SeesWhatOthersAddAndRemoveWatchedOrByTheDirectorysTime) {
+  const std::string added = Name(50);
+  const OtherPartyCase cases[] = {
+      {"nothing", [](const RecordDir&, const std::vector<std::string>&) {}, {1}},
+      {"adds the oldest record",
+       [&](const RecordDir& dir, const std::vector<std::string>&) { WriteBytes(dir.File(added), HeaderBytes(1)); },
+       {100, 1}},
+      {"moves the oldest record in",
+       [&](const RecordDir& dir, const std::vector<std::string>&) {
+         WriteBytes(dir.File("elsewhere"), HeaderBytes(1));
+         std::filesystem::rename(dir.File("elsewhere"), dir.File(added));
+       },
+       {100, 1}},
+      {"deletes two records",
+       [](const RecordDir& dir, const std::vector<std::string>& names) {
+         std::filesystem::remove(dir.File(names[5]));
+         std::filesystem::remove(dir.File(names[9]));
+       },
+       {}},
+      {"rewrites the next oldest in place with garbage",
+       [](const RecordDir& dir, const std::vector<std::string>& names) {
+         WriteBytes(dir.File(names[1]), std::string(104, '\x5a'));
+       },
+       {2}},
+      {"rewrites a record in place as the oldest",
+       [](const RecordDir& dir, const std::vector<std::string>& names) {
+         WriteBytes(dir.File(names[20]), HeaderBytes(1));
+       },
+       {20},
+       true},
+      {"replaces the next oldest with a link to a record",
+       [](const RecordDir& dir, const std::vector<std::string>& names) {
+         std::filesystem::remove(dir.File(names[1]));
+         std::filesystem::create_symlink(dir.File(names[2]), dir.File(names[1]));
+       },
+       {}},
+      {"puts another directory at the path",
+       [](const RecordDir& dir, const std::vector<std::string>& names) {
+         std::filesystem::rename(dir.Path(), dir.Str() + ".old");
+         std::filesystem::create_directory(dir.Path());
+         for (int i = 1; i <= 20; ++i) std::filesystem::rename(dir.Str() + ".old/" + names[i], dir.File(names[i]));
+         std::filesystem::remove_all(dir.Str() + ".old");
+       },
+       {}},
+  };
+  for (const bool watch : {true, false}) {
+    for (const OtherPartyCase& c : cases) {
+      if (c.watchedOnly && !watch) continue;
+      SCOPED_TRACE(std::string(c.what) + (watch ? ", watched" : ", by the directory's time"));
+      RecordDir dir;
+      std::vector<std::string> names;
+      for (int i = 0; i < 22; ++i) {
+        names.push_back(Name(i));
+        WriteBytes(dir.File(names.back()), HeaderBytes(10 + i));
+      }
+      RecordFileIndexes indexes([] { return 1000.0; }, watch);
+      EXPECT_EQ(indexes.Of(dir.Str()).Watching(), watch);
+      // The first prune reads the directory; from then on the index keeps up.
+      ASSERT_EQ(PruneRecordFiles(indexes, dir.Str(), 21, ""), 1);
+      std::set<std::string> before = dir.Names();
+      ASSERT_EQ(before, Without(names, {names[0]}));
+      c.change(dir, names);
+      std::set<std::string> expected = dir.Names();
+      std::set<std::string> gone;
+      for (const int i : c.gone) gone.insert(i == 100 ? added : names[i]);
+      for (const std::string& name : gone) expected.erase(name);
+      EXPECT_EQ(PruneRecordFiles(indexes, dir.Str(), 20, ""), static_cast<int>(gone.size()));
+      EXPECT_EQ(dir.Names(), expected);
     }
-    for (size_t i = 0; i < c.ours.size(); ++i) {
-      names.push_back(Name(1 + static_cast<int>(i) * 2));
-      WriteBytes(dir.File(names.back()), HeaderBytes(c.ours[i]));
-      run.Wrote(dir.Str() + "/", names.back());  // the same directory however it is spelt
-      if (c.gone.count(100 + static_cast<int>(i))) gone.insert(names.back());
-    }
-    EXPECT_EQ(PruneRecordFiles(dir.Str(), 20, names.back(), run), static_cast<int>(gone.size()));
-    EXPECT_EQ(dir.Names(), Without(names, gone));
-    // The run forgets what is gone, and keeps the rest in its order.
-    const RunRecords::Written written = run.In(dir.Str());
-    std::set<std::string> kept;
-    for (size_t i = c.others.size(); i < names.size(); ++i) {
-      if (!gone.count(names[i])) kept.insert(names[i]);
-    }
-    std::set<std::string> remembered;
-    for (const auto& [name, place] : written.order) remembered.insert(name);
-    EXPECT_EQ(remembered, kept);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "record_file_support.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/RecordFileIndex.h"
 #include "records/RecordFilePrune.h"
 #include "records/RecordWriter.h"
 
@@ -138,50 +139,97 @@ TEST(RecordWriter, StartsAgainAfterJoiningAndReapsWhatFinished) {
   EXPECT_EQ(dir.Names().size(), 12u);
 }
 
-// --- Pruning after a clock correction --------------------------------------
+// --- Pruning after a clock correction, a restart, another instance -------
+
+// One second as a day count.
+constexpr double kSecond = 1.0 / 86400;
+
+// Writes one record starting `seconds` after SomeStartTime() with the clock
+// reading that time, through `writer`; its name.
+std::string WriteAt(RecordWriter& writer, const RecordDir& dir, double& clock, double seconds, int32_t fileNum) {
+  clock = SomeStartTime() + seconds * kSecond;
+  Results results;
+  writer.Start(dir.Str(), MakePackage(0, 1, 10, 2, clock), fileNum, results.Collector());
+  writer.JoinAll();
+  const std::vector<WriteResult> taken = results.Taken();
+  EXPECT_TRUE(taken.size() == 1 && taken[0].ok);
+  return taken.empty() ? std::string() : taken[0].fileName;
+}
 
 struct ClockCase {
   const char* what;
-  double firstRunAhead;  // seconds the clock of the first records ran ahead
-  bool restart;          // the second records are a new run's
+  double firstRunAhead;    // seconds the clock of the first run's records ran ahead
+  std::vector<int> later;  // the records of each later run, under the right clock
+  bool restart;            // each later run a new run of the program
 };
 
 // Mended: with the directory at FileNum, pruning by start time alone deleted
-// each record written after the clock was set back when the next one came:
-// a run under a clock a day ahead, then a run under the right clock, left
-// only the second run's last record.
-TEST(RecordWriter, AClockSetBackDeletesNoNewRecord_MendedEachNewRecordDeletedByTheNext) {
+// each record written after the clock was set back when the next one came;
+// then "this run's records last" was kept in memory, so a restart deleted the
+// newest records while 15 of 20 wrongly dated ones stayed. The order is now
+// the files': records dated ahead of the clock go first.
+TEST(RecordWriter, AClockSetBackDeletesNoNewRecordAcrossRestarts_MendedRestartDeletedTheNewestRecords) {
   constexpr int kFileNum = 20;
   const ClockCase cases[] = {
-      {"a clock a day ahead, set right for the next run", 86400, true},
-      {"a clock stepped back an hour in the run", 3600, false},
-      {"a clock stepped back an hour, then a restart", 3600, true},
-      {"a clock that only goes forward", -86400, true},
+      {"a clock a day ahead, then 5 records, a restart and 5 more", 86400, {5, 5}, true},
+      {"a clock a day ahead, set right for the next run", 86400, {20}, true},
+      {"a clock stepped back an hour in the run", 3600, {20}, false},
+      {"a clock stepped back an hour, then a restart", 3600, {20}, true},
+      {"a clock that only goes forward", -86400, {20}, true},
   };
   for (const ClockCase& c : cases) {
     SCOPED_TRACE(c.what);
     RecordDir dir;
-    auto writer = std::make_unique<RecordWriter>();
-    auto write = [&](double seconds) {
-      Results results;
-      writer->Start(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() + seconds / 86400.0), kFileNum,
-                    results.Collector());
-      writer->JoinAll();
-      const std::vector<WriteResult> taken = results.Taken();
-      EXPECT_TRUE(taken.size() == 1 && taken[0].ok);
-      return taken.empty() ? std::string() : taken[0].fileName;
-    };
-    for (int i = 0; i < kFileNum; ++i) write(c.firstRunAhead + i);
+    double clock = 0;
+    auto indexes = std::make_unique<RecordFileIndexes>([&] { return clock; });
+    auto writer = std::make_unique<RecordWriter>(*indexes);
+    std::vector<std::string> first;
+    for (int i = 0; i < kFileNum; ++i) first.push_back(WriteAt(*writer, dir, clock, c.firstRunAhead + i, kFileNum));
     ASSERT_EQ(dir.Names().size(), static_cast<size_t>(kFileNum));
-    if (c.restart) writer = std::make_unique<RecordWriter>();
     std::set<std::string> written;
-    for (int i = 0; i < kFileNum; ++i) {
-      written.insert(write(i));
-      const std::set<std::string> names = dir.Names();
-      for (const std::string& name : written) EXPECT_TRUE(names.count(name)) << name << " deleted after " << i;
-      EXPECT_EQ(names.size(), static_cast<size_t>(kFileNum));
+    int at = 0;
+    for (const int records : c.later) {
+      if (c.restart) {
+        writer.reset();
+        indexes = std::make_unique<RecordFileIndexes>([&] { return clock; });
+        writer = std::make_unique<RecordWriter>(*indexes);
+      }
+      for (int i = 0; i < records; ++i, ++at) {
+        written.insert(WriteAt(*writer, dir, clock, at, kFileNum));
+        const std::set<std::string> names = dir.Names();
+        for (const std::string& name : written) EXPECT_TRUE(names.count(name)) << name << " deleted after " << at;
+        EXPECT_EQ(names.size(), static_cast<size_t>(kFileNum));
+      }
     }
-    EXPECT_EQ(dir.Names(), written);
+    // What is left of the first run: its latest records (a clock only going
+    // forward: none of them were ahead, and they are the oldest).
+    std::set<std::string> expected = written;
+    expected.insert(first.end() - (kFileNum - at), first.end());
+    EXPECT_EQ(dir.Names(), expected);
+  }
+}
+
+// Mended: two instances on one directory each pruned the other's records
+// first, by start time, and its own last, so each deleted the other's newest
+// records while older ones stayed. Both now prune by the files alone.
+TEST(RecordWriter, TwoInstancesPruneByTheSameRule_MendedEachDeletedTheOthersNewest) {
+  constexpr int kFileNum = 20;
+  RecordDir dir;
+  double clock = 0;
+  RecordFileIndexes indexesA([&] { return clock; });
+  RecordFileIndexes indexesB([&] { return clock; }, false);  // one without the watch
+  RecordWriter a(indexesA);
+  RecordWriter b(indexesB);
+  // Twenty records of a clock a day ahead, then the two take turns.
+  std::vector<std::string> ahead;
+  for (int i = 0; i < kFileNum; ++i) ahead.push_back(WriteAt(a, dir, clock, 86400 + i, kFileNum));
+  std::vector<std::string> later;
+  for (int i = 0; i < 30; ++i) {
+    later.push_back(WriteAt(i % 2 ? b : a, dir, clock, i, kFileNum));
+    // The wrongly dated records go first, oldest first; then the oldest of the later ones.
+    std::set<std::string> expected(later.end() - std::min(i + 1, kFileNum), later.end());
+    if (i + 1 < kFileNum) expected.insert(ahead.begin() + i + 1, ahead.end());
+    EXPECT_EQ(dir.Names(), expected) << "after record " << i << " of instance " << (i % 2 ? "B" : "A");
   }
 }
 

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quelvar {
+
+// A regular file named like a record whose header pruning trusts enough to
+// delete the file by it, with the header's start time.
+struct IndexedRecord {
+  double startTime = 0;
+  std::string name;
+};
+// By start time, then by name; a start time that is not a number last.
+struct ByStartTime {
+  bool operator()(const IndexedRecord& a, const IndexedRecord& b) const;
+};
+using IndexedRecords = std::set<IndexedRecord, ByStartTime>;
+
+// What one directory holds of record files ("F" + 14 characters + ".DAT"),
+// read once and then kept true: by what this program writes and deletes, and
+// by what others do (another instance, the user, a file manager), seen
+// through inotify on the directory, so that no use of it lists the directory
+// or reads every header again. A changed name's entry is looked at once; an
+// overflow of the event queue reads the directory again (headers only of
+// files that changed). Where inotify cannot be had or tells nothing of other
+// machines (network file systems), the directory is listed again when its
+// modification time changed (or changed within the second before the last
+// listing, whose time may hide a later change), and only new files' headers
+// are read. Thread-safe: every use holds the index's lock and first takes in
+// what changed since the last.
+class RecordFileIndex {
+ public:
+  RecordFileIndex(std::string directory, bool watch);
+  ~RecordFileIndex();
+  RecordFileIndex(const RecordFileIndex&) = delete;
+  RecordFileIndex& operator=(const RecordFileIndex&) = delete;
+
+  const std::string& Directory() const { return directory_; }
+  // Whether changes are seen through inotify (else by the directory's time).
+  bool Watching();
+
+  // The names of the form from `from` on, in name order, each with whether it
+  // is a regular file (a link or a folder of such a name is no record), for as
+  // long as `visit` returns true.
+  void VisitNamesFrom(const std::string& from, const std::function<bool(const std::string&, bool regular)>& visit);
+
+  // Chooses up to `count` of `records` to delete, passing over the names
+  // `passOver` gives.
+  using ChooseFn = std::function<std::vector<std::string>(const IndexedRecords& records, size_t count,
+                                                          const std::function<bool(const std::string&)>& passOver)>;
+  // Deletes what `choose` chooses until at most `keep` regular files named
+  // like records remain, never `kept` (a name). A chosen file is looked at
+  // again just before it goes: one that is not what the index held is taken
+  // in anew and chosen again or not. Returns the number deleted.
+  int DeleteSurplus(size_t keep, const std::string& kept, const ChooseFn& choose);
+
+ private:
+  struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const Identity& o) const;
+  };
+  struct Entry {
+    bool regular = false;
+    bool trusted = false;  // a header pruning may delete the file by
+    double startTime = 0;
+    Identity identity;
+  };
+
+  void Refresh();
+  void Load();
+  void Rescan(bool thorough);
+  void DrainEvents();
+  // Takes the name in as it is on disk now; its header read again when
+  // `reread`, else only when the file is not the one indexed.
+  void Update(const std::string& name, bool reread);
+  void Set(const std::string& name, const Entry& entry);
+  void Erase(const std::string& name);
+  void CloseWatch();
+
+  const std::string directory_;
+  const bool watch_;
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;  // every name of the form the directory holds
+  IndexedRecords records_;                // the entries pruning may delete
+  size_t regularFiles_ = 0;
+  bool loaded_ = false;
+  dev_t dirDev_ = 0;
+  ino_t dirIno_ = 0;
+  timespec listedMtime_{};  // the directory's time when it was last listed
+  bool listedRacy_ = false;
+  int inotify_ = -1;
+};
+
+// The indexes of the directories records are written into, one each; shared
+// by the writer threads and the manual saves (thread-safe). `now` is the clock
+// pruning compares start times with (a day count); `watch` false takes the
+// directory's time alone, as where inotify cannot be had.
+class RecordFileIndexes {
+ public:
+  using Clock = std::function<double()>;
+  explicit RecordFileIndexes(Clock now = {}, bool watch = true);
+  // `directory` (absolute); "/dir", "/dir/" and "/a/../dir" are one.
+  RecordFileIndex& Of(const std::string& directory);
+  double Now() const { return now_(); }
+
+ private:
+  Clock now_;
+  const bool watch_;
+  std::mutex mutex_;
+  std::map<std::string, std::unique_ptr<RecordFileIndex>> indexes_;
+};
+
+}  // namespace quelvar
