@@ -182,7 +182,8 @@ void GuardPrintOutputFile(QPrintDialog& dialog) {
     });
   }
   if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); field != nullptr && noPrinter) {
-    field->setPlaceholderText(QStringLiteral("留空：每次打印存为存盘目录中的 P<日期时间>.pdf"));
+    field->setPlaceholderText(QStringLiteral("留空：存入存盘目录"));
+    field->setToolTip(QStringLiteral("留空时，每次打印存为存盘目录中的 P<日期时间>.pdf"));
   }
   QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, noPrinter] {
