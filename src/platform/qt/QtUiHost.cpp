@@ -170,7 +170,7 @@ class WidenToColumns : public QObject {
 // Without a printer on the system, an empty field means a file of its own
 // for every job in the save directory, which is what printing does until a
 // file is chosen; the field shows so instead of the toolkit's default name.
-void GuardPrintOutputFile(QPrintDialog& dialog) {
+void GuardPrintOutputFile(QPrintDialog& dialog, bool& eachJobOwnFile) {
   // Its own OK and Cancel, not those of the printer-properties dialog inside it.
   auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
   if (buttons == nullptr) return;
@@ -182,18 +182,24 @@ void GuardPrintOutputFile(QPrintDialog& dialog) {
     });
   }
   if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); field != nullptr && noPrinter) {
-    field->setPlaceholderText(QStringLiteral("留空：每次打印存为存盘目录中的 P<日期时间>.pdf"));
+    field->setPlaceholderText(QStringLiteral("留空：存入存盘目录"));
+    field->setToolTip(QStringLiteral("留空时，每次打印存为存盘目录中的 P<日期时间>.pdf"));
   }
   QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, noPrinter] {
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, &eachJobOwnFile, noPrinter] {
     const QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     if (field != nullptr && field->isEnabled()) {
-      const QString file = field->text();
+      QString file = field->text();
       if (file.isEmpty() && noPrinter) {
-        dialog.accept();  // no file of the user's: each job names its own
+        // No file of the user's: each job names its own. The toolkit would
+        // take the empty field for the home folder.
+        eachJobOwnFile = true;
+        dialog.accept();
         return;
       }
-      if (!file.isEmpty() && IsNotRegularFile(file.toStdString())) {
+      // A relative name is taken in the home folder, as the toolkit takes it.
+      if (QDir::isRelativePath(file)) file = QDir::homePath() + QDir::separator() + file;
+      if (IsNotRegularFile(file.toStdString())) {
         const std::string text = WriteFailureBoxText("输出文件不能使用!", file.toStdString(), kNotRegularFileReason);
         QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), Q(text), QMessageBox::Ok, &dialog);
         box.setObjectName(QStringLiteral("PrintOutputFileRefusal"));
@@ -308,8 +314,14 @@ bool QtUiHost::PrinterSetup() {
   // application's guard does the same as the dialog is shown, and for the
   // file chooser its "…" button opens.
   MakeFileListsNameOnly(dialog);
-  GuardPrintOutputFile(dialog);
-  return dialog.exec() == QDialog::Accepted;
+  bool eachJobOwnFile = false;
+  GuardPrintOutputFile(dialog, eachJobOwnFile);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  if (accepted && eachJobOwnFile) {
+    Printer().setOutputFileName(QString());
+    Printer().setOutputFormat(QPrinter::PdfFormat);
+  }
+  return accepted;
 }
 
 void QtUiHost::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(Q(text)); }

@@ -8,6 +8,8 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,7 +24,7 @@ namespace quelvar::platform {
 namespace {
 
 // Runs `open`, which shows a dialog modally, gives it to `act` once it is up,
-// then cancels it.
+// then cancels it unless `act` closed it.
 void WithNextModal(const std::function<void()>& open, const std::function<void(QDialog&)>& act) {
   QTimer poll;
   poll.setInterval(5);
@@ -31,7 +33,7 @@ void WithNextModal(const std::function<void()>& open, const std::function<void(Q
     if (dialog == nullptr) return;
     poll.stop();
     act(*dialog);
-    dialog->reject();
+    if (dialog->isVisible()) dialog->reject();
   });
   poll.start();
   open();
@@ -82,6 +84,40 @@ TEST(PrintSetUpOutputFile, MendedANotRegularFileThereIsRefusedByNameAndTheDialog
                   }
                 });
   // Cancelled: the printer keeps no file of it.
+  EXPECT_TRUE(ui.Printer().outputFileName().isEmpty());
+}
+
+// Without a printer an empty output field means a file of each job's own in
+// the save directory; the toolkit took it for the home folder, which every
+// job then refused.
+TEST(PrintSetUpOutputFile, MendedWithoutAPrinterTheFieldIsEmptyAndAcceptedEmptyChoosesNoFile) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a system printer changes the dialog";
+  QtUiHost ui;
+  ui.Printer().setOutputFileName(QStringLiteral("/nowhere/chosen.pdf"));
+  bool shownEmpty = true;
+  QString shownChoice;
+  auto accept = [&](QDialog& dialog) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(field != nullptr && buttons != nullptr);
+    shownChoice = field->text();
+    field->clear();
+    buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  };
+  // A file chosen before is shown; emptied and accepted, it is given up.
+  WithNextModal([&] { ui.PrinterSetup(); }, accept);
+  EXPECT_EQ(shownChoice, QStringLiteral("/nowhere/chosen.pdf"));
+  EXPECT_TRUE(ui.Printer().outputFileName().isEmpty());
+  // The field then shows nothing but what leaving it empty means.
+  WithNextModal([&] { ui.PrinterSetup(); },
+                [&](QDialog& dialog) {
+                  auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+                  ASSERT_NE(field, nullptr);
+                  QApplication::processEvents();
+                  shownEmpty = field->text().isEmpty() && !field->placeholderText().isEmpty();
+                });
+  EXPECT_TRUE(shownEmpty);
   EXPECT_TRUE(ui.Printer().outputFileName().isEmpty());
 }
 
