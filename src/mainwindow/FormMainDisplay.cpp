@@ -42,17 +42,18 @@ void TFormMain::RebuildDisplayLayout() {
 
   // The text grid's frame; the text view fills it.
   // A grid that ended at the data's last point still does with its new
-  // column count.
+  // column count. The bar takes the data's extent before the columns are
+  // fitted to the values, which counts from it.
   const int32_t columns = TextGridColumnsFor(Grid1->width(), Grid1->Cells().DefaultColWidth());
   v.GridFirstPoint =
       GridFirstPointForColumns(v.GridFirstPoint, v.GridColumns, columns, HScrollBar_Grid->maximum() + 1, d.DispPoints);
   v.GridColumns = columns;
   HScrollBar_Grid->setPageStep(v.GridColumns - 1);
+  HScrollBar_Grid->setRange(0, std::max(d.DispPoints - 1, 0));
+  PlaceGridBar(d.DispPoints);
   BuildTextGridFrame(c, v.GridColumns, menuGridEng->isChecked(), Grid1->Cells());
   Grid1->Refresh();
   FitTextGridColumns();
-  HScrollBar_Grid->setRange(0, std::max(d.DispPoints - 1, 0));
-  PlaceGridBar(d.DispPoints);
 
   FitPointsPerScreen(v, d.DispPoints, menuXZoomAny->isChecked());
   HScrollBar_XPosition->setRange(0, std::max(d.DispPoints - 1, 0));

@@ -389,6 +389,30 @@ TEST_F(FormMainTextGrid, MendedARecordsLastPointShowsAtTheBarsEndWhateverTheColu
   EXPECT_EQ(lastShown(), "3900") << "the bar's end again";
 }
 
+// Fault: a record shown after the ring, with values wide enough to take
+// columns from what the width gives, ended 3 points short of its last (the
+// columns were fitted against the ring's extent).
+TEST_F(FormMainTextGrid, MendedARecordShownAfterTheRingEndsAtItsLastPoint) {
+  auto form = WithData(3000, 800, 600);
+  state.config.AnalogChannelTable[0].ChnCoeB = 100000.0f;
+  form->menuViewTextClick();
+  form->HScrollBar_Grid->setValue(form->HScrollBar_Grid->maximum());
+  form->Timer2Timer();
+  auto lastShown = [&] { return Cells(*form).Cell(state.wave.GridColumns + 1, 1); };
+  ASSERT_EQ(lastShown(), "12000");
+  ASSERT_LT(state.wave.GridColumns, TextGridColumnsFor(form->Grid1->width(), 64))
+      << "values wider than the width gives";
+  // A record of 3,900 points in the ring's place, as the window shows one.
+  DisplayDescriptor& d = state.display;
+  d.DispRows = 3900;
+  d.DispPoints = 3900;
+  form->RebuildDisplayLayout();
+  state.wave.RepaintRequested = 1;
+  form->Timer2Timer();
+  EXPECT_EQ(lastShown(), "3900");
+  EXPECT_EQ(form->HScrollBar_Grid->maximum(), 3899);
+}
+
 TEST(TextGridDataWidth, DataColumnsShareTheRestAndKeepALeastWidth) {
   struct Case {
     int viewport, others;
