@@ -113,7 +113,9 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
   };
 }
 
-RecorderController::~RecorderController() { ReportRecordsLeft(EndRecordWriters()); }
+// The window ended the writer and said what was left; without it (tests)
+// the end is as bounded, but the port may be gone and nothing is said.
+RecorderController::~RecorderController() { EndRecordWriters(); }
 
 const SaveDirectory& RecorderController::ResolveSaveDirectory() {
   saveDirectory_ = quelvar::ResolveSaveDirectory(state_.config.SavePath, state_.startup.ProgramDir);

@@ -103,7 +103,7 @@ struct OscilloscopeTick {
 class RecorderController : public RecorderBlockPort {
  public:
   RecorderController(AppState& state, RecorderPort& port);
-  // Waits for the record files still being written.
+  // Ends the record writer (EndRecordWriters) unless the window did.
   ~RecorderController() override;
   RecorderController(const RecorderController&) = delete;
   RecorderController& operator=(const RecorderController&) = delete;

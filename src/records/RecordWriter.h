@@ -28,7 +28,7 @@ struct RecordWriterLimits {
   uint64_t packageBytes = uint64_t{64} << 20;
   // Records not yet named: the drafts on disk (each an open file while it
   // waits) and the records in memory.
-  size_t records = 32;
+  size_t records = 64;
   // The longest a completing record waits for the writer to name one.
   std::chrono::milliseconds fullWait{2000};
 };
