@@ -660,7 +660,7 @@ void RecorderController::RecordTaken(RecordWriter::Taken taken) {
 }
 
 std::string RecordBurstEndLogText(int records) {
-  return "\r\n 记录写盘已跟上(其间" + std::to_string(records) + "个记录由采集线程直接写盘)";
+  return "\r\n 记录写盘已跟上(积压期间记录" + std::to_string(records) + "个)";
 }
 
 std::string RecordsLeftLogText(int drafts) {

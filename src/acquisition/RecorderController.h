@@ -56,7 +56,7 @@ inline constexpr const char* kNamesAheadLogText =
 inline constexpr const char* kRecordBurstLogText =
     "\r\n 警告：记录来得过快，写盘跟不上，后续记录由采集线程直接写盘(记录不丢失，采集可能变慢)";
 inline constexpr const char* kRecordBurstStatusText = "警告：记录来得过快，写盘跟不上(记录不丢失，采集可能变慢)";
-// The run-log line of a burst's end: how many records the recorder's thread wrote.
+// The run-log line of a burst's end: how many records came while the writer was behind.
 std::string RecordBurstEndLogText(int records);
 // The run-log line of the program's end with records not yet named: left
 // as complete drafts, named at the next start.
@@ -282,7 +282,7 @@ class RecorderController : public RecorderBlockPort {
   std::unique_ptr<RecordWriter> recordWriter_;
   // The run log has said that names run ahead of the records' time.
   bool namesAheadSaid_ = false;
-  // Records of the burst under way that the recorder's thread wrote (0: no burst).
+  // Records of the burst under way that found the writer behind (0: no burst).
   int burstRecords_ = 0;
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;
