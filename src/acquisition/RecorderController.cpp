@@ -113,9 +113,9 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
   };
 }
 
-RecorderController::~RecorderController() {
-  if (recordWriter_) recordWriter_->JoinAll();
-}
+// The window ended the writer and said what was left; without it (tests)
+// the end is as bounded, but the port may be gone and nothing is said.
+RecorderController::~RecorderController() { EndRecordWriters(); }
 
 const SaveDirectory& RecorderController::ResolveSaveDirectory() {
   saveDirectory_ = quelvar::ResolveSaveDirectory(state_.config.SavePath, state_.startup.ProgramDir);
@@ -567,16 +567,16 @@ void RecorderController::FinishFaultRecord() {
     port_.AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
     port_.PostStatusText("错误：记录数据不完整，波形未保存!");
   } else {
-    if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_);
+    if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_, recordWriterLimits_);
     a.RecordWriterBusy = 1;
     const std::string planned = RecordFileName(r.StartTime);
     const double startTime = r.StartTime;
-    const bool threaded = recordWriter_->Start(
+    const RecordWriter::Taken taken = recordWriter_->Start(
         SaveDirectoryPath(), std::move(package), state_.config.FileNum, [this, planned, startTime](WriteResult result) {
           port_.PostToWindowThread([this, planned, startTime, result] { RecordWritten(planned, startTime, result); });
         });
-    if (!threaded) port_.AppendRunLog("注：记录文件已直接写入(无法启动写文件线程)");
     a.RecordWriterBusy = 0;
+    RecordTaken(taken);
   }
   if (CopyHistoryRecord(state_)) {
     SetLiveHistoryCompression(state_);
@@ -637,10 +637,53 @@ void RecorderController::RecordWritten(const std::string& planned, double startT
     namesAheadSaid_ = true;
     port_.AppendRunLog(kNamesAheadLogText);
   }
+  // The burst is over once the writer has named all it was given.
+  if (burstRecords_ > 0 && recordWriter_ && recordWriter_->Running() == 0) {
+    port_.AppendRunLog(RecordBurstEndLogText(burstRecords_));
+    burstRecords_ = 0;
+  }
+}
+
+void RecorderController::RecordTaken(RecordWriter::Taken taken) {
+  switch (taken) {
+    case RecordWriter::Taken::Queued:
+      return;
+    case RecordWriter::Taken::WrittenHere:
+      port_.AppendRunLog("注：记录文件已直接写入(无法启动写文件线程)");
+      return;
+    case RecordWriter::Taken::DraftWrittenHere:
+    case RecordWriter::Taken::WaitedForRoom:
+      break;
+  }
+  // Said once a burst, where the user looks and in the run log; the
+  // records still come.
+  if (burstRecords_++ == 0) {
+    port_.AppendRunLog(kRecordBurstLogText);
+    port_.PostStatusText(kRecordBurstStatusText);
+  }
+}
+
+std::string RecordBurstEndLogText(int records) {
+  return "\r\n 记录写盘已跟上(积压期间记录" + std::to_string(records) + "个)";
+}
+
+std::string RecordsLeftLogText(int drafts) {
+  return "\r\n 注：退出时尚有" + std::to_string(drafts) +
+         "个记录未及命名，已作为完整的临时文件留在存盘目录，下次启动时恢复为记录文件";
 }
 
 void RecorderController::JoinRecordWriters() {
   if (recordWriter_) recordWriter_->JoinAll();
+}
+
+RecordWriter::Left RecorderController::EndRecordWriters() {
+  if (!recordWriter_) return {};
+  return recordWriter_->End(kRecordWriterEndGrace);
+}
+
+void RecorderController::ReportRecordsLeft(const RecordWriter::Left& left) {
+  for (const std::string& failure : left.failures) port_.AppendRunLog("错误：记录文件写入失败：" + failure);
+  if (left.drafts > 0) port_.AppendRunLog(RecordsLeftLogText(left.drafts));
 }
 
 }  // namespace quelvar

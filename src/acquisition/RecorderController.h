@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileSystemSpace.h"
 #include "records/RecordFileIndex.h"
+#include "records/RecordWriter.h"
 
 namespace quelvar {
 
@@ -23,7 +25,6 @@ class UiHost;
 }
 
 class ContinuousSave;
-class RecordWriter;
 class SaveWriter;
 class ScheduleSaveObj;
 struct WriteResult;
@@ -48,6 +49,21 @@ SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::strin
 inline constexpr const char* kNamesAheadLogText =
     "\r\n 注意：记录文件名已超前于记录时间一小时以上(记录来得过快或时钟被调回)，文件名仍按记录先后排列，"
     "记录时间以文件内的开始时间为准";
+
+// The run log's and the status bar's word that records come faster than
+// their files are written, said once a burst: the records still come, the
+// recorder's thread writing them (and so slowing) until the writer catches up.
+inline constexpr const char* kRecordBurstLogText =
+    "\r\n 警告：记录来得过快，写盘跟不上，后续记录由采集线程直接写盘(记录不丢失，采集可能变慢)";
+inline constexpr const char* kRecordBurstStatusText = "警告：记录来得过快，写盘跟不上(记录不丢失，采集可能变慢)";
+// The run-log line of a burst's end: how many records came while the writer was behind.
+std::string RecordBurstEndLogText(int records);
+// The run-log line of the program's end with records not yet named: left
+// as complete drafts, named at the next start.
+std::string RecordsLeftLogText(int drafts);
+// How long the program's end lets the writer go on naming records before it
+// leaves the rest for the next start.
+inline constexpr std::chrono::milliseconds kRecordWriterEndGrace{2000};
 
 // The status text of a fault record whose file could not be written.
 std::string RecordWriteFailureText(const std::string& fileName, const std::string& reason);
@@ -87,7 +103,7 @@ struct OscilloscopeTick {
 class RecorderController : public RecorderBlockPort {
  public:
   RecorderController(AppState& state, RecorderPort& port);
-  // Waits for the record files still being written.
+  // Ends the record writer (EndRecordWriters) unless the window did.
   ~RecorderController() override;
   RecorderController(const RecorderController&) = delete;
   RecorderController& operator=(const RecorderController&) = delete;
@@ -222,6 +238,14 @@ class RecorderController : public RecorderBlockPort {
   // What the save directories hold of record files, kept for naming and
   // pruning the fault records and the manual saves.
   RecordFileIndexes& RecordIndexes() { return recordIndexes_; }
+  // The program's end, in bounded time: the records the writer cannot name
+  // at once are left as complete drafts for the next start (RecordWriter::End),
+  // and ReportRecordsLeft says so in the run log, after the results of the
+  // records named meanwhile.
+  RecordWriter::Left EndRecordWriters();
+  void ReportRecordsLeft(const RecordWriter::Left& left);
+  // What the record writer lets wait (a test gives its own); before the first record.
+  void SetRecordWriterLimits(const RecordWriterLimits& limits) { recordWriterLimits_ = limits; }
 
  private:
   void BuildSinks();
@@ -238,6 +262,8 @@ class RecorderController : public RecorderBlockPort {
   bool StartOscilRealCard();
   std::string DriverFailureText(const std::string& reasonPrefix, const std::string& plain) const;
   void RecordWritten(const std::string& planned, double startTime, const WriteResult& result);
+  // What the writer's way of taking a record tells the user.
+  void RecordTaken(RecordWriter::Taken taken);
 
   AppState& state_;
   RecorderPort& port_;
@@ -252,9 +278,12 @@ class RecorderController : public RecorderBlockPort {
     return platform::TryCreateFileIn(directory);
   };
   RecordFileIndexes recordIndexes_;  // declared before the writer that uses it
+  RecordWriterLimits recordWriterLimits_;
   std::unique_ptr<RecordWriter> recordWriter_;
   // The run log has said that names run ahead of the records' time.
   bool namesAheadSaid_ = false;
+  // Records of the burst under way that found the writer behind (0: no burst).
+  int burstRecords_ = 0;
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;
   std::unique_ptr<ScheduleSaveObj> scheduleSaver_;

@@ -452,8 +452,11 @@ class TFormMain : public QMainWindow,
   void menuStartOscilClick();
   void menuPauseClick();
   void menuViewOscilToolClick();
-  // Waits for the record files still being written (tests, shut-down).
+  // Waits for the record files still being written (tests).
   void JoinRecordWriters();
+  // The shut-down's end of the record writer, in bounded time: what it
+  // cannot name at once is left whole for the next start, said in the run log.
+  void EndRecordWriters();
   // The recorder's controller (acquisition/), made with the window.
   class RecorderController& Recorder();
   // Saves the range shown in the main view as a record file the user names.

@@ -264,6 +264,13 @@ void TFormMain::JoinRecordWriters() {
   QCoreApplication::sendPostedEvents(this);
 }
 
+void TFormMain::EndRecordWriters() {
+  if (!recorder_) return;
+  const RecordWriter::Left left = recorder_->EndRecordWriters();
+  QCoreApplication::sendPostedEvents(this);
+  recorder_->ReportRecordsLeft(left);
+}
+
 void TFormMain::menuSetSavePathClick() {
   LiveConfig& c = state_.config;
   if (state_.RunState != kRunIdle) {

@@ -196,8 +196,9 @@ void TFormMain::FormDestroy() {
   destroyed_ = true;
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
-  // Record files still being written are finished before anything goes.
-  JoinRecordWriters();
+  // Record files still being written are finished, or left whole for the
+  // next start, before anything goes: the end never waits for a backlog.
+  EndRecordWriters();
   Timer2->stop();
   screenSaverGuard_.Release();
   // Ended before the deferred start-up: what the start wrote is saved first.

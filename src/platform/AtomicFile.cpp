@@ -235,8 +235,18 @@ bool WriteUserFileAtomically(const std::filesystem::path& target, std::string_vi
   return FinishAtomicWrite(fd, temp, target, data, error);
 }
 
+namespace {
+// KeepDraftsOnThisThread's count: per thread, so that a thread ending the
+// program keeps its drafts while another's failed write still cleans up.
+thread_local int t_keepDrafts = 0;
+}  // namespace
+
+KeepDraftsOnThisThread::KeepDraftsOnThisThread() { ++t_keepDrafts; }
+
+KeepDraftsOnThisThread::~KeepDraftsOnThisThread() { --t_keepDrafts; }
+
 NewFileDraft::~NewFileDraft() {
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty() && t_keepDrafts == 0) ::unlink(temp_.c_str());
 }
 
 bool NewFileDraft::Write(const std::filesystem::path& directory, const std::string& tempBase,

@@ -37,7 +37,8 @@ bool CreateFileAtomically(const std::filesystem::path& directory, const std::fun
 // A new file in two steps: written whole under a temporary name, then given
 // a name no file has. Between the two the caller may wait for its turn to
 // name it (the slow writing need not). The temporary file is named like
-// WriteUserFileAtomically's after `tempBase`; dropped unpublished, it is removed.
+// WriteUserFileAtomically's after `tempBase`; dropped unpublished, it is removed
+// (unless the thread dropping it keeps its drafts, KeepDraftsOnThisThread).
 class NewFileDraft {
  public:
   NewFileDraft() = default;
@@ -56,6 +57,18 @@ class NewFileDraft {
  private:
   std::filesystem::path directory_;
   std::filesystem::path temp_;  // written, not yet published
+};
+
+// While one lives, the drafts the thread drops (NewFileDraft, and whatever
+// holds one) leave their written file where it is instead of removing it: a
+// program ending with complete drafts not yet named leaves them for the next
+// start to name. A draft whose write failed has left nothing either way.
+class KeepDraftsOnThisThread {
+ public:
+  KeepDraftsOnThisThread();
+  ~KeepDraftsOnThisThread();
+  KeepDraftsOnThisThread(const KeepDraftsOnThisThread&) = delete;
+  KeepDraftsOnThisThread& operator=(const KeepDraftsOnThisThread&) = delete;
 };
 
 // A file the user chose, written piece by piece as its content is made, that

@@ -1,44 +1,52 @@
 #include "records/RecordWriter.h"
 
-#include <iterator>
+#include <algorithm>
 #include <system_error>
-#include <thread>
 #include <utility>
 
+#include "platform/AtomicFile.h"
 #include "records/RecordFilePrune.h"
 
 namespace quelvar {
 
 struct RecordWriter::Job {
   std::string directory;
-  RecordPackage package;
+  std::unique_ptr<RecordPackage> package;  // until its draft is written
+  uint64_t bytes = 0;                      // what the package holds in memory
+  std::unique_ptr<RecordFileDraft> draft;  // once written
   int32_t fileNum = 0;
   Done done;
   double startTime = 0;
-  uint64_t turn = 0;  // its place among the records to be named
-  std::thread thread;
-  bool finished = false;  // guarded by mutex_
+  uint64_t turn = 0;         // its place among the records to be named
+  bool writingHere = false;  // its draft is being written on the caller's thread
 };
+
+namespace {
+
+uint64_t BytesOf(const RecordPackage& package) {
+  return sizeof(RecordPackage) + uint64_t{package.samples.size()} * sizeof(uint16_t) + package.comment.size();
+}
+
+}  // namespace
 
 RecordWriter::RecordWriter() : namer_(&ownIndexes_), indexes_(ownIndexes_) {}
 
-RecordWriter::RecordWriter(RecordFileIndexes& indexes) : namer_(&indexes), indexes_(indexes) {}
+RecordWriter::RecordWriter(RecordFileIndexes& indexes, Limits limits)
+    : limits_(limits), namer_(&indexes), indexes_(indexes) {}
 
-RecordWriter::~RecordWriter() { JoinAll(); }
-
-WriteResult RecordWriter::Write(Job& job) {
-  // The slow part, side by side with the other records.
-  RecordFileDraft draft(job.directory, job.package);
-  job.package = {};
-  return Name(job, draft);
+RecordWriter::~RecordWriter() {
+  if (ended_) return;
+  JoinAll();
+  End(std::chrono::milliseconds(0));
 }
 
-WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
-  // Waits for the records started before this one to be named: each is
-  // written or being written, and is named as soon as its turn comes.
-  std::unique_lock lock(mutex_);
-  turnTaken_.wait(lock, [&] { return namingTurn_ == job.turn; });
-  lock.unlock();
+void RecordWriter::WriteDraft(Job& job) {
+  // The slow part, side by side with the other records.
+  job.draft = std::make_unique<RecordFileDraft>(job.directory, *job.package);
+  job.package.reset();
+}
+
+void RecordWriter::NameInTurn(Job& job, bool here) {
   struct PassTurn {
     RecordWriter& writer;
     ~PassTurn() {
@@ -49,6 +57,15 @@ WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
       writer.turnTaken_.notify_all();
     }
   } passTurn{*this};
+  if (beforeNaming_) beforeNaming_();
+  WriteResult result = Name(job);
+  result.writtenSynchronously = here;
+  // Still in its turn: the results come one at a time, in the records' order.
+  if (job.done) job.done(std::move(result));
+}
+
+WriteResult RecordWriter::Name(Job& job) {
+  RecordFileDraft& draft = *job.draft;
   if (!draft.Written()) return draft.Publish(RecordNameTries{});
   WriteResult result = draft.Publish(namer_.Tries(job.directory, job.startTime));
   if (!result.ok) return result;  // a record not written must not cost an older one
@@ -59,72 +76,202 @@ WriteResult RecordWriter::Name(Job& job, RecordFileDraft& draft) {
   return result;
 }
 
-void RecordWriter::Run(Job& job) {
-  WriteResult result = Write(job);
-  if (job.done) job.done(std::move(result));
-  std::lock_guard lock(mutex_);
-  job.finished = true;
-  --running_;
+namespace {
+
+// Drops the job's draft with its file left in place, or says why there is none.
+void LeaveDraft(std::unique_ptr<RecordFileDraft>& draft, RecordWriter::Left& left) {
+  if (!draft->Written()) {
+    left.failures.push_back(draft->Publish(RecordNameTries{}).error);
+  } else {
+    platform::KeepDraftsOnThisThread keep;
+    draft.reset();
+    ++left.drafts;
+  }
+  draft.reset();
 }
 
-bool RecordWriter::Start(std::string directory, RecordPackage package, int32_t fileNum, Done done) {
-  ReapFinished();
+}  // namespace
+
+void RecordWriter::Leave(Job& job) {
+  Left left;
+  LeaveDraft(job.draft, left);
+  std::lock_guard lock(mutex_);
+  left_.drafts += left.drafts;
+  for (std::string& failure : left.failures) left_.failures.push_back(std::move(failure));
+}
+
+void RecordWriter::CountFinished() {
+  --unnamed_;
+  progress_.notify_all();
+}
+
+void RecordWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // In turn order: a record being written on the caller's thread holds
+    // back the ones after it, so that no thread waits for a turn that no
+    // thread can give.
+    work_.wait(lock, [this] { return ending_ || (!queue_.empty() && !queue_.front()->writingHere); });
+    if (ending_) return;  // what is queued is End's
+    std::unique_ptr<Job> job = std::move(queue_.front());
+    queue_.pop_front();
+    if (job->package) {
+      --queuedPackages_;
+      queuedPackageBytes_ -= job->bytes;
+    }
+    lock.unlock();
+    if (job->package) WriteDraft(*job);
+    lock.lock();
+    // Waits for the records before it to be named: each is written or being
+    // written by another thread, and is named as soon as its turn comes.
+    turnTaken_.wait(lock, [&] { return namingTurn_ == job->turn || ending_; });
+    if (ending_) {
+      // The end does not wait for names: the draft waits on disk.
+      lock.unlock();
+      Leave(*job);
+      lock.lock();
+      CountFinished();
+      return;
+    }
+    lock.unlock();
+    NameInTurn(*job, false);
+    job.reset();
+    lock.lock();
+    CountFinished();
+  }
+}
+
+void RecordWriter::StartThreads() {
+  if (threadsTried_ || ended_) return;
+  threadsTried_ = true;
+  for (int i = 0; i < limits_.threads; ++i) {
+    try {
+      threads_.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+      break;  // the ones started do the work; with none, the caller does
+    }
+  }
+}
+
+bool RecordWriter::PackageFits(uint64_t bytes) const {
+  if (queuedPackages_ >= limits_.packages) return false;
+  // One record always may wait, however large: the writer is not behind.
+  return queuedPackages_ == 0 || queuedPackageBytes_ + bytes <= limits_.packageBytes;
+}
+
+RecordWriter::Taken RecordWriter::Start(std::string directory, RecordPackage package, int32_t fileNum, Done done) {
   auto job = std::make_unique<Job>();
   job->directory = std::move(directory);
-  job->package = std::move(package);
   job->fileNum = fileNum;
   job->done = std::move(done);
-  job->startTime = job->package.header.StartTime;
+  job->startTime = package.header.StartTime;
+  job->bytes = BytesOf(package);
+  job->package = std::make_unique<RecordPackage>(std::move(package));
 
-  std::unique_ptr<Job> unstarted;
-  {
-    std::lock_guard lock(mutex_);
-    Job& started = *job;
-    started.turn = started_++;
-    jobs_.push_back(std::move(job));
-    try {
-      // The thread gets only the job's address: if it cannot be started, the
-      // record is still ours to write.
-      started.thread = std::thread([this, &started] { Run(started); });
-      ++running_;
-      return true;
-    } catch (const std::system_error&) {
-      unstarted = std::move(jobs_.back());
-      jobs_.pop_back();
-    }
-  }
-  WriteResult result = Write(*unstarted);
-  result.writtenSynchronously = true;
-  if (unstarted->done) unstarted->done(std::move(result));
-  return false;
-}
+  std::unique_lock lock(mutex_);
+  StartThreads();
+  job->turn = started_++;
 
-void RecordWriter::ReapFinished() {
-  std::list<std::unique_ptr<Job>> finished;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = jobs_.begin(); it != jobs_.end();) {
-      auto next = std::next(it);
-      if ((*it)->finished) finished.splice(finished.end(), jobs_, it);
-      it = next;
-    }
+  if (threads_.empty()) {
+    ++unnamed_;
+    // No thread to take it: every record before it has been named (or left
+    // by End), so its turn is now.
+    lock.unlock();
+    WriteDraft(*job);
+    NameInTurn(*job, true);
+    lock.lock();
+    CountFinished();
+    return Taken::WrittenHere;
   }
-  // Outside the lock: a finishing thread takes it last thing.
-  for (auto& job : finished) job->thread.join();
+
+  Taken taken = Taken::Queued;
+  if (unnamed_ >= limits_.records) {
+    // The writer is that far behind: the caller slows to its pace rather
+    // than leave ever more drafts (and open files) waiting, but not for
+    // long, and no record is lost for it.
+    taken = Taken::WaitedForRoom;
+    progress_.wait_for(lock, limits_.fullWait, [this] { return unnamed_ < limits_.records; });
+  }
+  ++unnamed_;
+  mostUnnamed_ = std::max(mostUnnamed_, unnamed_);
+  if (PackageFits(job->bytes)) {
+    ++queuedPackages_;
+    queuedPackageBytes_ += job->bytes;
+    queue_.push_back(std::move(job));
+    work_.notify_one();
+    return taken;
+  }
+  if (taken == Taken::Queued) taken = Taken::DraftWrittenHere;
+  // No room in memory: the record goes to disk as a draft now, on this
+  // thread, and waits there for its name; its place in the queue keeps its
+  // turn meanwhile.
+  Job& here = *job;
+  here.writingHere = true;
+  queue_.push_back(std::move(job));
+  lock.unlock();
+  WriteDraft(here);
+  lock.lock();
+  here.writingHere = false;
+  work_.notify_all();
+  return taken;
 }
 
 void RecordWriter::JoinAll() {
-  std::list<std::unique_ptr<Job>> all;
+  std::unique_lock lock(mutex_);
+  progress_.wait(lock, [this] { return unnamed_ == 0; });
+}
+
+RecordWriter::Left RecordWriter::End(std::chrono::milliseconds grace) {
+  std::deque<std::unique_ptr<Job>> waiting;
+  std::vector<std::thread> threads;
   {
-    std::lock_guard lock(mutex_);
-    all.swap(jobs_);
+    std::unique_lock lock(mutex_);
+    if (ended_) return {};
+    progress_.wait_for(lock, grace, [this] { return unnamed_ == 0; });
+    ending_ = true;
+    waiting.swap(queue_);
+    queuedPackages_ = 0;
+    queuedPackageBytes_ = 0;
+    threads.swap(threads_);
   }
-  for (auto& job : all) job->thread.join();
+  work_.notify_all();
+  turnTaken_.notify_all();
+  if (onEnding_) onEnding_();
+  // Each thread finishes the record it is writing or naming, no more.
+  Left left;
+  for (std::unique_ptr<Job>& job : waiting) {
+    // A record still in memory becomes a complete draft, left like the rest.
+    if (job->package) WriteDraft(*job);
+    LeaveDraft(job->draft, left);
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::lock_guard lock(mutex_);
+  unnamed_ -= waiting.size();
+  left.drafts += left_.drafts;
+  for (std::string& failure : left_.failures) left.failures.push_back(std::move(failure));
+  left_ = {};
+  // Every record started so far is named or left: a record started after
+  // the end is written here, in its turn.
+  namingTurn_ = started_;
+  ending_ = false;
+  ended_ = true;
+  progress_.notify_all();
+  return left;
 }
 
 size_t RecordWriter::Running() const {
   std::lock_guard lock(mutex_);
-  return running_;
+  return unnamed_;
+}
+
+size_t RecordWriter::MostRunning() const {
+  std::lock_guard lock(mutex_);
+  return mostUnnamed_;
+}
+
+size_t RecordWriter::Threads() const {
+  std::lock_guard lock(mutex_);
+  return threads_.size();
 }
 
 }  // namespace quelvar

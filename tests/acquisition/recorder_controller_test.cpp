@@ -336,6 +336,36 @@ TEST_F(RecorderControllerTest, AWriteFailureIsReportedWithItsReason) {
   EXPECT_EQ(port.notSaved, std::vector<double>{s.record.StartTime});
 }
 
+// A burst of records the writer cannot hold in memory is said once, in the
+// status bar (a message, held like a refusal) and the run log, and its
+// records still come; the run log says when the writer has caught up, and a
+// later burst is said again.
+TEST_F(RecorderControllerTest, ABurstTheWriterCannotFollowIsSaidOnceAndItsRecordsStillCome) {
+  RecordWriterLimits limits;
+  limits.threads = 1;
+  limits.packages = 0;  // no record waits in memory: each is a burst's
+  recorder->SetRecordWriterLimits(limits);
+  StartRun();
+  auto count = [](const std::vector<std::string>& lines, const std::string& text) {
+    return std::count(lines.begin(), lines.end(), text);
+  };
+  for (int i = 0; i < 3; ++i) RecordManually();
+  EXPECT_EQ(count(port.log, kRecordBurstLogText), 1);
+  EXPECT_EQ(count(port.statusTexts, kRecordBurstStatusText), 1);
+  WaitForFiles();
+  EXPECT_EQ(count(port.log, RecordBurstEndLogText(3)), 1);
+  EXPECT_EQ(RecordFilesIn(saveDir).size(), 3u);
+  for (const fs::path& file : RecordFilesIn(saveDir)) EXPECT_TRUE(IsValidRecordFile(file.string())) << file;
+  EXPECT_FALSE(port.Logged("错误"));
+
+  RecordManually();
+  EXPECT_EQ(count(port.log, kRecordBurstLogText), 2);
+  EXPECT_EQ(count(port.statusTexts, kRecordBurstStatusText), 2);
+  WaitForFiles();
+  EXPECT_EQ(count(port.log, RecordBurstEndLogText(1)), 1);
+  EXPECT_EQ(RecordFilesIn(saveDir).size(), 4u);
+}
+
 TEST_F(RecorderControllerTest, ARefusedSavePathGetsNothingAndTheRecordGoesToProgramDir) {
   const fs::path refused = root / "not-a-directory";
   std::ofstream(refused) << "x";

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "record_file_support.h"
+#include "records/RecordDraftRecovery.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
 #include "records/RecordFileIndex.h"
@@ -318,6 +322,195 @@ TEST(RecordWriterNames, MendedRecordsOfAFloodAreNamedInTheirOrderNeverBeforeThei
     for (size_t i = 1; i < byTime.size(); ++i) EXPECT_LT(byTime[i - 1].second, byTime[i].second);
     EXPECT_LE(byTime.size(), static_cast<size_t>(c.fileNum));
   }
+}
+
+// --- A flood faster than the writer, and the program's end ------------------
+
+// Holds the writer's naming, as a directory whose naming is slow would: the
+// records pile up behind it until the test lets the naming go on.
+class NamingGate {
+ public:
+  std::function<void()> Hook() {
+    return [this] {
+      std::unique_lock lock(mutex_);
+      ++held_;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+    };
+  }
+  // Until a record's naming is held.
+  void WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_ > 0; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int held_ = 0;
+  bool open_ = false;
+};
+
+// The threads of this process.
+size_t ProcessThreads() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+size_t DraftsIn(const RecordDir& dir) {
+  size_t n = 0;
+  for (const std::string& name : dir.Names()) n += name.find(".tmp-") != std::string::npos;
+  return n;
+}
+
+// A record of the flood: `i` tenths of a second after SomeStartTime(), its
+// number in its comment and block count.
+RecordPackage FloodRecord(int i) {
+  return MakePackage(0, 1 + i, 10, 2, SomeStartTime() + i / 10.0 / 86400.0, "record " + std::to_string(i));
+}
+
+// The records of the directory by name (the record-file manager's order):
+// their comments and whether their start times rise with their names.
+std::vector<std::string> CommentsByName(const RecordDir& dir, bool& timesRise) {
+  std::vector<std::string> comments;
+  timesRise = true;
+  double last = -1;
+  for (const std::string& name : dir.Names()) {
+    const std::string bytes = test::ReadBytes(dir.File(name));
+    const RecordFileHeader header = test::HeaderOf(bytes);
+    timesRise = timesRise && header.StartTime > last;
+    last = header.StartTime;
+    const size_t commentAt = sizeof(RecordFileHeader) + sizeof(ConfigRecord) + header.DataBytes + 4;
+    comments.push_back(bytes.size() >= commentAt ? bytes.substr(commentAt) : "?");
+  }
+  return comments;
+}
+
+std::vector<std::string> FloodComments(int records) {
+  std::vector<std::string> comments;
+  for (int i = 0; i < records; ++i) comments.push_back("record " + std::to_string(i));
+  return comments;
+}
+
+// Mended: every record got a thread of its own, waiting for its name, so a
+// directory slow to name made hundreds of threads and drafts. Now the
+// threads are a fixed few, the records waiting are bounded (those without
+// room in memory go to disk on the caller's thread, and beyond the bound the
+// caller waits for a name), and every record still comes, named in order.
+TEST(RecordWriterFlood, ThreadsAndRecordsWaitingStayBoundedAndEveryRecordComesInOrder_MendedAThreadPerRecord) {
+  constexpr int kRecords = 40;
+  RecordWriterLimits limits;
+  limits.threads = 2;
+  limits.packages = 3;
+  limits.records = 8;
+  limits.fullWait = std::chrono::hours(1);  // no test depends on a deadline
+  RecordDir dir;
+  RecordFileIndexes run;
+  const size_t threadsBefore = ProcessThreads();
+  Results results;
+  RecordWriter writer(run, limits);
+  NamingGate gate;
+  writer.SetBeforeNaming(gate.Hook());
+
+  // The naming held: the records pile up to the bound.
+  std::map<RecordWriter::Taken, int> taken;
+  for (int i = 0; i < static_cast<int>(limits.records); ++i) {
+    ++taken[writer.Start(dir.Str(), FloodRecord(i), 400, results.Collector())];
+  }
+  gate.WaitUntilHeld();
+  EXPECT_EQ(writer.Running(), limits.records);
+  EXPECT_EQ(writer.Threads(), 2u);
+  EXPECT_LE(ProcessThreads(), threadsBefore + 2);
+  EXPECT_LE(DraftsIn(dir), limits.records);
+  // In memory at most `packages`, one more in each thread: the rest were
+  // written as drafts here.
+  EXPECT_EQ(taken[RecordWriter::Taken::Queued] + taken[RecordWriter::Taken::DraftWrittenHere],
+            static_cast<int>(limits.records));
+  EXPECT_GE(taken[RecordWriter::Taken::DraftWrittenHere],
+            static_cast<int>(limits.records - limits.packages) - limits.threads);
+
+  // The naming goes on; the rest of the flood waits for room as it must.
+  gate.Open();
+  for (int i = static_cast<int>(limits.records); i < kRecords; ++i) {
+    const RecordWriter::Taken t = writer.Start(dir.Str(), FloodRecord(i), 400, results.Collector());
+    EXPECT_NE(t, RecordWriter::Taken::WrittenHere);
+  }
+  writer.JoinAll();
+  EXPECT_LE(writer.MostRunning(), limits.records);
+  EXPECT_LE(ProcessThreads(), threadsBefore + 2);
+
+  const std::vector<WriteResult> done = results.Taken();
+  ASSERT_EQ(done.size(), static_cast<size_t>(kRecords));
+  for (const WriteResult& result : done) EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(DraftsIn(dir), 0u);
+  bool timesRise = false;
+  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(kRecords));
+  EXPECT_TRUE(timesRise);
+}
+
+// Mended: the program's end joined every record still waiting for its name
+// (minutes behind a slow directory). Now End lets the record being named
+// finish; every other record, in memory or on disk, is left as a whole
+// draft, and the next start's recovery names them all, in order.
+TEST(RecordWriterEnd, RecordsWaitingAtTheEndAreLeftWholeAndTheNextStartNamesThemAll_MendedEndWaitedForEveryRecord) {
+  constexpr int kRecords = 12;
+  RecordWriterLimits limits;
+  limits.threads = 2;
+  limits.packages = 3;  // some in memory, some written as drafts here
+  RecordDir dir;
+  RecordFileIndexes run;
+  Results results;
+  auto writer = std::make_unique<RecordWriter>(run, limits);
+  NamingGate gate;
+  writer->SetBeforeNaming(gate.Hook());
+  writer->SetOnEnding([&gate] { gate.Open(); });
+  for (int i = 0; i < kRecords; ++i) writer->Start(dir.Str(), FloodRecord(i), 400, results.Collector());
+  gate.WaitUntilHeld();  // the first record is being named, the rest wait
+
+  const RecordWriter::Left left = writer->End(std::chrono::milliseconds(0));
+  EXPECT_TRUE(left.failures.empty());
+  EXPECT_EQ(left.drafts, kRecords - 1);
+  EXPECT_EQ(writer->Running(), 0u);
+  EXPECT_EQ(writer->Threads(), 0u);
+  EXPECT_EQ(results.Taken().size(), 1u);  // the left ones are not reported as written
+  writer.reset();                         // nothing more is touched
+  EXPECT_EQ(DraftsIn(dir), static_cast<size_t>(kRecords - 1));
+
+  const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
+  ASSERT_EQ(recovered.size(), static_cast<size_t>(kRecords - 1));
+  for (const RecoveredDraft& d : recovered) {
+    EXPECT_EQ(d.outcome, RecoveredDraft::Outcome::Named) << d.draft << ": " << d.reason;
+  }
+  bool timesRise = false;
+  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(kRecords));
+  EXPECT_TRUE(timesRise);
+}
+
+// The common end (a few records still being written) names them all within
+// the grace, and a record that completes after the end is still written.
+TEST(RecordWriterEnd, WithinTheGraceEveryRecordIsNamedAndALaterRecordIsWrittenHere) {
+  RecordDir dir;
+  RecordFileIndexes run;
+  Results results;
+  RecordWriter writer(run);
+  for (int i = 0; i < 5; ++i) writer.Start(dir.Str(), FloodRecord(i), 400, results.Collector());
+  const RecordWriter::Left left = writer.End(std::chrono::hours(1));
+  EXPECT_EQ(left.drafts, 0);
+  EXPECT_TRUE(left.failures.empty());
+  EXPECT_EQ(results.Taken().size(), 5u);
+  EXPECT_EQ(writer.Start(dir.Str(), FloodRecord(5), 400, results.Collector()), RecordWriter::Taken::WrittenHere);
+  const std::vector<WriteResult> done = results.Taken();
+  ASSERT_EQ(done.size(), 6u);
+  for (const WriteResult& result : done) EXPECT_TRUE(result.ok) << result.error;
+  bool timesRise = false;
+  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(6));
+  EXPECT_TRUE(timesRise);
 }
 
 }  // namespace
