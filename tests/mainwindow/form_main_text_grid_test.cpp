@@ -319,6 +319,7 @@ TEST_F(FormMainTextGrid, MendedAGrowingTailWhoseColumnsChangeEndsAtTheNewestPoin
     EXPECT_EQ(Cells(*form).Cell(last, 1), std::to_string(d.DispPoints)) << when << ", fill " << fills;
     EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width()) << when;
   };
+  fillAndCheck("the tail's start");
   const int32_t columnsAtStart = state.wave.GridColumns;
   for (int i = 0; i < 5; ++i) {
     tailTo(d.DispPoints + 3);
@@ -381,9 +382,9 @@ TEST_F(FormMainTextGrid, MendedARecordsLastPointShowsAtTheBarsEndWhateverTheColu
   QApplication::processEvents();
   form->Timer2Timer();
   EXPECT_EQ(lastShown(), "3900") << "back to 800 px";
-  form->HScrollBar_Grid->triggerAction(QAbstractSlider::SliderPageStepSub);
+  form->HScrollBar_Grid->triggerAction(QAbstractSlider::SliderToMinimum);
   form->Timer2Timer();
-  EXPECT_NE(lastShown(), "3900");
+  EXPECT_EQ(lastShown(), std::to_string(state.wave.GridColumns));
   form->HScrollBar_Grid->triggerAction(QAbstractSlider::SliderToMaximum);
   form->Timer2Timer();
   EXPECT_EQ(lastShown(), "3900") << "the bar's end again";
