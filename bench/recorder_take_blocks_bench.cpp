@@ -45,6 +45,7 @@ class QuietPort : public RecorderPort {
   void ShowCompositeValues(const uint16_t*) override {}
   void RequestSecondDisplayRepaint() override {}
   void ShowRecordAsHistory() override {}
+  void RecordNotSaved(double) override {}
   void ShowTriggerPage() override {}
   void PrintRecord() override {}
   std::string EnterSaveDirectory(const std::string&) override { return {}; }
