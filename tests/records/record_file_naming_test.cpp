@@ -258,5 +258,57 @@ TEST(RecordFileNamer, FileNumBoundsTheDirectoryBesideAStrayLastName_MendedNamesO
   EXPECT_FALSE(names.count(NameAt(10)));
 }
 
+// One clock reading gone wild pinned the run: every later record was named
+// after the glitched one's name, and with that name at the end of year 9999
+// each later record was refused and its draft deleted. A name of the run
+// up to a day ahead is still followed (a flood's, a clock stepped back).
+TEST(RecordFileNamer, OneRecordUnderAClockFarAheadDoesNotPinTheRunsLaterNames_MendedRecordsRefusedAndDeleted) {
+  struct GlitchCase {
+    const char* what;
+    double glitch;  // the glitched record's start time
+    bool followed;  // whether the later records are named after it
+  };
+  const double lastOfTheForm = platform::EncodeDayCount({9999, 12, 31, 23, 59, 59, 0});
+  const GlitchCase cases[] = {
+      {"the last second of the form", lastOfTheForm, false},
+      {"a year ahead", SomeStartTime() + 365, false},
+      {"a day and a second ahead", SomeStartTime() + 1 + 1 / kDay, false},
+      {"23 hours ahead", SomeStartTime() + 23.0 / 24, true},
+  };
+  for (const GlitchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordDir dir;
+    std::vector<double> starts = {SomeStartTime(), c.glitch};
+    for (int i = 1; i <= 5; ++i) starts.push_back(SomeStartTime() + i / kDay);
+    std::vector<WriteResult> results;
+    {
+      RecordWriter writer;
+      std::mutex mutex;
+      for (size_t i = 0; i < starts.size(); ++i) {
+        writer.Start(dir.Str(), MakePackage(0, 1, 10, 2, starts[i]), 1000, [&, i](WriteResult result) {
+          std::lock_guard lock(mutex);
+          if (results.size() <= i) results.resize(i + 1);
+          results[i] = std::move(result);
+        });
+      }
+      writer.JoinAll();
+    }
+    ASSERT_EQ(results.size(), starts.size());
+    for (const WriteResult& result : results) ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(results[1].fileName, RecordFileName(c.glitch));
+    for (size_t i = 2; i < starts.size(); ++i) {
+      const int64_t named = *RecordNameSecond(results[i].fileName);
+      if (c.followed) {
+        EXPECT_GT(named, *RecordNameSecond(results[i - 1].fileName)) << results[i].fileName;
+      } else {
+        EXPECT_EQ(results[i].fileName, RecordFileName(starts[i]));
+      }
+    }
+    // Every record is there, each under its own name; no draft is left.
+    EXPECT_EQ(dir.Names().size(), starts.size());
+    for (const WriteResult& result : results) EXPECT_TRUE(std::filesystem::exists(dir.File(result.fileName)));
+  }
+}
+
 }  // namespace
 }  // namespace quelvar
