@@ -141,8 +141,13 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsANewRunsRecordAtMostItsH
       for (size_t i = 0; i < results.size(); ++i) {
         SCOPED_TRACE("record " + std::to_string(i) + " of " + std::to_string(group.starts[i]) + " s");
         if (std::isnan(group.names[i])) {
+          // No name left: the record stays a draft for the next start.
           EXPECT_FALSE(results[i].ok) << results[i].fileName;
-          EXPECT_EQ(results[i].error, "记录之前的文件名已用到9999年末，没有可用的文件名");
+          EXPECT_EQ(results[i].error.rfind("记录之前的文件名已用到9999年末，没有可用的文件名；记录留在临时文件" +
+                                               nameAt(group.starts[i]) + ".tmp-",
+                                           0),
+                    0u)
+              << results[i].error;
           continue;
         }
         ASSERT_TRUE(results[i].ok) << results[i].error;
@@ -154,9 +159,10 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsANewRunsRecordAtMostItsH
         EXPECT_EQ(results[i].pastItsHour, named - own >= kRecordFileNameTries);
       }
     }
-    // The strays are where they were, and nothing but records beside them.
+    // The strays are where they were, and nothing but records beside them
+    // (and the drafts of records that found no name).
     for (const std::string& name : c.present) EXPECT_EQ(test::ReadBytes(dir.File(name)), "stray") << name;
-    for (const std::string& name : dir.Names()) EXPECT_TRUE(OfTheForm(name)) << name;
+    for (const std::string& name : dir.Names()) EXPECT_TRUE(OfTheForm(name.substr(0, 19))) << name;
   }
 }
 
