@@ -158,6 +158,12 @@ WriteResult RecordFileDraft::Publish(const RecordNameTries& tries) {
   return result;
 }
 
+std::string RecordFileDraft::Leave() {
+  if (!written_) return {};
+  written_ = false;
+  return file_.Leave();
+}
+
 std::string NoRecordNameText(const RecordNameTries& tries) {
   return tries.formEnded ? "记录之前的文件名已用到9999年末，没有可用的文件名"
                          : "记录的开始时间不能作为文件名(须在0001年至9999年之间)";

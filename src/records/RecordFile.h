@@ -98,6 +98,10 @@ class RecordFileDraft {
   // failed Write's too). A written record that gets no name stays a draft
   // for the next start's recovery, and the error says so.
   WriteResult Publish(const RecordNameTries& tries);
+  // Gives the written draft up unnamed without removing it (a shut-down that
+  // will not wait for its turn): it stays, unlocked, for the next start's
+  // recovery. Its name; empty when nothing was written.
+  std::string Leave();
 
  private:
   platform::NewFileDraft file_;

@@ -390,7 +390,7 @@ TEST(RecordDraftRecovery, MendedAWriterWhoseDraftWasTakenTellsWhatBecameOfIt_Fai
 
 // A record whose every name was taken was refused and its draft deleted. It
 // stays a draft, the failure says so, and the next start names it once a
-// name is free.
+// name is free; so does a draft given up unnamed.
 TEST(RecordDraftRecovery, MendedARecordThatFindsNoNameStaysADraftForTheNextStart_DraftDeleted) {
   RecordDir dir;
   const double start = platform::EncodeDayCount({9999, 12, 31, 23, 59, 59, 0});
@@ -412,10 +412,19 @@ TEST(RecordDraftRecovery, MendedARecordThatFindsNoNameStaysADraftForTheNextStart
   EXPECT_TRUE(IsValidRecordFile(dir.File(drafts[0])));
 
   ASSERT_EQ(std::remove(dir.File(RecordFileName(start)).c_str()), 0);
+  // One given up unnamed (a shut-down) stays as well.
+  std::string left;
+  {
+    RecordFileDraft draft(dir.Str(), MakePackage(0, 3, 20, 2, start - 1 / kDay, "left"));
+    left = draft.Leave();
+  }
+  EXPECT_TRUE(IsValidRecordFile(dir.File(left)));
   const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
-  ASSERT_EQ(recovered.size(), 1u);
+  ASSERT_EQ(recovered.size(), 2u);
   EXPECT_EQ(recovered[0].outcome, RecoveredDraft::Outcome::Named);
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{RecordFileName(start)}));
+  EXPECT_EQ(recovered[0].draft, left);  // the earlier record first
+  EXPECT_EQ(recovered[1].outcome, RecoveredDraft::Outcome::Named);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{RecordFileName(start - 1 / kDay), RecordFileName(start)}));
 }
 
 }  // namespace
