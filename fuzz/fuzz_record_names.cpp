@@ -3,12 +3,16 @@
 // seconds or anywhere, names off the form, drafts of killed writers, whole or
 // cut), records at random start times (a clock stepped back, times with no
 // name), named one after another as the writer threads name them, sometimes
-// by a new namer (a restart), and the start-up's recovery of drafts. Every
-// record is named, "F" + 14 digits + ".DAT", unless its time has no name or
-// the form's last name is taken; never before its own second, after every
-// name its namer gave before and after every file named within its hour;
-// it holds its own bytes; no file that was there is replaced; nothing but
-// the program's own drafts is removed.
+// by a new namer (a restart), and the start-up's recovery of drafts, beside
+// drafts a writer at work holds locked. Every record is named, "F" + 14
+// digits + ".DAT", unless its time has no name or the form's last name is
+// taken, and then stays a draft; never before its own second, after every
+// name its namer gave before (up to a day ahead of its second) and after
+// every file named within its hour; it holds its own bytes; no file that
+// was there is replaced; nothing but the program's own drafts of writers
+// gone is removed or named.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "common/LiveConfig.h"
@@ -147,10 +152,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // What the directory holds, and must keep: name -> bytes.
   std::map<std::string, std::string> kept;
+  // Drafts of a writer at work, held locked until the end.
+  std::vector<int> held;
+  struct Release {
+    std::vector<int>& fds;
+    ~Release() {
+      for (const int fd : fds) ::close(fd);
+    }
+  } release{held};
   uint32_t serial = 0;
   const int present = in.Byte() % 12;
   for (int i = 0; i < present; ++i) {
-    const uint8_t kind = in.Byte() % 5;
+    const uint8_t kind = in.Byte() % 6;
     const double time = StartTime(in, base);
     std::string name;
     if (kind == 0 || kind == 1) {
@@ -167,12 +180,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A user's file named like a temporary file of some other base.
       name = "notes.txt.tmp-" + std::string(kDeadWriter) + "-" + std::to_string(i);
     } else {
-      // A draft of a killed writer, whole or cut off.
+      // A draft of a killed writer, whole or cut off; or one a writer at work
+      // holds (another instance, whatever the number in its name says).
       const std::optional<int64_t> second = RecordSecondOf(time);
       if (!second) continue;
       std::string bytes = RecordBytes(scratch, time, ++serial);
       if (in.Byte() % 2) bytes.resize(in.Byte() * bytes.size() / 256);
-      WriteAll(dir / (RecordFileNameAt(*second) + ".tmp-" + kDeadWriter + "-" + std::to_string(i)), bytes);
+      const std::string writer = kind == 5 && in.Byte() % 2 ? std::to_string(::getpid()) : kDeadWriter;
+      name = RecordFileNameAt(*second) + ".tmp-" + writer + "-" + std::to_string(i);
+      WriteAll(dir / name, bytes);
+      if (kind == 5) {
+        const int fd = ::open((dir / name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) std::abort();
+        held.push_back(fd);
+        kept[name] = bytes;
+      }
       continue;
     }
     std::error_code ec;
@@ -224,14 +246,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const WriteResult result = draft.Publish(namer->Tries(dirText, start));
     if (!result.ok) {
-      // Only a record with no name, or one after the form's last name.
+      // Only a record with no name, or one after the form's last name; a
+      // written one stays a draft.
       if (own && !fs::exists(dir / RecordFileNameAt(kLastRecordNameSecond))) std::abort();
+      std::error_code ec;
+      for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!kept.count(name) && !records.count(name)) kept[name] = ReadAll(it->path());
+      }
       continue;
     }
     namer->Given(dirText, result.fileName);
     const std::optional<int64_t> named = RecordNameSecond(result.fileName);
     if (!OfTheForm(result.fileName) || !own || !named) std::abort();
-    if (*named < *own || *named <= lastNamed || *named <= newestInHour) std::abort();
+    // The run's last name is followed only up to a day ahead of the record:
+    // further ahead it is a clock reading gone wild.
+    const bool followsLast = lastNamed >= 0 && lastNamed - *own < 86400;
+    if (*named < *own || (followsLast && *named <= lastNamed) || *named <= newestInHour) std::abort();
     if (result.pastItsHour != (*named - *own >= kRecordFileNameTries)) std::abort();
     lastNamed = *named;
     if (kept.count(result.fileName) || records.count(result.fileName)) std::abort();

@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,58 +63,34 @@ bool SyncDirectoryOf(const std::filesystem::path& file, std::string& error) {
   return synced || Fail(error, "无法同步目录", dir, err);
 }
 
-// Writes, syncs and closes the open temporary file.
-bool WriteSyncClose(int fd, const std::filesystem::path& temp, std::span<const std::string_view> buffers,
-                    std::string& error) {
+// Writes and syncs the open temporary file. It stays open: its lock keeps
+// every clean-up off it until it has its name.
+bool WriteAndSync(int fd, const std::filesystem::path& temp, std::span<const std::string_view> buffers,
+                  std::string& error) {
   bool ok = true;
   for (const std::string_view buffer : buffers) {
     ok = ok && (WriteAll(fd, buffer) || Fail(error, "无法写入", temp, errno));
   }
   if (ok) Reached(AtomicWriteStep::TempWritten);
   ok = ok && (::fsync(fd) == 0 || Fail(error, "无法同步", temp, errno));
-  // close() can report a delayed write error too.
-  const bool closed = ::close(fd) == 0;
-  ok = ok && (closed || Fail(error, "无法关闭", temp, errno));
   if (ok) Reached(AtomicWriteStep::TempSynced);
   return ok;
 }
 
-// Writes, syncs and closes the open temporary file, renames it over the
-// target and syncs the directory; removes the temporary file on failure.
+// Writes and syncs the open temporary file, renames it over the target and
+// syncs the directory; removes the temporary file on failure. The file is
+// closed (its lock given up) only once the temporary name is gone. fsync has
+// reported any write error, so close() has none left to tell.
 bool FinishAtomicWrite(int fd, const std::filesystem::path& temp, const std::filesystem::path& target,
                        std::string_view data, std::string& error) {
-  bool ok = WriteSyncClose(fd, temp, std::span(&data, 1), error);
+  bool ok = WriteAndSync(fd, temp, std::span(&data, 1), error);
   ok = ok && ((!CallFailsForTesting(FileCall::ReplaceTarget) && ::rename(temp.c_str(), target.c_str()) == 0) ||
               Fail(error, "无法替换", target, errno));
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  if (!ok) ::unlink(temp.c_str());
+  ::close(fd);
+  if (!ok) return false;
   Reached(AtomicWriteStep::Renamed);
   return SyncDirectoryOf(target, error);
-}
-
-// A temporary file beside `target` that no one else uses, created exclusively;
-// -1 with `error` and errno set when none could be made.
-int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path& temp, std::string& error) {
-  static std::atomic<unsigned> serial{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = target;
-    temp += std::string(kUserTempMark) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const int fd = CallFailsForTesting(FileCall::CreateTemporary)
-                       ? -1
-                       : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    const int err = errno;
-    if (err != EEXIST) {
-      Fail(error, "无法建立临时文件", target, err);
-      errno = err;
-      return -1;
-    }
-  }
-  Fail(error, "无法建立临时文件", target, EEXIST);
-  errno = EEXIST;
-  return -1;
 }
 
 // Gives the finished temporary file the target's name unless a file has it:
@@ -133,6 +111,79 @@ int PublishWithoutReplacing(const std::filesystem::path& temp, const std::filesy
   if (::lstat(target.c_str(), &st) == 0) return EEXIST;
   if (errno != ENOENT) return errno;
   return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+// Temporary files "<base>.tmp-<pid>-<n>" are locked by their writer (flock:
+// the lock belongs to the open file description and is seen by every process
+// of the machine, whatever its pid namespace; two containers may both run the
+// program as process 1) from before their name exists until they have their
+// final name or are removed. Whoever renames or removes one holds its lock and
+// has checked that the name is still the file it locked.
+enum class LockTry { Taken, HeldByAnother, Unsupported };
+
+LockTry TryLock(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockTry::Taken;
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? LockTry::HeldByAnother : LockTry::Unsupported;
+  }
+}
+
+struct stat StatOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) st.st_nlink = 0;
+  return st;
+}
+
+// Whether `path` names the open file `fd`.
+bool StillNamed(int fd, const std::filesystem::path& path) {
+  struct stat byName;
+  const struct stat byFd = StatOf(fd);
+  return ::lstat(path.c_str(), &byName) == 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
+// A temporary file beside `target` that no one else uses, created exclusively
+// and locked, open for writing; -1 with `error` and errno set when none could
+// be made. It is made as a probe file (which clean-ups remove only when it is
+// empty and unlocked), locked, and only then given its temporary name, so
+// that name never exists unlocked while its writer lives.
+int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path& temp, std::string& error) {
+  static std::atomic<unsigned> serial{0};
+  const std::filesystem::path dir = target.parent_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string mark = std::string(kUserTempMark) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    temp = target;
+    temp += mark;
+    const std::filesystem::path probe = dir / (std::string(kProbeFileBase) + mark);
+    const int fd = CallFailsForTesting(FileCall::CreateTemporary)
+                       ? -1
+                       : ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == EEXIST) continue;
+      Fail(error, "无法建立临时文件", target, err);
+      errno = err;
+      return -1;
+    }
+    // A clean-up that opened the probe before it was locked removes it: this
+    // writer makes another.
+    if (TryLock(fd) == LockTry::HeldByAnother || !StillNamed(fd, probe)) {
+      ::close(fd);
+      continue;
+    }
+    if (probe == temp) return fd;
+    const int err = PublishWithoutReplacing(probe, temp);
+    if (err == 0) return fd;
+    ::unlink(probe.c_str());
+    ::close(fd);
+    if (err == EEXIST) continue;
+    Fail(error, "无法建立临时文件", target, err);
+    errno = err;
+    return -1;
+  }
+  Fail(error, "无法建立临时文件", target, EEXIST);
+  errno = EEXIST;
+  return -1;
 }
 
 bool AllDigits(std::string_view text) {
@@ -170,12 +221,48 @@ std::string ProcessName(const std::string& pid) {
 // Whether `pid` may be the writer of a temporary file: this process (unless
 // it has written none yet), or a running process of this program. After a crash and a reboot the number is
 // often taken by another program, which writes none of our files. When the
-// name cannot be read the process is taken for a writer.
+// name cannot be read the process is taken for a writer. A hint only: a
+// number says nothing of a process in another pid namespace.
 bool WriterMayRun(pid_t pid, OwnTemporaries own) {
   if (pid == ::getpid()) return own == OwnTemporaries::Running;
   if (::kill(pid, 0) != 0 && errno != EPERM) return false;
   const std::string name = ProcessName(std::to_string(pid));
   return name.empty() || name == ProcessName("self");
+}
+
+// The name `directory` gives the open file `fd`; empty when it has none there.
+std::string NameOfOpenFile(const std::filesystem::path& directory, int fd) {
+  const struct stat st = StatOf(fd);
+  std::string found;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_ino != st.st_ino) continue;
+    if (StillNamed(fd, directory / entry->d_name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// Gives `temp` the first free of the names; `temp` stays when none is given.
+bool PublishWithoutReplacingAny(const std::filesystem::path& temp, const std::filesystem::path& directory,
+                                const std::function<std::string(int)>& nameAt, int names, std::string& published,
+                                std::string& error) {
+  if (names <= 0) return Fail(error, "未给出文件名", directory, EINVAL);
+  for (int i = 0; i < names; ++i) {
+    std::string name = nameAt(i);
+    const std::filesystem::path target = directory / name;
+    const int err = PublishWithoutReplacing(temp, target);
+    if (err == EEXIST) continue;
+    if (err != 0) return Fail(error, "无法建立", target, err);
+    Reached(AtomicWriteStep::Renamed);
+    published = std::move(name);
+    return SyncDirectoryOf(target, error);
+  }
+  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用", directory / nameAt(0), EEXIST);
 }
 
 }  // namespace
@@ -185,19 +272,77 @@ std::string_view TemporaryFileBase(std::string_view name) {
   return WriterOfTemporary(name, &base) != 0 ? base : std::string_view();
 }
 
+HeldTemporaryFile::~HeldTemporaryFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+HeldTemporaryFile::HeldTemporaryFile(HeldTemporaryFile&& other) noexcept
+    : directory_(std::move(other.directory_)), name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)) {}
+
+HeldTemporaryFile& HeldTemporaryFile::operator=(HeldTemporaryFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    directory_ = std::move(other.directory_);
+    name_ = std::move(other.name_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+std::pair<uint64_t, uint64_t> HeldTemporaryFile::Identity() const {
+  const struct stat st = StatOf(fd_);
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+int64_t HeldTemporaryFile::Size() const { return StatOf(fd_).st_size; }
+
+bool HeldTemporaryFile::Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published,
+                                std::string& error) {
+  if (fd_ < 0) return Fail(error, "没有写好的文件", directory_, EBADF);
+  return PublishWithoutReplacingAny(directory_ / name_, directory_, nameAt, names, published, error);
+}
+
+int HeldTemporaryFile::Remove() {
+  if (fd_ < 0) return EBADF;
+  return ::unlink((directory_ / name_).c_str()) == 0 ? 0 : errno;
+}
+
+HeldTemporaryFile HoldAbandonedTemporaryFile(const std::filesystem::path& directory, const std::string& name,
+                                             OwnTemporaries own) {
+  HeldTemporaryFile held;
+  const pid_t writer = WriterOfTemporary(name);
+  if (writer == 0) return held;
+  const std::filesystem::path path = directory / name;
+  // Not followed through a link, and never waiting on a FIFO of that name.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return held;
+  // A writer at work holds the lock. Where the file system has no locks the
+  // number alone tells; a number of another running instance holds back as
+  // well (a writer of a file system whose locks this one cannot see).
+  const LockTry lock = TryLock(fd);
+  if (lock == LockTry::HeldByAnother || !S_ISREG(StatOf(fd).st_mode) || !StillNamed(fd, path) ||
+      WriterMayRun(writer, own)) {
+    ::close(fd);
+    return held;
+  }
+  held.directory_ = directory;
+  held.name_ = name;
+  held.fd_ = fd;
+  return held;
+}
+
 std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& directory,
                                                  const std::function<bool(std::string_view base)>& ours,
                                                  OwnTemporaries own) {
   std::vector<std::string> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    std::string name = it->path().filename().string();
     std::string_view base;
-    const pid_t writer = WriterOfTemporary(name, &base);
-    if (writer == 0 || !ours(base)) continue;
+    if (WriterOfTemporary(name, &base) == 0 || !ours(base)) continue;
     std::error_code statError;
     if (it->symlink_status(statError).type() != std::filesystem::file_type::regular) continue;
-    if (!WriterMayRun(writer, own)) found.push_back(name);
+    if (HoldAbandonedTemporaryFile(directory, name, own)) found.push_back(std::move(name));
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -206,10 +351,9 @@ std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& di
 void RemoveAbandonedProbeFiles(const std::filesystem::path& directory) {
   for (const std::string& name : AbandonedTemporaryFiles(
            directory, [](std::string_view base) { return base == kProbeFileBase; }, OwnTemporaries::Abandoned)) {
-    const std::filesystem::path path = directory / name;
-    struct stat st;
+    HeldTemporaryFile probe = HoldAbandonedTemporaryFile(directory, name, OwnTemporaries::Abandoned);
     // A probe is never written: a file with data is not one.
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(path.c_str());
+    if (probe && probe.Size() == 0) probe.Remove();
   }
 }
 
@@ -235,18 +379,9 @@ bool WriteUserFileAtomically(const std::filesystem::path& target, std::string_vi
   return FinishAtomicWrite(fd, temp, target, data, error);
 }
 
-namespace {
-// KeepDraftsOnThisThread's count: per thread, so that a thread ending the
-// program keeps its drafts while another's failed write still cleans up.
-thread_local int t_keepDrafts = 0;
-}  // namespace
-
-KeepDraftsOnThisThread::KeepDraftsOnThisThread() { ++t_keepDrafts; }
-
-KeepDraftsOnThisThread::~KeepDraftsOnThisThread() { --t_keepDrafts; }
-
 NewFileDraft::~NewFileDraft() {
-  if (!temp_.empty() && t_keepDrafts == 0) ::unlink(temp_.c_str());
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool NewFileDraft::Write(const std::filesystem::path& directory, const std::string& tempBase,
@@ -256,54 +391,46 @@ bool NewFileDraft::Write(const std::filesystem::path& directory, const std::stri
   std::filesystem::path temp;
   const int fd = CreateUniqueTemp(directory / tempBase, temp, error);
   if (fd < 0) return false;
-  if (!WriteSyncClose(fd, temp, buffers, error)) {
+  if (!WriteAndSync(fd, temp, buffers, error)) {
     ::unlink(temp.c_str());
+    ::close(fd);
     return false;
   }
   temp_ = std::move(temp);
+  fd_ = fd;
   return true;
 }
-
-namespace {
-
-// Gives `temp` the first free of the names; `temp` stays when none is given.
-bool PublishWithoutReplacingAny(const std::filesystem::path& temp, const std::filesystem::path& directory,
-                                const std::function<std::string(int)>& nameAt, int names, std::string& published,
-                                std::string& error) {
-  if (names <= 0) return Fail(error, "未给出文件名", directory, EINVAL);
-  for (int i = 0; i < names; ++i) {
-    std::string name = nameAt(i);
-    const std::filesystem::path target = directory / name;
-    const int err = PublishWithoutReplacing(temp, target);
-    if (err == EEXIST) continue;
-    if (err != 0) return Fail(error, "无法建立", target, err);
-    Reached(AtomicWriteStep::Renamed);
-    published = std::move(name);
-    return SyncDirectoryOf(target, error);
-  }
-  return Fail(error, "已试的 " + std::to_string(names) + " 个文件名均被占用", directory / nameAt(0), EEXIST);
-}
-
-}  // namespace
 
 bool NewFileDraft::Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published,
                            std::string& error) {
   if (temp_.empty()) return Fail(error, "没有写好的文件", directory_, EINVAL);
   std::string name;
-  const bool ok = PublishWithoutReplacingAny(temp_, directory_, nameAt, names, name, error);
+  bool ok = PublishWithoutReplacingAny(temp_, directory_, nameAt, names, name, error);
+  if (name.empty() && !StillNamed(fd_, temp_)) {
+    // Its lock keeps every clean-up of this program off it; one that took
+    // it all the same (a file system without locks) either named it, and
+    // the record is saved under that name, or removed it.
+    name = StatOf(fd_).st_nlink > 0 ? NameOfOpenFile(directory_, fd_) : std::string();
+    ok = !name.empty() || Fail(error, "临时文件已被其他程序删除", temp_, ENOENT);
+    if (ok) error.clear();
+    temp_.clear();
+  }
   // Once it has its name the file is no longer ours to remove, even when the
-  // directory could not be synced.
+  // directory could not be synced. The lock is given up only now, with the
+  // final name in place and the temporary one gone.
   if (!name.empty()) {
     temp_.clear();
     published = std::move(name);
   }
+  if (temp_.empty()) ::close(std::exchange(fd_, -1));
   return ok;
 }
 
-bool PublishTemporaryFile(const std::filesystem::path& directory, const std::string& temporary,
-                          const std::function<std::string(int)>& nameAt, int names, std::string& published,
-                          std::string& error) {
-  return PublishWithoutReplacingAny(directory / temporary, directory, nameAt, names, published, error);
+std::string NewFileDraft::Leave() {
+  std::string left = temp_.filename().string();
+  temp_.clear();
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  return left;
 }
 
 bool CreateFileAtomically(const std::filesystem::path& directory, const std::function<std::string(int)>& nameAt,
@@ -323,8 +450,8 @@ StreamedUserFile::StreamedUserFile(std::filesystem::path target) : target_(std::
 
 StreamedUserFile::~StreamedUserFile() {
   if (fd_ >= 0) {
+    ::unlink(temp_.c_str());  // while it is locked
     ::close(fd_);
-    ::unlink(temp_.c_str());
   }
 }
 
@@ -359,8 +486,8 @@ bool StreamedUserFile::Commit(std::string& error) {
   const bool written = Flush();
   const int fd = std::exchange(fd_, -1);
   if (!written) {
-    ::close(fd);
     ::unlink(temp_.c_str());
+    ::close(fd);
     return Fail(error, "无法写入", temp_, errno_);
   }
   return FinishAtomicWrite(fd, temp_, target_, {}, error);
@@ -369,10 +496,10 @@ bool StreamedUserFile::Commit(std::string& error) {
 int TryCreateFileIn(const std::filesystem::path& directory) {
   std::filesystem::path temp;
   std::string error;
-  const int fd = CreateUniqueTemp(directory / ".quelvar-probe", temp, error);
+  const int fd = CreateUniqueTemp(directory / std::string(kProbeFileBase), temp, error);
   if (fd < 0) return errno;
+  ::unlink(temp.c_str());  // locked: no clean-up acts on it meanwhile
   ::close(fd);
-  ::unlink(temp.c_str());
   return 0;
 }
 

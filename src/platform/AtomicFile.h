@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quelvar::platform {
@@ -37,8 +38,10 @@ bool CreateFileAtomically(const std::filesystem::path& directory, const std::fun
 // A new file in two steps: written whole under a temporary name, then given
 // a name no file has. Between the two the caller may wait for its turn to
 // name it (the slow writing need not). The temporary file is named like
-// WriteUserFileAtomically's after `tempBase`; dropped unpublished, it is removed
-// (unless the thread dropping it keeps its drafts, KeepDraftsOnThisThread).
+// WriteUserFileAtomically's after `tempBase`; dropped unpublished, it is removed.
+// It stays open and locked from before its temporary name exists until it has
+// its final name or is removed, so that no clean-up of another process takes
+// it (HoldAbandonedTemporaryFile), whatever the number in its name says.
 class NewFileDraft {
  public:
   NewFileDraft() = default;
@@ -53,22 +56,14 @@ class NewFileDraft {
   // Gives the written file the first of nameAt(0) .. nameAt(names - 1) that
   // no file has, as CreateFileAtomically does.
   bool Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published, std::string& error);
+  // Gives the written, unpublished file up without removing it: it stays
+  // under its temporary name, unlocked, for a later recovery. Its name.
+  std::string Leave();
 
  private:
   std::filesystem::path directory_;
   std::filesystem::path temp_;  // written, not yet published
-};
-
-// While one lives, the drafts the thread drops (NewFileDraft, and whatever
-// holds one) leave their written file where it is instead of removing it: a
-// program ending with complete drafts not yet named leaves them for the next
-// start to name. A draft whose write failed has left nothing either way.
-class KeepDraftsOnThisThread {
- public:
-  KeepDraftsOnThisThread();
-  ~KeepDraftsOnThisThread();
-  KeepDraftsOnThisThread(const KeepDraftsOnThisThread&) = delete;
-  KeepDraftsOnThisThread& operator=(const KeepDraftsOnThisThread&) = delete;
+  int fd_ = -1;                 // open on temp_, holding its lock
 };
 
 // A file the user chose, written piece by piece as its content is made, that
@@ -114,35 +109,71 @@ bool RemoveFileDurably(const std::filesystem::path& target, std::string& error);
 // make it; empty for any other name.
 std::string_view TemporaryFileBase(std::string_view name);
 
-// The temporary files of `directory` (not its subfolders) that a killed
-// writer left: regular files named "<base>.tmp-<pid>-<n>" whose base `ours`
-// takes, and whose process no longer runs. A number that runs as another
-// program (taken again after a reboot) is no writer of ours; one that runs
-// as this program (another instance writing now) is, and its files are left
-// alone. Names only: what to do with each is the caller's, since only the
-// caller knows which of such names are its own and which a user's.
-// `own` says what the files under this process's number are: being written
-// (the process writes such files now), or an earlier process's that had the
-// same number (at start-up, before the process writes any).
+// What the temporary files "<base>.tmp-<pid>-<n>" are to a clean-up: those
+// of a writer at work now, or those of a writer gone. Every writer of such
+// files holds a lock on each (flock, seen by every process of the machine in
+// any pid namespace) from before its name exists until it is renamed or
+// removed, so the lock tells. The number in the name is a hint only: one of
+// another running instance of this program holds a file back too, while the
+// number of a process of another program (taken again after a reboot) does
+// not. Where the file system has no locks the number alone tells. `own` says
+// what the files under this process's number are: being written (the
+// process writes such files now), or an earlier process's that had the same
+// number (at start-up, before the process writes any; the program as process
+// 1 in a container).
 enum class OwnTemporaries { Running, Abandoned };
+
+// A temporary file this process holds: its lock taken and its name checked
+// to be the file locked, so no writer or other clean-up renames or removes it
+// until this is dropped. Renamed or removed through it only.
+class HeldTemporaryFile {
+ public:
+  HeldTemporaryFile() = default;
+  ~HeldTemporaryFile();
+  HeldTemporaryFile(HeldTemporaryFile&& other) noexcept;
+  HeldTemporaryFile& operator=(HeldTemporaryFile&& other) noexcept;
+  explicit operator bool() const { return fd_ >= 0; }
+  const std::string& Name() const { return name_; }
+  // Device and inode: the same file when held again, not one made under its
+  // name since.
+  std::pair<uint64_t, uint64_t> Identity() const;
+  int64_t Size() const;
+  // Gives the file (written whole and synced) the first of nameAt(0) ..
+  // nameAt(names - 1) that no file has, as NewFileDraft::Publish does; it
+  // stays where it is when none could be given.
+  bool Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published, std::string& error);
+  // Removes it: 0, or the errno of the failure.
+  int Remove();
+
+ private:
+  friend HeldTemporaryFile HoldAbandonedTemporaryFile(const std::filesystem::path&, const std::string&, OwnTemporaries);
+  std::filesystem::path directory_;
+  std::string name_;
+  int fd_ = -1;
+};
+
+// The temporary file `directory`/`name`, held, when it is a regular file
+// whose writer is gone; empty (false) when its writer holds it, its number is
+// that of a writer that may run, or it is no such file.
+HeldTemporaryFile HoldAbandonedTemporaryFile(const std::filesystem::path& directory, const std::string& name,
+                                             OwnTemporaries own);
+
+// The temporary files of `directory` (not its subfolders) whose writer is
+// gone, as HoldAbandonedTemporaryFile tells at the moment of the listing,
+// among those whose base `ours` takes. Names only: the caller holds each
+// before it acts on it, and decides what becomes of it, since only the
+// caller knows which of such names are its own and which a user's.
 std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& directory,
                                                  const std::function<bool(std::string_view base)>& ours,
                                                  OwnTemporaries own = OwnTemporaries::Running);
 
-// Gives the file `directory`/`temporary` (written whole and synced) the
-// first of nameAt(0) .. nameAt(names - 1) that no file has, as
-// NewFileDraft::Publish does; the file stays where it is when none could be
-// given.
-bool PublishTemporaryFile(const std::filesystem::path& directory, const std::string& temporary,
-                          const std::function<std::string(int)>& nameAt, int names, std::string& published,
-                          std::string& error);
-
-// The base of TryCreateFileIn's probe file.
+// The base of the probe files: TryCreateFileIn's, and the one every
+// temporary file is created and locked under before it is renamed.
 inline constexpr std::string_view kProbeFileBase = ".quelvar-probe";
 
-// Removes the probe files of TryCreateFileIn that a killed process left in
-// `directory` (empty files, never written). Run at start-up: a probe under
-// this process's own number is an earlier process's.
+// Removes the probe files that a killed process left in `directory`: empty
+// files, never written, that no process holds. Run at start-up: a probe
+// under this process's own number is an earlier process's.
 void RemoveAbandonedProbeFiles(const std::filesystem::path& directory);
 
 // Points in WriteFileAtomically where a test may stop the writing process.

@@ -1,7 +1,5 @@
 #include "records/RecordDraftRecovery.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "records/RecordFile.h"
@@ -40,6 +39,7 @@ std::string VerdictText(const RecordInspection& in) {
 
 struct Draft {
   std::string name;
+  std::pair<uint64_t, uint64_t> identity;  // the file inspected
   RecordInspection inspection;
 };
 
@@ -49,26 +49,35 @@ bool IsRecordDraftBase(std::string_view base) { return RecordNameSecond(base).ha
 
 std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
   const std::filesystem::path dir(directory);
+  constexpr auto kOwn = platform::OwnTemporaries::Abandoned;
   std::vector<Draft> valid;
   std::vector<RecoveredDraft> done;
   auto config = std::make_unique<ConfigRecord>();
-  for (std::string& name :
-       platform::AbandonedTemporaryFiles(dir, IsRecordDraftBase, platform::OwnTemporaries::Abandoned)) {
+  // Each draft is held (its lock taken) while it is looked at and acted on:
+  // one whose writer is at work, in this pid namespace or another, is left
+  // alone, and no other instance starting beside this one acts on it
+  // meanwhile.
+  for (std::string& name : platform::AbandonedTemporaryFiles(dir, IsRecordDraftBase, kOwn)) {
+    platform::HeldTemporaryFile held = platform::HoldAbandonedTemporaryFile(dir, name, kOwn);
+    if (!held) continue;  // taken meanwhile, or its writer holds it again
     RecordInspection in = InspectRecordFile((dir / name).string(), *config);
     if (in.verdict == RecordVerdict::Valid) {
-      valid.push_back({std::move(name), in});
+      // Let go while the others are looked at, so that a directory of many
+      // drafts costs no more open files than one.
+      valid.push_back({std::move(name), held.Identity(), in});
       continue;
     }
     RecoveredDraft d;
     d.draft = std::move(name);
     d.reason = VerdictText(in);
     if (in.verdict != RecordVerdict::CannotOpen) {
-      if (::unlink((dir / d.draft).c_str()) == 0) {
+      const int err = held.Remove();
+      if (err == 0) {
         d.outcome = RecoveredDraft::Outcome::Removed;
-      } else if (errno == ENOENT) {
-        continue;  // another instance starting beside this one took it
+      } else if (err == ENOENT) {
+        continue;  // gone meanwhile
       } else {
-        d.reason += std::string("，无法删除: ") + std::strerror(errno);
+        d.reason += std::string("，无法删除: ") + std::strerror(err);
       }
     }
     done.push_back(std::move(d));
@@ -82,12 +91,17 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
   });
   RecordFileNamer namer;
   for (Draft& draft : valid) {
+    // Held again, and only the very file inspected: another instance starting
+    // beside this one may have named it meanwhile, and a new draft of that
+    // name may have come since.
+    platform::HeldTemporaryFile held = platform::HoldAbandonedTemporaryFile(dir, draft.name, kOwn);
+    if (!held || held.Identity() != draft.identity) continue;
     RecoveredDraft d;
     d.draft = std::move(draft.name);
     const RecordNameTries tries = namer.Tries(directory, draft.inspection.header.StartTime);
     auto nameAt = [&](int i) { return tries.At(i); };
     std::string error;
-    if (tries.count > 0) platform::PublishTemporaryFile(dir, d.draft, nameAt, tries.count, d.fileName, error);
+    if (tries.count > 0) held.Publish(nameAt, tries.count, d.fileName, error);
     if (tries.count <= 0) {
       d.reason = NoRecordNameText(tries);
     } else if (!d.fileName.empty()) {
@@ -95,8 +109,6 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
       d.outcome = RecoveredDraft::Outcome::Named;
       namer.Given(directory, d.fileName);
     } else {
-      std::error_code ec;
-      if (!std::filesystem::exists(dir / d.draft, ec)) continue;  // taken by another instance
       d.reason = error;
     }
     done.push_back(std::move(d));

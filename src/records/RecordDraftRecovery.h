@@ -26,14 +26,17 @@ struct RecoveredDraft {
 };
 
 // Run at start-up, before this process writes any record: every record
-// draft in `directory` whose writer no longer runs becomes a record named as
+// draft in `directory` whose writer is gone becomes a record named as
 // RecordFileNamer names it (the drafts in the order their records started),
-// or is removed when it fails the record-file check. A draft under this
+// or is removed when it fails the record-file check. A writer at work holds
+// a lock on its draft from before the draft's name exists until the draft
+// is named or removed, and a locked draft is left alone, whatever the number
+// in its name says (two containers may both run the program as process 1 on
+// one directory). The number is a hint only: an unlocked draft under this
 // process's own number is an earlier process's (the program as process 1 in
 // a container, a machine that starts it at boot and repeats numbers), since
-// this one has written none yet. Only drafts are
-// touched: a user's file whose name merely ends in ".tmp-<digits>-<digits>"
-// is left alone.
+// this one has written none yet. Only drafts are touched: a user's file
+// whose name merely ends in ".tmp-<digits>-<digits>" is left alone.
 std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory);
 
 // The run log's line for a draft.

@@ -142,12 +142,26 @@ RecordFileDraft::RecordFileDraft(const std::string& directory, const RecordPacka
 WriteResult RecordFileDraft::Publish(const RecordNameTries& tries) {
   if (!written_) return Failed(error_);
   written_ = false;
-  if (tries.count <= 0) return Failed(NoRecordNameText(tries));
   WriteResult result;
-  result.ok = file_.Publish([&](int i) { return tries.At(i); }, tries.count, result.fileName, result.error);
+  if (tries.count > 0) {
+    result.ok = file_.Publish([&](int i) { return tries.At(i); }, tries.count, result.fileName, result.error);
+  }
+  if (!result.ok && result.fileName.empty()) {
+    // No record is deleted for want of a name: the draft stays, unlocked,
+    // and the next start's recovery names it.
+    const std::string why = tries.count > 0 ? result.error : NoRecordNameText(tries);
+    const std::string left = file_.Leave();
+    return Failed(left.empty() ? why : why + "；记录留在临时文件" + left + "中，下次启动时恢复");
+  }
   result.pastItsHour =
       result.ok && RecordNameSecond(result.fileName).value_or(0) - tries.recordSecond >= kRecordFileNameTries;
   return result;
+}
+
+std::string RecordFileDraft::Leave() {
+  if (!written_) return {};
+  written_ = false;
+  return file_.Leave();
 }
 
 std::string NoRecordNameText(const RecordNameTries& tries) {

@@ -87,15 +87,21 @@ class RecordFileDraft {
   // Writes the record into `directory`, an absolute path fixed when the
   // record completed, under a temporary name: the record's name followed by
   // ".tmp-<pid>-<n>" (a killed writer's draft is found by it at the next
-  // start). Written() tells whether it could; a record whose start time has
-  // no name of the form is not written.
+  // start). The draft stays open and locked until it is named or given up,
+  // so no other instance's recovery takes it. Written() tells whether it
+  // could; a record whose start time has no name of the form is not written.
   RecordFileDraft(const std::string& directory, const RecordPackage& package);
   bool Written() const { return written_; }
   // Names the file with the first free of `tries` (RecordFileNamer); the
   // header keeps the record's true start time, however far ahead the name. The file appears whole or not
   // at all and never replaces another. The result of the whole write (a
-  // failed Write's too).
+  // failed Write's too). A written record that gets no name stays a draft
+  // for the next start's recovery, and the error says so.
   WriteResult Publish(const RecordNameTries& tries);
+  // Gives the written draft up unnamed without removing it (a shut-down that
+  // will not wait for its turn): it stays, unlocked, for the next start's
+  // recovery. Its name; empty when nothing was written.
+  std::string Leave();
 
  private:
   platform::NewFileDraft file_;

@@ -24,6 +24,15 @@ namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 
+// How far ahead of a record's own second the run's last name may lie and
+// still be followed. A flood runs its names ahead by its surplus over one
+// record a second (10 records/s for 10 minutes: 90 minutes); a day of that
+// is tens of thousands of records, beyond what pruning keeps. A reading
+// further ahead is a clock gone wild for a moment (a bad RTC read, a year
+// misread by a time sync): followed, it named every later record of the run
+// after it and, near the end of year 9999, left them no name at all.
+constexpr int64_t kRunNamesFollowedAhead = kSecondsPerDay;
+
 // The digits at `at`..`at + count` as a number; -1 when one is no digit.
 int Digits(std::string_view text, size_t at, size_t count) {
   int value = 0;
@@ -187,10 +196,11 @@ RecordNameTries RecordFileNamer::Tries(const std::string& directory, double star
   if (!own) return tries;
   tries.recordSecond = *own;
   const int64_t hourEnd = *own + kRecordFileNameTries - 1;
-  // The run's own names count however far ahead they ran: a flood's next
-  // name follows its last, and only names from there on need a look.
+  // The run's own names count up to a day ahead: a flood's next name
+  // follows its last, and only names from there on need a look.
   int64_t from = *own;
-  if (const auto given = lastGiven_.find(directory); given != lastGiven_.end()) {
+  if (const auto given = lastGiven_.find(directory);
+      given != lastGiven_.end() && given->second - *own < kRunNamesFollowedAhead) {
     from = std::max(from, given->second + 1);
   }
   if (from > kLastRecordNameSecond) {

@@ -49,8 +49,10 @@ struct RecordNameTries {
 // second that follows that name, however far ahead (a flood of records
 // faster than one a second runs its names ahead of time rather than lose a
 // record; the header keeps the true start time). "Given" is the name this
-// namer gave last in the directory, whatever its distance (a run's names
-// sort as its records came, also when its clock is stepped back), and the
+// namer gave last in the directory, up to a day ahead of the record's second
+// (a run's names sort as its records came, also when its clock is stepped
+// back by up to a day; a name further ahead is one clock reading gone wild,
+// which must not pin every later name of the run behind it), and the
 // regular files the directory holds named within the hour from the record's
 // second (records of an earlier run, another program instance, a manual
 // save). A name of the directory beyond that hour is a stray for the naming:

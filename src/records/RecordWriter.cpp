@@ -83,8 +83,7 @@ void LeaveDraft(std::unique_ptr<RecordFileDraft>& draft, RecordWriter::Left& lef
   if (!draft->Written()) {
     left.failures.push_back(draft->Publish(RecordNameTries{}).error);
   } else {
-    platform::KeepDraftsOnThisThread keep;
-    draft.reset();
+    draft->Leave();
     ++left.drafts;
   }
   draft.reset();

@@ -1,6 +1,8 @@
 // A user's file written piece by piece: whole once committed, absent (or the
 // earlier file unchanged) otherwise.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +166,38 @@ TEST_F(StreamedUserFileTest, AnAbandonedProbeFileIsRemovedAtStartUp) {
   EXPECT_FALSE(std::filesystem::exists(dir / probe));
   EXPECT_FALSE(std::filesystem::exists(dir / ofOwnNumber));
   EXPECT_TRUE(std::filesystem::exists(dir / written));
+  EXPECT_EQ(Entries(), 1u);
+}
+
+// A temporary file is held by its writer from before its name exists until
+// it has its final name: a start beside it (another instance, as process 1
+// too) takes neither a user's file being streamed nor a probe held by
+// another process, whatever the number in their names; let go, an empty
+// probe is removed.
+TEST_F(StreamedUserFileTest, MendedATemporaryFileOfAWriterAtWorkIsNeverTakenForAbandoned_TakenAcrossPidNamespaces) {
+  auto isRecord = [](std::string_view base) { return base == "F20261212000000.DAT"; };
+  StreamedUserFile file(dir / "F20261212000000.DAT");
+  std::string error;
+  ASSERT_TRUE(file.Open(error)) << error;
+  file.Write("half a record");
+  ASSERT_EQ(Entries(), 1u);  // only the temporary file: the probe it began as is gone
+  using quelvar::platform::OwnTemporaries;
+  EXPECT_TRUE(quelvar::platform::AbandonedTemporaryFiles(dir, isRecord, OwnTemporaries::Abandoned).empty());
+
+  const std::string probe =
+      std::string(quelvar::platform::kProbeFileBase) + ".tmp-" + std::to_string(getpid()) + "-12345";
+  std::ofstream(dir / probe).flush();
+  const int other = ::open((dir / probe).c_str(), O_RDONLY | O_CLOEXEC);  // another process's probe
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  quelvar::platform::RemoveAbandonedProbeFiles(dir);
+  EXPECT_TRUE(std::filesystem::exists(dir / probe));
+  ::close(other);
+  quelvar::platform::RemoveAbandonedProbeFiles(dir);
+  EXPECT_FALSE(std::filesystem::exists(dir / probe));
+
+  ASSERT_TRUE(file.Commit(error)) << error;
+  EXPECT_EQ(Read(dir / "F20261212000000.DAT"), "half a record");
   EXPECT_EQ(Entries(), 1u);
 }
 

@@ -1,11 +1,14 @@
 // What a writer killed while it waited for its naming turn leaves: a whole
 // record under its draft's name, found at the next start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "records/RecordDraftRecovery.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/RecordFileNaming.h"
 
 namespace quelvar {
 namespace {
@@ -198,6 +202,229 @@ TEST(RecordDraftRecovery, AWholeDraftThatFindsNoFreeNameIsKeptAndSaid) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("记录之前的文件名已用到9999年末，没有可用的文件名"), std::string::npos) << log;
+}
+
+// Another instance's writer at work on a draft, as the lock shows it: a
+// second open file description of the draft holding its lock (an instance in
+// another pid namespace may have any number, this process's own too).
+class WriterAtWork {
+ public:
+  explicit WriterAtWork(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~WriterAtWork() { Release(); }
+  WriterAtWork(const WriterAtWork&) = delete;
+  WriterAtWork& operator=(const WriterAtWork&) = delete;
+  bool Lock() { return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// The drafts of `dir`: its names holding ".tmp-".
+std::vector<std::string> DraftsIn(const RecordDir& dir) {
+  std::vector<std::string> drafts;
+  for (const std::string& name : dir.Names()) {
+    if (name.find(".tmp-") != std::string::npos) drafts.push_back(name);
+  }
+  return drafts;
+}
+
+// Two instances as process 1 on one directory: the second's start removed
+// the first's draft while it was being written, or named the first's
+// finished draft. A writer at work holds its draft's lock; whatever the
+// number in its name (this process's own, that of an ended process), a
+// held draft is left, and once let go it is recovered as any other.
+TEST(RecordDraftRecovery, MendedADraftHeldByAWriterAtWorkIsLeftWhateverItsNumber_DraftTakenAcrossPidNamespaces) {
+  struct Case {
+    const char* what;
+    bool ownNumber;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"under this process's number, whole", true, true},
+      {"under this process's number, being written", true, false},
+      {"under an ended process's number, whole", false, true},
+      {"under an ended process's number, being written", false, false},
+  };
+  const pid_t ended = EndedProcess();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordDir dir;
+    const double start = SomeStartTime();
+    const std::string draft = Draft(start, c.ownNumber ? getpid() : ended, 3);
+    std::string bytes = RecordBytes(start, "held");
+    if (!c.whole) bytes.resize(41000);
+    test::WriteBytes(dir.File(draft), bytes);
+    WriterAtWork writer(dir.File(draft));
+    ASSERT_TRUE(writer.Lock());
+
+    EXPECT_TRUE(RecoverRecordDrafts(dir.Str()).empty());
+    EXPECT_TRUE(test::ReadBytes(dir.File(draft)) == bytes);
+
+    writer.Release();  // named or given up by its writer, or the writer killed
+    const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered[0].outcome, c.whole ? RecoveredDraft::Outcome::Named : RecoveredDraft::Outcome::Removed);
+    if (c.whole) {
+      EXPECT_TRUE(test::ReadBytes(dir.File(RecordFileName(start))) == bytes);
+    }
+    EXPECT_TRUE(DraftsIn(dir).empty());
+  }
+}
+
+// The lock of a writer in another process goes with the process: a draft
+// under this process's own number, held by a process that lives, is left;
+// killed, its draft is recovered.
+TEST(RecordDraftRecovery, ADraftHeldByAnotherProcessIsLeftWhileItLivesAndRecoveredOnceItIsKilled) {
+  RecordDir dir;
+  const double start = SomeStartTime();
+  const std::string draft = Draft(start, getpid(), 7);
+  const std::string bytes = RecordBytes(start, "other process");
+  test::WriteBytes(dir.File(draft), bytes);
+  const std::string path = dir.File(draft);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only system calls here: the writer of another instance, holding its draft.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const char byte = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char locked = 0;
+  const bool told = read(ready[0], &locked, 1) == 1;
+  close(ready[0]);
+  std::vector<RecoveredDraft> whileItLives;
+  if (told && locked == 1) whileItLives = RecoverRecordDrafts(dir.Str());
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(told && locked == 1);
+  EXPECT_TRUE(whileItLives.empty());
+
+  const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0].outcome, RecoveredDraft::Outcome::Named);
+  EXPECT_TRUE(test::ReadBytes(dir.File(RecordFileName(start))) == bytes);
+}
+
+// The program's own writer holds its draft from before the draft's name
+// exists: a start beside it (both as process 1) finds it neither while it is
+// written nor while it waits for its turn, and the writer names it after.
+std::string* g_recoveringDir = nullptr;
+std::vector<RecoveredDraft>* g_recoveredMidWrite = nullptr;
+size_t g_draftsMidWrite = 0;
+
+void RecoverMidWrite(platform::AtomicWriteStep step) {
+  if (step != platform::AtomicWriteStep::TempWritten || g_recoveringDir == nullptr) return;
+  for (const auto& entry : std::filesystem::directory_iterator(*g_recoveringDir)) {
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) ++g_draftsMidWrite;
+  }
+  for (RecoveredDraft& d : RecoverRecordDrafts(*g_recoveringDir)) g_recoveredMidWrite->push_back(std::move(d));
+}
+
+TEST(RecordDraftRecovery, MendedTheProgramsOwnDraftIsNeitherRemovedMidWriteNorTakenWhileItWaits_RecordLost) {
+  RecordDir dir;
+  const double start = SomeStartTime();
+  std::string dirText = dir.Str();
+  std::vector<RecoveredDraft> midWrite;
+  g_recoveringDir = &dirText;
+  g_recoveredMidWrite = &midWrite;
+  g_draftsMidWrite = 0;
+  platform::SetAtomicWriteHookForTesting(RecoverMidWrite);
+  RecordFileDraft draft(dir.Str(), MakePackage(0, 3, 20, 2, start, "ours"));
+  platform::SetAtomicWriteHookForTesting(nullptr);
+  g_recoveringDir = nullptr;
+  g_recoveredMidWrite = nullptr;
+  ASSERT_TRUE(draft.Written());
+  EXPECT_EQ(g_draftsMidWrite, 1u);  // the draft was there, under its name
+  EXPECT_TRUE(midWrite.empty()) << LogOf(midWrite);
+
+  // Waiting for its turn, under this process's number.
+  ASSERT_EQ(DraftsIn(dir).size(), 1u);
+  EXPECT_NE(DraftsIn(dir)[0].find(".tmp-" + std::to_string(getpid()) + "-"), std::string::npos);
+  EXPECT_TRUE(RecoverRecordDrafts(dir.Str()).empty());
+  EXPECT_EQ(DraftsIn(dir).size(), 1u);
+
+  RecordFileNamer namer;
+  const WriteResult result = draft.Publish(namer.Tries(dir.Str(), start));
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.fileName, RecordFileName(start));
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{RecordFileName(start)}));
+  EXPECT_TRUE(IsValidRecordFile(dir.File(RecordFileName(start))));
+}
+
+// Where a clean-up took a waiting draft all the same (a file system without
+// locks), its writer said a failure for a record that was saved. It now
+// tells the name the record got, or that the draft was removed.
+TEST(RecordDraftRecovery, MendedAWriterWhoseDraftWasTakenTellsWhatBecameOfIt_FailureSaidForASavedRecord) {
+  RecordDir dir;
+  const double start = SomeStartTime();
+  RecordFileNamer namer;
+  {
+    RecordFileDraft draft(dir.Str(), MakePackage(0, 3, 20, 2, start, "named elsewhere"));
+    ASSERT_TRUE(draft.Written());
+    const std::string elsewhere = RecordFileName(start + 30 / kDay);
+    ASSERT_EQ(std::rename(dir.File(DraftsIn(dir).at(0)).c_str(), dir.File(elsewhere).c_str()), 0);
+    const WriteResult result = draft.Publish(namer.Tries(dir.Str(), start));
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.fileName, elsewhere);
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{elsewhere}));
+  }
+  {
+    RecordFileDraft draft(dir.Str(), MakePackage(0, 3, 20, 2, start, "removed"));
+    ASSERT_TRUE(draft.Written());
+    ASSERT_EQ(std::remove(dir.File(DraftsIn(dir).at(0)).c_str()), 0);
+    const WriteResult result = draft.Publish(namer.Tries(dir.Str(), start));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("临时文件已被其他程序删除"), std::string::npos) << result.error;
+    EXPECT_EQ(dir.Names().size(), 1u);
+  }
+}
+
+// A record whose every name was taken was refused and its draft deleted. It
+// stays a draft, the failure says so, and the next start names it once a
+// name is free; so does a draft given up unnamed.
+TEST(RecordDraftRecovery, MendedARecordThatFindsNoNameStaysADraftForTheNextStart_DraftDeleted) {
+  RecordDir dir;
+  const double start = platform::EncodeDayCount({9999, 12, 31, 23, 59, 59, 0});
+  test::WriteBytes(dir.File(RecordFileName(start)), "taken");
+  RecordFileNamer namer;
+  WriteResult result;
+  {
+    RecordFileDraft draft(dir.Str(), MakePackage(0, 3, 20, 2, start, "late"));
+    ASSERT_TRUE(draft.Written());
+    result = draft.Publish(namer.Tries(dir.Str(), start));
+  }
+  EXPECT_FALSE(result.ok);
+  const std::vector<std::string> drafts = DraftsIn(dir);
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_NE(result.error.find("记录之前的文件名已用到9999年末，没有可用的文件名；记录留在临时文件" + drafts[0] +
+                              "中，下次启动时恢复"),
+            std::string::npos)
+      << result.error;
+  EXPECT_TRUE(IsValidRecordFile(dir.File(drafts[0])));
+
+  ASSERT_EQ(std::remove(dir.File(RecordFileName(start)).c_str()), 0);
+  // One given up unnamed (a shut-down) stays as well.
+  std::string left;
+  {
+    RecordFileDraft draft(dir.Str(), MakePackage(0, 3, 20, 2, start - 1 / kDay, "left"));
+    left = draft.Leave();
+  }
+  EXPECT_TRUE(IsValidRecordFile(dir.File(left)));
+  const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
+  ASSERT_EQ(recovered.size(), 2u);
+  EXPECT_EQ(recovered[0].outcome, RecoveredDraft::Outcome::Named);
+  EXPECT_EQ(recovered[0].draft, left);  // the earlier record first
+  EXPECT_EQ(recovered[1].outcome, RecoveredDraft::Outcome::Named);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{RecordFileName(start - 1 / kDay), RecordFileName(start)}));
 }
 
 }  // namespace

@@ -142,8 +142,13 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsANewRunsRecordAtMostItsH
       for (size_t i = 0; i < results.size(); ++i) {
         SCOPED_TRACE("record " + std::to_string(i) + " of " + std::to_string(group.starts[i]) + " s");
         if (std::isnan(group.names[i])) {
+          // No name left: the record stays a draft for the next start.
           EXPECT_FALSE(results[i].ok) << results[i].fileName;
-          EXPECT_EQ(results[i].error, "记录之前的文件名已用到9999年末，没有可用的文件名");
+          EXPECT_EQ(results[i].error.rfind("记录之前的文件名已用到9999年末，没有可用的文件名；记录留在临时文件" +
+                                               nameAt(group.starts[i]) + ".tmp-",
+                                           0),
+                    0u)
+              << results[i].error;
           continue;
         }
         ASSERT_TRUE(results[i].ok) << results[i].error;
@@ -155,9 +160,10 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsANewRunsRecordAtMostItsH
         EXPECT_EQ(results[i].pastItsHour, named - own >= kRecordFileNameTries);
       }
     }
-    // The strays are where they were, and nothing but records beside them.
+    // The strays are where they were, and nothing but records beside them
+    // (and the drafts of records that found no name).
     for (const std::string& name : c.present) EXPECT_EQ(test::ReadBytes(dir.File(name)), "stray") << name;
-    for (const std::string& name : dir.Names()) EXPECT_TRUE(OfTheForm(name)) << name;
+    for (const std::string& name : dir.Names()) EXPECT_TRUE(OfTheForm(name.substr(0, 19))) << name;
   }
 }
 
@@ -313,6 +319,56 @@ TEST(RecordFileNamerIndexed, GivesTheNamesAListingGivesWhateverOthersChanged) {
       EXPECT_EQ(changed.first, expected.first);
       EXPECT_EQ(changed.count, expected.count);
     }
+
+// One clock reading gone wild pinned the run: every later record was named
+// after the glitched one's name, and with that name at the end of year 9999
+// each later record was refused and its draft deleted. A name of the run
+// up to a day ahead is still followed (a flood's, a clock stepped back).
+TEST(RecordFileNamer, OneRecordUnderAClockFarAheadDoesNotPinTheRunsLaterNames_MendedRecordsRefusedAndDeleted) {
+  struct GlitchCase {
+    const char* what;
+    double glitch;  // the glitched record's start time
+    bool followed;  // whether the later records are named after it
+  };
+  const double lastOfTheForm = platform::EncodeDayCount({9999, 12, 31, 23, 59, 59, 0});
+  const GlitchCase cases[] = {
+      {"the last second of the form", lastOfTheForm, false},
+      {"a year ahead", SomeStartTime() + 365, false},
+      {"a day and a second ahead", SomeStartTime() + 1 + 1 / kDay, false},
+      {"23 hours ahead", SomeStartTime() + 23.0 / 24, true},
+  };
+  for (const GlitchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordDir dir;
+    std::vector<double> starts = {SomeStartTime(), c.glitch};
+    for (int i = 1; i <= 5; ++i) starts.push_back(SomeStartTime() + i / kDay);
+    std::vector<WriteResult> results;
+    {
+      RecordWriter writer;
+      std::mutex mutex;
+      for (size_t i = 0; i < starts.size(); ++i) {
+        writer.Start(dir.Str(), MakePackage(0, 1, 10, 2, starts[i]), 1000, [&, i](WriteResult result) {
+          std::lock_guard lock(mutex);
+          if (results.size() <= i) results.resize(i + 1);
+          results[i] = std::move(result);
+        });
+      }
+      writer.JoinAll();
+    }
+    ASSERT_EQ(results.size(), starts.size());
+    for (const WriteResult& result : results) ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(results[1].fileName, RecordFileName(c.glitch));
+    for (size_t i = 2; i < starts.size(); ++i) {
+      const int64_t named = *RecordNameSecond(results[i].fileName);
+      if (c.followed) {
+        EXPECT_GT(named, *RecordNameSecond(results[i - 1].fileName)) << results[i].fileName;
+      } else {
+        EXPECT_EQ(results[i].fileName, RecordFileName(starts[i]));
+      }
+    }
+    // Every record is there, each under its own name; no draft is left.
+    EXPECT_EQ(dir.Names().size(), starts.size());
+    for (const WriteResult& result : results) EXPECT_TRUE(std::filesystem::exists(dir.File(result.fileName)));
   }
 }
 
