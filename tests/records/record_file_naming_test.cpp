@@ -319,6 +319,8 @@ TEST(RecordFileNamerIndexed, GivesTheNamesAListingGivesWhateverOthersChanged) {
       EXPECT_EQ(changed.first, expected.first);
       EXPECT_EQ(changed.count, expected.count);
     }
+  }
+}
 
 // One clock reading gone wild pinned the run: every later record was named
 // after the glitched one's name, and with that name at the end of year 9999
