@@ -49,7 +49,9 @@ std::vector<PathSpan> FindPaths(const std::string& text) {
 // alone: the first names the file the message is about.
 std::vector<std::string> PathForms(std::string_view path, bool first) {
   std::vector<std::string> forms{std::string(path)};
-  const size_t lastSlash = path.find_last_of('/');
+  // A folder's path ending in '/' keeps that folder as its last part.
+  const size_t lastSlash =
+      path.size() > 1 && path.back() == '/' ? path.find_last_of('/', path.size() - 2) : path.find_last_of('/');
   const std::string last(path.substr(lastSlash));  // with its '/'
   const size_t secondSlash = path.find('/', 1);
   if (secondSlash != std::string_view::npos && secondSlash < lastSlash) {
