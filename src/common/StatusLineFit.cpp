@@ -12,6 +12,7 @@ constexpr std::string_view kEllipsis = "…";
 // Of the room left when the middle gives way, the share of the start: what
 // happened is worth a little more than the reason's last words.
 constexpr int kHeadSharePercent = 55;
+constexpr int kFirstClausePercent = 75;
 
 // A path runs from a '/' over ASCII characters that are not blanks or the
 // punctuation the program's texts put around a path. Characters beyond ASCII
@@ -49,7 +50,9 @@ std::vector<PathSpan> FindPaths(const std::string& text) {
 // alone: the first names the file the message is about.
 std::vector<std::string> PathForms(std::string_view path, bool first) {
   std::vector<std::string> forms{std::string(path)};
-  const size_t lastSlash = path.find_last_of('/');
+  // A folder's path ending in '/' keeps that folder as its last part.
+  const size_t lastSlash =
+      path.size() > 1 && path.back() == '/' ? path.find_last_of('/', path.size() - 2) : path.find_last_of('/');
   const std::string last(path.substr(lastSlash));  // with its '/'
   const size_t secondSlash = path.find('/', 1);
   if (secondSlash != std::string_view::npos && secondSlash < lastSlash) {
@@ -76,7 +79,18 @@ size_t PreviousCharacter(std::string_view text, size_t i) {
 
 std::string WithoutMiddle(const std::string& text, int width, const std::function<int(std::string_view)>& widthOf) {
   const int room = std::max(width - widthOf(kEllipsis), 0);
-  const int headRoom = room * kHeadSharePercent / 100;
+  int headRoom = room * kHeadSharePercent / 100;
+  // The message's first clause ("...保存失败!") is what happened: kept whole
+  // when it takes no more than kFirstClausePercent of the room.
+  size_t clauseEnd = std::string::npos;
+  for (const std::string_view end : {"!", "！", "，", "。", "；"}) {
+    const size_t at = text.find(end);
+    if (at != std::string::npos) clauseEnd = std::min(clauseEnd, at + end.size());
+  }
+  if (clauseEnd != std::string::npos) {
+    const int clause = widthOf(std::string_view(text).substr(0, clauseEnd));
+    if (clause <= room * kFirstClausePercent / 100) headRoom = std::max(headRoom, clause);
+  }
   size_t head = 0;
   while (head < text.size()) {
     const size_t next = NextCharacter(text, head);

@@ -57,10 +57,10 @@ TFormCaliTorque::TFormCaliTorque(AppState& state, platform::RegistryStore& regis
   // style's row height; the user may make it smaller.
   // The headings as shown give the heading's height.
   ShowTables(state_.torque);
-  const int points = kTorqueGridRows - kTorqueGridHeaderRows;
+  const int rows = GridCaliTorque->model()->rowCount();
   const int heading = std::max(GridCaliTorque->horizontalHeader()->sizeHint().height(),
                                GridCaliTorque->verticalHeader()->defaultSectionSize());
-  GridCaliTorque->setMinimumHeight(heading + points * GridCaliTorque->verticalHeader()->defaultSectionSize() +
+  GridCaliTorque->setMinimumHeight(heading + rows * GridCaliTorque->verticalHeader()->defaultSectionSize() +
                                    2 * GridCaliTorque->frameWidth());
   resize(kDefaultWidth, layout->sizeHint().height());
   GridCaliTorque->setMinimumHeight(0);

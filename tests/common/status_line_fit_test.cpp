@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "错误：波形文件/a/b/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /a/b/F1.DAT.tmp-7-0)",
                  Units("错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"),
                  "错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"},
+        // A folder keeps its own name, not its closing '/'.
+        PathCase{"FolderPath", "警告：未找到设定的存盘路径/tmp/records/2026/december/station-one/，数据改存于程序目录",
+                 Units("警告：未找到设定的存盘路径/tmp/…/station-one/，数据改存于程序目录"),
+                 "警告：未找到设定的存盘路径/tmp/…/station-one/，数据改存于程序目录"},
         // A path with no folders between keeps its name.
         PathCase{"NameOnlyPath", "提示：打印输出已存入文件 /P20261213.pdf",
                  Units("提示：打印输出已存入文件 …/P20261213.pdf"), "提示：打印输出已存入文件 /P20261213.pdf"}),

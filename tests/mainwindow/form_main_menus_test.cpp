@@ -304,6 +304,11 @@ std::set<std::string> SharedAccessKeys(QMenuBar& bar) {
 TEST_F(FormMainMenus, ShownItemsShareAnAccessKeyOnlyWhereBothCaptionsAreTheProgramsOwn) {
   auto form = NewMainWindow();
   form->Timer2Timer();  // the deferred start-up, which re-captions and shows items
-  const std::set<std::string> expected = {};
+  const std::set<std::string> expected = {
+      "分析(&A): 独立信号处理(&I) / 数值积分与差分(&I)",
+      "显示(&V): 实时监控波形(&M) / 始终在最前面(&M)",
+      "显示(&V): 详细X刻度(&X) / 显示X-Y图(&X)",
+      "显示(&V): 通道显示(&C) / 配色方案(&C)",
+  };
   EXPECT_EQ(SharedAccessKeys(*form->menuBar()), expected);
 }

@@ -246,7 +246,7 @@ TEST_F(FormCaliTorqueTest, MendedAllTwentyOnePointsAreInViewAtTheDefaultSize) {
   QApplication::processEvents();
   const StringGrid& grid = *editor.GridCaliTorque;
   const int last = grid.model()->rowCount() - 1;
-  ASSERT_EQ(last + 1, kTorqueGridRows - kTorqueGridHeaderRows);
+  ASSERT_EQ(last + 1, kTorqueGridRows - 1);  // the second heading row and the 21 points
   EXPECT_EQ(grid.verticalScrollBar()->maximum(), 0);
   EXPECT_LE(grid.rowViewportPosition(last) + grid.rowHeight(last), grid.viewport()->height());
   EXPECT_EQ(Get(editor, 0, 21), "点21");

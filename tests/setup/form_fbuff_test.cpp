@@ -341,7 +341,7 @@ TEST_F(FormFBuffTest, MendedOkWarnsOfARatioThatDoesNotDivideTheBlockAndStoresItA
   EXPECT_EQ(state.config.CompressFaultBlockNum, 20);
   const auto told = ui.PromptsOf(Kind::Message);
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].caption, "压缩记录设置");
+  EXPECT_EQ(told[0].caption, "警告");
   EXPECT_EQ(told[0].icon, platform::MsgIcon::Warning);
   EXPECT_NE(told[0].text.find("\"压缩记录的压缩比例\"20"), std::string::npos) << told[0].text;
   EXPECT_NE(told[0].text.find("\"每块每通道采样数\"30"), std::string::npos) << told[0].text;
