@@ -259,9 +259,7 @@ TEST_F(ConfigCommands, RefusedValuesAreClearedOnlyByAFileTakenAsTheOwnConfigurat
   state.refused.Channel[1] = kRefusedCoeB;
   state.refused.SetPoints[0] = 1;
 
-  ui.fileAnswers.push_back((dir / "stand-ins.QCG").string());
   SaveConfigToFileCommand(env);
-  EXPECT_FALSE(fs::exists(dir / "stand-ins.QCG"));
   EXPECT_TRUE(ui.PromptsOf(ScriptedUiHost::Kind::SaveFile).empty());  // refused before the dialog
   EXPECT_EQ(LastMessage(), "配置中的通道1系数B、0号启动算法" + std::string(AlgorithmTypeTable[0].SetPointName[0]) +
                                "未读入(不是有效的数值)，请先在对话框中重新设置!");
