@@ -185,6 +185,7 @@ void TestAlgorithmsAtPoint(AppState& state, int32_t row) {
   for (int32_t i = 0; i < algorithms; ++i) {
     const int32_t type = c.AlgorithmTable[static_cast<size_t>(i)].Type;
     if (type < kFirstPlannedType || type >= kAlgorithmTypeCount) continue;
+    if (plan.LeftOut[static_cast<size_t>(i)]) continue;  // no operands: a value it reads was refused at load
     const Verdict v = Judge(type, Operands(plan, i), plan.Thresholds[static_cast<size_t>(i)], pointIndex,
                             std::max(c.SamplesPerCycle, 1));
     if (!v.gate) continue;

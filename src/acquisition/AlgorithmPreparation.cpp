@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/AlgorithmTypeTable.h"
+#include "common/FiniteFields.h"
 #include "common/NumberFormat.h"
 #include "units/CodeThresholds.h"
 #include "units/EngineeringUnits.h"
@@ -197,6 +198,7 @@ class PlanBuilder {
 
  private:
   bool ChannelsValid();
+  void LeaveOutRefused();
   void PreparePeaksAndValleys();
   void PrepareSampleComparison(int32_t i);
   bool ScalesValid();
@@ -238,11 +240,26 @@ bool PlanBuilder::ChannelsValid() {
   return true;
 }
 
+// An algorithm reading a value refused at load is left out of the run, named;
+// the others are planned as configured.
+void PlanBuilder::LeaveOutRefused() {
+  const RefusedSettings& refused = RefusedInForce(state_);
+  for (int32_t i = 0; i < algorithms_; ++i) {
+    const std::string value = AlgorithmRefusedValue(c_, refused, i);
+    if (value.empty()) continue;
+    plan_.LeftOut[static_cast<size_t>(i)] = true;
+    log_("\r\n 警告: 启动算法" + std::to_string(i) + ": 设置中的" + value + "未读入(不是有效的数值),此算法本次不投入!");
+    plan_.LeftOutText +=
+        (plan_.LeftOutText.empty() ? "警告：未投入启动算法" : "、") + std::to_string(i) + "(" + value + "未读入)";
+  }
+}
+
 void PlanBuilder::PreparePeaksAndValleys() {
   bool any = false;
   for (int32_t i = 0; i < algorithms_; ++i) {
     AlgorithmConfig& a = c_.AlgorithmTable[i];
     if (a.Type != 1 && a.Type != 2) continue;
+    if (plan_.LeftOut[static_cast<size_t>(i)]) continue;
     any = true;
     // A channel without scale gives a threshold never crossed.
     if (scale_.B(a.Channel[0]) == 0.0) {
@@ -277,6 +294,7 @@ void PlanBuilder::PrepareSampleComparison(int32_t i) {
 
 bool PlanBuilder::ScalesValid() {
   for (int32_t i = 0; i < algorithms_; ++i) {
+    if (plan_.LeftOut[static_cast<size_t>(i)]) continue;
     const AlgorithmConfig& a = c_.AlgorithmTable[i];
     SampleComparison cmp;
     const bool compares = SampleComparisonOf(a.Type, cmp);
@@ -369,7 +387,7 @@ void PlanBuilder::Needs(int32_t rows, bool cycle) {
 bool PlanBuilder::Algorithm(int pass, int32_t i) {
   const AlgorithmConfig& a = c_.AlgorithmTable[i];
   const int32_t type = a.Type;
-  if (type < kFirstPlannedType || type >= kAlgorithmTypeCount) {
+  if (type < kFirstPlannedType || type >= kAlgorithmTypeCount || plan_.LeftOut[static_cast<size_t>(i)]) {
     if (pass == 1) plan_.AlgorithmFirstOperand[static_cast<size_t>(i)] = 0;
     return true;
   }
@@ -604,7 +622,10 @@ void PlanBuilder::BuildSourceIndex() {
 void PlanBuilder::Run() {
   algorithms_ = std::clamp(c_.Algorithm_Num, 0, kMaxAlgorithms);
   triggers_.ThresholdsFollowColdJunction = false;
+  plan_.LeftOut.fill(false);
+  plan_.LeftOutText.clear();
   if (!ChannelsValid()) return;
+  LeaveOutRefused();
   PreparePeaksAndValleys();
   if (!ScalesValid()) return;
 
@@ -664,6 +685,37 @@ void PlanBuilder::Run() {
 
 }  // namespace
 
+std::string AlgorithmRefusedValue(const LiveConfig& live, const RefusedSettings& refused, int32_t i) {
+  if (i < 0 || i >= kMaxAlgorithms) return {};
+  const AlgorithmConfig& a = live.AlgorithmTable[static_cast<size_t>(i)];
+  if (a.Type < 1 || a.Type >= kAlgorithmTypeCount) return {};
+  const AlgorithmTypeInfo& type = AlgorithmTypeTable[static_cast<size_t>(a.Type)];
+  for (int j = 0; j < type.SetPointNum && j < kAlgorithmSetPoints; ++j) {
+    if (refused.SetPointRefused(i, j)) return AlgorithmSetPointName(i, a.Type, j);
+  }
+  const int32_t channels = std::clamp(live.Analog_Num, 0, kMaxAnalogChannels);
+  const auto coefficient = [&](int32_t ch) -> std::string {
+    if (ch < 0 || ch >= channels) return {};
+    if (refused.CoefficientRefused(ch, kRefusedCoeA)) return ChannelFieldName(ch, kCoeAField);
+    if (refused.CoefficientRefused(ch, kRefusedCoeB)) return ChannelFieldName(ch, kCoeBField);
+    return {};
+  };
+  for (int32_t j = 0; j < ChannelsRead(a); ++j) {
+    const int32_t ch = a.Channel[j];
+    if (std::string name = coefficient(ch); !name.empty()) return name;
+    if (ch < 0 || ch >= channels || !FollowsColdJunction(live, ch)) continue;
+    // The curve of a compensated thermocouple moves with its cold junction.
+    if (refused.EnvTemp) return kEnvTempField;
+    if (live.EnvTemp <= -100.0f) {
+      const double named = -static_cast<double>(live.EnvTemp) - 100.0;
+      if (named < channels) {
+        if (std::string name = coefficient(static_cast<int32_t>(named)); !name.empty()) return name;
+      }
+    }
+  }
+  return {};
+}
+
 int32_t FindMeasurement(const TriggerPlan& plan, int32_t source, int32_t kind) {
   for (size_t k = 0; k < plan.MeasurementList.size(); ++k) {
     if (plan.MeasurementList[k].Source == source && plan.MeasurementList[k].Kind == kind)
@@ -697,7 +749,7 @@ void FollowColdJunction(AppState& state) {
   for (int32_t i = 0; i < algorithms; ++i) {
     const AlgorithmConfig& a = c.AlgorithmTable[static_cast<size_t>(i)];
     SampleComparison cmp;
-    if (!SampleComparisonOf(a.Type, cmp)) continue;
+    if (!SampleComparisonOf(a.Type, cmp) || state.plan.LeftOut[static_cast<size_t>(i)]) continue;
     const int32_t ch = a.Channel[cmp.input];
     if (ch < 0 || ch >= std::clamp(c.Analog_Num, 0, kMaxAnalogChannels) || !FollowsColdJunction(c, ch)) continue;
     // Peaks and valleys on a channel without scale keep the threshold never crossed.

@@ -27,6 +27,14 @@ void PrepareTriggerAlgorithms(AppState& state, const std::function<void(const st
 // were found with, finds them again. Allocates nothing.
 void FollowColdJunction(AppState& state);
 
+// The first value algorithm `i` reads that was refused at load, by its
+// dialog's name ("通道2系数B", "3号启动算法定值1"); empty when none. It reads
+// its set points, the coefficients A and B of every channel it reads, and
+// for a compensated thermocouple the cold junction: the temperature given,
+// or the coefficients of the room-temperature channel named. Channels
+// outside the table are left to the channel check.
+std::string AlgorithmRefusedValue(const LiveConfig& live, const RefusedSettings& refused, int32_t i);
+
 // The node of (source, kind) in the plan, or -1.
 int32_t FindMeasurement(const TriggerPlan& plan, int32_t source, int32_t kind);
 

@@ -100,6 +100,8 @@ bool PrepareStart(AppState& state, bool recorderRun, const StartReporter& report
   if (c.CompressRatio <= 1) c.CompressRatio = c.SamplesPerCycle;
 
   a.NeedsCycleSampling = 0;
+  state.plan.LeftOut.fill(false);
+  state.plan.LeftOutText.clear();
   a.RecordWriterBusy = 0;
   a.BlockCounter = 0;
   a.DataGapFlag = 0;

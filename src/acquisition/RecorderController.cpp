@@ -239,6 +239,8 @@ std::string RecorderController::TakeStopReason() { return std::exchange(stopReas
 
 std::vector<std::string> RecorderController::StartWarnings() const {
   std::vector<std::string> warnings;
+  // The algorithms a refused value keeps out of this run.
+  if (!state_.plan.LeftOutText.empty()) warnings.push_back(state_.plan.LeftOutText);
   if (!saveDirectory_.missing.empty()) warnings.push_back(SaveDirectoryMissingStatusText(saveDirectory_.missing));
   // A viewer's layout and ratio come with the station's configuration, later.
   if (state_.NetworkRole != kRoleViewer) {

@@ -219,6 +219,7 @@ bool DetectThresholdTriggers(AppState& state) {
   for (int32_t k = 0; k < algorithms; ++k) {
     const AlgorithmConfig& a = c.AlgorithmTable[k];
     if (a.Type != 1 && a.Type != 2) continue;
+    if (state.plan.LeftOut[static_cast<size_t>(k)]) continue;  // a value it reads was refused at load
     const int32_t ch = a.Channel[0];
     if (ch < 0 || ch >= layout.Analog_Num) continue;  // a channel that is not there is never tested
     ThresholdProbe& probe = probeTable[probeCount++];

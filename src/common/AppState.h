@@ -15,6 +15,7 @@
 #include "common/OscilToolSettings.h"
 #include "common/PrintState.h"
 #include "common/RecordState.h"
+#include "common/RefusedSettings.h"
 #include "common/SampleLayout.h"
 #include "common/SaveSettings.h"
 #include "common/TorqueTables.h"
@@ -106,6 +107,9 @@ struct AppState {
   StartupState startup;
   LiveConfig config;
   ConfigInForce configInForce;
+  // The own configuration's values the settings tree held as no number; a
+  // foreign configuration in force has none (RefusedInForce).
+  RefusedSettings refused;
   // The main window's view values that the settings tree keeps.
   MainViewSettings view;
   UniversalPages pages;
@@ -154,5 +158,12 @@ struct AppState {
   int32_t SecondDispVisible = 0;
   std::string HelpFile;
 };
+
+// The refusals that speak of the configuration in force: none while a
+// foreign one is lent.
+inline const RefusedSettings& RefusedInForce(const AppState& state) {
+  static const RefusedSettings none;
+  return state.configInForce.TempConfigActive == 0 ? state.refused : none;
+}
 
 }  // namespace quelvar

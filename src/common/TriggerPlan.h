@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/LiveConfig.h"
@@ -104,6 +105,11 @@ struct TriggerPlan {
   std::array<PreparedThresholds, kMaxAlgorithms> Thresholds{};
   // The confirmation delay of the run, ms (lengthens the pre-trigger time).
   float ConfirmDelayMs = 0.0f;
+  // Algorithms left out of the run because a value they read was refused at
+  // load (RefusedSettings): no plan, no threshold, never tested. What the run
+  // start says of them, empty when none.
+  std::array<bool, kMaxAlgorithms> LeftOut{};
+  std::string LeftOutText;
 };
 
 }  // namespace quelvar

@@ -13,7 +13,7 @@ void TFormMain::menuAlgorithmClick() {
   if (algorithmDialog_ == nullptr)
     algorithmDialog_ = new TFormAlgorithm(state_, services_.registry, services_.ui, this);
   TFormAlgorithm& dialog = *algorithmDialog_;
-  LoadWorkCopy(c, dialog.Work());
+  LoadWorkCopy(c, dialog.Work(), &RefusedInForce(state_));
   dialog.ShowAlgorithms();
   dialog.Show(AlgorithmOkFieldsOf(c));
   services_.ui.ShowModal(dialog);  // OK has stored its values; either way the settings are kept

@@ -56,8 +56,8 @@ RegistryContext TFormMain::MakeRegistryContext() const {
 
 bool TFormMain::SaveConfigToRegistry() {
   CollectViewSettingsFromMenus();
-  if (quelvar::SaveConfigToRegistry(services_.registry, MakeRegistryContext(), state_.config, state_.view,
-                                    state_.wave)) {
+  if (quelvar::SaveConfigToRegistry(services_.registry, MakeRegistryContext(), state_.config, state_.view, state_.wave,
+                                    &RefusedInForce(state_))) {
     return true;
   }
   ReportRegistrySaveFailure();

@@ -87,10 +87,12 @@ void TFormMain::FormCreate() {
   // tree has already been set aside by the store, which tells us so below.
   services_.registry.CreateKey(appKey);
   const RegistryContext ctx = MakeRegistryContext();
-  std::vector<std::string> refusedTexts = LoadCardAndViewSettings(services_.registry, ctx, c, state_.view, state_.wave);
+  state_.refused.Clear();
+  std::vector<std::string> refusedTexts =
+      LoadCardAndViewSettings(services_.registry, ctx, c, state_.view, state_.wave, &state_.refused);
   RestoreMainWindowGeometry();
   ReadUniversalPages(services_.registry, s.AppKeyName, c.Analog_Num, c.SW_Num, state_.pages);
-  for (std::string& refusal : LoadAlgorithmSettings(services_.registry, ctx, c)) {
+  for (std::string& refusal : LoadAlgorithmSettings(services_.registry, ctx, c, &state_.refused)) {
     refusedTexts.push_back(std::move(refusal));
   }
   ApplyPresentationCaptions();
@@ -109,10 +111,18 @@ void TFormMain::FormCreate() {
   }
   ReadDialogSettings();
   LogSettingsProblems();
-  // A stored text a GBK field cannot hold was kept out; the user is told
-  // which, in the run log, and the last one in the status bar.
-  for (const std::string& refusal : refusedTexts) AppendRunLog("警告：" + refusal);
-  if (!refusedTexts.empty()) PostStatusText("警告：" + refusedTexts.back());
+  // What the settings held and the load refused is told in the run log, and
+  // all of it in one status line held for the user to read, also when the
+  // recorder starts by itself right after (the start's text waits behind it).
+  std::string status;
+  for (const std::string& refusal : refusedTexts) {
+    AppendRunLog("警告：" + refusal);
+    status += (status.empty() ? "警告：" : "  ") + refusal;
+  }
+  if (!status.empty()) {
+    PostStatusText(status);
+    startupRefusalHeld_ = true;
+  }
 }
 
 void TFormMain::LogSettingsProblems() {
@@ -208,7 +218,8 @@ void TFormMain::FormDestroy() {
   // One save of the whole tree at the end.
   services_.registry.BeginUpdate();
   CollectViewSettingsFromMenus();
-  quelvar::SaveConfigToRegistry(services_.registry, MakeRegistryContext(), state_.config, state_.view, state_.wave);
+  quelvar::SaveConfigToRegistry(services_.registry, MakeRegistryContext(), state_.config, state_.view, state_.wave,
+                                &RefusedInForce(state_));
   SaveMainWindowGeometry();
   WriteUniversalPages(services_.registry, state_.startup.AppKeyName, state_.pages);
   SaveSettingsOfDialogsNotMade();
@@ -239,7 +250,8 @@ void TFormMain::menuBusConfigClick() {
   }
   TFormGroup& dialog = *channelGroupDialog_;
   c.SamplesPerCycle = SamplesPerCycleOf(c.ChannelRate, c.ACFrq);
-  dialog.Show(ChannelGroupTextsOf(c), state_.RunState == kRunIdle && state_.startup.ConfigUnlocked != 0);
+  dialog.Show(ChannelGroupTextsOf(c, RefusedInForce(state_).EnvTemp),
+              state_.RunState == kRunIdle && state_.startup.ConfigUnlocked != 0);
 
   const int32_t analogBefore = c.Analog_Num, switchesBefore = c.SW_Num, wordsBefore = c.NumChn,
                 multiBefore = c.MaxMultiFreq;

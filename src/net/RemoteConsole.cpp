@@ -66,7 +66,8 @@ FetchedConfigResult ApplyFetchedConfig(AppState& state, const ConfigRecord& reco
     auto own = std::make_unique<ConfigRecord>();
     BuildConfigRecord(state.config, BuildExtrasOf(state), *own);
     if (SameCard(record, *own)) {
-      ApplyConfigRecord(record, state.config);
+      // Validated above: its values replace every refused one.
+      if (ApplyConfigRecord(record, state.config) != 0) state.refused.Clear();
     } else {
       EnterTemporaryConfig(state, record, kRemoteConfigCaption);
       result = FetchedConfigResult::AppliedAsTemporary;

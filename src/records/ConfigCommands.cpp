@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/WriteFailure.h"
 #include "platform/UiHost.h"
@@ -123,6 +125,8 @@ void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
     c.SysParamCaption = kTemporaryConfigCaption;
   }
   if (ApplyConfigRecord(record, state.config)) {
+    // The file's values, all finite, are the own configuration's now.
+    if (c.TempConfigActive == 0) state.refused.Clear();
     env.ui.MessageBox("新配置已生效!", "读取配置文件成功", MsgButtons::Ok);
   } else {
     env.ui.MessageBox("警告!!!配置信息有误,本程序要重新配置!", "使用配置文件中消息失败", MsgButtons::Ok);
@@ -132,6 +136,16 @@ void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
 }
 
 void SaveConfigToFileCommand(ConfigCommandEnv& env) {
+  // A file of stand-ins would bring them back as values when loaded: the
+  // fields the settings held as no number are set first.
+  const std::vector<std::string> refused = RefusedFieldNames(RefusedInForce(env.state), env.state.config);
+  if (!refused.empty()) {
+    std::string names;
+    for (const std::string& name : refused) names += (names.empty() ? "" : "、") + name;
+    env.ui.MessageBox("配置中的" + names + "未读入(不是有效的数值)，请先在对话框中重新设置!", "配置信息未存盘",
+                      MsgButtons::Ok, MsgIcon::Error);
+    return;
+  }
   const auto path = env.ui.SaveFileName(ConfigFileDialog(env.state, "指定要保存的配置文件名"));
   if (!path) return;
   const auto record = BuildOwnRecord(env.state);
@@ -184,6 +198,7 @@ int LoadDefaultConfigFile(ConfigCommandEnv& env, std::string* problem) {
   const std::string ownCard = live.CardNameText;
   const int applied = ApplyConfigRecord(*file.record, live);
   live.CardNameText = ownCard;
+  if (applied != 0) env.state.refused.Clear();
   if (applied == 0) {
     const std::string problem = ConfigRecordNumberProblem(*file.record);
     return fail("缺省配置文件" + name + "配置信息非法!" + (problem.empty() ? "" : "\r\n" + problem));

@@ -91,9 +91,10 @@ std::string JoinedList(const int32_t (&values)[kAlgorithmAssociated], int32_t co
 
 }  // namespace
 
-void LoadWorkCopy(const LiveConfig& live, AlgorithmWorkCopy& work) {
+void LoadWorkCopy(const LiveConfig& live, AlgorithmWorkCopy& work, const RefusedSettings* refused) {
   work.WorkAlgorithmNum = std::clamp(live.Algorithm_Num, 0, kMaxAlgorithms);
   work.WorkAlgorithmTable = live.AlgorithmTable;
+  work.RefusedSetPoints = refused != nullptr ? refused->SetPoints : decltype(work.RefusedSetPoints){};
 }
 
 int32_t WorkingCountFromText(std::string_view text, int32_t liveCount) {
@@ -212,7 +213,8 @@ std::string InputChannelRemark(int32_t channel, const LiveConfig& live) {
   return std::string(Tag(kDetailTags, c.ChnIDDC)) + c.ChnName;
 }
 
-void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live, platform::CellGrid& detail) {
+void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live, platform::CellGrid& detail,
+                          uint16_t refusedSetPoints) {
   const AlgorithmTypeInfo& type = TypeOf(record);
   const AlgorithmDetailRows rows = DetailRowsOf(record);
   detail.SetFixed(1, 1);
@@ -231,6 +233,11 @@ void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live,
   }
   line(rows.SetPointHeadRow(), "", "输入整定值:", "整定值范围:");
   for (int i = 0; i < rows.S; ++i) {
+    if ((refusedSetPoints & (1u << i)) != 0) {
+      line(rows.SetPointRow(i), std::string(type.SetPointName[static_cast<size_t>(i)]), "",
+           "设置中的值不是有效的数值，未读入，请输入");
+      continue;
+    }
     line(rows.SetPointRow(i), std::string(type.SetPointName[static_cast<size_t>(i)]),
          FormatFixed(record.SetPoint[i], kFloatDigits, 2), SetPointRemark(record, live, i));
   }
@@ -315,7 +322,8 @@ bool ChooseAlgorithmType(AlgorithmConfig& record, std::string_view boxText, int 
 }
 
 DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const LiveConfig& live,
-                                       AlgorithmConfig& record) {
+                                       AlgorithmConfig& record, uint16_t* refusedSetPoints) {
+  uint16_t typed = 0;
   const AlgorithmTypeInfo& type = TypeOf(record);
   const AlgorithmDetailRows rows = DetailRowsOf(record);
   AlgorithmConfig parsed = record;
@@ -342,6 +350,7 @@ DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const L
     if (!value) return {FieldNotANumberMessage(FieldName(type.SetPointName[static_cast<size_t>(i)]), text)};
     parsed.SetPoint[i] = *value;
     parsed.SetPointNum = std::max(parsed.SetPointNum, i + 1);
+    typed = static_cast<uint16_t>(typed | (1u << i));
   }
   const std::pair<int, int32_t AlgorithmConfig::*> times[] = {
       {rows.PreRecordRow(), &AlgorithmConfig::PreRecordTime},
@@ -386,6 +395,8 @@ DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const L
         detail, rows.AssSwitchRow(0), SwitchCount(live), [](int32_t) { return false; }, parsed.AssSWChn);
   }
   record = parsed;
+  // A set point the user typed is the user's value, refused no longer.
+  if (refusedSetPoints != nullptr) *refusedSetPoints = static_cast<uint16_t>(*refusedSetPoints & ~typed);
   return {};
 }
 
@@ -400,10 +411,12 @@ AlgorithmOkFields AlgorithmOkFieldsOf(const LiveConfig& live) {
   return f;
 }
 
-AlgorithmOkOutcome ApplyAlgorithmEditor(const AlgorithmWorkCopy& work, const AlgorithmOkFields& f, LiveConfig& live) {
+AlgorithmOkOutcome ApplyAlgorithmEditor(const AlgorithmWorkCopy& work, const AlgorithmOkFields& f, LiveConfig& live,
+                                        RefusedSettings* refused) {
   const int32_t count = std::clamp(work.WorkAlgorithmNum, 0, kMaxAlgorithms);
   live.Algorithm_Num = count;
   std::copy_n(work.WorkAlgorithmTable.begin(), count, live.AlgorithmTable.begin());
+  if (refused != nullptr) std::copy_n(work.RefusedSetPoints.begin(), count, refused->SetPoints.begin());
   live.IDStartBin = f.startBin ? 1 : 0;
   live.IDStartAnalog = f.startAnalog ? 1 : 0;
   live.IDPreventSameAlgorithm = f.preventSame ? 1 : 0;
@@ -465,6 +478,7 @@ std::string AnalogLookupEntry(int32_t index, const AnalogChannel& channel) {
 void TakeFileRecords(const std::vector<AlgorithmConfig>& records, AlgorithmWorkCopy& work) {
   const size_t count = std::min(records.size(), static_cast<size_t>(kMaxAlgorithms));
   std::copy_n(records.begin(), count, work.WorkAlgorithmTable.begin());
+  std::fill_n(work.RefusedSetPoints.begin(), count, uint16_t{0});
   work.WorkAlgorithmNum = static_cast<int32_t>(count);
 }
 

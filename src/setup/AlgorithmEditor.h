@@ -10,6 +10,7 @@
 
 #include "common/AlgorithmTypeTable.h"
 #include "common/LiveConfig.h"
+#include "common/RefusedSettings.h"
 #include "platform/CellGrid.h"
 
 namespace quelvar {
@@ -43,10 +44,14 @@ struct AlgorithmWorkCopy {
   std::array<AlgorithmConfig, kMaxAlgorithms> WorkAlgorithmTable{};
   int32_t WorkAlgorithmNum = 0;       // 0..60
   int32_t CurrentAlgorithmIndex = 0;  // the algorithm the detail grid shows
+  // Per algorithm, the set points refused at load (RefusedSettings): shown
+  // empty, never taken as the user's value until typed.
+  std::array<uint16_t, kMaxAlgorithms> RefusedSetPoints{};
 };
 
-// The opener's copy: the live count and all 60 live records.
-void LoadWorkCopy(const LiveConfig& live, AlgorithmWorkCopy& work);
+// The opener's copy: the live count and all 60 live records, and which set
+// points were refused at load (`refused`, when given).
+void LoadWorkCopy(const LiveConfig& live, AlgorithmWorkCopy& work, const RefusedSettings* refused = nullptr);
 
 // The working count from its edit: an integer clamped to 0..60; a text that
 // is not one gives `liveCount` (clamped the same way).
@@ -95,8 +100,11 @@ AlgorithmDetailRows DetailRowsOf(const AlgorithmConfig& record);
 
 // The detail grid of one algorithm: 3 columns (name, value, remark), a fixed
 // heading row and name column; only the value cells take typing. Widths are
-// kept; no cell is marked modified.
-void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live, platform::CellGrid& detail);
+// kept; no cell is marked modified. A set point flagged in `refusedSetPoints`
+// (refused at load) shows an empty cell and says so in its remark: its
+// stand-in is never shown as a value, and OK leaves it refused until typed.
+void BuildAlgorithmDetail(const AlgorithmConfig& record, const LiveConfig& live, platform::CellGrid& detail,
+                          uint16_t refusedSetPoints = 0);
 
 // The inputs whose cycle quantity set point `setPoint` of `type` is compared
 // with (RMS, power, sequence, harmonics); none for the set points of a sample
@@ -152,8 +160,9 @@ struct DetailParseResult {
   std::optional<std::string> refusal;
   bool ok() const { return !refusal.has_value(); }
 };
+// A set point typed clears its flag in `refusedSetPoints` (when given).
 DetailParseResult ParseAlgorithmDetail(const platform::CellGrid& detail, const LiveConfig& live,
-                                       AlgorithmConfig& record);
+                                       AlgorithmConfig& record, uint16_t* refusedSetPoints = nullptr);
 
 // The global trigger settings as the dialog shows them.
 struct AlgorithmOkFields {
@@ -178,8 +187,9 @@ struct AlgorithmOkOutcome {
 // live records beyond stay), the switches, the trigger limits (not an
 // integer or below 1: 0) and the confirmation count (not an integer: 1;
 // clamped to 1..10).
+// The working records' refused set points go to `refused` (when given).
 AlgorithmOkOutcome ApplyAlgorithmEditor(const AlgorithmWorkCopy& work, const AlgorithmOkFields& fields,
-                                        LiveConfig& live);
+                                        LiveConfig& live, RefusedSettings* refused = nullptr);
 
 // The text the summary button puts on the clipboard, for the working
 // algorithms.
@@ -189,8 +199,8 @@ std::string AlgorithmSummaryText(const AlgorithmWorkCopy& work, const LiveConfig
 std::string AnalogLookupEntry(int32_t index, const AnalogChannel& channel);
 
 // A file's records taken into the working copy (at most 60; the count
-// follows). The current index is left for the caller to check against the
-// rebuilt list.
+// follows); their set points are the file's, refused none. The current
+// index is left for the caller to check against the rebuilt list.
 void TakeFileRecords(const std::vector<AlgorithmConfig>& records, AlgorithmWorkCopy& work);
 
 }  // namespace quelvar

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "common/ChannelVocabularies.h"
 #include "common/ConfigBounds.h"
@@ -61,7 +62,11 @@ void SetChannelGridRows(CellGrid& channels, bool multiFreqMode) {
   for (int r = 0; r < rows; ++r) channels.SetCell(0, r, kRowHeadings[r]);
 }
 
-void FillChannelGrids(CellGrid& channels, CellGrid& groups, const LiveConfig& live, int32_t count, bool multiFreqMode) {
+void FillChannelGrids(CellGrid& channels, CellGrid& groups, const LiveConfig& live, int32_t count, bool multiFreqMode,
+                      const RefusedSettings* refused) {
+  const auto shown = [&](int32_t i, uint8_t which, std::string text) {
+    return refused != nullptr && refused->CoefficientRefused(i, which) ? std::string() : text;
+  };
   const int32_t a = std::clamp<int32_t>(count, 0, std::min(kMaxAnalogChannels, kMaxLines));
   SetChannelGridRows(channels, multiFreqMode);
   RecordCells lines = Columns(groups);
@@ -78,10 +83,10 @@ void FillChannelGrids(CellGrid& channels, CellGrid& groups, const LiveConfig& li
     cols.Set(i, kChnRowName, c.ChnName);
     cols.Set(i, kChnRowPageNo, std::to_string(c.ChnPageNo));
     cols.Set(i, kChnRowUnits, c.ChnUnits);
-    cols.Set(i, kChnRowCoeA, FormatGeneral(c.ChnCoeA, 6));
-    cols.Set(i, kChnRowCoeB, FormatGeneral(c.ChnCoeB, 7));
+    cols.Set(i, kChnRowCoeA, shown(i, kRefusedCoeA, FormatGeneral(c.ChnCoeA, 6)));
+    cols.Set(i, kChnRowCoeB, shown(i, kRefusedCoeB, FormatGeneral(c.ChnCoeB, 7)));
     cols.Set(i, kChnRowType, ChannelTypeText(c.ChnIDDC));
-    cols.Set(i, kChnRowPreAmp, FormatGeneral(c.ChnPreAmp, 6));
+    cols.Set(i, kChnRowPreAmp, shown(i, kRefusedPreAmp, FormatGeneral(c.ChnPreAmp, 6)));
     cols.Set(i, kChnRowCompress, AnalogCompressText(c.ChnACompressType));
     cols.Set(i, kChnRowDigiPoint, std::to_string(c.ChnDigiPoint));
     cols.Set(i, kChnRowAxialZero, std::to_string(c.ChnAxialZero));
@@ -196,7 +201,7 @@ ChannelGroupRefusal CheckChannelAssignment(CellGrid& groups, int channelCount) {
 }
 
 ChannelGroupRefusal ApplyChannelGrids(const CellGrid& channels, CellGrid& groups, bool multiFreqMode,
-                                      int32_t totalPages, LiveConfig& live) {
+                                      int32_t totalPages, LiveConfig& live, RefusedSettings* refused) {
   const int n = ChannelCount(channels);
   ChannelGroupRefusal refusal = CheckChannelAssignment(groups, n);
   if (refusal.refused()) return refusal;
@@ -299,6 +304,14 @@ ChannelGroupRefusal ApplyChannelGrids(const CellGrid& channels, CellGrid& groups
   }
 
   std::copy(next.begin(), next.end(), live.AnalogChannelTable.begin());
+  // A coefficient typed is the user's value, refused no longer.
+  for (int i = 0; refused != nullptr && i < n; ++i) {
+    uint8_t& flags = refused->Channel[static_cast<size_t>(i)];
+    for (const auto& [row, bit] : {std::pair{kChnRowCoeA, kRefusedCoeA}, std::pair{kChnRowCoeB, kRefusedCoeB},
+                                   std::pair{kChnRowPreAmp, kRefusedPreAmp}}) {
+      if (channels.Modified(i + 1, row)) flags = static_cast<uint8_t>(flags & ~bit);
+    }
+  }
   for (int j = 0; j < lineCount; ++j) {
     AnalConfig& line = live.LineTable[j];
     if (groups.Modified(j + 1, kGroupRowName)) line.AName = groups.Cell(j + 1, kGroupRowName);

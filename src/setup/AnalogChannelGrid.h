@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/LiveConfig.h"
+#include "common/RefusedSettings.h"
 #include "platform/CellGrid.h"
 #include "setup/ChannelGroupSettings.h"
 
@@ -46,9 +47,11 @@ platform::CellGrid NewGroupGrid();
 void SetChannelGridRows(platform::CellGrid& channels, bool multiFreqMode);
 
 // Sizes both grids for `count` channels (0..100) and fills them from the live
-// tables; no cell is marked modified.
+// tables; no cell is marked modified. A coefficient flagged in `refused`
+// (refused at load) shows an empty cell: its stand-in is never shown as a
+// value, and OK leaves it refused until a number is typed there.
 void FillChannelGrids(platform::CellGrid& channels, platform::CellGrid& groups, const LiveConfig& live, int32_t count,
-                      bool multiFreqMode);
+                      bool multiFreqMode, const RefusedSettings* refused = nullptr);
 
 // What a double click does: the type and compression cycle, the axis zero
 // becomes the zero code, the height share "100".
@@ -71,8 +74,10 @@ ChannelGroupRefusal CheckChannelAssignment(platform::CellGrid& groups, int chann
 // inside its set (edited or not) and every value checked (a changed name or
 // unit GBK cannot hold is refused by its character); pages are kept below
 // `totalPages`. Only when all pass are the channels and lines written. A
-// refusal leaves `live` as it was.
+// refusal leaves `live` as it was. A coefficient typed clears its flag in
+// `refused` (when given).
 ChannelGroupRefusal ApplyChannelGrids(const platform::CellGrid& channels, platform::CellGrid& groups,
-                                      bool multiFreqMode, int32_t totalPages, LiveConfig& live);
+                                      bool multiFreqMode, int32_t totalPages, LiveConfig& live,
+                                      RefusedSettings* refused = nullptr);
 
 }  // namespace quelvar

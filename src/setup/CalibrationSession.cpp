@@ -297,11 +297,13 @@ void ResetCalibrateCoefficients(CellGrid& grid, const CalibrationState& cal, con
   }
 }
 
-std::string StoreCalibrateCoefficients(CellGrid& grid, const CalibrationState& cal, LiveConfig& config) {
+std::string StoreCalibrateCoefficients(CellGrid& grid, const CalibrationState& cal, LiveConfig& config,
+                                       RefusedSettings* refused) {
   const int32_t count = std::min(DataRows(grid), AnalogCount(config));
   struct Pending {
     int32_t channel;
     float a, b;
+    uint8_t given = 0;  // the coefficients that take a new value
   };
   // Every coefficient is read before any is stored: a refusal leaves the
   // whole table as it was.
@@ -320,12 +322,17 @@ std::string StoreCalibrateCoefficients(CellGrid& grid, const CalibrationState& c
       const std::optional<float> v = CoefficientOf(text);
       if (!v) return FieldNotANumberMessage("通道" + std::to_string(channel) + label, text);
       next.*stored = *v;
+      next.given = static_cast<uint8_t>(next.given | (col == kCalColCoeA ? kRefusedCoeA : kRefusedCoeB));
     }
     pending.push_back(next);
   }
   for (const Pending& p : pending) {
     config.AnalogChannelTable[p.channel].ChnCoeA = p.a;
     config.AnalogChannelTable[p.channel].ChnCoeB = p.b;
+    if (refused != nullptr) {
+      uint8_t& flags = refused->Channel[static_cast<size_t>(p.channel)];
+      flags = static_cast<uint8_t>(flags & ~p.given);
+    }
   }
   for (int32_t i = 0; i < DataRows(grid); ++i) {
     grid.SetCell(kCalColLowerTarget, GridRow(i), "");

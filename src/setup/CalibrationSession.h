@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/AppState.h"
+#include "common/RefusedSettings.h"
 #include "platform/CellGrid.h"
 #include "platform/UiHost.h"
 
@@ -109,7 +110,10 @@ void ResetCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState
 // changed text that is no number (or beyond a float) refuses the whole
 // store: the message naming the channel's coefficient is returned, nothing
 // is stored and the grid is left as it is. Empty when stored.
-std::string StoreCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState& cal, LiveConfig& config);
+// A coefficient that takes a new value clears its flag in `refused` (when
+// given): the calibration or the user gave it.
+std::string StoreCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState& cal, LiveConfig& config,
+                                       RefusedSettings* refused = nullptr);
 
 // The double click: a data row's type cell moves on along the type cycle.
 bool CycleCalibrateTypeCell(platform::CellGrid& grid, int col, int row);

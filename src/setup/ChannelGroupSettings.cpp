@@ -21,13 +21,13 @@ constexpr int32_t kMaxAnalogCount = std::min(kMaxLines, kMaxAnalogChannels);
 
 }  // namespace
 
-ChannelGroupTexts ChannelGroupTextsOf(const LiveConfig& live) {
+ChannelGroupTexts ChannelGroupTextsOf(const LiveConfig& live, bool envTempRefused) {
   ChannelGroupTexts t;
   t.Group = std::to_string(live.Total_Line);
   t.Analog = std::to_string(live.Analog_Num);
   t.Binary = std::to_string(live.SW_Num);
   t.ACFrq = FormatFixed(live.ACFrq, 7, 2);
-  t.EnvTemp = FormatFixed(live.EnvTemp, 7, 2);
+  t.EnvTemp = envTempRefused ? std::string() : FormatFixed(live.EnvTemp, 7, 2);
   t.TotalPages = std::to_string(live.TotalPages);
   t.SampPerPeriod = std::to_string(live.SamplesPerCycle);
   return t;

@@ -28,7 +28,9 @@ struct ChannelGroupFields {
 struct ChannelGroupTexts {
   std::string Group, Analog, Binary, ACFrq, EnvTemp, TotalPages, SampPerPeriod;
 };
-ChannelGroupTexts ChannelGroupTextsOf(const LiveConfig& live);
+// A cold-junction temperature refused at load (`envTempRefused`) shows an
+// empty edit: its stand-in is never shown as a value.
+ChannelGroupTexts ChannelGroupTextsOf(const LiveConfig& live, bool envTempRefused = false);
 
 // Why a channel dialog refused to go on, with the message box's text, caption
 // and buttons; empty when accepted.

@@ -76,7 +76,8 @@ int32_t CurrentSwitchInput(const CurrentChannelList& list, int32_t k, const Live
   return ClampToCount(static_cast<int32_t>(bounded), SwitchCountOf(config));
 }
 
-platform::CellGrid CurrentAnalogCells(const CurrentChannelList& list, const LiveConfig& config) {
+platform::CellGrid CurrentAnalogCells(const CurrentChannelList& list, const LiveConfig& config,
+                                      const RefusedSettings* refused) {
   const int32_t count = std::max(list.AnalogCount, 0);
   platform::CellGrid cells = Transposed(count + 1, kCurAnalogRows, kAnalogHeadings);
   for (int32_t k = 0; k < count; ++k) {
@@ -87,9 +88,12 @@ platform::CellGrid CurrentAnalogCells(const CurrentChannelList& list, const Live
     cells.SetCell(col, kCurRowName, a.ChnName);
     cells.SetCell(col, kCurRowUnits, a.ChnUnits);
     cells.SetCell(col, kCurRowType, ChannelTypeText(a.ChnIDDC));
-    cells.SetCell(col, kCurRowCoeA, General(a.ChnCoeA));
-    cells.SetCell(col, kCurRowCoeB, General(a.ChnCoeB));
-    cells.SetCell(col, kCurRowPreAmp, General(a.ChnPreAmp));
+    const auto shown = [&](uint8_t which, float value) {
+      return refused != nullptr && refused->CoefficientRefused(channel, which) ? std::string() : General(value);
+    };
+    cells.SetCell(col, kCurRowCoeA, shown(kRefusedCoeA, a.ChnCoeA));
+    cells.SetCell(col, kCurRowCoeB, shown(kRefusedCoeB, a.ChnCoeB));
+    cells.SetCell(col, kCurRowPreAmp, shown(kRefusedPreAmp, a.ChnPreAmp));
     cells.SetCell(col, kCurRowDigits, std::to_string(a.ChnDigiPoint));
     cells.SetCell(col, kCurRowPage, std::to_string(a.ChnPageNo));
     cells.SetCell(col, kCurRowAxialZero, std::to_string(a.ChnAxialZero));
@@ -131,7 +135,7 @@ void CurrentAnalogDoubleClick(platform::CellGrid& cells, int col, int row, float
 }
 
 std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cells, const CurrentChannelList& list,
-                                                   LiveConfig& config) {
+                                                   LiveConfig& config, RefusedSettings* refused) {
   const int32_t count = std::min(std::max(list.AnalogCount, 0), cells.ColCount() - 1);
   // Read into a copy of the table: it goes live only when every column passed.
   std::array<AnalogChannel, kMaxAnalogChannels> next = config.AnalogChannelTable;
@@ -180,6 +184,14 @@ std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cel
     if (changed(kCurRowYWeight)) a.ChnYWeight = std::clamp(IntegerOr(cell(kCurRowYWeight), 100), 5, 2000);
   }
   config.AnalogChannelTable = next;
+  // A coefficient typed is the user's value, refused no longer.
+  for (int32_t k = 0; refused != nullptr && k < count; ++k) {
+    uint8_t& flags = refused->Channel[static_cast<size_t>(CurrentAnalogChannel(list, k, config))];
+    for (const auto& [row, bit] : {std::pair{kCurRowCoeA, kRefusedCoeA}, std::pair{kCurRowCoeB, kRefusedCoeB},
+                                   std::pair{kCurRowPreAmp, kRefusedPreAmp}}) {
+      if (cells.Modified(k + 1, row)) flags = static_cast<uint8_t>(flags & ~bit);
+    }
+  }
   return std::nullopt;
 }
 

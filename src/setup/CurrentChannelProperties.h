@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/LiveConfig.h"
+#include "common/RefusedSettings.h"
 #include "platform/CellGrid.h"
 
 namespace quelvar {
@@ -50,7 +51,9 @@ int32_t CurrentAnalogChannel(const CurrentChannelList& list, int32_t k, const Li
 int32_t CurrentSwitchInput(const CurrentChannelList& list, int32_t k, const LiveConfig& config);
 
 // The grids as the dialog shows them: AnalogCount (SwitchCount) + 1 columns.
-platform::CellGrid CurrentAnalogCells(const CurrentChannelList& list, const LiveConfig& config);
+// A coefficient refused at load (flagged in `refused`) shows an empty cell.
+platform::CellGrid CurrentAnalogCells(const CurrentChannelList& list, const LiveConfig& config,
+                                      const RefusedSettings* refused = nullptr);
 platform::CellGrid CurrentSwitchCells(const CurrentChannelList& list, const LiveConfig& config);
 
 // A double click on an analog cell outside the heading column: the type
@@ -62,8 +65,9 @@ void CurrentAnalogDoubleClick(platform::CellGrid& cells, int col, int row, float
 // cell left alone keeps the stored value as it is. Names and units are cut
 // to what the tables hold. A changed name or unit GBK cannot hold, or a
 // changed number cell that is no number, refuses the whole grid: the message names it and nothing is stored.
+// A coefficient typed clears its flag in `refused` (when given).
 std::optional<std::string> StoreCurrentAnalogCells(const platform::CellGrid& cells, const CurrentChannelList& list,
-                                                   LiveConfig& config);
+                                                   LiveConfig& config, RefusedSettings* refused = nullptr);
 // The refusal of the switch grid: a changed name GBK cannot hold, or a changed
 // page or height share that is no whole number, named by its input and row; nothing when every one is.
 std::optional<std::string> CurrentSwitchCellsRefusal(const platform::CellGrid& cells, const CurrentChannelList& list,

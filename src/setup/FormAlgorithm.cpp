@@ -236,6 +236,11 @@ AlgorithmConfig& TFormAlgorithm::Current() {
   return work_.WorkAlgorithmTable[static_cast<size_t>(n)];
 }
 
+uint16_t& TFormAlgorithm::CurrentRefusedSetPoints() {
+  const int32_t n = std::clamp(work_.CurrentAlgorithmIndex, 0, kMaxAlgorithms - 1);
+  return work_.RefusedSetPoints[static_cast<size_t>(n)];
+}
+
 AlgorithmOkFields TFormAlgorithm::Fields() const {
   AlgorithmOkFields f;
   for (const SwitchField& row : kSwitchFields) f.*row.field = (this->*row.box)->isChecked();
@@ -263,7 +268,7 @@ void TFormAlgorithm::ShowAlgorithmDetail() {
     // Types beyond the choosable ones have no entry: nothing is selected.
     ComboBox1->setCurrentIndex(record.Type >= 0 && record.Type < kChoosableAlgorithmTypes ? record.Type : -1);
   }
-  BuildAlgorithmDetail(record, state_.config, Grid_Algorithm_Detail->Cells());
+  BuildAlgorithmDetail(record, state_.config, Grid_Algorithm_Detail->Cells(), CurrentRefusedSetPoints());
   Grid_Algorithm_Detail->Refresh();
   refusalShown_ = false;
 }
@@ -304,7 +309,8 @@ void TFormAlgorithm::Grid_Algorithm_DetailSetEditText(int col, int row, const st
 }
 
 bool TFormAlgorithm::Grid_Algorithm_DetailExit() {
-  const DetailParseResult result = ParseAlgorithmDetail(Grid_Algorithm_Detail->Cells(), state_.config, Current());
+  const DetailParseResult result =
+      ParseAlgorithmDetail(Grid_Algorithm_Detail->Cells(), state_.config, Current(), &CurrentRefusedSetPoints());
   if (!result.ok()) {
     // Leaving the grid for a button parses twice (focus, then the command):
     // one message until the cells are typed again.
@@ -327,7 +333,9 @@ bool TFormAlgorithm::TakePendingDetail() {
 
 void TFormAlgorithm::ButtonOKClick() {
   if (!TakePendingDetail()) return;
-  const AlgorithmOkOutcome outcome = ApplyAlgorithmEditor(work_, Fields(), state_.config);
+  // A lent configuration's algorithms speak not of the own refusals.
+  RefusedSettings* refused = state_.configInForce.TempConfigActive == 0 ? &state_.refused : nullptr;
+  const AlgorithmOkOutcome outcome = ApplyAlgorithmEditor(work_, Fields(), state_.config, refused);
   WriteBack(EditTriggerUpNum, outcome.triggerUpNum);
   WriteBack(EditTriggerTimeRange, outcome.triggerTimeRange);
   accept();

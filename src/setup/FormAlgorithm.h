@@ -86,6 +86,8 @@ class TFormAlgorithm : public QDialog, public platform::ModalDialog {
 
  private:
   AlgorithmConfig& Current();
+  // The current algorithm's set points refused at load.
+  uint16_t& CurrentRefusedSetPoints();
   // The detail grid's pending edits read back before a command uses the
   // working copy; false when they were refused.
   bool TakePendingDetail();

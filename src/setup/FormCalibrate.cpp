@@ -187,7 +187,9 @@ void TFormCalibrate::ButtonCoeffClick() {
 
 void TFormCalibrate::ButtonCalibrateClick() {
   GridCalibrate->FinishEditing();
-  const std::string refusal = StoreCalibrateCoefficients(GridCalibrate->Cells(), cal_, state_.config);
+  const std::string refusal =
+      StoreCalibrateCoefficients(GridCalibrate->Cells(), cal_, state_.config,
+                                 state_.configInForce.TempConfigActive == 0 ? &state_.refused : nullptr);
   if (!refusal.empty()) {
     ui_.MessageBox(refusal, kNotANumberCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return;

@@ -126,7 +126,8 @@ void TFormChannel::FormShow() {
 
 void TFormChannel::FillFromTables(int32_t count, int32_t totalPages) {
   totalPages_ = totalPages;
-  FillChannelGrids(Grid_Channel->Cells(), Grid_Analog->Cells(), state_.config, count, MultiFreqMode == 1);
+  FillChannelGrids(Grid_Channel->Cells(), Grid_Analog->Cells(), state_.config, count, MultiFreqMode == 1,
+                   &RefusedInForce(state_));
   Grid_Channel->Refresh();
   Grid_Analog->Refresh();
 }
@@ -160,7 +161,8 @@ bool TFormChannel::ButtonCheckClick() {
 void TFormChannel::ButtonOKClick() {
   Grid_Channel->FinishEditing();
   const ChannelGroupRefusal refusal =
-      ApplyChannelGrids(Grid_Channel->Cells(), Grid_Analog->Cells(), MultiFreqMode == 1, totalPages_, state_.config);
+      ApplyChannelGrids(Grid_Channel->Cells(), Grid_Analog->Cells(), MultiFreqMode == 1, totalPages_, state_.config,
+                        state_.configInForce.TempConfigActive == 0 ? &state_.refused : nullptr);
   Grid_Analog->Refresh();
   if (refusal.refused()) {
     Report(ui_, refusal);  // the dialog stays open for a correction

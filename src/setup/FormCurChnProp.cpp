@@ -86,7 +86,7 @@ void TFormCurChnProp::LoadChannels(int32_t analogCount, int32_t switchCount, con
   }
   PageControl1->setTabVisible(analogTab, analogCount >= 1);
   if (analogCount < 1) return;
-  GridAnalog->SetCells(CurrentAnalogCells(list_, state_.config));
+  GridAnalog->SetCells(CurrentAnalogCells(list_, state_.config, &RefusedInForce(state_)));
   // With both kinds the analog page is in front.
   PageControl1->setCurrentIndex(analogTab);
 }
@@ -118,7 +118,9 @@ void TFormCurChnProp::ButtonOKClick() {
     }
   }
   if (list_.AnalogCount >= 1) {
-    if (const std::optional<std::string> refusal = StoreCurrentAnalogCells(GridAnalog->Cells(), list_, state_.config)) {
+    if (const std::optional<std::string> refusal =
+            StoreCurrentAnalogCells(GridAnalog->Cells(), list_, state_.config,
+                                    state_.configInForce.TempConfigActive == 0 ? &state_.refused : nullptr)) {
       refuse(*refusal);
       return;
     }

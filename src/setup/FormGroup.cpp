@@ -198,6 +198,8 @@ void TFormGroup::ButtonOKClick() {
     Report(ui_, refusal);
     return;
   }
+  // A temperature typed is the user's value, refused no longer.
+  if (fields.EnvTemp && state_.configInForce.TempConfigActive == 0) state_.refused.EnvTemp = false;
   ComputeRateLayout(state_.config, state_.layout);
   accept();
 }

@@ -57,8 +57,10 @@ class RegistryReader {
 
   // A stored value the load refused (it took its default instead), worded
   // as the dialogs refuse a field; the loads hand them on for the run log.
-  void Refuse(const std::string& refusal) const {
-    if (refusals_) refusals_->push_back(refusal + "；设置中的值未读入，已改用缺省值");
+  void Refuse(const std::string& refusal) const { Refuse(refusal, "；设置中的值未读入，已改用缺省值"); }
+  // The same with what follows from the refusal.
+  void Refuse(const std::string& refusal, std::string_view consequence) const {
+    if (refusals_) refusals_->push_back(refusal + std::string(consequence));
   }
 
  private:

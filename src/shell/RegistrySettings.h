@@ -8,6 +8,7 @@
 
 #include "common/LiveConfig.h"
 #include "common/MainViewSettings.h"
+#include "common/RefusedSettings.h"
 #include "common/WaveViewState.h"
 
 namespace quelvar::platform {
@@ -51,24 +52,30 @@ std::string LayoutKeyPath(const RegistryContext& ctx, const LiveConfig& live);
 // value kinds and parameters go straight into the window's view state.
 // Returns the refusals, for the run log: a stored text a GBK field cannot
 // hold (kept at its previous or default value), and a channel coefficient or
-// the cold-junction temperature that is no finite number (its default taken),
-// each naming channel and field as the dialogs do.
+// the cold-junction temperature that is no finite number, each naming
+// channel and field as the dialogs do. Such a number's field holds a
+// stand-in (its default) and is flagged in `refused` (when given), so
+// nothing arms on it and the save leaves its stored entry as it is.
 std::vector<std::string> LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx,
-                                                 LiveConfig& live, MainViewSettings& view, WaveViewState& wave);
+                                                 LiveConfig& live, MainViewSettings& view, WaveViewState& wave,
+                                                 RefusedSettings* refused = nullptr);
 
-// Second stretch: "\Algorithm", and "\PID" in PID mode; a set point or PID
-// value that is no finite number, and an algorithm text GBK cannot hold, are
-// refused the same way.
+// Second stretch: "\Algorithm", and "\PID" in PID mode; a set point that is
+// no finite number is refused and flagged the same way; a PID value that is
+// none, and an algorithm text GBK cannot hold, are refused and take their
+// default.
 std::vector<std::string> LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx,
-                                               LiveConfig& live);
+                                               LiveConfig& live, RefusedSettings* refused = nullptr);
 
 // The message that says the settings were not saved, with the store's problems.
 std::string SettingsSaveFailureText(const std::vector<std::string>& problems);
 
 // Writes the whole configuration in one batch; false when the store could not
-// save it (its problems say why).
+// save it (its problems say why). The stored entries of the fields flagged in
+// `refused` are left as they are.
 bool SaveConfigToRegistry(platform::RegistryStore& store, const RegistryContext& ctx, const LiveConfig& live,
-                          const MainViewSettings& view, const WaveViewState& wave);
+                          const MainViewSettings& view, const WaveViewState& wave,
+                          const RefusedSettings* refused = nullptr);
 
 // Deletes a key with everything below it, deepest keys first.
 bool DeleteRegistryTree(platform::RegistryStore& store, std::string_view key);

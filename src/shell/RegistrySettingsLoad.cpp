@@ -30,8 +30,11 @@ float ComputeChannelRate(const LiveConfig& live, const RegistryContext& ctx, int
 }
 
 std::vector<std::string> LoadCardAndViewSettings(platform::RegistryStore& store, const RegistryContext& ctx,
-                                                 LiveConfig& live, MainViewSettings& view, WaveViewState& wave) {
+                                                 LiveConfig& live, MainViewSettings& view, WaveViewState& wave,
+                                                 RefusedSettings* refused) {
   std::vector<std::string> refusals;
+  RefusedSettings scratch;
+  RefusedSettings& flags = refused != nullptr ? *refused : scratch;
   RegistryReader card(store, CardKeyPath(ctx, live), &refusals);
   LoadCardKey(card, ctx, live);
   LoadColorKey(RegistryReader(store, AppKeyPath(ctx) + "\\Color", &refusals), ctx, live);
@@ -41,16 +44,18 @@ std::vector<std::string> LoadCardAndViewSettings(platform::RegistryStore& store,
   // The layout is not read yet: the rate is that of the channel count held now.
   live.ChannelRate = ComputeChannelRate(live, ctx, live.Analog_Num);
   RegistryReader layout(store, LayoutKeyPath(ctx, live), &refusals);
-  LoadLayoutKey(layout, ctx, live);
+  LoadLayoutKey(layout, ctx, live, flags);
   live.NumChn = static_cast<int16_t>(live.Analog_Num + (live.SW_Num + 15) / 16);
   if (ctx.CardMaxSwitchChannels != 0) live.BegChn = live.Analog_Num;
   return refusals;
 }
 
 std::vector<std::string> LoadAlgorithmSettings(platform::RegistryStore& store, const RegistryContext& ctx,
-                                               LiveConfig& live) {
+                                               LiveConfig& live, RefusedSettings* refused) {
   std::vector<std::string> refusals;
-  LoadAlgorithmKey(RegistryReader(store, AppKeyPath(ctx) + "\\Algorithm", &refusals), live);
+  RefusedSettings scratch;
+  LoadAlgorithmKey(RegistryReader(store, AppKeyPath(ctx) + "\\Algorithm", &refusals), live,
+                   refused != nullptr ? *refused : scratch);
   if (ctx.PidMode == 1) LoadPidKey(RegistryReader(store, AppKeyPath(ctx) + "\\PID", &refusals), live);
   return refusals;
 }

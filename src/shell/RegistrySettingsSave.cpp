@@ -16,20 +16,22 @@ std::string SettingsSaveFailureText(const std::vector<std::string>& problems) {
 }
 
 bool SaveConfigToRegistry(platform::RegistryStore& store, const RegistryContext& ctx, const LiveConfig& live,
-                          const MainViewSettings& view, const WaveViewState& wave) {
+                          const MainViewSettings& view, const WaveViewState& wave, const RefusedSettings* refused) {
   using platform::RegistryKey;
+  const RefusedSettings none;
+  const RefusedSettings& flags = refused != nullptr ? *refused : none;
   store.BeginUpdate();
   {
     RegistryKey card(store, CardKeyPath(ctx, live));
     SaveCardKey(card, ctx, live);
     RegistryKey layout(store, LayoutKeyPath(ctx, live));
-    SaveLayoutKey(layout, ctx, live);
+    SaveLayoutKey(layout, ctx, live, flags);
     RegistryKey color(store, AppKeyPath(ctx) + "\\Color");
     SaveColorKey(color, live);
     RegistryKey quelvar(store, AppKeyPath(ctx) + "\\Quelvar");
     SaveQuelvarKey(quelvar, live, view, wave);
     RegistryKey algorithm(store, AppKeyPath(ctx) + "\\Algorithm");
-    SaveAlgorithmKey(algorithm, live);
+    SaveAlgorithmKey(algorithm, live, flags);
     if (ctx.PidMode == 1) {
       RegistryKey pid(store, AppKeyPath(ctx) + "\\PID");
       SavePidKey(pid, live);

@@ -72,7 +72,7 @@ void ParseChannelList(const std::string& text, int32_t (&out)[kAlgorithmAssociat
 
 // The type and the counts come first: they index the tables below and are
 // made safe before any use.
-void LoadAlgorithm(const RegistryReader& r, int i, AlgorithmConfig& a) {
+void LoadAlgorithm(const RegistryReader& r, int i, AlgorithmConfig& a, uint16_t& refusedSetPoints) {
   a.Type = r.Int(Item("Type", i), 0);
   a.UsedChn = r.Int(Item("UsedChn", i), 0);
   a.SetPointNum = r.Int(Item("SetPointNum", i), 0);
@@ -85,12 +85,15 @@ void LoadAlgorithm(const RegistryReader& r, int i, AlgorithmConfig& a) {
                           sizeof a.Name);
   for (int j = 0; j < a.UsedChn; ++j) a.Channel[j] = r.Int(SubItem("Channel", i, j), 0);
   for (int j = 0; j < a.SetPointNum; ++j) a.SetPoint[j] = r.Float(SubItem("SetPoint", i, j), 0.0f);
-  // A set point that is no number is refused by name and takes the load's default.
+  // A set point that is no number is refused by name; the field holds a
+  // stand-in, flagged, that arms nothing.
+  refusedSetPoints = 0;
   for (int j = 0; j < a.SetPointNum && j < type.SetPointNum; ++j) {
     std::string refusal = NonFiniteRefusal(AlgorithmSetPointName(i, a.Type, j), a.SetPoint[j]);
     if (refusal.empty()) continue;
-    r.Refuse(std::move(refusal));
+    r.Refuse(refusal, "；设置中的值未读入，此启动算法不投入，直到在对话框中重新设置");
     a.SetPoint[j] = 0.0f;
+    refusedSetPoints = static_cast<uint16_t>(refusedSetPoints | (1u << j));
   }
   a.PreRecordTime = r.Int(Item("PreRecordTime", i), type.PreRecordTime);
   a.RecordTime = r.Int(Item("RecordTime", i), type.RecordTime);
@@ -99,14 +102,16 @@ void LoadAlgorithm(const RegistryReader& r, int i, AlgorithmConfig& a) {
   ParseChannelList(r.Text(Item("AssSWChn", i), ""), a.AssSWChn);
 }
 
-void SaveAlgorithm(platform::RegistryKey& k, int i, const AlgorithmConfig& a) {
+void SaveAlgorithm(platform::RegistryKey& k, int i, const AlgorithmConfig& a, const RefusedSettings& refused) {
   k.WriteInteger(Item("Type", i), a.Type);
   k.WriteString(Item("Name", i), platform::ReadGbkField(a.Name, sizeof a.Name));
   k.WriteInteger(Item("UsedChn", i), a.UsedChn);
   for (int j = 0; j < a.UsedChn && j < kAlgorithmChannels; ++j) k.WriteInteger(SubItem("Channel", i, j), a.Channel[j]);
   k.WriteInteger(Item("SetPointNum", i), a.SetPointNum);
+  // A refused set point's stored entry stays as it was (its stand-in is not
+  // the user's value); the next start refuses it again.
   for (int j = 0; j < a.SetPointNum && j < kAlgorithmSetPoints; ++j) {
-    k.WriteDouble(SubItem("SetPoint", i, j), a.SetPoint[j]);
+    if (!refused.SetPointRefused(i, j)) k.WriteDouble(SubItem("SetPoint", i, j), a.SetPoint[j]);
   }
   k.WriteInteger(Item("PreRecordTime", i), a.PreRecordTime);
   k.WriteInteger(Item("RecordTime", i), a.RecordTime);
@@ -119,15 +124,18 @@ void SaveAlgorithm(platform::RegistryKey& k, int i, const AlgorithmConfig& a) {
 
 }  // namespace
 
-void LoadAlgorithmKey(const RegistryReader& r, LiveConfig& live) {
+void LoadAlgorithmKey(const RegistryReader& r, LiveConfig& live, RefusedSettings& refused) {
   LoadValues(r, kTriggers, live);
-  for (int i = 0; i < live.Algorithm_Num; ++i) LoadAlgorithm(r, i, live.AlgorithmTable[i]);
+  refused.SetPoints.fill(0);
+  for (int i = 0; i < live.Algorithm_Num; ++i) LoadAlgorithm(r, i, live.AlgorithmTable[i], refused.SetPoints[i]);
   for (int i = live.Algorithm_Num; i < kMaxAlgorithms; ++i) SetDefaultAlgorithm(live.AlgorithmTable[i], i);
 }
 
-void SaveAlgorithmKey(platform::RegistryKey& k, const LiveConfig& live) {
+void SaveAlgorithmKey(platform::RegistryKey& k, const LiveConfig& live, const RefusedSettings& refused) {
   SaveValues(k, kTriggers, live);
-  for (int i = 0; i < live.Algorithm_Num && i < kMaxAlgorithms; ++i) SaveAlgorithm(k, i, live.AlgorithmTable[i]);
+  for (int i = 0; i < live.Algorithm_Num && i < kMaxAlgorithms; ++i) {
+    SaveAlgorithm(k, i, live.AlgorithmTable[i], refused);
+  }
 }
 
 void LoadPidKey(const RegistryReader& r, LiveConfig& live) {

@@ -62,16 +62,24 @@ constexpr StoredValue<SwitchChannel> kSwitch[] = {
     {"SWYWeight", &SwitchChannel::SWYWeight, Or(50), AtLeast(5)},
 };
 
-// A coefficient or temperature that is no number takes its default, and the
-// load says so by the channel and field, as the channel grid would.
-void RefuseNonFinite(const RegistryReader& r, float& field, float fallback, const std::string& name) {
+// What the refusal of a value conversions or triggers read leads to.
+constexpr const char* kArmsNothing = "；设置中的值未读入，用到它的启动算法不投入，直到在对话框中重新设置";
+// The display gain feeds only the picture.
+constexpr const char* kShownWithDefault = "；设置中的值未读入，暂按缺省值显示，直到在对话框中重新设置";
+
+// A coefficient or temperature that is no number is said by the channel and
+// field, as the channel grid would; the field holds a stand-in (its default)
+// and the caller flags it refused. True when refused.
+bool RefuseNonFinite(const RegistryReader& r, float& field, float standIn, const std::string& name,
+                     const char* consequence) {
   std::string refusal = NonFiniteRefusal(name, field);
-  if (refusal.empty()) return;
-  r.Refuse(std::move(refusal));
-  field = fallback;
+  if (refusal.empty()) return false;
+  r.Refuse(refusal, consequence);
+  field = standIn;
+  return true;
 }
 
-void NormaliseCounts(const RegistryReader& r, bool lineKey, LiveConfig& live) {
+void NormaliseCounts(const RegistryReader& r, bool lineKey, LiveConfig& live, RefusedSettings& refused) {
   if (!lineKey) {
     live.Bus_Num = 0;
     live.Line_Num = live.Total_Line;
@@ -79,12 +87,12 @@ void NormaliseCounts(const RegistryReader& r, bool lineKey, LiveConfig& live) {
   if (!(live.ACFrq > kMinACFrq)) live.ACFrq = 50.0f;
   // Infinity included: samples per cycle and the dialog's reading need a bound.
   live.ACFrq = std::min(live.ACFrq, kMaxACFrq);
-  RefuseNonFinite(r, live.EnvTemp, 20.0f, kEnvTempField);
+  refused.EnvTemp = RefuseNonFinite(r, live.EnvTemp, 20.0f, kEnvTempField, kArmsNothing);
   live.ColdJunctionTemp = live.EnvTemp;
   if (live.CompressType < 0 || live.CompressType > 4) live.CompressType = 1;
 }
 
-void LoadTables(const RegistryReader& r, LiveConfig& live) {
+void LoadTables(const RegistryReader& r, LiveConfig& live, RefusedSettings& refused) {
   for (int i = 0; i < kMaxLines; ++i) {
     AnalConfig& line = live.LineTable[i];
     SetDefaultLine(line, i);
@@ -96,9 +104,15 @@ void LoadTables(const RegistryReader& r, LiveConfig& live) {
     SetDefaultAnalogChannel(c, i, live.VZero);
     if (i < live.Analog_Num) {
       LoadValues(r, kAnalogChannel, c, i);
-      RefuseNonFinite(r, c.ChnCoeA, 0.0f, ChannelFieldName(i, kCoeAField));
-      RefuseNonFinite(r, c.ChnCoeB, 1.0f, ChannelFieldName(i, kCoeBField));
-      RefuseNonFinite(r, c.ChnPreAmp, 1.0f, ChannelFieldName(i, kPreAmpField));
+      uint8_t& flags = refused.Channel[static_cast<size_t>(i)];
+      flags = 0;
+      if (RefuseNonFinite(r, c.ChnCoeA, 0.0f, ChannelFieldName(i, kCoeAField), kArmsNothing)) flags |= kRefusedCoeA;
+      if (RefuseNonFinite(r, c.ChnCoeB, 1.0f, ChannelFieldName(i, kCoeBField), kArmsNothing)) flags |= kRefusedCoeB;
+      if (RefuseNonFinite(r, c.ChnPreAmp, 1.0f, ChannelFieldName(i, kPreAmpField), kShownWithDefault)) {
+        flags |= kRefusedPreAmp;
+      }
+    } else {
+      refused.Channel[static_cast<size_t>(i)] = 0;
     }
   }
   for (int i = 0; i < kMaxSwitchInputs; ++i) {
@@ -114,30 +128,41 @@ void LoadTables(const RegistryReader& r, LiveConfig& live) {
 
 }  // namespace
 
-void LoadLayoutKey(RegistryReader& r, const RegistryContext& ctx, LiveConfig& live) {
+void LoadLayoutKey(RegistryReader& r, const RegistryContext& ctx, LiveConfig& live, RefusedSettings& refused) {
   const bool lineKey = ctx.PresentationMode == 0;
   if (lineKey) {
     live.Bus_Num = r.Int("Bus_Num", live.Bus_Num);
     live.Line_Num = r.Int("Line_Num", live.Line_Num);
   }
   LoadValues(r, kCounts, live);
-  NormaliseCounts(r, lineKey, live);
-  LoadTables(r, live);
+  NormaliseCounts(r, lineKey, live, refused);
+  LoadTables(r, live, refused);
   for (int k = 0; k < kMaxDisplayPositions; ++k) live.GridOrder[k] = static_cast<int16_t>(k);
   if (auto order = r.Key().ReadBinary("GridOrder", sizeof live.GridOrder)) {
     std::memcpy(live.GridOrder.data(), order->data(), sizeof live.GridOrder);
   }
 }
 
-void SaveLayoutKey(platform::RegistryKey& k, const RegistryContext& ctx, const LiveConfig& live) {
+void SaveLayoutKey(platform::RegistryKey& k, const RegistryContext& ctx, const LiveConfig& live,
+                   const RefusedSettings& refused) {
   if (ctx.PresentationMode != 1) {
     k.WriteInteger("Bus_Num", live.Bus_Num);
     k.WriteInteger("Line_Num", live.Line_Num);
   }
-  SaveValues(k, kCounts, live);
+  // A refused value's stored entry stays as it was: its stand-in is not the
+  // user's value, and the next start refuses it again.
+  SaveValuesExcept(k, kCounts, live, -1, [&](const StoredValue<LiveConfig>::Field& field) {
+    return refused.EnvTemp && field == StoredValue<LiveConfig>::Field(&LiveConfig::EnvTemp);
+  });
   for (int i = 0; i < live.Total_Line && i < kMaxLines; ++i) SaveValues(k, kLine, live.LineTable[i], i);
   for (int i = 0; i < live.Analog_Num && i < kMaxAnalogChannels; ++i) {
-    SaveValues(k, kAnalogChannel, live.AnalogChannelTable[i], i);
+    SaveValuesExcept(k, kAnalogChannel, live.AnalogChannelTable[i], i,
+                     [&](const StoredValue<AnalogChannel>::Field& field) {
+                       using F = StoredValue<AnalogChannel>::Field;
+                       return (refused.CoefficientRefused(i, kRefusedCoeA) && field == F(&AnalogChannel::ChnCoeA)) ||
+                              (refused.CoefficientRefused(i, kRefusedCoeB) && field == F(&AnalogChannel::ChnCoeB)) ||
+                              (refused.CoefficientRefused(i, kRefusedPreAmp) && field == F(&AnalogChannel::ChnPreAmp));
+                     });
   }
   for (int i = 0; i < live.SW_Num && i < kMaxSwitchInputs; ++i) SaveValues(k, kSwitch, live.SwitchChannelTable[i], i);
   std::vector<uint8_t> order(sizeof live.GridOrder);

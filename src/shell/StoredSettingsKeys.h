@@ -2,6 +2,7 @@
 
 #include "common/LiveConfig.h"
 #include "common/MainViewSettings.h"
+#include "common/RefusedSettings.h"
 #include "common/WaveViewState.h"
 #include "platform/RegistryKey.h"
 #include "shell/RegistryReader.h"
@@ -30,12 +31,17 @@ void SaveQuelvarKey(platform::RegistryKey& k, const LiveConfig& live, const Main
 
 // The layout key: the counts, the line, channel and switch tables and the
 // display order.
-void LoadLayoutKey(RegistryReader& r, const RegistryContext& ctx, LiveConfig& live);
-void SaveLayoutKey(platform::RegistryKey& k, const RegistryContext& ctx, const LiveConfig& live);
+// A coefficient or the cold-junction temperature that is no number is
+// refused by name, its stand-in kept and its flag set in `refused`; the
+// save leaves the stored entry of a flagged field as it is.
+void LoadLayoutKey(RegistryReader& r, const RegistryContext& ctx, LiveConfig& live, RefusedSettings& refused);
+void SaveLayoutKey(platform::RegistryKey& k, const RegistryContext& ctx, const LiveConfig& live,
+                   const RefusedSettings& refused);
 
 // "\Algorithm" with its table, and "\PID".
-void LoadAlgorithmKey(const RegistryReader& r, LiveConfig& live);
-void SaveAlgorithmKey(platform::RegistryKey& k, const LiveConfig& live);
+// Set points likewise.
+void LoadAlgorithmKey(const RegistryReader& r, LiveConfig& live, RefusedSettings& refused);
+void SaveAlgorithmKey(platform::RegistryKey& k, const LiveConfig& live, const RefusedSettings& refused);
 void LoadPidKey(const RegistryReader& r, LiveConfig& live);
 void SavePidKey(platform::RegistryKey& k, const LiveConfig& live);
 

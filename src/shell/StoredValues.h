@@ -117,4 +117,13 @@ void SaveValues(platform::RegistryKey& k, const StoredValue<Owner> (&table)[N], 
   for (const StoredValue<Owner>& v : table) stored_values::Save(k, v, owner, index);
 }
 
+// The same, leaving the stored entries `keep(field)` names as they are.
+template <class Owner, size_t N, class Keep>
+void SaveValuesExcept(platform::RegistryKey& k, const StoredValue<Owner> (&table)[N], const Owner& owner, int index,
+                      const Keep& keep) {
+  for (const StoredValue<Owner>& v : table) {
+    if (!keep(v.field)) stored_values::Save(k, v, owner, index);
+  }
+}
+
 }  // namespace quelvar

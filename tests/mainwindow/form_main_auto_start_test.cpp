@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <limits>
 #include <memory>
 #include <string>
 
+#include "common/FiniteFields.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "view/PostedText.h"
 
 namespace {
 
@@ -58,6 +61,64 @@ TEST_F(FormMainAutoStart, TheFirstHousekeepingTickStartsRecordingOrSaysWhyNot) {
     // A refused start is not logged as a run.
     EXPECT_EQ(form->RunLogText().find("启动记录示波器于:") != std::string::npos, c.runState == kRunRecording);
     form.reset();  // stops a running recorder
+    EXPECT_EQ(own.RunState, kRunIdle);
+  }
+}
+
+// A bench PC that records from power-on: the settings' refusals were posted
+// at start and replaced by the start's text 0.2 s later, so they stood in the
+// run log only. They are held five seconds (fifty interface ticks), also
+// under AutoStart, and the start's text, naming what the refusals kept out
+// of the run, comes after them.
+TEST_F(FormMainAutoStart, RefusalsAtStartAreHeldFiveSecondsThenTheStartSaysWhatWasLeftOut_MendedRefusalUnseen) {
+  const std::string app = "\\SOFTWARE\\QuelvarTorque";
+  for (const int32_t autoStart : {1, 0}) {
+    SCOPED_TRACE(autoStart);
+    AppState own;
+    platform::MemoryRegistry tree;
+    tree.WriteInt32(app + "\\Quelvar", "AutoStart", autoStart);
+    tree.WriteInt32(app + "\\ADCard", "SimulateAD", 1);
+    tree.WriteDouble(app + "\\ADCard\\Group", "ChnCoeB2", std::numeric_limits<double>::quiet_NaN());
+    const std::string algorithms = app + "\\Algorithm";
+    tree.WriteInt32(algorithms, "Algorithm_Num", 2);
+    tree.WriteInt32(algorithms, "Type0", 1);  // a peak on channel 2
+    tree.WriteInt32(algorithms, "UsedChn0", 1);
+    tree.WriteInt32(algorithms, "Channel0_0", 2);
+    tree.WriteInt32(algorithms, "SetPointNum0", 1);
+    tree.WriteDouble(algorithms, "SetPoint0_0", 100.0);
+    tree.WriteInt32(algorithms, "Type1", 5);  // an over-current on channel 0
+    tree.WriteInt32(algorithms, "UsedChn1", 1);
+    tree.WriteInt32(algorithms, "SetPointNum1", 1);
+    tree.WriteDouble(algorithms, "SetPoint1_0", std::numeric_limits<double>::infinity());
+    auto form = std::make_unique<TFormMain>(own, MainWindowServices{tree, ui, screenSaver});
+    form->SetRemoteControlPort(0);
+    form->SetStationStreamPort(0);
+    const std::string refusals = form->PostedStatusText();
+    const std::string setPoint = AlgorithmSetPointName(1, 5, 0);
+    EXPECT_EQ(refusals.rfind("警告：通道2系数B: 'nan' ", 0), 0u) << refusals;
+    EXPECT_NE(refusals.find(setPoint + ": 'inf' "), std::string::npos) << refusals;
+
+    form->Timer2Timer();  // the first tick shows them and runs the deferred start-up
+    ASSERT_EQ(own.RunState, autoStart == 1 ? kRunRecording : kRunIdle);
+    for (int tick = 1; tick < PostedText::kMessageHoldTicks; ++tick) {
+      EXPECT_EQ(form->StatusPanelText(5), refusals) << tick;
+      form->Timer2Timer();
+    }
+    EXPECT_EQ(form->StatusPanelText(5), refusals);
+    form->Timer2Timer();  // five seconds after they were shown
+    if (autoStart == 1) {
+      const std::string started = form->StatusPanelText(5);
+      EXPECT_EQ(
+          started.rfind("记录示波器开始工作!  警告：未投入启动算法0(通道2系数B未读入)、1(" + setPoint + "未读入)", 0),
+          0u)
+          << started;
+      const std::string log = form->RunLogText();
+      EXPECT_NE(log.find("启动算法0: 设置中的通道2系数B未读入"), std::string::npos);
+      EXPECT_NE(log.find("启动算法1: 设置中的" + setPoint + "未读入"), std::string::npos);
+    } else {
+      EXPECT_EQ(form->StatusPanelText(5), refusals);  // nothing waited behind them
+    }
+    form.reset();
     EXPECT_EQ(own.RunState, kRunIdle);
   }
 }

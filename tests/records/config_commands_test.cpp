@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "common/AlgorithmTypeTable.h"
 #include "common/write_failure_expect.h"
 #include "platform/GbkText.h"
 #include "platform/ScriptedUiHost.h"
@@ -248,6 +249,32 @@ TEST_F(ConfigCommands, FileOfAnotherCardIsOnlyLentAfterTheUserAgrees) {
   EXPECT_EQ(state.configInForce.TempConfigActive, 0);
   EXPECT_EQ(state.configInForce.SysParamCaption, "系统参数(&P)");
   EXPECT_EQ(registrySaves, 0);
+}
+
+// Values the settings tree held as no number (RefusedSettings): a file of
+// the own card brings valid values for all of them; a lent one speaks not of
+// them, so they are refused again once the own configuration is back; and a
+// file saved with their stand-ins would bring the stand-ins back as values.
+TEST_F(ConfigCommands, RefusedValuesAreClearedOnlyByAFileTakenAsTheOwnConfiguration) {
+  state.refused.Channel[1] = kRefusedCoeB;
+  state.refused.SetPoints[0] = 1;
+
+  SaveConfigToFileCommand(env);
+  EXPECT_TRUE(ui.PromptsOf(ScriptedUiHost::Kind::SaveFile).empty());  // refused before the dialog
+  EXPECT_EQ(LastMessage(), "配置中的通道1系数B、0号启动算法" + std::string(AlgorithmTypeTable[0].SetPointName[0]) +
+                               "未读入(不是有效的数值)，请先在对话框中重新设置!");
+
+  ui.messageAnswers.push_back(MsgResult::Yes);
+  Load(ForeignFile("lent.QCG", "PCI9111", 111));
+  ASSERT_EQ(state.configInForce.TempConfigActive, 1);
+  EXPECT_FALSE(RefusedInForce(state).Any());  // the lent values are the file's
+  EXPECT_TRUE(state.refused.Any());
+  RestoreConfigCommand(env);
+  EXPECT_EQ(state.refused.Channel[1], kRefusedCoeB);
+
+  Load(ForeignFile("own.QCG", "ADCard", 640));
+  EXPECT_EQ(state.configInForce.TempConfigActive, 0);
+  EXPECT_FALSE(state.refused.Any());
 }
 
 TEST_F(ConfigCommands, OwnConfigurationComesBackEvenWhereItFailsTheForeignRecordChecks) {

@@ -634,5 +634,41 @@ TEST(AlgorithmEditorFile, RecordsReplaceTheWorkingCopyUpToSixty) {
   EXPECT_EQ(work.WorkAlgorithmTable[59].Type, 4);
 }
 
+// A set point the settings tree held as no number has a stand-in (0) in its
+// field. Shown as "0.00" and stored back by OK, it armed its algorithm with a
+// value the user never gave; it shows empty and stays refused until typed.
+TEST_F(AlgorithmEditorParse, ARefusedSetPointShowsEmptyAndStaysRefusedUntilTyped_MendedDialogArmingAStandIn) {
+  live.Algorithm_Num = 2;
+  live.AlgorithmTable[0] = Record(1);
+  live.AlgorithmTable[1] = Record(1);
+  RefusedSettings refused;
+  refused.SetPoints[0] = 1;
+  AlgorithmWorkCopy work;
+  LoadWorkCopy(live, work, &refused);
+  AlgorithmConfig& a = work.WorkAlgorithmTable[0];
+  BuildAlgorithmDetail(a, live, detail, work.RefusedSetPoints[0]);
+  EXPECT_EQ(detail.Cell(1, 4), "");
+  EXPECT_EQ(detail.Cell(2, 4), "设置中的值不是有效的数值，未读入，请输入");
+
+  // OK without typing it (another field typed) keeps it refused.
+  Type(detail.RowCount() - 13, "300");
+  ASSERT_TRUE(ParseAlgorithmDetail(detail, live, a, &work.RefusedSetPoints[0]).ok());
+  ApplyAlgorithmEditor(work, AlgorithmOkFieldsOf(live), live, &refused);
+  EXPECT_EQ(refused.SetPoints[0], 1);
+  EXPECT_EQ(live.AlgorithmTable[0].PreRecordTime, 300);
+
+  // Typed, even the stand-in's own value, it is the user's.
+  Type(4, "0");
+  ASSERT_TRUE(ParseAlgorithmDetail(detail, live, a, &work.RefusedSetPoints[0]).ok());
+  ApplyAlgorithmEditor(work, AlgorithmOkFieldsOf(live), live, &refused);
+  EXPECT_EQ(refused.SetPoints[0], 0);
+  EXPECT_EQ(live.AlgorithmTable[0].SetPoint[0], 0.0f);
+
+  // An algorithm file's records bring their own set points.
+  work.RefusedSetPoints[1] = 1;
+  TakeFileRecords({Record(1), Record(1)}, work);
+  EXPECT_EQ(work.RefusedSetPoints[1], 0);
+}
+
 }  // namespace
 }  // namespace quelvar

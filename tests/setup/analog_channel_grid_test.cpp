@@ -411,4 +411,31 @@ TEST(AnalogChannelGrid, PropertyLineIsEmptyWithoutChannels) {
   EXPECT_EQ(selected, 3);
 }
 
+// A coefficient the settings tree held as no number keeps a stand-in in its
+// field (B 1): shown as "1" and stored back by OK, it once became the
+// channel's coefficient unseen. It shows empty and stays refused until typed.
+TEST(AnalogChannelGrid, ARefusedCoefficientShowsEmptyAndStaysRefusedUntilTyped_MendedDialogTakingAStandIn) {
+  LiveConfig live = WithChannels(3);
+  live.AnalogChannelTable[1].ChnCoeB = 1.0f;
+  RefusedSettings refused;
+  refused.Channel[1] = kRefusedCoeB | kRefusedPreAmp;
+  const LiveConfig before = live;
+  Grids g;
+  FillChannelGrids(g.channels, g.groups, live, 3, false, &refused);
+  EXPECT_EQ(g.channels.Cell(2, kChnRowCoeB), "");
+  EXPECT_EQ(g.channels.Cell(2, kChnRowPreAmp), "");
+  EXPECT_NE(g.channels.Cell(2, kChnRowCoeA), "");
+  EXPECT_NE(g.channels.Cell(1, kChnRowCoeB), "");
+
+  ASSERT_FALSE(ApplyChannelGrids(g.channels, g.groups, false, live.TotalPages, live, &refused).refused());
+  EXPECT_EQ(refused.Channel[1], kRefusedCoeB | kRefusedPreAmp);
+  EXPECT_EQ(live.AnalogChannelTable[1].ChnCoeB, before.AnalogChannelTable[1].ChnCoeB);
+
+  // Typed, even the stand-in's own value, it is the user's; the other stays refused.
+  g.channels.EditCell(2, kChnRowCoeB, "1");
+  ASSERT_FALSE(ApplyChannelGrids(g.channels, g.groups, false, live.TotalPages, live, &refused).refused());
+  EXPECT_EQ(refused.Channel[1], kRefusedPreAmp);
+  EXPECT_EQ(live.AnalogChannelTable[1].ChnCoeB, 1.0f);
+}
+
 }  // namespace

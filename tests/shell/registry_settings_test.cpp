@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -495,17 +496,28 @@ TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_Mended
   RegistryContext ctx = NoDriverContext();
   ctx.PidMode = 1;
 
-  // Each refusal says what the load did instead.
+  // Each refusal says what follows from it.
   const std::string kDefaulted = "；设置中的值未读入，已改用缺省值";
+  const std::string kArmsNothing = "；设置中的值未读入，用到它的启动算法不投入，直到在对话框中重新设置";
+  const std::string kShown = "；设置中的值未读入，暂按缺省值显示，直到在对话框中重新设置";
+  const std::string kLeftOut = "；设置中的值未读入，此启动算法不投入，直到在对话框中重新设置";
   Loaded l;
-  const std::vector<std::string> layout = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave);
-  const std::vector<std::string> rest = LoadAlgorithmSettings(reg, ctx, l.live);
-  EXPECT_EQ(layout, (std::vector<std::string>{"环境温度: 'nan' 不是有效的浮点数值" + kDefaulted,
-                                              "通道1系数B: 'nan' 不是有效的浮点数值" + kDefaulted,
-                                              "通道2系数A: '-inf' 不是有效的浮点数值" + kDefaulted,
-                                              "通道2显示放大倍数: 'nan' 不是有效的浮点数值" + kDefaulted}));
-  EXPECT_EQ(rest, (std::vector<std::string>{"0号启动算法谷值: 'nan' 不是有效的浮点数值" + kDefaulted,
+  RefusedSettings refused;
+  const std::vector<std::string> layout = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave, &refused);
+  const std::vector<std::string> rest = LoadAlgorithmSettings(reg, ctx, l.live, &refused);
+  EXPECT_EQ(layout, (std::vector<std::string>{"环境温度: 'nan' 不是有效的浮点数值" + kArmsNothing,
+                                              "通道1系数B: 'nan' 不是有效的浮点数值" + kArmsNothing,
+                                              "通道2系数A: '-inf' 不是有效的浮点数值" + kArmsNothing,
+                                              "通道2显示放大倍数: 'nan' 不是有效的浮点数值" + kShown}));
+  EXPECT_EQ(rest, (std::vector<std::string>{"0号启动算法谷值: 'nan' 不是有效的浮点数值" + kLeftOut,
                                             "PID比例系数Kp: 'inf' 不是有效的浮点数值" + kDefaulted}));
+  // Each stand-in is flagged, and only those.
+  EXPECT_TRUE(refused.EnvTemp);
+  EXPECT_EQ(refused.Channel[0], 0);
+  EXPECT_EQ(refused.Channel[1], kRefusedCoeB);
+  EXPECT_EQ(refused.Channel[2], kRefusedCoeA | kRefusedPreAmp);
+  EXPECT_EQ(refused.SetPoints[0], 1);
+  EXPECT_EQ(refused.SetPoints[1], 0);
   const LiveConfig& c = l.live;
   EXPECT_FLOAT_EQ(c.AnalogChannelTable[0].ChnCoeA, 2.0f);  // finite values stay
   EXPECT_FLOAT_EQ(c.AnalogChannelTable[0].ChnCoeB, 3.0f);
@@ -522,6 +534,78 @@ TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_Mended
   Loaded again;
   EXPECT_TRUE(LoadCardAndViewSettings(sound, ctx, again.live, again.view, again.wave).empty());
   EXPECT_TRUE(LoadAlgorithmSettings(sound, ctx, again.live).empty());
+}
+
+// The settings written at exit once turned a refused value's stand-in into a
+// stored value (B 1.0, set point 0.0), so the next start armed it without a
+// word. The refused entries stay as they are in the tree and are refused
+// again at every start, until the user's value clears the flag.
+TEST(RegistrySettings, RefusedEntriesStayRefusedAcrossTheSaveAtExit_MendedStandInWrittenBack) {
+  const double kNoNumbers[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+  const std::string algorithms = kApp + "\\Algorithm";
+  for (const double bad : kNoNumbers) {
+    SCOPED_TRACE(bad);
+    MemoryRegistry reg;
+    reg.WriteInt32(kGroup, "Analog_Num", 3);
+    reg.WriteDouble(kGroup, "ChnCoeB2", bad);
+    reg.WriteDouble(kGroup, "ChnCoeA1", bad);
+    reg.WriteDouble(kGroup, "ChnPreAmp0", bad);
+    reg.WriteDouble(kGroup, "ChnCoeB0", 2.5);
+    reg.WriteDouble(kGroup, "EnvTemp", bad);
+    reg.WriteInt32(algorithms, "Algorithm_Num", 2);
+    reg.WriteInt32(algorithms, "Type0", 5);
+    reg.WriteInt32(algorithms, "SetPointNum0", 1);
+    reg.WriteDouble(algorithms, "SetPoint0_0", bad);
+    reg.WriteInt32(algorithms, "Type1", 3);
+    reg.WriteInt32(algorithms, "SetPointNum1", 1);
+    reg.WriteDouble(algorithms, "SetPoint1_0", 4.5);
+    const RegistryContext ctx = NoDriverContext();
+    const auto load = [&](Loaded& l, RefusedSettings& refused) {
+      std::vector<std::string> all = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave, &refused);
+      for (std::string& r : LoadAlgorithmSettings(reg, ctx, l.live, &refused)) all.push_back(std::move(r));
+      return all;
+    };
+    Loaded first;
+    RefusedSettings refused;
+    const std::vector<std::string> said = load(first, refused);
+    ASSERT_EQ(said.size(), 5u);
+    // The exit's save, twice (a dialog's save, then the exit's).
+    ASSERT_TRUE(SaveConfigToRegistry(reg, ctx, first.live, first.view, first.wave, &refused));
+    ASSERT_TRUE(SaveConfigToRegistry(reg, ctx, first.live, first.view, first.wave, &refused));
+    const auto stored = [&](const std::string& key, const std::string& name) {
+      return std::bit_cast<uint64_t>(reg.ReadDouble(key, name).value_or(0.0));
+    };
+    EXPECT_EQ(stored(kGroup, "ChnCoeB2"), std::bit_cast<uint64_t>(bad));
+    EXPECT_EQ(stored(kGroup, "ChnCoeA1"), std::bit_cast<uint64_t>(bad));
+    EXPECT_EQ(stored(kGroup, "ChnPreAmp0"), std::bit_cast<uint64_t>(bad));
+    EXPECT_EQ(stored(kGroup, "EnvTemp"), std::bit_cast<uint64_t>(bad));
+    EXPECT_EQ(stored(algorithms, "SetPoint0_0"), std::bit_cast<uint64_t>(bad));
+    // The values beside them are written as always.
+    EXPECT_EQ(reg.ReadDouble(kGroup, "ChnCoeB0"), 2.5);
+    EXPECT_EQ(reg.ReadDouble(algorithms, "SetPoint1_0"), 4.5);
+
+    Loaded second;
+    RefusedSettings again;
+    EXPECT_EQ(load(second, again), said);  // refused, and said, at the next start too
+    EXPECT_EQ(again.Channel, refused.Channel);
+    EXPECT_EQ(again.SetPoints, refused.SetPoints);
+    EXPECT_TRUE(again.EnvTemp);
+
+    // The user's value (the dialog clears the flag) is written and read back.
+    second.live.AnalogChannelTable[2].ChnCoeB = 1.0f;  // the stand-in's value, typed
+    again.Channel[2] = 0;
+    second.live.AlgorithmTable[0].SetPoint[0] = 0.0f;
+    again.SetPoints[0] = 0;
+    ASSERT_TRUE(SaveConfigToRegistry(reg, ctx, second.live, second.view, second.wave, &again));
+    Loaded third;
+    RefusedSettings cleared;
+    EXPECT_EQ(load(third, cleared).size(), 3u);
+    EXPECT_EQ(cleared.Channel[2], 0);
+    EXPECT_EQ(cleared.SetPoints[0], 0);
+    EXPECT_EQ(reg.ReadDouble(kGroup, "ChnCoeB2"), 1.0);
+    EXPECT_EQ(reg.ReadDouble(algorithms, "SetPoint0_0"), 0.0);
+  }
 }
 
 TEST(RegistrySettings, PidKeyIsNeitherReadNorWrittenWithoutPidMode) {
