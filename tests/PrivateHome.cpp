@@ -24,13 +24,24 @@ void MakeFolder(const std::string& path) {
 
 }  // namespace
 
+namespace {
+// Set to the folder by the process that made it. A death test's child runs
+// the same main again and ends by its signal, never removing a folder: it
+// keeps the home it inherited with the environment.
+constexpr const char* kOwnedBy = "QUELVAR_TESTS_PRIVATE_HOME";
+}  // namespace
+
 PrivateHome::PrivateHome(const std::string& name) {
+  if (const char* inherited = std::getenv(kOwnedBy); inherited != nullptr && std::filesystem::is_directory(inherited)) {
+    return;
+  }
   std::string folder = ::testing::TempDir() + name + "-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) {
     std::fprintf(stderr, "no folder %s for the tests' own home: %s\n", folder.c_str(), std::strerror(errno));
     std::exit(1);
   }
   folder_ = folder;
+  setenv(kOwnedBy, folder.c_str(), 1);
   const std::string home = folder + "/home";
   MakeFolder(home);
   setenv("HOME", home.c_str(), 1);
@@ -46,6 +57,8 @@ PrivateHome::PrivateHome(const std::string& name) {
 }
 
 PrivateHome::~PrivateHome() {
+  if (folder_.empty()) return;
+  unsetenv(kOwnedBy);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }

@@ -11,7 +11,8 @@ namespace quelvar::test {
 // homes in a folder under TMPDIR, and the runtime folder too where the
 // session gives none (Qt would make one in TMPDIR and leave it there). Made
 // before anything reads them, as Qt takes its settings paths at first use;
-// removed with the object.
+// removed with the object. A death test's child, which runs the same main,
+// keeps the home it inherits.
 class PrivateHome {
  public:
   // `name` begins the folder's name; the process ends, said why, when the
