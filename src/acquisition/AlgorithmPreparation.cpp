@@ -9,6 +9,7 @@
 #include "common/AlgorithmTypeTable.h"
 #include "common/FiniteFields.h"
 #include "common/NumberFormat.h"
+#include "common/RoomChannel.h"
 #include "units/CodeThresholds.h"
 #include "units/EngineeringUnits.h"
 
@@ -706,12 +707,7 @@ std::string AlgorithmRefusedValue(const LiveConfig& live, const RefusedSettings&
     if (ch < 0 || ch >= channels || !FollowsColdJunction(live, ch)) continue;
     // The curve of a compensated thermocouple moves with its cold junction.
     if (refused.EnvTemp) return kEnvTempField;
-    if (live.EnvTemp <= -100.0f) {
-      const double named = -static_cast<double>(live.EnvTemp) - 100.0;
-      if (named < channels) {
-        if (std::string name = coefficient(static_cast<int32_t>(named)); !name.empty()) return name;
-      }
-    }
+    if (std::string name = coefficient(RoomChannelOf(live)); !name.empty()) return name;
   }
   return {};
 }
@@ -734,11 +730,10 @@ void FollowColdJunction(AppState& state) {
   LiveConfig& c = state.config;
   // A named room-temperature channel is read where its value is fetched for
   // the block: its first row.
-  if (c.EnvTemp <= -100.0f) {
-    const double named = -static_cast<double>(c.EnvTemp) - 100.0;
-    const int32_t inUse = std::min(std::clamp(c.Analog_Num, 0, kMaxAnalogChannels), state.layout.Analog_Num);
-    const auto j = static_cast<size_t>(std::max(named, 0.0));
-    if (named < inUse && state.acq.CurrentBlockOffset + 1 + j < state.acq.BlockWithPrefix.size()) {
+  // The block holds the channel when the sample layout has it.
+  if (const int32_t room = RoomChannelOf(c); room >= 0 && room < state.layout.Analog_Num) {
+    const auto j = static_cast<size_t>(room);
+    if (state.acq.CurrentBlockOffset + 1 + j < state.acq.BlockWithPrefix.size()) {
       const uint16_t word = state.acq.CurrentBlock()[1 + j];
       c.ColdJunctionTemp = static_cast<float>(RawToEngineering(c, state.torque, c.AnalogChannelTable[j], word));
     }

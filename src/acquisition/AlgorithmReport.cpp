@@ -14,6 +14,7 @@
 
 #include "common/AlgorithmTypeTable.h"
 #include "common/NumberFormat.h"
+#include "common/RoomChannel.h"
 #include "units/EngineeringUnits.h"
 
 namespace quelvar {
@@ -168,11 +169,8 @@ class PointReport {
   // The room-temperature channel named by EnvTemp, read in the same row; else
   // the cold junction as configured.
   float ColdJunctionAt(int64_t row) const {
-    if (!(live_.EnvTemp <= -100.0f)) return live_.ColdJunctionTemp;
-    const double named = -static_cast<double>(live_.EnvTemp) - 100.0;
-    if (named >= AnalogCount(live_)) return live_.ColdJunctionTemp;
-    const auto j = static_cast<int32_t>(named);
-    if (!Inside(data_, row, row, j)) return live_.ColdJunctionTemp;
+    const int32_t j = RoomChannelOf(live_);
+    if (j < 0 || !Inside(data_, row, row, j)) return live_.ColdJunctionTemp;
     return static_cast<float>(RawToEngineering(live_, torque_, live_.AnalogChannelTable[j], CodeAt(data_, row, j)));
   }
   // The cycle quantities stay on the straight line of the coefficients: off

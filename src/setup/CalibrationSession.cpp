@@ -12,6 +12,7 @@
 #include "common/ChannelVocabularies.h"
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
+#include "common/RoomChannel.h"
 #include "setup/CalibrationFit.h"
 #include "units/EngineeringUnits.h"
 #include "view/DisplayLayout.h"
@@ -85,11 +86,11 @@ void StopCard(CalibrationState& cal, const AdDriver& driver) {
 }
 
 void RefreshColdJunction(const CalibrationState& cal, LiveConfig& config, const TorqueTables& torque) {
-  if (config.EnvTemp > -100.0f || cal.CalibrateSnapshotValid != 1) return;
-  const int32_t j = TruncToInt32(-static_cast<double>(config.EnvTemp) - 100.0);
+  const int32_t j = RoomChannelOf(config);
+  if (j < 0 || cal.CalibrateSnapshotValid != 1) return;
   const int32_t rows = cal.CalibrateSnapshotRows;
   const int32_t words = cal.CalibrateSnapshotWords;
-  if (j < 0 || j >= AnalogCount(config) || j >= words || rows <= 0) return;
+  if (j >= words || rows <= 0) return;
   const int64_t at = 1 + int64_t{rows - 1} * words + j;
   if (at >= static_cast<int64_t>(cal.CalibrateSnapshot.size())) return;
   config.ColdJunctionTemp = static_cast<float>(

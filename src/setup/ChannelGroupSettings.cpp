@@ -8,6 +8,7 @@
 #include "common/ConfigBounds.h"
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
+#include "common/RoomChannel.h"
 #include "view/DisplayLayout.h"
 
 namespace quelvar {
@@ -131,11 +132,9 @@ int32_t SampPerPeriodFromText(float channelRate, std::string_view acFrqText) {
 std::string EnvTempHint(std::string_view envTempText, const LiveConfig& live) {
   const std::string prefix = "<=-100时用室温探头:";
   const double t = ParseDialogReal(envTempText).value_or(20.0);
-  if (t > -100.0) return prefix + "?";
-  const double c = std::trunc(-t - 100.0);
-  const int32_t count = std::clamp(live.Analog_Num, 0, kMaxAnalogChannels);
-  if (c < count) return prefix + live.AnalogChannelTable[static_cast<size_t>(c)].ChnName;
-  return prefix + "?";
+  const int32_t c = RoomChannelOf(t, live.Analog_Num);
+  if (c < 0) return prefix + "?";
+  return prefix + live.AnalogChannelTable[static_cast<size_t>(c)].ChnName;
 }
 
 int32_t MultiFreqModeOf(int32_t tempConfigActive, bool driverSetsMultiFreq, int32_t maxMultiFreq) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/RoomChannel.h"
 #include "units/DisplayReading.h"
 #include "units/EngineeringUnits.h"
 
@@ -50,10 +51,8 @@ bool ReadSubSample(const DisplayDescriptor& rows, const SampleLayout& layout, in
 // a channel of rate `rate`, converted by its own record.
 void RefreshColdJunction(ChannelValueSource& source, const DisplayDescriptor& rows, int64_t point, int32_t rate) {
   LiveConfig& config = source.config;
-  if (!(config.EnvTemp <= -100.0f)) return;
-  const double named = -static_cast<double>(config.EnvTemp) - 100.0;
-  if (named >= ChannelsInUse(config)) return;
-  const int32_t j = static_cast<int32_t>(named);
+  const int32_t j = RoomChannelOf(config);
+  if (j < 0) return;
   const int64_t subSample = FloorDiv(point * RateOf(source.layout, j), rate);
   uint16_t word = 0;
   if (!ReadSubSample(rows, source.layout, config.NumSamp, j, subSample, word)) return;

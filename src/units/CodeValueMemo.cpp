@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/ConfigBounds.h"
+#include "common/RoomChannel.h"
 #include "units/EngineeringUnits.h"
 
 namespace quelvar {
@@ -25,10 +26,9 @@ int32_t ChannelsInUse(const LiveConfig& config) { return std::clamp(config.Analo
 
 // The room-temperature channel EnvTemp names, when it is one in use; else -1.
 int32_t RoomChannel(const LiveConfig& config) {
-  if (!(config.EnvTemp <= -100.0f)) return -1;
-  const double named = -static_cast<double>(config.EnvTemp) - 100.0;
-  if (!(named < ChannelsInUse(config))) return -1;
-  return static_cast<int32_t>(named);
+  // The rule's own function (common/RoomChannel.h); kept under this name for
+  // this file's readers.
+  return RoomChannelOf(config);
 }
 
 }  // namespace
