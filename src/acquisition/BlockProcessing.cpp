@@ -12,6 +12,7 @@
 #include "common/NumberFormat.h"
 #include "common/RingDisplay.h"
 #include "platform/DayTime.h"
+#include "records/RecordFile.h"
 
 namespace quelvar {
 
@@ -105,7 +106,7 @@ void AnnounceRecordStart(AppState& state, const BlockReporter& report) {
   report.statusPanel(1, "触发");
   a.DataGapFlag = 0;
   report.runLog(" 开始触发记录于:" + platform::PageStampText(r.StartTime));
-  report.runLog("  记录文件名为:F" + platform::FileStampText(r.StartTime) + ".DAT");
+  report.runLog("  记录文件名为:" + RecordFileName(r.StartTime));
   bool borrowed = false;
   if (r.TriggerKind == 0) {
     report.runLog("  手动触发记录!");

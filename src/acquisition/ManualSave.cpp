@@ -7,6 +7,7 @@
 
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/RecorderController.h"
+#include "common/WriteFailure.h"
 #include "platform/DayTime.h"
 #include "platform/RegularFileTarget.h"
 #include "records/RecordFile.h"
@@ -203,12 +204,22 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
   }
   // The directory keeps its number of records; the new file is never the one
   // to go.
-  PruneRecordFiles(indexes, directory, state.config.FileNum, inDirectory ? path.filename().string() : std::string());
+  PruneReport pruned;
+  PruneRecordFiles(indexes, directory, state.config.FileNum, inDirectory ? path.filename().string() : std::string(),
+                   &pruned);
 
   const std::string when = platform::PageStampText(state.record.StartTime);
   const std::string line = fromDisplay ? "\r\n当前显示范围波形存盘于:" : "\r\n当前缓冲区波形存盘于:";
-  return Outcome(ManualSaveResult::Written, path.string(), "保存的波形文件名为: " + shown,
-                 line + when + "  文件名:" + path.string());
+  std::string status = "保存的波形文件名为: " + shown;
+  std::string log = line + when + "  文件名:" + path.string();
+  if (!pruned.aheadDeleted.empty()) log += PrunedAheadLogText(pruned.aheadDeleted.front());
+  if (!pruned.failed.empty()) {
+    const std::string text = UnprunableText((fs::path(directory) / pruned.failed.front().name).string(),
+                                            ErrnoReason(pruned.failed.front().error));
+    status += "  " + text;
+    log += "\r\n " + text;
+  }
+  return Outcome(ManualSaveResult::Written, path.string(), status, log);
 }
 
 }  // namespace quelvar

@@ -639,6 +639,16 @@ void RecorderController::RecordWritten(const std::string& planned, double startT
     namesAheadSaid_ = true;
     port_.AppendRunLog(kNamesAheadLogText);
   }
+  if (!result.prunedAhead.empty() && !prunedAheadSaid_) {
+    prunedAheadSaid_ = true;
+    port_.AppendRunLog(PrunedAheadLogText(result.prunedAhead.front()));
+  }
+  if (!result.unprunable.empty() && !unprunableSaid_) {
+    unprunableSaid_ = true;
+    const std::string text = UnprunableText(result.unprunable, result.unprunableReason);
+    port_.AppendRunLog("\r\n " + text);
+    port_.PostStatusText(text);
+  }
   // The burst is over once the writer has named all it was given.
   if (burstRecords_ > 0 && recordWriter_ && recordWriter_->Running() == 0) {
     port_.AppendRunLog(RecordBurstEndLogText(burstRecords_));
@@ -663,6 +673,17 @@ void RecorderController::RecordTaken(RecordWriter::Taken taken) {
     port_.AppendRunLog(kRecordBurstLogText);
     port_.PostStatusText(kRecordBurstStatusText);
   }
+}
+
+std::string PrunedAheadLogText(const std::string& name) {
+  return "\r\n 注：记录文件" + name +
+         "的开始时间超前于本机时钟十分钟以上(写它的时钟走快了，或共享目录中另一台计算机的时钟)，"
+         "不可能比现在写的记录新，按保留文件数先被删除";
+}
+
+std::string UnprunableText(const std::string& path, const std::string& reason) {
+  return "警告：旧记录文件" + path + "无法删除" + (reason.empty() ? "" : "(" + reason + ")") +
+         "，按保留文件数改删下一个记录";
 }
 
 std::string RecordBurstEndLogText(int records) {

@@ -50,6 +50,16 @@ inline constexpr const char* kNamesAheadLogText =
     "\r\n 注意：记录文件名已超前于记录时间一小时以上(记录来得过快或时钟被调回)，文件名仍按记录先后排列，"
     "记录时间以文件内的开始时间为准";
 
+// The run log's word, said once a run, that pruning deleted a record first
+// because its start time lies more than ten minutes ahead of the clock (the
+// clock that wrote it ran ahead, or another machine's on a shared directory):
+// why a record that looks new went before older ones.
+std::string PrunedAheadLogText(const std::string& name);
+// The word, said once a run in the run log and the status bar, that pruning
+// could not delete a record (`path`, and the system's reason) and deleted the
+// next one in the order instead.
+std::string UnprunableText(const std::string& path, const std::string& reason);
+
 // The run log's and the status bar's word that records come faster than
 // their files are written, said once a burst: the records still come, the
 // recorder's thread writing them (and so slowing) until the writer catches up.
@@ -282,6 +292,10 @@ class RecorderController : public RecorderBlockPort {
   std::unique_ptr<RecordWriter> recordWriter_;
   // The run log has said that names run ahead of the records' time.
   bool namesAheadSaid_ = false;
+  // The run log has said that pruning took a record dated ahead first, and
+  // that a record could not be pruned.
+  bool prunedAheadSaid_ = false;
+  bool unprunableSaid_ = false;
   // Records of the burst under way that found the writer behind (0: no burst).
   int burstRecords_ = 0;
   // The recorder's continuous saving of a whole run, and scheduled saving.

@@ -74,7 +74,12 @@ bool CopyRingBlocks(const uint16_t* ring, size_t ringWords, int32_t ringBlocks, 
   return true;
 }
 
-std::string RecordFileName(double startTime) { return "F" + platform::FileStampText(startTime) + ".DAT"; }
+std::string RecordFileName(double startTime) {
+  if (const std::optional<int64_t> second = RecordSecondOf(startTime)) return RecordFileNameAt(*second);
+  // A time no name of the form stands for (a year outside 1 to 9999): what it
+  // reads as, for the texts that tell of it; no file is given such a name.
+  return "F" + platform::FileStampText(startTime) + ".DAT";
+}
 
 namespace {
 
@@ -153,8 +158,7 @@ WriteResult RecordFileDraft::Publish(const RecordNameTries& tries) {
     const std::string left = file_.Leave();
     return Failed(left.empty() ? why : why + "；记录留在临时文件" + left + "中，下次启动时恢复");
   }
-  result.pastItsHour =
-      result.ok && RecordNameSecond(result.fileName).value_or(0) - tries.recordSecond >= kRecordFileNameTries;
+  result.pastItsHour = result.ok && RecordNamePastItsHour(result.fileName, tries.recordSecond);
   return result;
 }
 

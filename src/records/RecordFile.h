@@ -58,7 +58,8 @@ std::optional<RecordFileHeader> MakeRecordFileHeader(const RecordHeaderValues& v
 bool CopyRingBlocks(const uint16_t* ring, size_t ringWords, int32_t ringBlocks, int32_t blockWords, int32_t first,
                     int32_t last, std::vector<uint16_t>& out);
 
-// "F" + the start time as "yyyymmddhhnnss" + ".DAT".
+// "F" + the start time as "yyyymmddhhnnss" + ".DAT": the name of the
+// record's own second (RecordFileNameAt).
 std::string RecordFileName(double startTime);
 
 struct WriteResult {
@@ -67,6 +68,12 @@ struct WriteResult {
   std::string error;                  // why nothing was written
   bool writtenSynchronously = false;  // set by RecordWriter when no thread could be started
   bool pastItsHour = false;           // named an hour or more ahead of its start time
+  // What the pruning after it did beyond its count (RecordWriter): the
+  // records it deleted first for being dated ahead of the clock, and a record
+  // it could not delete (its path and why), another going instead.
+  std::vector<std::string> prunedAhead;
+  std::string unprunable;
+  std::string unprunableReason;
 };
 
 // The hour from a record's own second, in seconds: the names of a directory

@@ -122,7 +122,7 @@ void RecordFileIndex::Update(const std::string& name, bool reread) {
       entry.identity = {opened.st_dev, opened.st_ino, opened.st_size, opened.st_mtim, opened.st_ctim};
       if (::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) && TrustedHeader(header)) {
         entry.trusted = true;
-        entry.startTime = header.StartTime;
+        entry.startTime = RecordPruneTime(header.StartTime, opened.st_mtim.tv_sec);
       }
     }
     if (fd >= 0) ::close(fd);
@@ -246,7 +246,7 @@ void RecordFileIndex::VisitNamesFrom(const std::string& from,
   }
 }
 
-int RecordFileIndex::DeleteSurplus(size_t keep, const std::string& kept, const ChooseFn& choose) {
+int RecordFileIndex::DeleteSurplus(size_t keep, const std::string& kept, const ChooseFn& choose, const TriedFn& tried) {
   std::lock_guard lock(mutex_);
   Refresh();
   std::set<std::string> passedOver{kept};
@@ -276,8 +276,10 @@ int RecordFileIndex::DeleteSurplus(size_t keep, const std::string& kept, const C
       passedOver.insert(name);
       if (!now->second.trusted) continue;
       const int result = ::unlink((directory_ + "/" + name).c_str());
+      const int error = result == 0 ? 0 : errno;
       if (result == 0) ++deleted;
-      if (result == 0 || errno == ENOENT) Erase(name);
+      if (result == 0 || error == ENOENT) Erase(name);
+      if (tried && error != ENOENT) tried(name, error);
     }
   }
   return deleted;

@@ -16,7 +16,9 @@
 namespace quelvar {
 
 // A regular file named like a record whose header pruning trusts enough to
-// delete the file by it, with the header's start time.
+// delete the file by it, with the moment its header's start time stands for
+// (RecordPruneTime: a UTC day count, the file's time telling the repeated
+// hour's two apart).
 struct IndexedRecord {
   double startTime = 0;
   std::string name;
@@ -62,8 +64,11 @@ class RecordFileIndex {
   // Deletes what `choose` chooses until at most `keep` regular files named
   // like records remain, never `kept` (a name). A chosen file is looked at
   // again just before it goes: one that is not what the index held is taken
-  // in anew and chosen again or not. Returns the number deleted.
-  int DeleteSurplus(size_t keep, const std::string& kept, const ChooseFn& choose);
+  // in anew and chosen again or not. Returns the number deleted. `tried`, when
+  // given, hears of each file whose deletion was tried: the errno, 0 when it
+  // went (a file gone already is not told of).
+  using TriedFn = std::function<void(const std::string& name, int error)>;
+  int DeleteSurplus(size_t keep, const std::string& kept, const ChooseFn& choose, const TriedFn& tried = {});
 
  private:
   struct Identity {

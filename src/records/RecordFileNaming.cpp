@@ -16,7 +16,6 @@
 #include "platform/DayTime.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileIndex.h"
-#include "records/RecordFilePrune.h"
 
 namespace quelvar {
 
@@ -89,8 +88,12 @@ std::optional<int64_t> SecondOfCivil(const platform::CivilDateTime& t) {
 
 }  // namespace
 
+bool IsRecordFileName(std::string_view name) {
+  return name.size() == 19 && name.front() == 'F' && name.substr(15) == ".DAT";
+}
+
 std::optional<int64_t> RecordNameSecond(std::string_view name) {
-  if (!IsRecordFileName(std::string(name))) return std::nullopt;
+  if (!IsRecordFileName(name)) return std::nullopt;
   const std::string_view stamp = name.substr(1, 14);
   platform::CivilDateTime t;
   t.year = Digits(stamp, 0, 4);
@@ -155,8 +158,7 @@ std::vector<NameAhead> ListNamesFrom(const std::string& directory, const std::st
   if (dir == nullptr) return ahead;
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
-    if (name[0] != 'F' || std::strlen(name) != 19 || std::strcmp(name, from.c_str()) < 0) continue;
-    if (std::strcmp(name + 15, ".DAT") != 0) continue;
+    if (!IsRecordFileName(name) || std::strcmp(name, from.c_str()) < 0) continue;
     bool regular = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN) {
       struct stat st;
@@ -232,10 +234,14 @@ void RecordFileNamer::Given(const std::string& directory, const std::string& nam
   if (const std::optional<int64_t> second = RecordNameSecond(name)) lastGiven_[directory] = *second;
 }
 
-bool RecordNamePastItsHour(const std::string& name, double startTime) {
+bool RecordNamePastItsHour(std::string_view name, int64_t recordSecond) {
   const std::optional<int64_t> named = RecordNameSecond(name);
+  return named && *named - recordSecond >= kRecordFileNameTries;
+}
+
+bool RecordNamePastItsHour(std::string_view name, double startTime) {
   const std::optional<int64_t> own = RecordSecondOf(startTime);
-  return named && own && *named - *own >= kRecordFileNameTries;
+  return own && RecordNamePastItsHour(name, *own);
 }
 
 }  // namespace quelvar

@@ -15,6 +15,9 @@ class RecordFileIndexes;
 // second 0, "F99991231235959.DAT" the last one of the form.
 inline constexpr int64_t kLastRecordNameSecond = 315537897599;
 
+// True for "F" + 14 characters + ".DAT": the names a record directory's
+// records may have (named by this program, or by hand), whatever the 14.
+bool IsRecordFileName(std::string_view name);
 // The second a record-file name stands for; empty when the name is not of
 // the form or its fourteen characters are no date and time.
 std::optional<int64_t> RecordNameSecond(std::string_view name);
@@ -77,8 +80,10 @@ class RecordFileNamer {
   RecordFileIndexes* indexes_;
 };
 
-// Whether `name` runs ahead of the record's time by an hour or more, past
-// the names its own hour holds.
-bool RecordNamePastItsHour(const std::string& name, double startTime);
+// Whether `name` runs ahead of the record's own second by an hour or more,
+// past the names its own hour holds.
+bool RecordNamePastItsHour(std::string_view name, int64_t recordSecond);
+// The same for the record's start time (false when it has no second).
+bool RecordNamePastItsHour(std::string_view name, double startTime);
 
 }  // namespace quelvar

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/WriteFailure.h"
 #include "platform/AtomicFile.h"
 #include "records/RecordFilePrune.h"
 
@@ -72,7 +73,13 @@ WriteResult RecordWriter::Name(Job& job) {
   namer_.Given(job.directory, result.fileName);
   // Still in this record's turn: two writers pruning side by side each
   // counted the other's surplus and deleted one record too many.
-  PruneRecordFiles(indexes_, job.directory, job.fileNum, result.fileName);
+  PruneReport pruned;
+  PruneRecordFiles(indexes_, job.directory, job.fileNum, result.fileName, &pruned);
+  result.prunedAhead = std::move(pruned.aheadDeleted);
+  if (!pruned.failed.empty()) {
+    result.unprunable = job.directory + "/" + pruned.failed.front().name;
+    result.unprunableReason = ErrnoReason(pruned.failed.front().error);
+  }
   return result;
 }
 

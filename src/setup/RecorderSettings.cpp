@@ -14,6 +14,7 @@
 #include "common/RecordFileHeader.h"
 #include "platform/DayTime.h"
 #include "platform/RegistryStore.h"
+#include "records/RecordFile.h"
 #include "shell/RegistryReader.h"
 
 namespace quelvar {
@@ -286,7 +287,7 @@ std::string BackupFileName(std::string_view path) {
   return std::string(path.substr(0, insertAt)) + "_BAK" + std::string(path.substr(insertAt));
 }
 
-std::string CurrentTimeFileName(double dayCount) { return "F" + platform::FileStampText(dayCount) + ".DAT"; }
+std::string CurrentTimeFileName(double dayCount) { return RecordFileName(dayCount); }
 
 std::string MemoryLine(uint64_t totalKB, uint64_t availableKB) {
   const uint64_t percent = totalKB == 0 ? 0 : std::min(availableKB, totalKB) * 100 / totalKB;

@@ -20,6 +20,7 @@
 #include "acquisition/SavePathChoice.h"
 #include "acquisition/SmallRecordingForTest.h"
 #include "common/write_failure_expect.h"
+#include "platform/DayTime.h"
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
@@ -612,6 +613,35 @@ TEST_F(RecorderControllerTest, MendedARecordWhoseHourIsTakenIsNamedAheadAndTheRu
   EXPECT_TRUE(port.Logged("  记录文件名改为:" + ahead2));
   EXPECT_FALSE(port.Logged("失败"));
   EXPECT_EQ(std::count(port.log.begin(), port.log.end(), std::string(kNamesAheadLogText)), 1);
+}
+
+// Mended: a record pruned first for being dated ahead of the clock (a clock
+// that ran ahead, a machine's on a shared directory) went without a word, so
+// nothing said why a new-looking record went before older ones. The run log
+// says it once a run, naming the first.
+TEST_F(RecorderControllerTest, ARecordPrunedForBeingDatedAheadIsSaidOnceARun_MendedNothingSaidWhyItWent) {
+  s.config.FileNum = 20;
+  std::vector<std::string> ahead;
+  for (int i = 0; i < 20; ++i) {
+    RecordHeaderValues v;
+    v.NumSamp = 30, v.NumChn = 4, v.BlockCount = 2;
+    v.StartTime = platform::EncodeDayCount({2099, 1, 1, 0, 0, i, 0});  // far ahead of any clock
+    const RecordFileHeader header = *MakeRecordFileHeader(v);
+    ahead.push_back(RecordFileName(v.StartTime));
+    std::ofstream(saveDir / ahead.back(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(&header), sizeof header);
+  }
+  StartRun();
+  for (int i = 0; i < 3; ++i) {
+    RecordManually();
+    WaitForFiles();
+  }
+  EXPECT_EQ(RecordFilesIn(saveDir).size(), 20u);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(fs::exists(saveDir / ahead[i])) << ahead[i];
+  EXPECT_EQ(std::count(port.log.begin(), port.log.end(), PrunedAheadLogText(ahead[0])), 1);
+  EXPECT_EQ(std::count_if(port.log.begin(), port.log.end(),
+                          [](const std::string& line) { return line.find("超前于本机时钟") != std::string::npos; }),
+            1);
 }
 
 TEST_F(RecorderControllerTest, TheRealCardInInterruptModePostsToThePortsTargetAndIsStoppedAndUnregistered) {

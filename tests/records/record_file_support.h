@@ -1,7 +1,11 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +14,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "common/LiveConfig.h"
 #include "platform/DayTime.h"
@@ -46,6 +51,49 @@ class RecordDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A record pruning cannot delete: immutable (as root, who may delete any
+// file), else in a directory without write permission. Undone when it goes.
+class UndeletableRecord {
+ public:
+  UndeletableRecord(std::filesystem::path dir, const std::string& name)
+      : dir_(std::move(dir)), path_((dir_ / name).string()) {
+    if (::geteuid() == 0) {
+      const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      }
+      if (fd >= 0) ::close(fd);
+    } else {
+      std::filesystem::permissions(dir_, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    }
+  }
+  ~UndeletableRecord() {
+    if (immutable_) {
+      const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    std::error_code ec;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  }
+  UndeletableRecord(const UndeletableRecord&) = delete;
+  UndeletableRecord& operator=(const UndeletableRecord&) = delete;
+  // Whether a deletion fails now (as root on a file system without the
+  // attribute it would not).
+  bool Holds() const { return ::geteuid() != 0 || immutable_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+  bool immutable_ = false;
 };
 
 inline std::string ReadBytes(const std::string& path) {

@@ -1,22 +1,31 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/DayTime.h"
 #include "record_file_support.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileIndex.h"
+#include "records/RecordFileNaming.h"
 #include "records/RecordFilePrune.h"
 
 namespace quelvar {
 namespace {
 
 using test::RecordDir;
+using test::UndeletableRecord;
 using test::WriteBytes;
 
 // What pruning reads of a record: its header. The rest of the file is not
@@ -134,6 +143,42 @@ TEST(RecordPruning, IgnoresFilesNotNamedLikeRecordsAndKeepsAtLeastTwenty) {
   }
 }
 
+// Mended: a record pruning could not delete was passed over without a word.
+// The next one still goes, and the report names the file and the error.
+TEST(RecordPruning, ARecordItCannotDeleteIsReportedAndTheNextGoes_MendedPassedOverWithoutAWord) {
+  RecordDir dir;
+  const std::vector<std::string> names = WriteRecords(dir, 21);
+  WriteBytes(dir.File(names[4]), HeaderBytes(1));  // the oldest
+  WriteBytes(dir.File(names[9]), HeaderBytes(2));  // the next
+  std::set<std::string> expected = Without(names, {names[9]});
+  {
+    UndeletableRecord stuck(dir.Path(), names[4]);
+    ASSERT_TRUE(stuck.Holds()) << "the file system keeps no immutable attribute";
+    RecordFileIndexes indexes;
+    PruneReport report;
+    EXPECT_EQ(PruneRecordFiles(indexes, dir.Str(), 20, "", &report), 1);
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(report.failed[0].name, names[4]);
+    EXPECT_TRUE(report.failed[0].error == EPERM || report.failed[0].error == EACCES) << report.failed[0].error;
+    EXPECT_TRUE(report.aheadDeleted.empty());
+    EXPECT_EQ(dir.Names(), expected);
+  }
+}
+
+// A record dated ahead of the clock that pruning deletes first is reported,
+// so the run log can say why a new-looking record went.
+TEST(RecordPruning, ReportsTheRecordsDeletedFirstForBeingDatedAhead) {
+  RecordDir dir;
+  const std::vector<std::string> names = WriteRecords(dir, 22);  // 100 to 121 days
+  WriteBytes(dir.File(names[7]), HeaderBytes(500));              // a year ahead
+  RecordFileIndexes indexes([] { return 200.0; });
+  PruneReport report;
+  EXPECT_EQ(PruneRecordFiles(indexes, dir.Str(), 20, "", &report), 2);
+  EXPECT_EQ(report.aheadDeleted, (std::vector<std::string>{names[7]}));
+  EXPECT_TRUE(report.failed.empty());
+  EXPECT_EQ(dir.Names(), Without(names, {names[7], names[0]}));
+}
+
 // --- The order, decided from the files alone -------------------------------
 
 // A clock's day count and the records' start times are in days; a minute
@@ -195,6 +240,158 @@ TEST(RecordPruneOrder, EveryIndexOfADirectoryDeletesTheSameRecords) {
   EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6], names[12], names[18]}));
   EXPECT_EQ(PruneRecordFiles(first, dir.Str(), 20, names[25]), 2);
   EXPECT_EQ(dir.Names(), Without(names, {names[0], names[6], names[12], names[18], names[24], names[1]}));
+}
+
+// --- The end of summer time ------------------------------------------------
+
+// Each test sets the time zone inside the process and puts the old one back.
+class PruneTimeZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  static void Use(const char* tz) {
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A moment of UTC, as Unix seconds and as a day count of UTC.
+time_t UnixOf(int year, int month, int day, int hour, int minute, int second = 0) {
+  const double days = platform::EncodeDayCount({year, month, day, hour, minute, second, 0}) - 25569;
+  return static_cast<time_t>(std::llround(days * 86400));
+}
+double UtcDay(time_t unix) { return 25569 + static_cast<double>(unix) / 86400; }
+double LocalDay(int year, int month, int day, int hour, int minute) {
+  return platform::EncodeDayCount({year, month, day, hour, minute, 0, 0});
+}
+
+TEST_F(PruneTimeZone, ARecordsMomentIsItsLocalStartReadWithTheOffsetItsFileTimeTells) {
+  struct Case {
+    const char* what;
+    const char* zone;
+    double local;
+    time_t written;
+    double moment;  // a UTC day count; NaN: NaN
+  };
+  const double nan = std::nan("");
+  // Europe/Berlin: 2026-10-25 03:00 CEST -> 02:00 CET at 01:00 UTC; 2026-03-29 02:00 CET -> 03:00 CEST.
+  // Australia/Sydney: 2026-04-05 03:00 AEDT -> 02:00 AEST at 2026-04-04 16:00 UTC.
+  const Case cases[] = {
+      {"the repeated hour written in its first pass", "Europe/Berlin", LocalDay(2026, 10, 25, 2, 30),
+       UnixOf(2026, 10, 25, 0, 31), UtcDay(UnixOf(2026, 10, 25, 0, 30))},
+      {"the repeated hour written in its second pass", "Europe/Berlin", LocalDay(2026, 10, 25, 2, 30),
+       UnixOf(2026, 10, 25, 1, 31), UtcDay(UnixOf(2026, 10, 25, 1, 30))},
+      {"written nine minutes after its start, across the change", "Europe/Berlin", LocalDay(2026, 10, 25, 2, 55),
+       UnixOf(2026, 10, 25, 1, 4), UtcDay(UnixOf(2026, 10, 25, 0, 55))},
+      {"a file server's clock eight minutes behind", "Europe/Berlin", LocalDay(2026, 10, 25, 2, 5),
+       UnixOf(2026, 10, 25, 0, 57), UtcDay(UnixOf(2026, 10, 25, 1, 5))},
+      {"copied long after: the later pass", "Europe/Berlin", LocalDay(2026, 10, 25, 2, 30), UnixOf(2027, 5, 1, 0, 0),
+       UtcDay(UnixOf(2026, 10, 25, 1, 30))},
+      {"a file time before both: the earlier pass", "Europe/Berlin", LocalDay(2026, 10, 25, 2, 30),
+       UnixOf(2020, 1, 1, 0, 0), UtcDay(UnixOf(2026, 10, 25, 0, 30))},
+      {"summer time, whatever the file time", "Europe/Berlin", LocalDay(2026, 7, 1, 12, 0), UnixOf(2020, 1, 1, 0, 0),
+       UtcDay(UnixOf(2026, 7, 1, 10, 0))},
+      {"winter time", "Europe/Berlin", LocalDay(2026, 12, 1, 12, 0), UnixOf(2026, 12, 1, 11, 0),
+       UtcDay(UnixOf(2026, 12, 1, 11, 0))},
+      {"an hour the clock skipped: the offset before it", "Europe/Berlin", LocalDay(2026, 3, 29, 2, 30),
+       UnixOf(2026, 3, 29, 1, 31), UtcDay(UnixOf(2026, 3, 29, 1, 30))},
+      {"southern zone, first pass", "Australia/Sydney", LocalDay(2026, 4, 5, 2, 30), UnixOf(2026, 4, 4, 15, 31),
+       UtcDay(UnixOf(2026, 4, 4, 15, 30))},
+      {"southern zone, second pass", "Australia/Sydney", LocalDay(2026, 4, 5, 2, 30), UnixOf(2026, 4, 4, 16, 31),
+       UtcDay(UnixOf(2026, 4, 4, 16, 30))},
+      {"southern zone's summer (January)", "Australia/Sydney", LocalDay(2026, 1, 15, 12, 0), UnixOf(2026, 1, 15, 1, 0),
+       UtcDay(UnixOf(2026, 1, 15, 1, 0))},
+      {"a start time that is not a number", "Europe/Berlin", nan, UnixOf(2026, 1, 1, 0, 0), nan},
+      {"far past any calendar", "Europe/Berlin", 1e300, UnixOf(2026, 1, 1, 0, 0), 1e300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " in " + c.zone);
+    Use(c.zone);
+    const double moment = RecordPruneTime(c.local, c.written);
+    if (std::isnan(c.moment)) {
+      EXPECT_TRUE(std::isnan(moment));
+    } else {
+      EXPECT_NEAR(moment, c.moment, 1e-3 / 86400) << platform::PageStampText(moment);
+    }
+  }
+}
+
+struct RepeatedHourCase {
+  const char* zone;
+  time_t change;  // the moment the clock is set back, Unix seconds
+  // Records written every `every` seconds from `from` to `to` seconds after
+  // the change; the program starts anew before each record of `restarts`.
+  int every;
+  int from;
+  int to;
+  std::set<int> restarts;
+  std::vector<int> later = {};  // more records, after a pause
+};
+
+// Mended: at the end of summer time the records written after the change
+// start earlier by the local clock than those of the hour before it, and were
+// pruned first (a flood across the change kept 1 of 251 records written after
+// it and 19 from before; a run started after it kept 0 of its 6). Records are
+// now ordered by the moment they stand for, the file's own time telling the
+// repeated hour's two passes apart: a directory at FileNum holds the newest
+// records, across restarts, whichever zone.
+TEST_F(PruneTimeZone, TheRepeatedHourPrunesTheOldestRecordsFirst_MendedRecordsAfterTheChangeDeletedFirst) {
+  constexpr int kFileNum = 20;
+  const RepeatedHourCase cases[] = {
+      {"Europe/Berlin", UnixOf(2026, 10, 25, 1, 0), 15, -3600, 3600, {}},
+      {"Europe/Berlin", UnixOf(2026, 10, 25, 1, 0), 15, -3600, 3600, {-2400, 30, 600, 3000}},
+      {"Europe/Berlin", UnixOf(2026, 10, 25, 1, 0), 120, -3540, -60, {600}, {600, 700, 720, 780, 800, 840}},
+      {"Europe/Berlin", UnixOf(2026, 10, 25, 1, 0), 120, -3600, 840, {600}},
+      {"Australia/Sydney", UnixOf(2026, 4, 4, 16, 0), 15, -3600, 3600, {0, 1800}},
+      {"Australia/Sydney", UnixOf(2026, 4, 4, 16, 0), 120, -3540, -60, {600}, {600, 700, 720, 780, 800, 840}},
+  };
+  for (const RepeatedHourCase& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " every " + std::to_string(c.every) + " s, " +
+                 std::to_string(c.restarts.size()) + " restarts");
+    Use(c.zone);
+    RecordDir dir;
+    auto indexes = std::make_unique<RecordFileIndexes>();
+    auto namer = std::make_unique<RecordFileNamer>(indexes.get());
+    std::vector<std::string> written;
+    std::vector<int> at;
+    for (int t = c.from; t <= c.to; t += c.every) at.push_back(t);
+    at.insert(at.end(), c.later.begin(), c.later.end());
+    for (const int t : at) {
+      if (c.restarts.count(t)) {
+        namer.reset();
+        indexes = std::make_unique<RecordFileIndexes>();
+        namer = std::make_unique<RecordFileNamer>(indexes.get());
+      }
+      const time_t start = c.change + t;
+      const double local = platform::DayCountFromUnixTime(start, 0);
+      const RecordNameTries tries = namer->Tries(dir.Str(), local);
+      ASSERT_GT(tries.count, 0);
+      const std::string name = tries.At(0);
+      WriteBytes(dir.File(name), HeaderBytes(local));
+      // Written two seconds after its start, as the file's time says.
+      const timespec times[2] = {{start + 2, 0}, {start + 2, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(name).c_str(), times, 0), 0);
+      namer->Given(dir.Str(), name);
+      written.push_back(name);
+      PruneRecordFiles(indexes->Of(dir.Str()), kFileNum, name, UtcDay(start + 2));
+      const size_t kept = std::min<size_t>(written.size(), kFileNum);
+      const std::set<std::string> newest(written.end() - static_cast<std::ptrdiff_t>(kept), written.end());
+      ASSERT_EQ(dir.Names(), newest) << "after the record " << t << " s from the change ("
+                                     << platform::PageStampText(local) << " local)";
+    }
+  }
 }
 
 // --- The index keeps up with what others do --------------------------------
