@@ -76,6 +76,10 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
     : state_(state), port_(port), now_(platform::NowDayCount) {
   // Sinks exist before any run, so a stray block finds somewhere to report.
   BuildSinks();
+  // An index says, once, why its save directory is not watched; it learns
+  // that on a writer thread.
+  recordIndexes_.SetNote(
+      [this](const std::string& line) { port_.PostToWindowThread([this, line] { port_.AppendRunLog(line); }); });
   recorderIntake_ = IntakeEnv{
       .now = [this] { return now_(); },
       .processBlock =

@@ -15,6 +15,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/DirectoryLedger.h"
 #include "platform/FailingCall.h"
 #include "platform/RegularFileTarget.h"
 
@@ -29,6 +30,25 @@ void (*g_hook)(AtomicWriteStep) = nullptr;
 
 void Reached(AtomicWriteStep step) {
   if (g_hook) g_hook(step);
+}
+
+// Every change to a directory's entries goes through these, so that whoever
+// follows the directory by its time alone knows them for the process's own
+// (DirectoryLedger). errno is the call's.
+int OwnCreate(const std::filesystem::path& path, int flags, mode_t mode) {
+  OwnDirectoryChange change(path.parent_path());
+  const int fd = ::open(path.c_str(), flags | O_CREAT, mode);
+  change.Done({path.filename().native()});
+  return fd;
+}
+
+void OwnUnlink(const std::filesystem::path& path) { UnlinkOwnEntry(path); }
+
+bool OwnRename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  OwnDirectoryChange change(to.parent_path());
+  const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
+  change.Done({from.filename().native(), to.filename().native()});
+  return renamed;
 }
 
 // "<what> (<system's text>): <path>". The path goes last: where a message
@@ -84,9 +104,9 @@ bool WriteAndSync(int fd, const std::filesystem::path& temp, std::span<const std
 bool FinishAtomicWrite(int fd, const std::filesystem::path& temp, const std::filesystem::path& target,
                        std::string_view data, std::string& error) {
   bool ok = WriteAndSync(fd, temp, std::span(&data, 1), error);
-  ok = ok && ((!CallFailsForTesting(FileCall::ReplaceTarget) && ::rename(temp.c_str(), target.c_str()) == 0) ||
+  ok = ok && ((!CallFailsForTesting(FileCall::ReplaceTarget) && OwnRename(temp, target)) ||
               Fail(error, "无法替换", target, errno));
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok) OwnUnlink(temp);
   ::close(fd);
   if (!ok) return false;
   Reached(AtomicWriteStep::Renamed);
@@ -97,12 +117,18 @@ bool FinishAtomicWrite(int fd, const std::filesystem::path& temp, const std::fil
 // 0, EEXIST, or another errno. renameat2 does it in one step; file systems
 // without it get link(), and those without hard links (FAT) a check and a
 // rename, where a file created in between would be replaced.
-int PublishWithoutReplacing(const std::filesystem::path& temp, const std::filesystem::path& target) {
+int PublishWithoutReplacingHere(const std::filesystem::path& temp, const std::filesystem::path& target) {
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!CallFailsForTesting(FileCall::RenameWithoutReplacing) &&
+      ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
   if (errno != EINVAL && errno != ENOSYS) return errno;
 #endif
+  // A kill between the two calls leaves the file under both names: the
+  // next start's recovery takes the temporary one away alone.
   if (::link(temp.c_str(), target.c_str()) == 0) {
+    Reached(AtomicWriteStep::Linked);
     ::unlink(temp.c_str());
     return 0;
   }
@@ -111,6 +137,13 @@ int PublishWithoutReplacing(const std::filesystem::path& temp, const std::filesy
   if (::lstat(target.c_str(), &st) == 0) return EEXIST;
   if (errno != ENOENT) return errno;
   return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+int PublishWithoutReplacing(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  OwnDirectoryChange change(target.parent_path());
+  const int err = PublishWithoutReplacingHere(temp, target);
+  change.Done({temp.filename().native(), target.filename().native()});
+  return err;
 }
 
 // Temporary files "<base>.tmp-<pid>-<n>" are locked by their writer (flock:
@@ -155,9 +188,8 @@ int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path&
     temp = target;
     temp += mark;
     const std::filesystem::path probe = dir / (std::string(kProbeFileBase) + mark);
-    const int fd = CallFailsForTesting(FileCall::CreateTemporary)
-                       ? -1
-                       : ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        CallFailsForTesting(FileCall::CreateTemporary) ? -1 : OwnCreate(probe, O_WRONLY | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int err = errno;
       if (err == EEXIST) continue;
@@ -174,7 +206,7 @@ int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path&
     if (probe == temp) return fd;
     const int err = PublishWithoutReplacing(probe, temp);
     if (err == 0) return fd;
-    ::unlink(probe.c_str());
+    OwnUnlink(probe);
     ::close(fd);
     if (err == EEXIST) continue;
     Fail(error, "无法建立临时文件", target, err);
@@ -296,6 +328,8 @@ std::pair<uint64_t, uint64_t> HeldTemporaryFile::Identity() const {
 
 int64_t HeldTemporaryFile::Size() const { return StatOf(fd_).st_size; }
 
+uint64_t HeldTemporaryFile::Links() const { return StatOf(fd_).st_nlink; }
+
 bool HeldTemporaryFile::Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published,
                                 std::string& error) {
   if (fd_ < 0) return Fail(error, "没有写好的文件", directory_, EBADF);
@@ -304,7 +338,7 @@ bool HeldTemporaryFile::Publish(const std::function<std::string(int)>& nameAt, i
 
 int HeldTemporaryFile::Remove() {
   if (fd_ < 0) return EBADF;
-  return ::unlink((directory_ / name_).c_str()) == 0 ? 0 : errno;
+  return UnlinkOwnEntry(directory_ / name_);
 }
 
 HeldTemporaryFile HoldAbandonedTemporaryFile(const std::filesystem::path& directory, const std::string& name,
@@ -362,9 +396,8 @@ void SetAtomicWriteHookForTesting(void (*hook)(AtomicWriteStep)) { g_hook = hook
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view data, std::string& error) {
   std::filesystem::path temp = target;
   temp += ".tmp";
-  const int fd = CallFailsForTesting(FileCall::CreateTemporary)
-                     ? -1
-                     : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd =
+      CallFailsForTesting(FileCall::CreateTemporary) ? -1 : OwnCreate(temp, O_WRONLY | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(error, "无法建立", temp, errno);
   return FinishAtomicWrite(fd, temp, target, data, error);
 }
@@ -380,7 +413,7 @@ bool WriteUserFileAtomically(const std::filesystem::path& target, std::string_vi
 }
 
 NewFileDraft::~NewFileDraft() {
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) OwnUnlink(temp_);
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -392,7 +425,7 @@ bool NewFileDraft::Write(const std::filesystem::path& directory, const std::stri
   const int fd = CreateUniqueTemp(directory / tempBase, temp, error);
   if (fd < 0) return false;
   if (!WriteAndSync(fd, temp, buffers, error)) {
-    ::unlink(temp.c_str());
+    OwnUnlink(temp);
     ::close(fd);
     return false;
   }
@@ -450,7 +483,7 @@ StreamedUserFile::StreamedUserFile(std::filesystem::path target) : target_(std::
 
 StreamedUserFile::~StreamedUserFile() {
   if (fd_ >= 0) {
-    ::unlink(temp_.c_str());  // while it is locked
+    OwnUnlink(temp_);  // while it is locked
     ::close(fd_);
   }
 }
@@ -486,7 +519,7 @@ bool StreamedUserFile::Commit(std::string& error) {
   const bool written = Flush();
   const int fd = std::exchange(fd_, -1);
   if (!written) {
-    ::unlink(temp_.c_str());
+    OwnUnlink(temp_);
     ::close(fd);
     return Fail(error, "无法写入", temp_, errno_);
   }
@@ -498,15 +531,15 @@ int TryCreateFileIn(const std::filesystem::path& directory) {
   std::string error;
   const int fd = CreateUniqueTemp(directory / std::string(kProbeFileBase), temp, error);
   if (fd < 0) return errno;
-  ::unlink(temp.c_str());  // locked: no clean-up acts on it meanwhile
+  OwnUnlink(temp);  // locked: no clean-up acts on it meanwhile
   ::close(fd);
   return 0;
 }
 
 bool RemoveFileDurably(const std::filesystem::path& target, std::string& error) {
-  if (::unlink(target.c_str()) != 0) {
-    if (errno == ENOENT) return true;
-    return Fail(error, "无法删除", target, errno);
+  if (const int err = UnlinkOwnEntry(target); err != 0) {
+    if (err == ENOENT) return true;
+    return Fail(error, "无法删除", target, err);
   }
   return SyncDirectoryOf(target, error);
 }

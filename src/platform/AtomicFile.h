@@ -138,6 +138,9 @@ class HeldTemporaryFile {
   // name since.
   std::pair<uint64_t, uint64_t> Identity() const;
   int64_t Size() const;
+  // Its names (hard links): more than one where a kill came between the
+  // link() and unlink() of a publication without renameat2.
+  uint64_t Links() const;
   // Gives the file (written whole and synced) the first of nameAt(0) ..
   // nameAt(names - 1) that no file has, as NewFileDraft::Publish does; it
   // stays where it is when none could be given.
@@ -182,9 +185,10 @@ enum class AtomicWriteStep {
   TempWritten,        // all data written, not yet fsynced
   TempSynced,         // just before the rename
   Renamed,            // just after the rename, before the directory fsync
+  Linked,             // a new name given by link() (no rename without replacing), the old one not yet removed
 };
 
-// Called at every AtomicWriteStep; nullptr (the default) for none.
+// Called at every AtomicWriteStep (of every writer of AtomicFile); nullptr (the default) for none.
 void SetAtomicWriteHookForTesting(void (*hook)(AtomicWriteStep));
 
 }  // namespace quelvar::platform

@@ -6,9 +6,11 @@ namespace quelvar::platform {
 // file can: root opens a file of mode 000 and writes into a directory of
 // mode 555, and the tests run as root too.
 enum class FileCall {
-  OpenToRead,       // a file opened for reading (ReadOnlyFile, the registry's files)
-  CreateTemporary,  // the temporary file an atomic write begins with
-  ReplaceTarget,    // the rename that puts a finished temporary file over its target
+  OpenToRead,              // a file opened for reading (ReadOnlyFile, the registry's files)
+  CreateTemporary,         // the temporary file an atomic write begins with
+  ReplaceTarget,           // the rename that puts a finished temporary file over its target
+  RenameWithoutReplacing,  // renameat2(RENAME_NOREPLACE); failing with EINVAL, as on NFS, takes link() + unlink()
+  WatchDirectory,          // inotify_add_watch of a save directory (ENOSPC: the watches of the user all taken)
 };
 
 // While it lives, the next call of `call` fails with `err` without being

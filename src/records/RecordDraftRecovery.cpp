@@ -1,5 +1,9 @@
 #include "records/RecordDraftRecovery.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -42,6 +46,27 @@ struct Draft {
   std::pair<uint64_t, uint64_t> identity;  // the file inspected
   RecordInspection inspection;
 };
+
+// The record name under which `directory` holds the file `identity` too;
+// empty when it has none. A draft published by link() where the file system
+// has no rename without replacing keeps its temporary name until unlink():
+// a kill between the two leaves one record under both.
+std::string RecordNameOfFile(const std::filesystem::path& directory, std::pair<uint64_t, uint64_t> identity) {
+  std::string found;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_ino != identity.second || !RecordNameSecond(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_dev) == identity.first && static_cast<uint64_t>(st.st_ino) == identity.second) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
 
 }  // namespace
 
@@ -98,6 +123,23 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
     if (!held || held.Identity() != draft.identity) continue;
     RecoveredDraft d;
     d.draft = std::move(draft.name);
+    // Named already, its temporary name left beside the record's: it loses
+    // that name alone, so that one record is not published twice.
+    if (held.Links() > 1) {
+      if (std::string named = RecordNameOfFile(dir, draft.identity); !named.empty()) {
+        const int err = held.Remove();
+        if (err == ENOENT) continue;  // taken meanwhile
+        d.fileName = std::move(named);
+        namer.Given(directory, d.fileName);  // the later drafts are named after it, as their writers would
+        if (err == 0) {
+          d.outcome = RecoveredDraft::Outcome::AlreadyNamed;
+        } else {
+          d.reason = std::string("已是记录文件") + d.fileName + "，无法删除临时文件名: " + std::strerror(err);
+        }
+        done.push_back(std::move(d));
+        continue;
+      }
+    }
     const RecordNameTries tries = namer.Tries(directory, draft.inspection.header.StartTime);
     auto nameAt = [&](int i) { return tries.At(i); };
     std::string error;
@@ -122,6 +164,8 @@ std::string RecoveredDraftLogText(const RecoveredDraft& d) {
       return "\r\n 上次运行中断时未及命名的记录已恢复为记录文件" + d.fileName + "(临时文件" + d.draft + ")";
     case RecoveredDraft::Outcome::Removed:
       return "\r\n 警告：上次运行中断时未写完的记录临时文件" + d.draft + "已删除(" + d.reason + ")";
+    case RecoveredDraft::Outcome::AlreadyNamed:
+      return "\r\n 上次运行中断时已命名为" + d.fileName + "的记录还留有临时文件名" + d.draft + "，已删除该临时文件名";
     case RecoveredDraft::Outcome::Kept:
       break;
   }

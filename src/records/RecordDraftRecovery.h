@@ -15,20 +15,23 @@ bool IsRecordDraftBase(std::string_view base);
 // What became of a draft a killed writer left.
 struct RecoveredDraft {
   enum class Outcome {
-    Named,    // it passed the record-file check and is a record now
-    Removed,  // it failed the check (cut off mid-write) and was removed
-    Kept,     // it could not be named, or not removed: it stays as it is
+    Named,         // it passed the record-file check and is a record now
+    Removed,       // it failed the check (cut off mid-write) and was removed
+    Kept,          // it could not be named, or not removed: it stays as it is
+    AlreadyNamed,  // it was a record already (a kill in a publication by link()): its temporary name was removed
   };
   std::string draft;  // the draft's name
   Outcome outcome = Outcome::Kept;
-  std::string fileName;  // Named: the record's name
+  std::string fileName;  // Named, AlreadyNamed: the record's name
   std::string reason;    // Removed, Kept: why
 };
 
 // Run at start-up, before this process writes any record: every record
 // draft in `directory` whose writer is gone becomes a record named as
 // RecordFileNamer names it (the drafts in the order their records started),
-// or is removed when it fails the record-file check. A writer at work holds
+// or is removed when it fails the record-file check; one that is a record
+// already (the same file under a record's name) loses its temporary name
+// alone, so that no record is published twice. A writer at work holds
 // a lock on its draft from before the draft's name exists until the draft
 // is named or removed, and a locked draft is left alone, whatever the number
 // in its name says (two containers may both run the program as process 1 on

@@ -7,13 +7,17 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
 #include "common/RecordFileHeader.h"
+#include "platform/FailingCall.h"
 #include "records/RecordFilePrune.h"
 
 namespace quelvar {
@@ -22,23 +26,50 @@ namespace {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// File systems whose inotify tells only of this machine's changes: another
-// machine's instance writing into the share would go unseen.
-bool IsNetworkFileSystem(const std::string& directory) {
+// An unwatched directory of at most this many entries is listed whenever it
+// changed: that costs less than the rest of a record's naming.
+constexpr size_t kSmallDirectory = 128;
+// A larger one is listed again at most once per this many times the length
+// of its last listing, so listing takes at most a tenth of the time
+// whatever the directory holds, and another's change is seen within ten
+// listings' time.
+constexpr double kRelistCostShare = 10;
+// ... and at least this often (seconds) when a listing is slow (the first
+// one, which reads every header, or a slow share).
+constexpr double kLongestRelistWait = 10;
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// File systems whose inotify tells only of this machine's changes (another
+// machine's instance writing into the share would go unseen): why, or empty.
+std::string UnwatchableFileSystem(const std::string& directory) {
   struct statfs fs {};
-  if (::statfs(directory.c_str(), &fs) != 0) return true;
+  if (::statfs(directory.c_str(), &fs) != 0) return std::string("无法读取文件系统类型: ") + std::strerror(errno);
+  const char* what = nullptr;
   switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969:      // NFS
-    case 0x517B:      // SMB
-    case 0xFF534D42:  // CIFS
-    case 0xFE534D42:  // SMB2
-    case 0x65735546:  // FUSE (sshfs and the like)
-    case 0x01021997:  // 9P (shares of virtual machines)
-    case 0x00C36400:  // Ceph
-      return true;
+    case 0x6969:
+      what = "NFS网络文件系统";
+      break;
+    case 0x517B:
+    case 0xFF534D42:
+    case 0xFE534D42:
+      what = "SMB/CIFS网络文件系统";
+      break;
+    case 0x65735546:
+      what = "FUSE文件系统(sshfs等)";
+      break;
+    case 0x01021997:
+      what = "9P共享文件系统";
+      break;
+    case 0x00C36400:
+      what = "Ceph网络文件系统";
+      break;
     default:
-      return false;
+      return {};
   }
+  return std::string(what) + "不通知其他计算机的改动";
 }
 
 // A header the pruning may trust enough to delete the file by it: the tag,
@@ -68,7 +99,16 @@ bool RecordFileIndex::Identity::operator==(const Identity& o) const {
   return dev == o.dev && ino == o.ino && size == o.size && SameTime(mtime, o.mtime) && SameTime(ctime, o.ctime);
 }
 
-RecordFileIndex::RecordFileIndex(std::string directory, bool watch) : directory_(std::move(directory)), watch_(watch) {}
+RecordFileIndex::RecordFileIndex(std::string directory, bool watch, Clock seconds, Note note)
+    : directory_(std::move(directory)),
+      watch_(watch),
+      seconds_(seconds ? std::move(seconds) : Clock(SteadySeconds)),
+      note_(std::move(note)) {}
+
+std::string UnwatchedDirectoryLogText(const std::string& directory, const std::string& reason) {
+  return "\r\n 注意：无法即时监视存盘目录" + directory + "的变化(" + reason +
+         ")，其他程序或计算机在其中的改动由目录的修改时间发现，稍后才被看到";
+}
 
 RecordFileIndex::~RecordFileIndex() { CloseWatch(); }
 
@@ -81,6 +121,11 @@ bool RecordFileIndex::Watching() {
   std::lock_guard lock(mutex_);
   Refresh();
   return inotify_ >= 0;
+}
+
+size_t RecordFileIndex::Listings() {
+  std::lock_guard lock(mutex_);
+  return listings_;
 }
 
 void RecordFileIndex::Set(const std::string& name, const Entry& entry) {
@@ -141,36 +186,64 @@ void RecordFileIndex::Load() {
   dirDev_ = dir.st_dev;
   dirIno_ = dir.st_ino;
   // Watched before the listing, so that nothing done meanwhile goes unseen.
-  if (watch_ && !IsNetworkFileSystem(directory_)) {
-    inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotify_ >= 0 && ::inotify_add_watch(inotify_, directory_.c_str(),
-                                             IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM |
-                                                 IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
-      CloseWatch();
+  const std::string unwatched = watch_ ? Watch() : std::string();
+  if (inotify_ < 0) {
+    // Kept before the listing as well: the program's changes made during it
+    // are told after it.
+    if (!ledger_) ledger_ = std::make_unique<platform::DirectoryLedger>(directory_);
+    if (!unwatched.empty() && !unwatchedSaid_ && note_) {
+      unwatchedSaid_ = true;
+      note_(UnwatchedDirectoryLogText(directory_, unwatched));
     }
+  } else {
+    ledger_.reset();
   }
   loaded_ = true;
   Rescan(true);
 }
 
+std::string RecordFileIndex::Watch() {
+  std::string why = UnwatchableFileSystem(directory_);
+  if (!why.empty()) return why;
+  inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_ < 0) {
+    return errno == EMFILE ? "inotify实例数已达上限(fs.inotify.max_user_instances)"
+                           : std::string("无法使用inotify: ") + std::strerror(errno);
+  }
+  if (platform::CallFailsForTesting(platform::FileCall::WatchDirectory) ||
+      ::inotify_add_watch(inotify_, directory_.c_str(),
+                          IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM | IN_ATTRIB |
+                              IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+    why = errno == ENOSPC ? "inotify监视数已达上限(fs.inotify.max_user_watches)"
+                          : std::string("无法监视目录: ") + std::strerror(errno);
+    CloseWatch();
+  }
+  return why;
+}
+
 void RecordFileIndex::Rescan(bool thorough) {
   struct stat dir {};
-  if (::stat(directory_.c_str(), &dir) != 0) {
+  // The time taken before the listing: a change during it shows as a newer
+  // one, and the program's own are told after it.
+  if (!(ledger_ ? ledger_->StartListing(dir) : ::stat(directory_.c_str(), &dir) == 0)) {
     loaded_ = false;  // loaded anew by the next use
     return;
   }
-  // The time taken before the listing: a change during it shows as a newer one.
-  listedMtime_ = dir.st_mtim;
+  const double began = seconds_();
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   // A change within the same tick of the file system's clock leaves the time
   // as it is: a directory changed within the last second is listed again.
-  listedRacy_ = now.tv_sec - dir.st_mtim.tv_sec <= 1;
+  unsure_ = now.tv_sec - dir.st_mtim.tv_sec <= 1;
+  othersChanged_ = false;
+  ++listings_;
+  listedNames_ = 0;
 
   DIR* handle = ::opendir(directory_.c_str());
   if (handle == nullptr) return;
   std::set<std::string> seen;
   while (const dirent* d = ::readdir(handle)) {
+    ++listedNames_;
     const std::string name = d->d_name;
     if (!IsRecordFileName(name)) continue;
     seen.insert(name);
@@ -186,6 +259,28 @@ void RecordFileIndex::Rescan(bool thorough) {
     ++it;
     if (!seen.count(name)) Erase(name);
   }
+  listedAt_ = seconds_();
+  listingTook_ = listedAt_ - began;
+}
+
+bool RecordFileIndex::RelistDue() const {
+  if (listedNames_ <= kSmallDirectory) return true;
+  return seconds_() - listedAt_ > std::min(kLongestRelistWait, kRelistCostShare * listingTook_);
+}
+
+void RecordFileIndex::RefreshByTime() {
+  platform::DirectoryLedger::Look look = ledger_->Take();
+  if (!look.exists || !S_ISDIR(look.dir.st_mode) || look.dir.st_dev != dirDev_ || look.dir.st_ino != dirIno_) {
+    Load();  // gone, or another directory at the path (renamed over, or a parent moved)
+    return;
+  }
+  // The program's own changes, by name: no listing for them.
+  for (const std::string& name : look.ownNames) {
+    if (IsRecordFileName(name)) Update(name, false);
+  }
+  if (look.ownChanged) unsure_ = true;
+  if (look.othersChanged || look.ownNamesLost) othersChanged_ = true;
+  if ((othersChanged_ || unsure_) && RelistDue()) Rescan(false);
 }
 
 void RecordFileIndex::DrainEvents() {
@@ -222,6 +317,10 @@ void RecordFileIndex::DrainEvents() {
 }
 
 void RecordFileIndex::Refresh() {
+  if (loaded_ && ledger_) {
+    RefreshByTime();
+    return;
+  }
   struct stat dir {};
   if (::stat(directory_.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
     if (loaded_ || !entries_.empty()) Load();
@@ -232,8 +331,6 @@ void RecordFileIndex::Refresh() {
     Load();
   } else if (inotify_ >= 0) {
     DrainEvents();
-  } else if (listedRacy_ || !SameTime(dir.st_mtim, listedMtime_)) {
-    Rescan(false);
   }
 }
 
@@ -249,6 +346,11 @@ void RecordFileIndex::VisitNamesFrom(const std::string& from,
 int RecordFileIndex::DeleteSurplus(size_t keep, const std::string& kept, const ChooseFn& choose, const TriedFn& tried) {
   std::lock_guard lock(mutex_);
   Refresh();
+  // Another's change not yet listed (a larger unwatched directory, between
+  // two listings): a record it deleted would still be counted, and one more
+  // of the oldest deleted for it. The surplus goes at the listing that
+  // follows, soon.
+  if (othersChanged_) return 0;
   std::set<std::string> passedOver{kept};
   std::set<std::string> lookedAgain;
   int deleted = 0;
@@ -275,25 +377,31 @@ int RecordFileIndex::DeleteSurplus(size_t keep, const std::string& kept, const C
       }
       passedOver.insert(name);
       if (!now->second.trusted) continue;
-      const int result = ::unlink((directory_ + "/" + name).c_str());
-      const int error = result == 0 ? 0 : errno;
-      if (result == 0) ++deleted;
-      if (result == 0 || error == ENOENT) Erase(name);
+      // Told as the program's own: an unwatched index, this one's or
+      // another's of the same directory, takes it in without a listing.
+      const int error = platform::UnlinkOwnEntry(directory_ + "/" + name);
+      if (error == 0) ++deleted;
+      if (error == 0 || error == ENOENT) Erase(name);
       if (tried && error != ENOENT) tried(name, error);
     }
   }
   return deleted;
 }
 
-RecordFileIndexes::RecordFileIndexes(Clock now, bool watch)
-    : now_(now ? std::move(now) : Clock(PruneClockNow)), watch_(watch) {}
+RecordFileIndexes::RecordFileIndexes(Clock now, bool watch, Clock seconds)
+    : now_(now ? std::move(now) : Clock(PruneClockNow)), watch_(watch), seconds_(std::move(seconds)) {}
+
+void RecordFileIndexes::SetNote(RecordFileIndex::Note note) {
+  std::lock_guard lock(mutex_);
+  note_ = std::move(note);
+}
 
 RecordFileIndex& RecordFileIndexes::Of(const std::string& directory) {
   std::filesystem::path path = std::filesystem::path(directory).lexically_normal();
   if (!path.has_filename() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
   std::lock_guard lock(mutex_);
   std::unique_ptr<RecordFileIndex>& index = indexes_[path.string()];
-  if (!index) index = std::make_unique<RecordFileIndex>(path.string(), watch_);
+  if (!index) index = std::make_unique<RecordFileIndex>(path.string(), watch_, seconds_, note_);
   return *index;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DirectoryLedger.h"
+
 namespace quelvar {
 
 // A regular file named like a record whose header pruning trusts enough to
@@ -31,19 +33,30 @@ using IndexedRecords = std::set<IndexedRecord, ByStartTime>;
 
 // What one directory holds of record files ("F" + 14 characters + ".DAT"),
 // read once and then kept true: by what this program writes and deletes, and
-// by what others do (another instance, the user, a file manager), seen
-// through inotify on the directory, so that no use of it lists the directory
-// or reads every header again. A changed name's entry is looked at once; an
-// overflow of the event queue reads the directory again (headers only of
-// files that changed). Where inotify cannot be had or tells nothing of other
-// machines (network file systems), the directory is listed again when its
-// modification time changed (or changed within the second before the last
-// listing, whose time may hide a later change), and only new files' headers
-// are read. Thread-safe: every use holds the index's lock and first takes in
-// what changed since the last.
+// by what others do (another instance, the user, a file manager), so that no
+// use of it reads every header again, nor, in the steady state, lists the
+// directory. Watched through inotify, a changed name's entry is looked at
+// once; an overflow of the event queue reads the directory again (headers
+// only of files that changed). Where inotify cannot be had or tells nothing
+// of other machines (network and FUSE file systems), the directory's
+// modification time tells: this program's own changes (AtomicFile's and the
+// index's, told through a DirectoryLedger) are taken in by name and do not
+// count; a time they do not explain is another's change, and the directory
+// is listed again (only new files' headers read), as it is now and then
+// after changes of its own (another's change in the same tick of the file
+// system's clock leaves the time as it was). A small directory is listed at
+// once; a larger one at most once per kRelistCostShare times its last
+// listing's length, and until then pruning deletes nothing, since another's
+// deletion may have made its count too high. Thread-safe: every use holds
+// the index's lock and first takes in what changed since the last.
 class RecordFileIndex {
  public:
-  RecordFileIndex(std::string directory, bool watch);
+  using Clock = std::function<double()>;
+  using Note = std::function<void(const std::string& line)>;
+  // `seconds`: a steady clock in seconds that paces the listings (the
+  // steady clock when empty); `note` is told, once, why the directory is
+  // not watched.
+  RecordFileIndex(std::string directory, bool watch, Clock seconds = {}, Note note = {});
   ~RecordFileIndex();
   RecordFileIndex(const RecordFileIndex&) = delete;
   RecordFileIndex& operator=(const RecordFileIndex&) = delete;
@@ -51,6 +64,8 @@ class RecordFileIndex {
   const std::string& Directory() const { return directory_; }
   // Whether changes are seen through inotify (else by the directory's time).
   bool Watching();
+  // How many times the directory was listed (tests and benchmarks).
+  size_t Listings();
 
   // The names of the form from `from` on, in name order, each with whether it
   // is a regular file (a link or a folder of such a name is no record), for as
@@ -81,14 +96,17 @@ class RecordFileIndex {
   };
   struct Entry {
     bool regular = false;
-    bool trusted = false;  // a header pruning may delete the file by
+    bool trusted = false;  // a header pruning may trust enough to delete the file by
     double startTime = 0;
     Identity identity;
   };
 
   void Refresh();
+  // Refresh where the directory's time tells.
+  void RefreshByTime();
   void Load();
   void Rescan(bool thorough);
+  bool RelistDue() const;
   void DrainEvents();
   // Takes the name in as it is on disk now; its header read again when
   // `reread`, else only when the file is not the one indexed.
@@ -96,9 +114,13 @@ class RecordFileIndex {
   void Set(const std::string& name, const Entry& entry);
   void Erase(const std::string& name);
   void CloseWatch();
+  // Why the directory cannot be watched; empty when it can (inotify_ open).
+  std::string Watch();
 
   const std::string directory_;
   const bool watch_;
+  const Clock seconds_;
+  const Note note_;
   std::mutex mutex_;
   std::map<std::string, Entry> entries_;  // every name of the form the directory holds
   IndexedRecords records_;                // the entries pruning may delete
@@ -106,19 +128,33 @@ class RecordFileIndex {
   bool loaded_ = false;
   dev_t dirDev_ = 0;
   ino_t dirIno_ = 0;
-  timespec listedMtime_{};  // the directory's time when it was last listed
-  bool listedRacy_ = false;
   int inotify_ = -1;
+  bool unwatchedSaid_ = false;
+  // Unwatched: this program's own changes, and what is still to be listed.
+  std::unique_ptr<platform::DirectoryLedger> ledger_;
+  bool othersChanged_ = false;  // a change of another since the last listing
+  bool unsure_ = false;         // another's change may hide behind one of the same tick
+  size_t listings_ = 0;
+  size_t listedNames_ = 0;  // entries of the last listing, of any name
+  double listedAt_ = 0;     // when the last listing ended (seconds_)
+  double listingTook_ = 0;
 };
+
+// The run log's line of a save directory that is not watched, and why.
+std::string UnwatchedDirectoryLogText(const std::string& directory, const std::string& reason);
 
 // The indexes of the directories records are written into, one each; shared
 // by the writer threads and the manual saves (thread-safe). `now` is the clock
 // pruning compares start times with (a day count); `watch` false takes the
-// directory's time alone, as where inotify cannot be had.
+// directory's time alone, as where inotify cannot be had; `seconds` paces
+// the listings of unwatched directories (RecordFileIndex).
 class RecordFileIndexes {
  public:
   using Clock = std::function<double()>;
-  explicit RecordFileIndexes(Clock now = {}, bool watch = true);
+  explicit RecordFileIndexes(Clock now = {}, bool watch = true, Clock seconds = {});
+  // Where an index says why its directory is not watched (the run log);
+  // called on the thread that uses the index. Set before the first use.
+  void SetNote(RecordFileIndex::Note note);
   // `directory` (absolute); "/dir", "/dir/" and "/a/../dir" are one.
   RecordFileIndex& Of(const std::string& directory);
   double Now() const { return now_(); }
@@ -126,6 +162,8 @@ class RecordFileIndexes {
  private:
   Clock now_;
   const bool watch_;
+  const Clock seconds_;
+  RecordFileIndex::Note note_;
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<RecordFileIndex>> indexes_;
 };

@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, RegistryAtomicSave,
                                return std::string("TempSynced");
                              case AtomicWriteStep::Renamed:
                                return std::string("Renamed");
+                             case AtomicWriteStep::Linked:
+                               return std::string("Linked");
                            }
                            return std::string("Unknown");
                          });

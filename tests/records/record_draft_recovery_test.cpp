@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/AtomicFile.h"
+#include "platform/FailingCall.h"
 #include "record_file_support.h"
 #include "records/RecordDraftRecovery.h"
 #include "records/RecordFile.h"
@@ -425,6 +428,69 @@ TEST(RecordDraftRecovery, MendedARecordThatFindsNoNameStaysADraftForTheNextStart
   EXPECT_EQ(recovered[0].draft, left);  // the earlier record first
   EXPECT_EQ(recovered[1].outcome, RecoveredDraft::Outcome::Named);
   EXPECT_EQ(dir.Names(), (std::set<std::string>{RecordFileName(start - 1 / kDay), RecordFileName(start)}));
+}
+
+// Where the file system has no rename without replacing (NFS), a draft is
+// named by link() and unlink(); a kill between the two left the record under
+// its name and the draft's, and the next start named the draft again: one
+// record under two names. It now loses its temporary name alone.
+TEST(RecordDraftRecovery, MendedADraftKilledBetweenLinkAndUnlinkLosesOnlyItsTemporaryName_RecordPublishedTwice) {
+  RecordDir dir;
+  const double start = SomeStartTime();
+  // An earlier record of the same second: the draft is named after the next one.
+  test::WriteBytes(dir.File(RecordFileName(start)), RecordBytes(start, "earlier"));
+  const std::string named = RecordFileName(start + 1 / kDay);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::SetAtomicWriteHookForTesting([](platform::AtomicWriteStep step) {
+      if (step == platform::AtomicWriteStep::Linked) _exit(0);  // killed there
+    });
+    RecordFileDraft draft(dir.Str(), MakePackage(0, 3, 20, 2, start, "linked"));
+    if (!draft.Written()) _exit(2);
+    RecordFileNamer namer;
+    const RecordNameTries tries = namer.Tries(dir.Str(), start);
+    const platform::FailNextCall noRenameat2(platform::FileCall::RenameWithoutReplacing, EINVAL);
+    draft.Publish(tries);
+    _exit(3);  // the step never came
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<std::string> drafts = DraftsIn(dir);
+  ASSERT_EQ(drafts.size(), 1u);
+  struct stat draftFile {
+  }, recordFile{};
+  ASSERT_EQ(stat(dir.File(drafts[0]).c_str(), &draftFile), 0);
+  ASSERT_EQ(stat(dir.File(named).c_str(), &recordFile), 0);
+  ASSERT_EQ(draftFile.st_ino, recordFile.st_ino);  // one file, two names
+  const std::string bytes = test::ReadBytes(dir.File(named));
+
+  const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0].outcome, RecoveredDraft::Outcome::AlreadyNamed);
+  EXPECT_EQ(recovered[0].fileName, named);
+  EXPECT_EQ(LogOf(recovered),
+            "\r\n 上次运行中断时已命名为" + named + "的记录还留有临时文件名" + drafts[0] + "，已删除该临时文件名");
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{RecordFileName(start), named}));
+  EXPECT_TRUE(test::ReadBytes(dir.File(named)) == bytes);
+  ASSERT_EQ(stat(dir.File(named).c_str(), &recordFile), 0);
+  EXPECT_EQ(recordFile.st_nlink, 1u);
+  EXPECT_TRUE(RecoverRecordDrafts(dir.Str()).empty());
+
+  // Not killed, the same way leaves the record under its name alone.
+  {
+    RecordFileDraft draft(dir.Str(), MakePackage(0, 3, 20, 2, start, "linked, whole"));
+    ASSERT_TRUE(draft.Written());
+    RecordFileNamer namer;
+    const platform::FailNextCall noRenameat2(platform::FileCall::RenameWithoutReplacing, EINVAL);
+    const WriteResult result = draft.Publish(namer.Tries(dir.Str(), start));
+    EXPECT_TRUE(noRenameat2.Happened());
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.fileName, RecordFileName(start + 2 / kDay));
+  }
+  EXPECT_TRUE(DraftsIn(dir).empty());
+  EXPECT_EQ(dir.Names().size(), 3u);
 }
 
 }  // namespace
