@@ -23,15 +23,14 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 int32_t ChannelsInUse(const LiveConfig& config) { return std::clamp(config.Analog_Num, 0, kMaxAnalogChannels); }
 
-// The room-temperature channel EnvTemp names, when it is one in use; else -1.
+}  // namespace
+
 int32_t RoomChannel(const LiveConfig& config) {
   if (!(config.EnvTemp <= -100.0f)) return -1;
   const double named = -static_cast<double>(config.EnvTemp) - 100.0;
   if (!(named < ChannelsInUse(config))) return -1;
   return static_cast<int32_t>(named);
 }
-
-}  // namespace
 
 bool CodeValueMemo::Applies(const LiveConfig& config, int32_t channel) {
   if (channel < 0 || channel >= ChannelsInUse(config)) return false;
