@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "acquisition/AlgorithmPreparation.h"
 #include "common/AlgorithmTypeTable.h"
 #include "common/NumberFormat.h"
 #include "common/RoomChannel.h"
@@ -573,10 +574,11 @@ AlgorithmReport EvaluateAlgorithmAt(const LiveConfig& live, const TorqueTables& 
 }
 
 std::string TriggeredAlgorithmList(const LiveConfig& live, const TorqueTables& torque, const SampleLayout& layout,
-                                   const DisplayRows& data, int32_t point) {
+                                   const DisplayRows& data, int32_t point, const RefusedSettings* refused) {
   std::string list = "\n\r触发算法列表：";
   const int32_t count = std::clamp(live.Algorithm_Num, 0, kMaxAlgorithms);
   for (int32_t i = 0; i < count; ++i) {
+    if (refused != nullptr && !AlgorithmRefusedValue(live, *refused, i).empty()) continue;
     if (EvaluateAlgorithmAt(live, torque, layout, data, i, point).fired == 0) continue;
     list += "\n\r ";
     list += std::to_string(i);

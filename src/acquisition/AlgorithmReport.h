@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/LiveConfig.h"
+#include "common/RefusedSettings.h"
 #include "common/SampleLayout.h"
 #include "common/TorqueTables.h"
 
@@ -37,9 +38,11 @@ AlgorithmReport EvaluateAlgorithmAt(const LiveConfig& live, const TorqueTables& 
                                     const DisplayRows& data, int32_t index, int32_t point);
 
 // "\n\r触发算法列表：" followed by "\n\r " + i + "号: " + the type name of
-// every algorithm i that fires at the point, in index order.
+// every algorithm i that fires at the point, in index order. An algorithm
+// reading a value `refused` at load (AlgorithmRefusedValue) would be judged
+// on its stand-in: it is not listed.
 std::string TriggeredAlgorithmList(const LiveConfig& live, const TorqueTables& torque, const SampleLayout& layout,
-                                   const DisplayRows& data, int32_t point);
+                                   const DisplayRows& data, int32_t point, const RefusedSettings* refused = nullptr);
 
 // Quantities. Phasors are taken over one cycle (SamplesPerCycle samples) with
 // the newest sample as reference and the peak amplitude as length, as the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "acquisition/OutgoingConfig.h"
 #include "common/NumberFormat.h"
 #include "common/TextUtil.h"
 #include "records/ConfigCommands.h"
@@ -46,7 +47,7 @@ ContinuousSaveContent RunContent(const AppState& state, const std::string& direc
   content.header.MaxMultiFreq = c.MaxMultiFreq;
   content.header.ChannelRate = c.ChannelRate;
   content.header.ADBit = c.ADBit;
-  BuildConfigRecord(c, BuildExtrasOf(state), content.config);
+  BuildOutgoingConfigRecord(state, content.config);
   return content;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "acquisition/OutgoingConfig.h"
 #include "common/AlgorithmTypeTable.h"
 #include "records/ConfigCommands.h"
 
@@ -121,7 +122,7 @@ bool BuildPackage(const AppState& state, bool fromDisplay, RecordPackage& packag
   const auto header = MakeRecordFileHeader(v);
   if (!header) return false;
   package.header = *header;
-  BuildConfigRecord(c, BuildExtrasOf(state), package.config);
+  BuildOutgoingConfigRecord(state, package.config);
   // The writer's record carries no font styles.
   package.config.ScreenFontStyle = package.config.WMFFontStyle = package.config.PrinterFontStyle = 0;
   package.comment = r.Description;

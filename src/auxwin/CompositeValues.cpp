@@ -7,6 +7,7 @@
 
 #include "common/NumberFormat.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 
 namespace quelvar {
 
@@ -186,6 +187,10 @@ void ComputeCompositeCells(const CompositeDef& def, const CompositeBlockInput& s
     const int32_t channel = CompositeChannel(item.Channel, source.config);
     if (channel < 0) {
       cell.Text.clear();
+      cell.Alarm = false;
+    } else if (channel < analog && source.refused != nullptr &&
+               ValueFromStandIn(source.config, *source.refused, channel)) {
+      cell.Text = kStandInValueText;
       cell.Alarm = false;
     } else if (channel < analog) {
       const double v = CompositeBlockValue(source, channel, item.Kind);

@@ -6,6 +6,7 @@
 
 #include "auxwin/CompositeDef.h"
 #include "common/LiveConfig.h"
+#include "common/RefusedSettings.h"
 #include "common/SampleLayout.h"
 #include "common/TorqueTables.h"
 #include "platform/Canvas.h"
@@ -19,6 +20,9 @@ struct CompositeBlockInput {
   const SampleLayout& layout;
   const TorqueTables& torque;
   const uint16_t* block = nullptr;
+  // The refusals in force: a value computed from a stand-in is shown as
+  // kStandInValueText and raises no alarm (units/StandInValues.h).
+  const RefusedSettings* refused = nullptr;
 };
 
 // An analog channel's value over the block in engineering units by kind:

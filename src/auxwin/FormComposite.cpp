@@ -183,7 +183,7 @@ void TFormComposite::RedrawCurrentBlock() {
 void TFormComposite::DrawCompositeValues(const uint16_t* block) {
   if (displayInterval_ != 0 && !redraw_) return;
   redraw_ = false;
-  ComputeCompositeCells(def_, {state_.config, state_.layout, state_.torque, block}, cells_);
+  ComputeCompositeCells(def_, {state_.config, state_.layout, state_.torque, block, &RefusedInForce(state_)}, cells_);
   if (bitmap_.isNull()) return;
   {
     platform::QtCanvas canvas(bitmap_);

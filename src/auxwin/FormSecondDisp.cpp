@@ -592,8 +592,14 @@ void TFormSecondDisp::DrawMarks(bool paced) {
   if (!menuViewTrace->isChecked()) return;
   // The labels name the main window's mark kinds.
   CopyMarkKinds(state_.wave, view_);
-  MarkSource source{state_.config, state_.torque,    state_.display,           state_.layout,
-                    view_,         state_.oscilTool, state_.acq.RingWriteBlock};
+  MarkSource source{state_.config,
+                    state_.torque,
+                    state_.display,
+                    state_.layout,
+                    view_,
+                    state_.oscilTool,
+                    state_.acq.RingWriteBlock,
+                    &RefusedInForce(state_)};
   const bool recording = state_.RunState == kRunRecording;
   // Only the live ring is paced; a record shown while recording is stored
   // data, whose labels carry its own values at once.

@@ -154,7 +154,8 @@ void TFormXYDisplay::KeepOnTop() {
 }
 
 XYPlotSource TFormXYDisplay::Source() const {
-  return {&state_.config, &state_.layout, &state_.display, &state_.wave, &state_.oscilTool, &state_.torque};
+  return {&state_.config,    &state_.layout, &state_.display,        &state_.wave,
+          &state_.oscilTool, &state_.torque, &RefusedInForce(state_)};
 }
 
 bool TFormXYDisplay::CrossHairOn() const { return menuInstCross->isChecked(); }

@@ -6,6 +6,7 @@
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 #include "view/ChannelSamples.h"
 #include "view/Palette.h"
 
@@ -220,6 +221,10 @@ XYPlotGeometry DrawXYPlot(Canvas& canvas, const XYPlotSource& source, const XYDr
   g.YVoltsPerDiv = 2.0 / gY;
   g.XChannel = ch.X;
   g.YChannel = ch.Y.front();
+  if (source.Refused != nullptr) {
+    g.XStandIn = ValueFromStandIn(config, *source.Refused, g.XChannel);
+    g.YStandIn = ValueFromStandIn(config, *source.Refused, g.YChannel);
+  }
 
   // 5. Layout. A surface too small for a plot keeps a plot of one pixel, so
   // that nothing divides by its size.
@@ -270,15 +275,21 @@ XYPlotGeometry DrawXYPlot(Canvas& canvas, const XYPlotSource& source, const XYDr
   const TorqueTables& torque = TorqueOf(source);
   for (const int32_t t : kGridTenths) {
     const int32_t k = DivisionsOf(t);
-    std::string text = FormatGeneral(XYScaleValue(config, torque, xChannel, g.XCentreVolts + k * g.XVoltsPerDiv), 7);
-    if (k == 0) text += XYScaleUnit(xChannel);
+    if (g.XStandIn && k != 0) continue;
+    std::string text =
+        g.XStandIn ? std::string(kStandInValueText)
+                   : FormatGeneral(XYScaleValue(config, torque, xChannel, g.XCentreVolts + k * g.XVoltsPerDiv), 7);
+    if (k == 0 && !g.XStandIn) text += XYScaleUnit(xChannel);
     const int32_t x = GridPosition(g.PlotLeft, g.PlotWidth, t);
     WriteText(canvas, x - canvas.TextWidth(text) / 2, g.PlotTop + g.PlotHeight + 1, text, xColour);
   }
   for (const int32_t t : kGridTenths) {
     const int32_t k = -DivisionsOf(t);
-    std::string text = FormatGeneral(XYScaleValue(config, torque, yFirst, g.YCentreVolts + k * g.YVoltsPerDiv), 7);
-    if (k == 0) text += XYScaleUnit(yFirst);
+    if (g.YStandIn && k != 0) continue;
+    std::string text =
+        g.YStandIn ? std::string(kStandInValueText)
+                   : FormatGeneral(XYScaleValue(config, torque, yFirst, g.YCentreVolts + k * g.YVoltsPerDiv), 7);
+    if (k == 0 && !g.YStandIn) text += XYScaleUnit(yFirst);
     const int32_t y = GridPosition(g.PlotTop, g.PlotHeight, t);
     WriteText(canvas, 0, y - h / 2, text, yColour);
   }
@@ -344,8 +355,12 @@ void DrawXYCrossHair(Canvas& canvas, const XYPlotGeometry& plot, const LiveConfi
   const AnalogChannel& yc = ChannelOf(config, plot.YChannel);
   const double xVolts = plot.XCentreVolts + plot.XVoltsPerDiv * crossX * 5;
   const double yVolts = plot.YCentreVolts - plot.YVoltsPerDiv * crossY * 5;
-  const std::string xText = "X: " + FormatFixed(XYScaleValue(config, torque, xc, xVolts), 15, 3) + XYScaleUnit(xc);
-  const std::string yText = "Y: " + FormatFixed(XYScaleValue(config, torque, yc, yVolts), 15, 3) + XYScaleUnit(yc);
+  const auto reading = [&](bool standIn, const AnalogChannel& c, double volts) {
+    return standIn ? std::string(kStandInValueText)
+                   : FormatFixed(XYScaleValue(config, torque, c, volts), 15, 3) + XYScaleUnit(c);
+  };
+  const std::string xText = "X: " + reading(plot.XStandIn, xc, xVolts);
+  const std::string yText = "Y: " + reading(plot.YStandIn, yc, yVolts);
   const int32_t h = plot.LineHeight;
   const int32_t one = canvas.TextWidth("1");
   const int32_t wide = std::max(canvas.TextWidth(xText), canvas.TextWidth(yText));

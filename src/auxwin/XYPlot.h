@@ -7,6 +7,7 @@
 #include "common/DisplayData.h"
 #include "common/LiveConfig.h"
 #include "common/OscilToolSettings.h"
+#include "common/RefusedSettings.h"
 #include "common/SampleLayout.h"
 #include "common/TorqueTables.h"
 #include "common/WaveViewState.h"
@@ -31,6 +32,9 @@ struct XYPlotSource {
   const WaveViewState* View = nullptr;  // the main view, after its last paint
   const OscilToolSettings* Oscil = nullptr;
   const TorqueTables* Torque = nullptr;  // the torque curves; none: the identity
+  // The refusals in force: a channel whose values are computed from a
+  // stand-in has no scale values or reading (units/StandInValues.h).
+  const RefusedSettings* Refused = nullptr;
 };
 
 // The channels of a plot: X and the Y channels (analog channel numbers),
@@ -83,6 +87,9 @@ struct XYPlotGeometry {
   double YCentreVolts = 0.0;
   int32_t XChannel = 0;
   int32_t YChannel = 0;
+  // The channel's values are computed from a stand-in: shown as none.
+  bool XStandIn = false;
+  bool YStandIn = false;
 };
 
 struct XYDrawOptions {

@@ -73,7 +73,9 @@ void TFormMain::BuildTextExportCommands() {
 
 int64_t TFormMain::BuildTextTable(bool oscilloscope, const TextTableSink& sink) {
   const TextTableMenus menus = MenusOf(*this, oscilloscope);
-  TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout}, state_.wave, state_.oscilTool};
+  TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout, &RefusedInForce(state_)},
+                         state_.wave,
+                         state_.oscilTool};
   // No start or stop, local or remote, while the table is read.
   const StartStopScope busy(startStopBusy_);
   TableProgressDialog dialog(this, state_.RunState == kRunIdle);
@@ -97,7 +99,9 @@ std::string TFormMain::TextTableOfOscilloscope(const TextTableSink& sink) {
 
 int TFormMain::WriteTextTableFile(const std::string& fileName, std::string* error) {
   const TextTableMenus menus = MenusOf(*this, state_.display.DataSourceMode == 2);
-  TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout}, state_.wave, state_.oscilTool};
+  TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout, &RefusedInForce(state_)},
+                         state_.wave,
+                         state_.oscilTool};
   const StartStopScope busy(startStopBusy_);
   TableProgressDialog dialog(this, state_.RunState == kRunIdle);
   return quelvar::WriteTextTableFile(
@@ -112,8 +116,9 @@ void TFormMain::menuCopyTextClick() {
   }
   // The whole table is held twice over on its way to the clipboard; a file
   // takes it row by row and needs no such limit.
-  const TextTableSource source{
-      {state_.config, state_.torque, state_.display, state_.layout}, state_.wave, state_.oscilTool};
+  const TextTableSource source{{state_.config, state_.torque, state_.display, state_.layout, &RefusedInForce(state_)},
+                               state_.wave,
+                               state_.oscilTool};
   if (TextTableSizeBound(source, MenusOf(*this, state_.display.DataSourceMode == 2)) > kTextTableClipboardLimit) {
     PostStatusText("提示：数据太多，不能拷贝于剪贴板！");
     return;

@@ -169,7 +169,7 @@ void TFormMain::FillTextGrid() {
   const GridMode mode = menuGridHex->isChecked()           ? GridMode::Hex
                         : menuGridDirectValue->isChecked() ? GridMode::DirectValue
                                                            : GridMode::Engineering;
-  ChannelValueSource source{state_.config, state_.torque, state_.display, state_.layout};
+  ChannelValueSource source{state_.config, state_.torque, state_.display, state_.layout, &RefusedInForce(state_)};
   quelvar::FillTextGrid(source, TextGridView{v.GridColumns, v.GridFirstPoint, mode}, Grid1->Cells());
   // A value wider than any before (a thermocouple's "1370.000" in this
   // font) may leave fewer columns to show every value whole.

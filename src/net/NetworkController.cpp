@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acquisition/ChannelLayout.h"
+#include "acquisition/OutgoingConfig.h"
 #include "common/MessageCaptions.h"
 #include "net/ControlledComPoll.h"
 #include "net/FormServer.h"
@@ -97,10 +98,7 @@ class NetworkController::RemoteHostOfController : public RemoteControlHost {
     if (applied == 1) net_.port_.ConfigurationReplaced();
     return applied;
   }
-  void BuildConfig(ConfigRecord& out) override {
-    const AppState& s = net_.state_;
-    BuildConfigRecord(s.config, BuildExtrasOf(s), out);
-  }
+  void BuildConfig(ConfigRecord& out) override { BuildOutgoingConfigRecord(net_.state_, out); }
   int32_t ToggleRecording() override {
     net_.port_.ToggleRecording();
     return net_.state_.RunState;
@@ -280,7 +278,7 @@ void NetworkController::TakeViewerRole() {
 void NetworkController::ServerSocket1ClientConnect(int index) {
   StationLink link = StationStreamLink();
   auto record = std::make_unique<ConfigRecord>();
-  BuildConfigRecord(state_.config, BuildExtrasOf(state_), *record);
+  BuildOutgoingConfigRecord(state_, *record);
   GreetStationViewer(link, index, *record, state_.RunState);
   ServerSocket1ClientDisconnect();  // the same posted refresh
 }
@@ -354,7 +352,7 @@ void NetworkController::BroadcastStationStart() {
   FinishStationCompression();
   StationLink link = StationStreamLink();
   auto record = std::make_unique<ConfigRecord>();
-  BuildConfigRecord(state_.config, BuildExtrasOf(state_), *record);
+  BuildOutgoingConfigRecord(state_, *record);
   quelvar::BroadcastStationStart(link, *record);
   ForgetOwedAnswers();
 }

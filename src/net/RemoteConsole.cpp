@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "acquisition/OutgoingConfig.h"
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
 #include "records/ConfigCommands.h"
@@ -175,7 +176,7 @@ void RemoteConsole::SendRequest(int32_t command, size_t replySize, const std::st
 void RemoteConsole::SendConfig() {
   if (!CanSend()) return;
   auto record = std::make_unique<ConfigRecord>();
-  BuildConfigRecord(state_.config, BuildExtrasOf(state_), *record);
+  BuildOutgoingConfigRecord(state_, *record);
   request_.Arg1 = static_cast<int32_t>(kConfigRecordSize);
   SendRequest(RemoteCommand::SendConfig, kFrameBytes, "正在发送配置信息...",
               {reinterpret_cast<const uint8_t*>(record.get()), sizeof *record});

@@ -25,14 +25,6 @@ bool IsChannelInUse(const LiveConfig& config, int32_t channel) {
   return channel >= 0 && channel < ChannelsInUse(config);
 }
 
-// A factor number held in a float coefficient, truncated toward zero and
-// clamped into the channels in use (NaN counts as channel 0).
-int32_t FactorChannel(float number, int32_t channels) {
-  const double last = channels - 1;
-  const double clamped = std::isnan(number) ? 0.0 : std::clamp(std::trunc(static_cast<double>(number)), 0.0, last);
-  return static_cast<int32_t>(clamped);
-}
-
 // Buffer points address the rows from the first row of DispData: the same
 // ring read with the oldest block at 0.
 DisplayDescriptor FromFirstRow(const DisplayDescriptor& display) {
@@ -74,6 +66,12 @@ double TorquePower(ChannelValueSource& source, int64_t point, int32_t channel) {
 }
 
 }  // namespace
+
+int32_t FactorChannel(float number, int32_t channels) {
+  const double last = channels - 1;
+  const double clamped = std::isnan(number) ? 0.0 : std::clamp(std::trunc(static_cast<double>(number)), 0.0, last);
+  return static_cast<int32_t>(clamped);
+}
 
 uint16_t RawSampleAtPoint(const ChannelValueSource& source, int64_t point, int32_t channel) {
   if (!IsChannelInUse(source.config, channel)) return 0;

@@ -4,6 +4,7 @@
 
 #include "common/DisplayData.h"
 #include "common/LiveConfig.h"
+#include "common/RefusedSettings.h"
 #include "common/SampleLayout.h"
 #include "common/TorqueTables.h"
 
@@ -19,12 +20,21 @@ struct ChannelValueSource {
   const TorqueTables& torque;
   const DisplayDescriptor& display;
   const SampleLayout& layout;
+  // The refusals in force (RefusedInForce), for a reader that shows the
+  // values: a value computed from a stand-in is shown as none
+  // (units/StandInValues.h). None given: every value is the user's.
+  const RefusedSettings* refused = nullptr;
 };
 
 // Points count sample periods of the addressed channel itself: a channel of
 // rate multiplier m has m points a row. Window points start at the oldest
 // block of the circular data and wrap round it; buffer points start at the
 // first row of DispData (and wrap as well, should one lie beyond the data).
+
+// A torque-power channel's factor number held in a float coefficient,
+// truncated toward zero and clamped into the `channels` in use (NaN counts
+// as channel 0).
+int32_t FactorChannel(float number, int32_t channels);
 
 // The raw word of analog channel `channel` at window point `point`; 0 when
 // the channel has no word in the rows or no data are there.

@@ -24,14 +24,13 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 int32_t ChannelsInUse(const LiveConfig& config) { return std::clamp(config.Analog_Num, 0, kMaxAnalogChannels); }
 
-// The room-temperature channel EnvTemp names, when it is one in use; else -1.
+}  // namespace
+
 int32_t RoomChannel(const LiveConfig& config) {
   // The rule's own function (common/RoomChannel.h); kept under this name for
   // this file's readers.
   return RoomChannelOf(config);
 }
-
-}  // namespace
 
 bool CodeValueMemo::Applies(const LiveConfig& config, int32_t channel) {
   if (channel < 0 || channel >= ChannelsInUse(config)) return false;

@@ -8,6 +8,9 @@
 
 namespace quelvar {
 
+// The room-temperature channel EnvTemp names, when it is one in use; else -1.
+int32_t RoomChannel(const LiveConfig& config);
+
 // One channel's engineering values over many points of the display data,
 // each distinct code converted once. A conversion is a function of the
 // 16-bit code; a thermocouple the program compensates (K and J types 4 and 6)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "acquisition/AlgorithmPreparation.h"
 #include "acquisition/AlgorithmReport.h"
 #include "common/NumberFormat.h"
 #include "common/TextUtil.h"
@@ -9,6 +10,7 @@
 #include "units/ChannelValues.h"
 #include "units/DisplayReading.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 
 namespace quelvar {
 
@@ -57,7 +59,9 @@ void AppendTraceLine(MarkSource& source, std::string& text, int32_t trace, int64
     const AnalogChannel& c = config.AnalogChannelTable[static_cast<size_t>(d)];
     text += kLineBreak;
     text += " " + c.ChnName + tag;
-    if (ground && kind == kMarkInstant) {
+    if (ground && kind == kMarkInstant && source.refused != nullptr && ValueFromStandIn(config, *source.refused, d)) {
+      text += kStandInValueText;
+    } else if (ground && kind == kMarkInstant) {
       const double value =
           RawToEngineering(config, source.torque, c, static_cast<float>(static_cast<int32_t>(config.VZero)));
       text += FormatFixed(value, 7, std::clamp(c.ChnDigiPoint, 0, 18)) + c.ChnUnits;
@@ -132,11 +136,19 @@ MarkTitle MarkKindTitle(const MarkSource& source, int64_t a, int32_t mark) {
 bool AlgorithmLabelText(const MarkSource& source, std::string& text, int32_t kind, int32_t mark, int64_t bufferPoint) {
   const int32_t point = SaturateToInt32(bufferPoint);
   if (kind == kMarkAlgorithmList) {
-    text += TriggeredAlgorithmList(source.config, source.torque, source.layout, RowsOf(source.display), point);
+    text += TriggeredAlgorithmList(source.config, source.torque, source.layout, RowsOf(source.display), point,
+                                   source.refused);
     return true;
   }
   if (kind == kMarkAlgorithmValue) {
     const int32_t index = mark == 1 ? source.view.MarkAlgorithm1 : source.view.MarkAlgorithm2;
+    // Judged on a stand-in it would say nothing of the user's values.
+    const std::string refused =
+        source.refused != nullptr ? AlgorithmRefusedValue(source.config, *source.refused, index) : std::string();
+    if (!refused.empty()) {
+      text += kLineBreak + refused + kStandInValueText + "，此算法不投入";
+      return true;
+    }
     const AlgorithmReport report =
         EvaluateAlgorithmAt(source.config, source.torque, source.layout, RowsOf(source.display), index, point);
     text += kLineBreak + report.text;

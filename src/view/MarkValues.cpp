@@ -13,6 +13,7 @@
 #include "units/CodeValueMemo.h"
 #include "units/DisplayReading.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 
 namespace quelvar {
 
@@ -388,8 +389,14 @@ std::string HexCode(int32_t code) {
 }  // namespace
 
 MarkSource MainWindowMarkSource(AppState& state) {
-  return MarkSource{state.config, state.torque,    state.display,           state.layout,
-                    state.wave,   state.oscilTool, state.acq.RingWriteBlock};
+  return MarkSource{state.config,
+                    state.torque,
+                    state.display,
+                    state.layout,
+                    state.wave,
+                    state.oscilTool,
+                    state.acq.RingWriteBlock,
+                    &RefusedInForce(state)};
 }
 
 std::string InstantValueText(MarkSource& source, int64_t bufferPoint, int32_t channel) {
@@ -467,6 +474,11 @@ std::string ChannelValueAtMark(MarkSource& source, int64_t bufferPoint, int32_t 
   const int32_t multi = std::max(source.layout.MaxMultiFreq, 1);
   RefreshColdJunctionAt(values, point, multi);
   std::string text = KindText(source, bufferPoint, channel, kind, mark);
+  // Every kind but the code itself is computed from the channel's values.
+  if (!text.empty() && kind != kMarkHexCode && source.refused != nullptr &&
+      ValueFromStandIn(source.config, *source.refused, channel)) {
+    text = kStandInValueText;
+  }
   // A window of engineering values compensated each point with the room
   // temperature of its own instant: the cold junction is left at the mark's.
   RefreshColdJunctionAt(values, point, multi);

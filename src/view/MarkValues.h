@@ -6,6 +6,7 @@
 #include "common/DisplayData.h"
 #include "common/LiveConfig.h"
 #include "common/OscilToolSettings.h"
+#include "common/RefusedSettings.h"
 #include "common/SampleLayout.h"
 #include "common/TorqueTables.h"
 #include "common/WaveViewState.h"
@@ -47,6 +48,9 @@ struct MarkSource {
   const WaveViewState& view;
   const OscilToolSettings& oscil;
   int32_t RingWriteBlock = 0;  // the live ring's oldest block (written next)
+  // The refusals in force: a value computed from a stand-in is shown as
+  // kStandInValueText (units/StandInValues.h). None: every value is the user's.
+  const RefusedSettings* refused = nullptr;
 };
 
 // The main window's marks over the application's state.

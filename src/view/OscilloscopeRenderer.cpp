@@ -7,6 +7,7 @@
 #include "common/NumberFormat.h"
 #include "platform/ClippedCanvas.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 #include "view/GridStroke.h"
 #include "view/OscilloscopeAxis.h"
 #include "view/OscilloscopeTraces.h"
@@ -93,6 +94,11 @@ void DivisionLabels(Canvas& canvas, const Frame& f, const WaveformPaintInput& in
   if (t.Channel < 0 || t.Channel >= analogNum) {
     at(-d.d1, "1");
     at(d.d1, "0");
+    return;
+  }
+  // Values computed from a stand-in are none: the scale says so once.
+  if (in.Refused != nullptr && ValueFromStandIn(config, *in.Refused, t.Channel)) {
+    at(0, kStandInValueText);
     return;
   }
   static const TorqueTables kIdentityTorque;

@@ -16,6 +16,7 @@ WaveformPaintInput ScreenWaveformInput(const AppState& state) {
   input.ScaleCount = v.DispScale;
   input.Colour = 1;
   input.Config = &state.config;
+  input.Refused = &RefusedInForce(state);
   input.Torque = &state.torque;
   input.Layout = &state.layout;
   input.Display = &state.display;

@@ -8,6 +8,7 @@
 #include "common/NumberFormat.h"
 #include "units/DisplayReading.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 #include "view/DisplayLayout.h"
 
 namespace quelvar {
@@ -99,6 +100,7 @@ std::string EngineeringValueText(ChannelValueSource& source, int32_t channel, in
   const LiveConfig& c = source.config;
   if (channel < 0 || channel >= AnalogCount(c)) return {};
   const AnalogChannel& record = c.AnalogChannelTable[static_cast<size_t>(channel)];
+  if (ValueFromStandIn(source, channel)) return kStandInValueText;
   double value = 0.0;
   if (record.ChnIDDC == kChannelTorquePower) {
     // The product is taken at the channel's own sample of this point.

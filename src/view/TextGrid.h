@@ -77,7 +77,9 @@ std::string DirectValueText(const LiveConfig& config, const AnalogChannel& chann
 
 // The engineering value of analog channel `channel` at display point `point`
 // whose word is `code`, with the channel's decimals: a torque-power channel
-// is the product of its factors at its own sample of the point.
+// is the product of its factors at its own sample of the point. A value
+// computed from a stand-in (by the refusals the source gives) is
+// kStandInValueText.
 std::string EngineeringValueText(ChannelValueSource& source, int32_t channel, int64_t point, uint16_t code);
 
 // The grid's first point for scroll-bar position `position`: at most

@@ -8,6 +8,7 @@
 
 #include "common/NumberFormat.h"
 #include "platform/ClippedCanvas.h"
+#include "units/StandInValues.h"
 #include "view/DisplayLayout.h"
 #include "view/GridStroke.h"
 #include "view/Palette.h"
@@ -97,7 +98,12 @@ std::vector<LeftText> RowScaleLabels(const Plot& p, const WaveformPaintInput& in
   if (view.Options.ViewSwitch || channel == nullptr) {
     return {{Trunc(y0 - 0.4 * H), "1"}, {Trunc(y0 + 0.4 * H), "0"}};
   }
-  const RowScaleTexts t = AnalogScaleTexts(*in.Config, torque, *channel, view, PlainVolts(*in.Config, view));
+  const bool volts = PlainVolts(*in.Config, view);
+  // Values computed from a stand-in are none: the scale says so once.
+  if (!volts && in.Refused != nullptr && ValueFromStandIn(*in.Config, *in.Refused, row.Channel)) {
+    return {{Trunc(y0 - H / 5), kStandInValueText}};
+  }
+  const RowScaleTexts t = AnalogScaleTexts(*in.Config, torque, *channel, view, volts);
   return {{Trunc(y0 - H / 5), t.Up2},
           {Trunc(y0 - 0.4 * H), t.Up4},
           {Trunc(y0 + H / 5), t.Down2},

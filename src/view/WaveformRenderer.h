@@ -6,6 +6,7 @@
 
 #include "common/DisplayData.h"
 #include "common/LiveConfig.h"
+#include "common/RefusedSettings.h"
 #include "common/SampleLayout.h"
 #include "common/TorqueTables.h"
 #include "common/WaveViewState.h"
@@ -27,6 +28,9 @@ struct WaveformPaintInput {
   int32_t Colour = 1;         // 1: palette colours; 0: black on white
 
   const LiveConfig* Config = nullptr;
+  // The refusals in force: a channel whose values are computed from a
+  // stand-in gets no scale values (units/StandInValues.h). None: all are.
+  const RefusedSettings* Refused = nullptr;
   const TorqueTables* Torque = nullptr;
   const SampleLayout* Layout = nullptr;
   const DisplayDescriptor* Display = nullptr;

@@ -31,6 +31,8 @@ class AlgorithmRun {
   // completed its confirmation, and the algorithm.
   std::vector<int64_t> firedRows;
   std::vector<int32_t> firedAlgorithms;
+  // Called as each record completes, where the recorder packs it.
+  std::function<void()> onRecord;
 
   // analog channels at `rate` Hz on a 50-Hz system, `numSamp` rows a block.
   AlgorithmRun(int32_t analog, float rate, int32_t numSamp) {
@@ -134,7 +136,10 @@ class AlgorithmRun {
                           [] {},
                           [](const std::string&) {},
                           [](int, const std::string&) {},
-                          [this] { ++records; }};
+                          [this] {
+                            ++records;
+                            if (onRecord) onRecord();
+                          }};
 };
 
 }  // namespace quelvar::test

@@ -127,6 +127,28 @@ TEST(CompositeValuesTest, AlarmsHoldExactlyAtTheirBounds) {
   EXPECT_FALSE(CompositeSwitchAlarmHolds(kCompositeOutside, 1));
 }
 
+// A value computed from a stand-in (a coefficient refused at load) is shown
+// as none and raises no alarm; the other cells are as ever.
+TEST(CompositeValuesTest, ACellOnAStandInIsNoneAndRaisesNoAlarm_MendedStandInLookedReal) {
+  const BlockFixture f;
+  CompositeDef def;
+  def.Count = 2;
+  def.Items.assign(2, BlankCompositeItem());
+  def.Items[0] = {0, 2, kCompositeAverage, kCompositeInside, {}, 25.0, 30.0};
+  def.Items[1] = {1, 0, kCompositeMaximum, kCompositeAbove, {}, 100.0, 0.0};
+  RefusedSettings refused;
+  refused.Channel[0] = kRefusedCoeB;
+  CompositeBlockInput source = f.Source();
+  source.refused = &refused;
+  std::vector<CompositeCell> cells;
+  ComputeCompositeCells(def, source, cells);
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[0].Text, "未读入");
+  EXPECT_FALSE(cells[0].Alarm);
+  EXPECT_EQ(cells[1].Text, "60000");
+  EXPECT_TRUE(cells[1].Alarm);
+}
+
 TEST(CompositeValuesTest, CellsShowTextsAndAlarmsAndClampTheirChannels) {
   const BlockFixture f;
   CompositeDef def;

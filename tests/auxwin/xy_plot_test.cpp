@@ -416,4 +416,36 @@ TEST_F(XYPlotTest, ScalesOfEveryChannelTypeReadTheUnitTheyAreLabelledWith_NotVol
   EXPECT_NEAR(XYScaleValue(config, torque, config.AnalogChannelTable[0], 5.0), 121.9512, 1e-3);
 }
 
+// A channel whose values are computed from a stand-in (its B refused at
+// load) has no scale values and no reading: its centre says "未读入", the
+// other channel's scale reads as ever.
+TEST_F(XYPlotTest, AChannelOnAStandInHasNoScaleValuesOrReading_MendedStandInLookedReal) {
+  Drawn({0, 1});
+  config.AnalogChannelTable[0].ChnIDDC = 5;
+  RefusedSettings refused;
+  refused.Channel[0] = kRefusedCoeB;
+  XYPlotSource source = Source();
+  source.Refused = &refused;
+  RecordingCanvas canvas(400, 300);
+  const XYPlotGeometry g = DrawXYPlot(canvas, source, {true, false, false});
+  ASSERT_TRUE(g.Drawn);
+  EXPECT_TRUE(g.XStandIn);
+  EXPECT_FALSE(g.YStandIn);
+  std::vector<std::string> xAxis;
+  size_t yAxis = 0;
+  for (const CanvasOp& op : canvas.OpsOf(CanvasOp::Kind::Text)) {
+    if (op.from.y == g.PlotTop + g.PlotHeight + 1) xAxis.push_back(op.text);
+    if (op.from.x == 0) ++yAxis;
+  }
+  EXPECT_EQ(xAxis, std::vector<std::string>{"未读入"});
+  EXPECT_EQ(yAxis, 5u);
+  RecordingCanvas cross(400, 300);
+  DrawXYCrossHair(cross, g, config, torque, 0.5, 0.0);
+  const auto texts = cross.OpsOf(CanvasOp::Kind::Text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, "X: 未读入");
+  EXPECT_NE(texts[1].text.find("Y: "), std::string::npos);
+  EXPECT_EQ(texts[1].text.find("未读入"), std::string::npos);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "platform/PtyPairForTest.h"
 #include "platform/RegistryKey.h"
 #include "platform/ScriptedUiHost.h"
+#include "units/EngineeringUnits.h"
 
 namespace {
 
@@ -448,6 +450,47 @@ TEST_F(FormRemoteControlTest, AConfigurationOfTheSameCardIsFetchedAsTheOwn) {
   EXPECT_EQ(ownState.config.NumSamp, peerState.config.NumSamp);
   EXPECT_EQ(ownState.configInForce.TempConfigActive, 0);
   EXPECT_EQ(own->menuSysParam->title().toStdString(), "系统参数(&P)");
+}
+
+// A peer whose B of channel 0 was refused at load holds a stand-in there:
+// the console fetching its configuration takes the peer's codes and leaves
+// the algorithm the peer leaves out empty, so the console neither arms it nor
+// stores the stand-in as its own at exit. Before the mend the console took
+// B = 1 on the peer's thermocouple as its own value and saved it.
+TEST_F(FormRemoteControlTest, AFetchedConfigurationCarriesNoStandInOfThePeer_MendedStandInTakenAsOwn) {
+  AnalogChannel& thermocouple = peerState.config.AnalogChannelTable[0];
+  thermocouple.ChnIDDC = kChannelKTypeCompensated;
+  thermocouple.ChnUnits = "℃";
+  peerState.refused.Channel[0] = kRefusedCoeB;
+  AlgorithmConfig& peak = peerState.config.AlgorithmTable[0];
+  peak.Type = 1;
+  peak.Channel[0] = 0;
+  peerState.config.Algorithm_Num = std::max(peerState.config.Algorithm_Num, 1);
+  Connect();
+  console->ButtonGetConfig->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Shows("接收配置信息成功!"); }, kWaitMs)) << console->StatusText();
+  const AnalogChannel& taken = ownState.config.AnalogChannelTable[0];
+  EXPECT_EQ(taken.ChnIDDC, kChannelRawCode);
+  EXPECT_EQ(taken.ChnUnits, "");
+  EXPECT_EQ(ownState.config.AlgorithmTable[0].Type, 0);
+  EXPECT_FALSE(ownState.refused.Any());
+  // The peer's own values stay as they were.
+  EXPECT_EQ(thermocouple.ChnIDDC, kChannelKTypeCompensated);
+  EXPECT_EQ(peerState.refused.Channel[0], kRefusedCoeB);
+}
+
+// What the console sends carries no stand-in of its own either: the peer,
+// lending it, arms nothing on it and shows no value of it.
+TEST_F(FormRemoteControlTest, ASentConfigurationCarriesNoStandInOfTheConsole_MendedStandInLent) {
+  AnalogChannel& thermocouple = ownState.config.AnalogChannelTable[0];
+  thermocouple.ChnIDDC = kChannelKTypeCompensated;
+  ownState.refused.Channel[0] = kRefusedCoeA;
+  Connect();
+  console->ButtonSendConfig->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Shows("对方按本机配置信息设置成功!"); }, kWaitMs)) << console->StatusText();
+  EXPECT_EQ(peerState.configInForce.TempConfigActive, 1);
+  EXPECT_EQ(peerState.config.AnalogChannelTable[0].ChnIDDC, kChannelRawCode);
+  EXPECT_EQ(thermocouple.ChnIDDC, kChannelKTypeCompensated);
 }
 
 TEST_F(FormRemoteControlTest, RoleCommandsChangeThePeersRole) {

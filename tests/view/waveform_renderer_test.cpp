@@ -8,6 +8,7 @@
 
 #include "platform/RecordedTextBoxes.h"
 #include "platform/RecordingCanvas.h"
+#include "units/EngineeringUnits.h"
 #include "view/DisplayLayout.h"
 #include "view/Palette.h"
 #include "view/WaveRows.h"
@@ -598,6 +599,35 @@ TEST_F(WaveformRenderer, ScaleValuesOfASingleRow) {
     EXPECT_EQ(LeftTexts(), (std::vector<Text>{
                                {83, c.texts[0]}, {23, c.texts[1]}, {203, c.texts[2]}, {263, c.texts[3]}, {134, name}}));
   }
+}
+
+// A channel whose values are computed from a stand-in (its B refused at
+// load) has no scale values: before the mend a K thermocouple on B = 1 read
+// -50 to 1370 degrees there as if measured. A line read in plain volts keeps
+// its volts, which no coefficient computes.
+TEST_F(WaveformRenderer, ScaleValuesOfAChannelOnAStandInAreNone_MendedStandInLookedReal) {
+  RefusedSettings refused;
+  refused.Channel[0] = kRefusedCoeB;
+  config.AnalogChannelTable[0].ChnIDDC = kChannelKTypeCompensated;
+  input.Refused = &refused;
+  Paint();
+  EXPECT_EQ(LeftTexts(), (std::vector<Text>{{83, "未读入"}, {134, "C0"}}));
+
+  view.Options.Scope = ChannelScope::Line;
+  view.Options.PhaseMultiple = true;
+  config.AnalogChannelTable[0].ChnIDDC = kChannelDC;
+  input.ChannelScrollMax = 2;
+  Paint();
+  EXPECT_EQ(LeftTexts(),
+            (std::vector<Text>{{83, "2.000v"}, {23, "4.000v"}, {203, "-2.000v"}, {263, "-4.000v"}, {134, "L0"}}));
+
+  // No refusals given (a lent configuration): every value is the user's.
+  view.Options.Scope = ChannelScope::Channel;
+  view.Options.PhaseMultiple = false;
+  input.ChannelScrollMax = 11;
+  input.Refused = nullptr;
+  Paint();
+  EXPECT_EQ(LeftTexts().front(), (Text{83, "2.000V"}));
 }
 
 TEST_F(WaveformRenderer, PageScaleValuesReadTheListedChannelOrSwitch) {

@@ -1,0 +1,50 @@
+#include "units/StandInValues.h"
+
+#include <algorithm>
+
+#include "units/ChannelValues.h"
+#include "units/CodeValueMemo.h"
+#include "units/EngineeringUnits.h"
+
+namespace quelvar {
+
+namespace {
+
+int32_t ChannelsInUse(const LiveConfig& live) { return std::clamp(live.Analog_Num, 0, kMaxAnalogChannels); }
+
+// The channel's own conversion and its cold junction; not the factors.
+bool ConversionFromStandIn(const LiveConfig& live, const RefusedSettings& refused, int32_t channel) {
+  if (refused.ConversionRefused(channel)) return true;
+  if (!ReadsColdJunction(live.AnalogChannelTable[static_cast<size_t>(channel)].ChnIDDC)) return false;
+  if (refused.EnvTemp) return true;
+  const int32_t room = RoomChannel(live);
+  return room >= 0 && refused.ConversionRefused(room);
+}
+
+}  // namespace
+
+bool ValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused, int32_t channel) {
+  const int32_t channels = ChannelsInUse(live);
+  if (channel < 0 || channel >= channels) return false;
+  if (ConversionFromStandIn(live, refused, channel)) return true;
+  const AnalogChannel& c = live.AnalogChannelTable[static_cast<size_t>(channel)];
+  if (c.ChnIDDC != kChannelTorquePower) return false;
+  for (const float factor : {c.ChnCoeA, c.ChnCoeB}) {
+    if (ConversionFromStandIn(live, refused, FactorChannel(factor, channels))) return true;
+  }
+  return false;
+}
+
+bool ValueFromStandIn(const ChannelValueSource& source, int32_t channel) {
+  return source.refused != nullptr && ValueFromStandIn(source.config, *source.refused, channel);
+}
+
+bool AnyValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused) {
+  if (!refused.Any()) return false;
+  for (int32_t c = 0; c < ChannelsInUse(live); ++c) {
+    if (ValueFromStandIn(live, refused, c)) return true;
+  }
+  return false;
+}
+
+}  // namespace quelvar

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/LiveConfig.h"
+#include "common/RefusedSettings.h"
+#include "units/ChannelValues.h"
+
+namespace quelvar {
+
+// Whether analog channel `channel`'s engineering values are computed from a
+// stand-in of a value refused at load (common/RefusedSettings): its own A or
+// B; for a thermocouple the program compensates, the cold-junction
+// temperature or the A or B of the room-temperature channel named; for a
+// torque-power channel, either of these of a factor. Such a value is no
+// measurement: it is shown as kStandInValueText, never as a number, and it
+// leaves the program as the channel's raw codes. The display gain scales
+// the picture only and computes no value. False for a channel not in use.
+bool ValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused, int32_t channel);
+
+// The same for a reader of the display data, by the refusals it was given.
+bool ValueFromStandIn(const ChannelValueSource& source, int32_t channel);
+
+// Whether any channel in use has such values.
+bool AnyValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused);
+
+// Shown in place of a value computed from a stand-in, with no unit: the
+// value is not known ("not read in", as the refusal's own text says).
+inline constexpr const char* kStandInValueText = "未读入";
+
+}  // namespace quelvar
