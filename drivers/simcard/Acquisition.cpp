@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "LastError.h"
 #include "Settings.h"
@@ -18,10 +19,11 @@ using Clock = std::chrono::steady_clock;
 // rather than left to the allocator's mercy.
 constexpr uint64_t kMaxBufferBytes = uint64_t{256} << 20;
 
-SignalShape ShapeFor(const StartArgs& args, const CardSettings& settings) {
+SignalShape ShapeFor(const StartArgs& args, const CardSettings& settings, const std::vector<uint32_t>& multipliers) {
   SignalShape shape;
   shape.numChn = args.numChn;
   shape.switchWords = settings.switchWords;
+  shape.multipliers = multipliers;
   shape.rowRate = RealChannelRate(settings.rateDivide, args.numChn, args.frqSamp);
   shape.vZero = settings.vZero;
   shape.adMax = settings.adMax;
@@ -42,9 +44,16 @@ Acquisition::~Acquisition() {
   StopLocked();
 }
 
+void Acquisition::SetRateLayout(std::vector<uint32_t> multipliers) {
+  std::lock_guard lock(mutex_);
+  multipliers_ = std::move(multipliers);
+}
+
 int32_t Acquisition::Initial() {
   const CardSettings settings = ReadCardSettings();
   std::lock_guard lock(mutex_);
+  // The program gives the layout after each initialisation.
+  multipliers_.clear();
   initialised_ = !settings.failInitial;
   if (!initialised_) return Fail(kErrNoCard);
   SetLastError(kErrNone);
@@ -79,7 +88,10 @@ int32_t Acquisition::StartInterrupt(const StartArgs& args) {
   if (worker_.joinable()) worker_.join();  // one stopped from inside its own callback
 
   WorkerPlan plan;
-  plan.shape = ShapeFor(args, settings);
+  {
+    std::lock_guard lock(mutex_);
+    plan.shape = ShapeFor(args, settings, multipliers_);
+  }
   plan.numSamp = args.numSamp;
   plan.interval = BlockInterval(settings, args.numSamp, plan.shape.rowRate);
   plan.maxBlocks = settings.maxBlocks;
@@ -114,7 +126,7 @@ int32_t Acquisition::StartSnapshot(const StartArgs& args) {
   if (worker_.joinable()) worker_.join();
   std::lock_guard lock(mutex_);
   ring_.Release();  // blocks of an earlier interrupt run are not snapshots
-  snapshotShape_ = ShapeFor(args, settings);
+  snapshotShape_ = ShapeFor(args, settings, multipliers_);
   snapshotRows_ = args.numSamp;
   snapshotNextRow_ = 0;
   snapshotSeq_ = 0;

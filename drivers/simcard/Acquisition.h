@@ -35,6 +35,9 @@ class Acquisition {
   ~Acquisition();  // stops the worker, should the program unload a running card
 
   int32_t Initial();
+  // The multipliers of the base slots (SetMultiFreq): the rows of the next
+  // start are laid out by them where they add up to its channel count.
+  void SetRateLayout(std::vector<uint32_t> multipliers);
   int32_t StartInterrupt(const StartArgs& args);
   int32_t StartSnapshot(const StartArgs& args);
   // Stops either mode and joins the worker; the queued blocks and the
@@ -82,6 +85,7 @@ class Acquisition {
   quelvar::platform::DriverNotifyTarget target_{nullptr, nullptr};
   uint32_t message_ = 0;
   uintptr_t keyCode_ = 0;
+  std::vector<uint32_t> multipliers_;
   SignalShape snapshotShape_;
   uint32_t snapshotRows_ = 0;
   uint64_t snapshotNextRow_ = 0;

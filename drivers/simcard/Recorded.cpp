@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Acquisition.h"
 #include "Env.h"
 #include "LastError.h"
 #include "LogFile.h"
@@ -36,6 +39,10 @@ int32_t SetMultiFreq(int32_t numVChn, const int32_t* multiFreqTable) {
   std::string line = std::to_string(numVChn) + ":";
   for (int32_t i = 0; i < numVChn; ++i) line += " " + std::to_string(multiFreqTable[i]);
   AppendLogLine("SIMCARD_MULTIFREQ_LOG", line);
+  std::vector<uint32_t> multipliers;
+  for (int32_t i = 0; i < numVChn; ++i)
+    multipliers.push_back(multiFreqTable[i] > 0 ? static_cast<uint32_t>(multiFreqTable[i]) : 0);
+  TheAcquisition().SetRateLayout(std::move(multipliers));
   return 1;
 }
 

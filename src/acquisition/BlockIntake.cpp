@@ -1,5 +1,9 @@
 #include "acquisition/BlockIntake.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "acquisition/OnlineFilter.h"
 #include "acquisition/VirtualAdFile.h"
 #include "acquisition/VirtualCard.h"
@@ -11,15 +15,39 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
+// The virtual card makes its blocks by the clock (StartVirtualCardPace).
+bool Paced(const AppState& state, const IntakeEnv& env) {
+  return state.config.SimulateAD && state.acq.VirtualPace.PeriodNs > 0 && env.monotonicNs;
+}
+
 // Takes one block into CurrentBlock; false when none was delivered.
 bool TakeBlock(AppState& state, const IntakeEnv& env) {
   LiveConfig& c = state.config;
   AcquisitionState& a = state.acq;
   uint16_t* block = a.CurrentBlock();
   if (c.SimulateAD) {
-    const uint16_t seq = static_cast<uint16_t>(block[0] + 1);
+    VirtualCardPace& pace = a.VirtualPace;
+    const bool paced = Paced(state, env);
+    if (paced) {
+      if (pace.Queued <= 0) return false;
+      pace.Queued -= 1;
+    }
+    // Blocks the card dropped: the signal (or the replayed file) moves on
+    // past them, and the sequence word skips them.
+    const uint32_t lost = std::exchange(pace.Lost, 0);
+    const size_t words = static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn);
+    if (lost > 0) {
+      if (c.SimulateType == 1) {
+        if (!SkipVirtualAdBlocks(a.Replay, lost, words)) return false;
+      } else {
+        a.VirtualCard.SampleCounter += int64_t{lost} * c.NumSamp;
+      }
+    }
+    const auto seq = static_cast<uint16_t>(block[0] + 1 + lost);
+    if (paced && pace.Queued > 0) {
+      a.BlockTime -= static_cast<double>(pace.Queued) * c.NumSamp / c.ChannelRate / kSecondsPerDay;
+    }
     if (c.SimulateType == 1) {
-      const size_t words = static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn);
       if (!ReadVirtualAdBlock(a.Replay, block + 1, words)) return false;
     } else {
       GenerateSimulatedBlock(block + 1, c.NumSamp, state.layout, c, a.VirtualCard, env.rand32767);
@@ -64,11 +92,39 @@ int32_t DeliveredRows(const LiveConfig& c) {
   return SaturateToInt32(int64_t{c.NumSamp} * (c.OnlineResamp ? c.ResampNum : 1));
 }
 
+void StartVirtualCardPace(VirtualCardPace& pace, int64_t nowNs, int64_t periodNs) {
+  pace = VirtualCardPace{};
+  pace.StartNs = nowNs;
+  pace.PeriodNs = std::max<int64_t>(periodNs, 0);
+}
+
+void AdvanceVirtualCardPace(VirtualCardPace& pace, int64_t nowNs, int32_t numBuf) {
+  if (pace.PeriodNs <= 0) return;
+  // A clock that went back makes nothing.
+  const int64_t elapsed = std::max<int64_t>(nowNs - pace.StartNs, 0);
+  const auto due = static_cast<uint64_t>((elapsed + pace.PeriodNs / 2) / pace.PeriodNs);
+  // Each call makes its own block, as the tick paced it; a late one makes
+  // also those that fell due meanwhile.
+  const uint64_t made = std::max<uint64_t>(due, pace.Made + 1) - pace.Made;
+  pace.Made += made;
+  const int64_t ring = std::max(numBuf, 1);
+  // Beyond the ring, only its newest blocks are kept.
+  const uint64_t kept = std::min<uint64_t>(made, static_cast<uint64_t>(ring));
+  const uint64_t dropped = made - kept;
+  const int64_t queued = pace.Queued + static_cast<int64_t>(kept);
+  const int64_t overflow = std::max<int64_t>(queued - ring, 0);
+  pace.Queued = queued - overflow;
+  const uint64_t lost = uint64_t{pace.Lost} + dropped + static_cast<uint64_t>(overflow);
+  pace.Lost = static_cast<uint32_t>(std::min<uint64_t>(lost, UINT32_MAX));
+}
+
 int IntakeBlocks(AppState& state, const IntakeEnv& env) {
   if (state.RunState == kRunIdle) return 0;
   LiveConfig& c = state.config;
   AcquisitionState& a = state.acq;
   if (c.SimulateAD && c.MaxBlock == 1 && a.OscilPaused) return 0;
+  const bool paced = Paced(state, env);
+  if (paced) AdvanceVirtualCardPace(a.VirtualPace, env.monotonicNs(), c.NumBuf);
   const int32_t drainLimit = c.NumBuf / 2;
   int taken = 0;
   while (true) {
@@ -83,7 +139,13 @@ int IntakeBlocks(AppState& state, const IntakeEnv& env) {
       env.stopRun();
       break;
     }
-    if (c.SimulateAD || c.MaxBlock < 2) break;
+    if ((c.SimulateAD && !paced) || c.MaxBlock < 2) break;
+    if (c.SimulateAD) {
+      // No notification follows each block made late: the ticks take what
+      // waits, half the ring at most each.
+      if (!(a.VirtualPace.Queued > 0 && taken < std::max(drainLimit, 1))) break;
+      continue;
+    }
     const uint16_t queued = state.driver.Entries.QueryBuf != nullptr ? state.driver.Entries.QueryBuf() : 0;
     if (!(queued > drainLimit && taken < drainLimit)) break;
   }

@@ -14,7 +14,26 @@ struct IntakeEnv {
   std::function<void()> stopRun;         // the recorder toggle, to stop at the block limit or a replay's end
   std::function<void()> requestRepaint;  // after the blocks of a call
   std::function<int()> rand32767;        // the virtual card's spikes
+  // A monotonic clock in nanoseconds: the virtual card's blocks fall due by
+  // it (a test drives its own). Without it the virtual card makes one block
+  // per call.
+  std::function<int64_t()> monotonicNs{};
 };
+
+// The virtual card of a recording run makes its blocks in real time, as a
+// card does: one each `periodNs` from `nowNs` on (0: one per intake call,
+// as snapshots are fetched), kept in a ring of NumBuf blocks until the
+// intake takes them. Each intake call (a tick of the block timer) makes
+// one block, and a late one also the blocks that fell due meanwhile (a
+// late tick, a busy window, an intake held back); they fill the ring, the
+// ticks take half of it at most each, and once it is full the oldest are
+// dropped and show, like a real card's, as a gap in the sequence words,
+// which per-block processing counts and says.
+void StartVirtualCardPace(VirtualCardPace& pace, int64_t nowNs, int64_t periodNs);
+// One intake call at `nowNs`: its block, and those due by then (a block
+// falls due half a period early, so a tick a little early makes no extra
+// one), into a ring of `numBuf` blocks (at least 1).
+void AdvanceVirtualCardPace(VirtualCardPace& pace, int64_t nowNs, int32_t numBuf);
 
 // Rows the card delivers a block (NumSamp, times ResampNum with on-line
 // resampling). The start sized the block buffer by it, so it fits in 32 bits
@@ -29,8 +48,8 @@ std::string BlockLimitStopText(int32_t endBlock);
 // watchdog poll): takes the block(s) into CurrentBlock, stamps their time,
 // filters and resamples the real card's blocks and hands each to the
 // per-block processing. In interrupt mode it drains a backlog of queued
-// blocks, at most half the driver's buffers per call. Returns the number of
-// blocks delivered.
+// blocks, at most half the driver's buffers per call (the virtual card's
+// ring likewise). Returns the number of blocks delivered.
 int IntakeBlocks(AppState& state, const IntakeEnv& env);
 
 // One tick of the two-trace oscilloscope: fetches one snapshot block (or the

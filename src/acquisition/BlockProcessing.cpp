@@ -7,6 +7,7 @@
 #include "acquisition/AlgorithmEvaluation.h"
 #include "acquisition/Compression.h"
 #include "acquisition/ContinuousSaving.h"
+#include "acquisition/LostBlocks.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/TriggerDetectors.h"
 #include "common/NumberFormat.h"
@@ -18,8 +19,6 @@ namespace quelvar {
 
 namespace {
 
-// The run log is cleared when lost-block warnings have filled it.
-constexpr size_t kMaxRunLogAfterWarning = 1000;
 constexpr double kSecondsPerDay = 86400.0;
 // ValidHistorySamples restarts from here instead of overflowing.
 constexpr int64_t kMaxValidHistory = 2147479552;
@@ -31,6 +30,7 @@ size_t BlockWords(const LiveConfig& c) { return static_cast<size_t>(c.NumSamp) *
 void CopyIntoRing(AppState& state) {
   AcquisitionState& a = state.acq;
   const size_t words = BlockWords(state.config);
+  MarkRingBlockLoss(a, a.RingWriteBlock, false);
   if (a.RingWriteBlock < 0 || a.RingWriteBlock >= a.RingBlocks) return;
   const size_t at = static_cast<size_t>(a.RingWriteBlock) * words;
   if (at + words <= a.RingBuffer.size() && a.CurrentBlockOffset + 1 + words <= a.BlockWithPrefix.size()) {
@@ -173,6 +173,8 @@ void CompleteRecord(AppState& state, const BlockReporter& report) {
   a.ValidHistorySamples = 0;
   r.LastBlock = a.RingWriteBlock - 1;
   if (r.LastBlock < 0) r.LastBlock += a.RingBlocks;
+  // Blocks lost among the record's, its pre-trigger ones included, mark it.
+  MarkRecordLoss(state, report.runLog);
   report.finishFaultRecord();
   r.FloodCount = r.FloodCount + 1 < 0 ? 40000 : r.FloodCount + 1;
   if (r.FloodCount == 1) r.FloodWindowStart = r.StartTime;
@@ -196,6 +198,7 @@ void RunRecordStateMachine(AppState& state, bool heldBack, const BlockReporter& 
                 : nullptr;
         CompressBlocksIntoRing(a.CurrentBlock() + 1, rowBefore, c.NumSamp, state.layout, c, ringBlock, r.CompressCarry);
       }
+      MarkRingBlockLoss(a, a.RingWriteBlock, r.CompressCarry != 0);
       r.CompressCarry += rows;
       if (r.CompressCarry >= c.NumSamp) {
         r.BlocksDone += 1;
@@ -297,7 +300,7 @@ void SaveCurrentBlock(AppState& state, const BlockReporter& report) {
   if (continuous) AppendContinuousBlock(state, *report.continuousSaver, *writer, block);
   if (scheduled) {
     report.scheduleSaver->CheckSchedules(state, a.BlockTime, report.saveDirectory, *writer);
-    report.scheduleSaver->SaveBlock(block, c.NumChn, c.NumSamp, *writer);
+    report.scheduleSaver->SaveBlock(block, c.NumChn, c.NumSamp, *writer, a.Lost.Pending > 0);
   }
 }
 
@@ -311,19 +314,24 @@ void ProcessBlock(AppState& state, double now, const BlockReporter& report) {
   const size_t seqPos = a.CurrentBlockOffset;
   const uint16_t seq = words[seqPos];
 
-  a.LastSeqNo = static_cast<uint16_t>(a.LastSeqNo + 1);
-  if (InterruptRecording(state) && seq != a.LastSeqNo) {
-    report.runLog("  警告:AD采集数据有丢失!");
-    if (report.runLogLength() > kMaxRunLogAfterWarning) report.clearRunLog();
-    a.RunDataGap = 1;
-    a.ValidHistorySamples = 0;
-    a.DataGapFlag = 1;
-  }
-
+  // Blocks lost before this one, whenever they were (inside a record or
+  // between two, while the window was busy or the intake held back), are
+  // counted and said once an episode, and kept for the ring block this one
+  // goes to, so the records they fall among are marked. The run log keeps
+  // its lines: one an episode cannot flood it.
+  const uint32_t lost = BlocksLostBetween(a.LastSeqNo, seq);
+  const LostBlockReport lostReport{report.runLog, report.statusText};
   int64_t elapsed = 0;
   if (InterruptRecording(state)) {
-    const uint16_t lost = static_cast<uint16_t>(seq - a.LastSeqNo);
     a.BlocksReceived += static_cast<uint64_t>(lost) + 1;
+    if (lost > 0) {
+      a.RunDataGap = 1;
+      a.ValidHistorySamples = 0;
+      a.DataGapFlag = 1;
+      NoteLostBlocks(a, lost, lostReport);
+    }
+    const double blockSeconds = c.ChannelRate > 0.0f ? c.NumSamp / static_cast<double>(c.ChannelRate) : 0.0;
+    EndQuietLostEpisode(a, blockSeconds, false, lostReport);
     elapsed = TruncToInt64(static_cast<double>(a.BlocksReceived - 1) * c.NumSamp / c.ChannelRate);
   } else {
     elapsed = TruncToInt64((now - a.RunStartTime) * kSecondsPerDay);

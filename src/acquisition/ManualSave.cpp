@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "acquisition/LostBlocks.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/RecorderController.h"
 #include "common/WriteFailure.h"
@@ -74,7 +75,8 @@ void DescribeWholeRing(AppState& state) {
     r.BlocksDone = 1;
   }
   r.TriggerKind = 0;
-  r.DataGap = a.DataGapFlag;
+  // Blocks lost among the saved ones mark the file, as they mark a record.
+  r.DataGap = a.DataGapFlag != 0 || LostAmongRingBlocks(a, r.TriggerBlock, r.LastBlock) > 0 ? 1 : 0;
 }
 
 void DescribeCurrentView(AppState& state) {
@@ -118,7 +120,13 @@ void DescribeCurrentView(AppState& state) {
   r.CompressBlocks = std::clamp(r.CompressBlocks, 0, r.BlocksDone);
   r.PreBlocks = 0;
   r.TriggerKind = 0;
-  r.DataGap = a.DataGapFlag;
+  // Blocks lost among the saved ones mark the file: the ring's own marks, or
+  // the mark of the record on show.
+  if (d.SelectFault != 0) {
+    r.DataGap = state.history.DataGap;
+  } else {
+    r.DataGap = a.DataGapFlag != 0 || LostAmongRingBlocks(a, r.TriggerBlock, r.LastBlock) > 0 ? 1 : 0;
+  }
   int64_t p =
       int64_t{d.DispTriggerBlock - r.TriggerBlock} * c.NumSamp * std::max(c.MaxMultiFreq, 1) + d.DispTriggerPoint;
   if (p < 0) p += RingPoints(d, c.MaxMultiFreq);

@@ -183,6 +183,10 @@ bool PrepareStart(AppState& state, bool recorderRun, const StartReporter& report
   }
   a.RingWraps = 0;
   a.RingWriteBlock = 0;
+  // No block of the new ring follows a loss yet.
+  a.Lost = LostBlockState{};
+  a.Lost.RingBefore.assign(static_cast<size_t>(a.RingBlocks), 0);
+  a.Lost.RingInside.assign(static_cast<size_t>(a.RingBlocks), 0);
   a.ManualTriggerRequest = 0;
   state.record.Recording = 0;
   state.record.ViewBlock = a.RingBlocks - 1;

@@ -150,6 +150,7 @@ bool CopyHistoryRecord(AppState& state) {
   h.SwitchCount = c.SW_Num;
   h.CompressedBlocks = r.CompressBlocks;
   h.CompressRatio = c.CompressRatio;
+  h.DataGap = r.DataGap != 0 ? 1 : 0;
   h.Samples = std::move(samples);
   h.Samples.push_back(0);  // the one word more the history buffer has always had
   h.Valid = 1;

@@ -14,6 +14,7 @@
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
+#include "acquisition/LostBlocks.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/SavePathChoice.h"
@@ -55,6 +56,13 @@ constexpr int kMinVirtualTickMs = 5;
 // The virtual card's spikes.
 int Rand32767() { return std::rand() % 32768; }
 
+// The virtual card's clock: monotonic, so a clock set back or summer time
+// moves no block.
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // A directory the program could make its working directory.
 bool UsableDirectory(const std::string& path) {
   std::error_code ec;
@@ -73,7 +81,7 @@ SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::strin
 }
 
 RecorderController::RecorderController(AppState& state, RecorderPort& port)
-    : state_(state), port_(port), now_(platform::NowDayCount) {
+    : state_(state), port_(port), now_(platform::NowDayCount), monotonicNs_(SteadyNs) {
   // Sinks exist before any run, so a stray block finds somewhere to report.
   BuildSinks();
   // An index says, once, why its save directory is not watched; it learns
@@ -98,6 +106,7 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
             if (port_.LiveDisplayOn()) state_.wave.RepaintRequested = 1;
           },
       .rand32767 = Rand32767,
+      .monotonicNs = [this] { return monotonicNs_(); },
   };
   oscilloscopeIntake_ = IntakeEnv{
       .now = [this] { return now_(); },
@@ -357,7 +366,11 @@ bool RecorderController::StartVirtualCard() {
   if (!PrepareVirtualCard(false)) return false;
   int interval = c.SimulateInterval > 0 ? c.SimulateInterval : TruncToInt32(1000.0 / c.ChannelRate * c.NumSamp);
   interval = c.MaxBlock == 1 ? c.QuelvarDispFrq : std::max(interval, kMinVirtualTickMs);
-  port_.StartBlockTimer(std::max(interval, 1));
+  interval = std::max(interval, 1);
+  // A recording run's card makes a block each interval by the clock, late
+  // ticks or not; snapshots come one a tick.
+  StartVirtualCardPace(state_.acq.VirtualPace, monotonicNs_(), c.MaxBlock == 1 ? 0 : int64_t{interval} * 1000000);
+  port_.StartBlockTimer(interval);
   return true;
 }
 
@@ -462,6 +475,11 @@ bool RecorderController::StartOscilloscopeCard() {
 void RecorderController::StopRecorderCard() {
   port_.StopBlockTimer();
   if (state_.NetworkRole != kRoleViewer) StopRealCard();
+  // An episode of lost blocks still open is said with its count.
+  const LiveConfig& c = state_.config;
+  const double blockSeconds = c.ChannelRate > 0.0f ? c.NumSamp / static_cast<double>(c.ChannelRate) : 0.0;
+  EndQuietLostEpisode(state_.acq, blockSeconds, true,
+                      {[this](const std::string& line) { port_.AppendRunLog(line); }, {}});
 }
 
 void RecorderController::StopOscilloscopeCard() {
@@ -542,6 +560,7 @@ void RecorderController::CompleteRecordAtStop() {
   if (r.LastBlock < 0) r.LastBlock += a.RingBlocks;
   if (r.PostBlocks + r.CompressBlocks > r.BlocksDone) r.CompressBlocks = std::max(r.BlocksDone - r.PostBlocks, 0);
   r.Recording = 0;
+  MarkRecordLoss(state_, [this](const std::string& line) { port_.AppendRunLog(line); });
   FinishFaultRecord();
 }
 

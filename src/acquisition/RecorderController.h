@@ -197,6 +197,9 @@ class RecorderController : public RecorderBlockPort {
   void ProcessTakenBlock() override;
   // The clock of block times (a day count); tests give their own.
   void SetClock(double (*now)()) { now_ = now; }
+  // The monotonic clock (nanoseconds) the virtual card's blocks fall due by;
+  // tests give their own.
+  void SetMonotonicClock(int64_t (*nowNs)()) { monotonicNs_ = nowNs; }
 
   // The sinks of per-block processing, built once per run by its start.
   void WireRun();
@@ -308,6 +311,7 @@ class RecorderController : public RecorderBlockPort {
   int runsWired_ = 0;
   std::string stopReason_;
   double (*now_)();
+  int64_t (*monotonicNs_)();
   // What block intake calls around each block, built once: nothing is made
   // per block.
   IntakeEnv recorderIntake_;

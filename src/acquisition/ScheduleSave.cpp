@@ -143,11 +143,14 @@ int ScheduleSaveObj::SaveBlock(std::span<const uint16_t> block, int32_t numChn, 
   return SaveBlock(pending, numChn, numSamp, writer);
 }
 
-int ScheduleSaveObj::SaveBlock(PendingBlock& block, int32_t numChn, int32_t numSamp, SaveWriter& writer) {
+int ScheduleSaveObj::SaveBlock(PendingBlock& block, int32_t numChn, int32_t numSamp, SaveWriter& writer,
+                               bool lostBefore) {
   for (structSaveObj& slot : Slots) {
     if (slot.Active == 0) continue;
+    // Blocks lost between two of the file's blocks mark it; the mark stays.
+    const std::optional<bool> gap = lostBefore && slot.Blocks > 0 ? std::optional<bool>(true) : std::nullopt;
     // A failure is told once, by the slot's tag (its file is in the reason).
-    writer.Append(slot.Saver, block, numChn, numSamp, std::nullopt, true, std::nullopt, slot.OpenTag);
+    writer.Append(slot.Saver, block, numChn, numSamp, gap, true, std::nullopt, slot.OpenTag);
     slot.Blocks += 1;
     if (slot.Blocks >= slot.BlockLimit) {
       writer.Close(slot.Saver);

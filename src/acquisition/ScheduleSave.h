@@ -57,7 +57,9 @@ class ScheduleSaveObj {
   // Appends the block (sequence word first) to every active slot; closes the
   // slots that reach their limit. Always 1.
   int SaveBlock(std::span<const uint16_t> block, int32_t numChn, int32_t numSamp);
-  int SaveBlock(PendingBlock& block, int32_t numChn, int32_t numSamp, SaveWriter& writer);
+  // `lostBefore`: blocks were lost just before this one; a file that has
+  // blocks already is marked (its header's gap flag).
+  int SaveBlock(PendingBlock& block, int32_t numChn, int32_t numSamp, SaveWriter& writer, bool lostBefore = false);
 
   // Closes every active slot; their files stay valid with what they hold.
   void CloseAll();

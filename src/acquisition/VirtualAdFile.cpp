@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -113,6 +114,19 @@ bool ReadVirtualAdBlock(VirtualAdReplay& replay, uint16_t* rows, size_t words) {
     size -= static_cast<size_t>(n);
   }
   replay.VirtualAdBlocksRead += 1;
+  return true;
+}
+
+bool SkipVirtualAdBlocks(VirtualAdReplay& replay, uint32_t blocks, size_t words) {
+  if (replay.Fd < 0) return false;
+  const int64_t left = std::max<int64_t>(int64_t{replay.VirtualAdBlocks} - replay.VirtualAdBlocksRead, 0);
+  const int64_t skip = std::min<int64_t>(blocks, left);
+  const auto bytes = static_cast<off_t>(skip * static_cast<int64_t>(words) * static_cast<int64_t>(sizeof(uint16_t)));
+  if (bytes > 0 && ::lseek(replay.Fd, bytes, SEEK_CUR) < 0) {
+    CloseVirtualAdFile(replay);
+    return false;
+  }
+  replay.VirtualAdBlocksRead += static_cast<int32_t>(skip);
   return true;
 }
 

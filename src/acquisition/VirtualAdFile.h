@@ -37,6 +37,11 @@ bool OpenVirtualAdFile(const std::string& path, const LiveConfig& live, VirtualA
 // error, each of which also closes it.
 bool ReadVirtualAdBlock(VirtualAdReplay& replay, uint16_t* rows, size_t words);
 
+// Passes over the next `blocks` blocks (the virtual card lost them); past
+// the header's last block the replay is at its end. False, having closed
+// the file, when it cannot be positioned.
+bool SkipVirtualAdBlocks(VirtualAdReplay& replay, uint32_t blocks, size_t words);
+
 void CloseVirtualAdFile(VirtualAdReplay& replay);
 
 // Why a replay run stopped by itself, for the run log: its file was played to

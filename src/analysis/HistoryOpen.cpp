@@ -107,6 +107,7 @@ void TakeOpenedRecord(OpenedRecordFile& opened, const LiveConfig& live, HistoryR
   h.CompressedBlocks = p.compressedBlocks;
   h.CompressRatio = f.CompressRatio;
   h.CompressType = f.CompressType;
+  h.DataGap = f.DataGap != 0 ? 1 : 0;
   h.NumChn = live.NumChn;
   h.NumSamp = live.NumSamp;
   h.LineCount = live.Total_Line;

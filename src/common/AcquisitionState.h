@@ -30,6 +30,32 @@ struct VirtualAdReplay {
   int32_t VirtualAdBlocksRead = 0;
 };
 
+// Blocks the card lost (its ring overflowed while the program was behind),
+// seen as gaps in the blocks' sequence words: counted for the run, said
+// once an episode, and kept per ring block so that a record, or a save of
+// the ring, whose blocks a gap falls among is marked.
+struct LostBlockState {
+  uint64_t RunLost = 0;          // blocks lost in this run
+  uint32_t Pending = 0;          // lost just before the block in hand, not yet in the ring
+  uint64_t EpisodeLost = 0;      // lost in the episode being said (0: none open)
+  uint64_t EpisodeLastLoss = 0;  // BlocksReceived at the episode's latest loss
+  // Per ring block, sized with the ring: blocks lost just before the data it
+  // holds, and among the blocks it holds (a compressed block holds several).
+  std::vector<uint32_t> RingBefore;
+  std::vector<uint32_t> RingInside;
+};
+
+// The virtual card's clock, so that it makes its blocks in real time as a
+// card does: the blocks due since its start, how many it made, and those
+// made but not yet taken (its ring of NumBuf blocks).
+struct VirtualCardPace {
+  int64_t StartNs = 0;   // monotonic clock at the card's start
+  int64_t PeriodNs = 0;  // one block; 0: one block per tick (snapshots)
+  uint64_t Made = 0;     // blocks made since the start, lost ones included
+  int64_t Queued = 0;    // made, not yet taken
+  uint32_t Lost = 0;     // dropped from its ring before the next block taken
+};
+
 // The state of a run: its buffers, counters and flags.
 struct AcquisitionState {
   double RunStartTime = 0.0;    // day count
@@ -72,9 +98,11 @@ struct AcquisitionState {
   int32_t RingWraps = 0;
   int32_t RingCompressing = 0;  // 1 while a record's compressed part is stored
   int32_t RingCompressStart = 0;
+  LostBlockState Lost;
 
   // The virtual AD card and its pacing.
   VirtualCardState VirtualCard;
+  VirtualCardPace VirtualPace;
   VirtualAdReplay Replay;
   FilterState Filter;
 

@@ -29,6 +29,7 @@ struct HistoryRecord {
   int32_t CompressedBlocks = 0;  // compressed blocks at the end of Samples
   int32_t CompressRatio = 1;     // samples per point of the compressed part
   int32_t CompressType = 0;
+  int32_t DataGap = 0;  // the record's blocks are not all consecutive (blocks were lost)
   int32_t Valid = 0;
   int32_t Synced = 0;
 };

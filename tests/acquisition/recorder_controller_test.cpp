@@ -122,6 +122,8 @@ class RecorderControllerTest : public ::testing::Test {
     s.config.SavePath = saveDir.string() + "/";
     test::SetSmallRecording(s.config);
     recorder = std::make_unique<RecorderController>(s, port);
+    // The virtual card's clock stands still: a call makes one block, whatever the load.
+    recorder->SetMonotonicClock([] { return int64_t{0}; });
     recorder->SetNetworkBlocks(network);
     recorder->SetAvailableBytesSource([this](const std::string& path) {
       spaceAskedFor.push_back(path);

@@ -7,6 +7,7 @@
 
 #include "acquisition/BlockProcessing.h"
 #include "acquisition/ChannelLayout.h"
+#include "acquisition/LostBlocks.h"
 #include "acquisition/PrepareStart.h"
 #include "common/ConfigBounds.h"
 
@@ -200,7 +201,7 @@ TEST(ProcessBlock, SequenceJumpsAreReportedAndCountedAsLostBlocks) {
     ProcessBlock(s, 0.0, r.Block());
   }
   ASSERT_EQ(r.log.size(), 1u);
-  EXPECT_EQ(r.log[0], "  警告:AD采集数据有丢失!");
+  EXPECT_EQ(r.log[0], LostBlocksStartLogText(2));
   EXPECT_EQ(s.acq.BlocksReceived, 9u);  // 7 blocks and 2 lost
   EXPECT_EQ(s.acq.DataGapFlag, 1);
   EXPECT_EQ(s.acq.RingWraps, 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,36 @@ TEST_F(ScheduledRun, TheStopClosesARunningScheduleWithTheBlocksItHas) {
   EXPECT_TRUE(IsValidRecordFile(dir.File(name)));
   EXPECT_EQ(ReadBytes(dir.File(name)).size(), 104u + 40728u + 3u * 300u * 2u * 2u + 4u + 26u);
 }
+
+int32_t HeaderDataGap(const std::string& path) {
+  const std::string bytes = ReadBytes(path);
+  int32_t gap = -1;
+  if (bytes.size() >= 88) std::memcpy(&gap, bytes.data() + 84, sizeof gap);
+  return gap;
+}
+
+// Blocks lost before the run's block `lostAt` (-1: none); block 34 is the
+// scheduled file's first of ten.
+class ScheduledRunLoss : public ScheduledRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScheduledRunLoss, MendedBlocksLostAmongAScheduledFilesBlocksMarkIt) {
+  const int lostAt = GetParam();
+  s.config.NumScheduleSave = 1;
+  ScheduleEntry& e = s.config.ScheduleTable[0];
+  e = Timed(0, 8, 0, 0);
+  e.DurationSec = 0.3;  // 10 blocks
+  Start();
+  double t = At(7, 59, 59, 5);
+  Blocks(lostAt >= 0 ? lostAt : 34, t);
+  if (lostAt >= 0) s.acq.CurrentBlock()[0] = static_cast<uint16_t>(s.acq.CurrentBlock()[0] + 3);
+  Blocks(lostAt >= 0 ? 54 - lostAt : 20, t);
+  const std::set<std::string> names = dir.Names();
+  ASSERT_EQ(names.size(), 1u);
+  // Only a loss between two of its blocks touches the file.
+  EXPECT_EQ(HeaderDataGap(dir.File(*names.begin())), lostAt > 34 && lostAt < 44 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LostAt, ScheduledRunLoss, ::testing::Values(-1, 20, 34, 39, 50));
 
 }  // namespace
 }  // namespace quelvar::test

@@ -26,8 +26,15 @@ class MainWindowFixture : public ::testing::Test {
   platform::ScriptedUiHost ui;
   platform::NullScreenSaverControl screenSaver;
   std::filesystem::path dir;
+  // The virtual card's clock (nanoseconds): it stands still unless a test
+  // moves it, so the blocks a test's ticks take never depend on the
+  // machine's load (a tick makes one block; blocks beyond the ticks fall
+  // due only as this clock moves).
+  inline static int64_t virtualCardNs = 0;
+  static int64_t VirtualCardClock() { return virtualCardNs; }
 
   void SetUp() override {
+    virtualCardNs = 0;
     // A parameterised test's name holds a '/': flattened, or the folder made
     // would be two and the removal take only the inner one.
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -47,6 +54,7 @@ class MainWindowFixture : public ::testing::Test {
     auto form = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
     form->SetRemoteControlPort(0);
     form->SetStationStreamPort(0);
+    form->Recorder().SetMonotonicClock(VirtualCardClock);
     return form;
   }
 

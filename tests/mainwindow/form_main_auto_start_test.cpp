@@ -44,6 +44,8 @@ TEST_F(FormMainAutoStart, TheFirstHousekeepingTickStartsRecordingOrSaysWhyNot) {
     tree.WriteInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "AutoStart", c.autoStart);
     if (c.virtualCard >= 0) tree.WriteInt32("\\SOFTWARE\\QuelvarTorque\\ADCard", "SimulateAD", c.virtualCard);
     auto form = std::make_unique<TFormMain>(own, MainWindowServices{tree, ui, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    form->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     form->SetRemoteControlPort(0);
     form->SetStationStreamPort(0);
     TFormAbout about(own, tree);
@@ -91,6 +93,8 @@ TEST_F(FormMainAutoStart, RefusalsAtStartAreHeldFiveSecondsThenTheStartSaysWhatW
     tree.WriteInt32(algorithms, "SetPointNum1", 1);
     tree.WriteDouble(algorithms, "SetPoint1_0", std::numeric_limits<double>::infinity());
     auto form = std::make_unique<TFormMain>(own, MainWindowServices{tree, ui, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    form->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     form->SetRemoteControlPort(0);
     form->SetStationStreamPort(0);
     const std::string refusals = form->PostedStatusText();

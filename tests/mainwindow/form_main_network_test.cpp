@@ -73,6 +73,8 @@ class FormMainNetwork : public ::testing::Test {
   }
   std::unique_ptr<TFormMain> MakeForm(AppState& s, platform::MemoryRegistry& r) {
     auto f = std::make_unique<TFormMain>(s, MainWindowServices{r, ui, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    f->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     f->SetStationStreamPort(0);
     f->SetRemoteControlPort(0);
     return f;

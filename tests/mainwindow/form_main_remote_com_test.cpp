@@ -77,6 +77,8 @@ class FormMainRemoteCom : public ::testing::Test {
     state.IdControlByRadio = 1;
     state.ControlledCom = kTestCom;
     form = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    form->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     form->SetRemoteControlPort(0);
     form->SetStationStreamPort(0);
   }

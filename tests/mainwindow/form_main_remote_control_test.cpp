@@ -91,6 +91,8 @@ class FormMainRemoteControl : public ::testing::Test {
     ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     form = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    form->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     form->SetRemoteControlPort(0);
     form->SetStationStreamPort(0);
     form->SetNetworkClock([this] { return now; });

@@ -121,6 +121,8 @@ class FormRemoteControlRadio : public ::testing::Test {
     peerState.IdControlByRadio = 1;
     peerState.ControlledCom = kPeerCom;
     peer = std::make_unique<TFormMain>(peerState, MainWindowServices{peerRegistry, peerUi, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    peer->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     // After the creation, which reads the settings.
     peerState.config.SimulateAD = 1;
     peerState.config.SimulateInterval = kNoBlockTimerMs;
@@ -136,6 +138,8 @@ class FormRemoteControlRadio : public ::testing::Test {
     consolePath = std::make_unique<ComPortPath>(kConsoleCom, slave);
 
     own = std::make_unique<TFormMain>(ownState, MainWindowServices{ownRegistry, ownUi, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    own->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     own->SetRemoteControlPort(0);
     own->SetStationStreamPort(0);
     // No COM port of the controlling side is opened at the console's creation.

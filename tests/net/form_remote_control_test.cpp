@@ -75,6 +75,8 @@ class FormRemoteControlTest : public ::testing::Test {
     ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     peer = std::make_unique<TFormMain>(peerState, MainWindowServices{peerRegistry, peerUi, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    peer->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     // After the creation, which reads the settings.
     peerState.config.SimulateAD = 1;
     peerState.config.SimulateInterval = kNoBlockTimerMs;
@@ -84,6 +86,8 @@ class FormRemoteControlTest : public ::testing::Test {
     peer->menuEnableRemote->trigger();
     ASSERT_TRUE(peer->ServerSocket_Control->IsOpen());
     own = std::make_unique<TFormMain>(ownState, MainWindowServices{ownRegistry, ownUi, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    own->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     own->SetRemoteControlPort(0);
     own->SetStationStreamPort(0);
   }

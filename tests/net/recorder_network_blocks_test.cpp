@@ -51,6 +51,8 @@ struct Program {
     state.startup.ProgramDir = dir.string() + "/";
     test::SetSmallRecording(state.config);
     recorder = std::make_unique<RecorderController>(state, recorderWindow);
+    // The virtual card's clock stands still: a call makes one block, whatever the load.
+    recorder->SetMonotonicClock([] { return int64_t{0}; });
     network = std::make_unique<NetworkController>(state, ui, networkWindow);
     network->SetStationStreamPort(0);
     network->SetRemoteControlPort(0);

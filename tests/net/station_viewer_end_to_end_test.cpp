@@ -56,7 +56,11 @@ class StationAndViewerBase : public ::testing::Test {
     ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     station = std::make_unique<TFormMain>(stationState, MainWindowServices{stationRegistry, ui, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    station->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     viewer = std::make_unique<TFormMain>(viewerState, MainWindowServices{viewerRegistry, ui, screenSaver});
+    // The virtual card's clock stands still: a tick makes one block, whatever the load.
+    viewer->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     stationState.config.SimulateAD = 1;
     station->SetStationStreamPort(0);
     station->SetRemoteControlPort(0);
