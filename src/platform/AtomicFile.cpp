@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/DirectoryLedger.h"
@@ -175,6 +177,8 @@ bool StillNamed(int fd, const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &byName) == 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
+void RemoveAbandonedProbesOnce(const std::filesystem::path& dir);
+
 // A temporary file beside `target` that no one else uses, created exclusively
 // and locked, open for writing; -1 with `error` and errno set when none could
 // be made. It is made as a probe file (which clean-ups remove only when it is
@@ -183,6 +187,7 @@ bool StillNamed(int fd, const std::filesystem::path& path) {
 int CreateUniqueTemp(const std::filesystem::path& target, std::filesystem::path& temp, std::string& error) {
   static std::atomic<unsigned> serial{0};
   const std::filesystem::path dir = target.parent_path();
+  RemoveAbandonedProbesOnce(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string mark = std::string(kUserTempMark) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     temp = target;
@@ -382,13 +387,36 @@ std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& di
   return found;
 }
 
-void RemoveAbandonedProbeFiles(const std::filesystem::path& directory) {
+namespace {
+
+void RemoveAbandonedProbes(const std::filesystem::path& directory, OwnTemporaries own) {
   for (const std::string& name : AbandonedTemporaryFiles(
-           directory, [](std::string_view base) { return base == kProbeFileBase; }, OwnTemporaries::Abandoned)) {
-    HeldTemporaryFile probe = HoldAbandonedTemporaryFile(directory, name, OwnTemporaries::Abandoned);
+           directory, [](std::string_view base) { return base == kProbeFileBase; }, own)) {
+    HeldTemporaryFile probe = HoldAbandonedTemporaryFile(directory, name, own);
     // A probe is never written: a file with data is not one.
     if (probe && probe.Size() == 0) probe.Remove();
   }
+}
+
+// A probe is made in every folder a file is written into (a user's export
+// folder as well as the save directory), so a process killed between its
+// creation and its rename leaves it there: the first time this process makes
+// one in a folder, those of writers gone go. The process's own are being
+// made now, by its other threads.
+void RemoveAbandonedProbesOnce(const std::filesystem::path& dir) {
+  static std::mutex mutex;
+  static std::set<std::filesystem::path> cleaned;
+  {
+    const std::lock_guard lock(mutex);
+    if (!cleaned.insert(dir.empty() ? std::filesystem::path(".") : dir).second) return;
+  }
+  RemoveAbandonedProbes(dir.empty() ? std::filesystem::path(".") : dir, OwnTemporaries::Running);
+}
+
+}  // namespace
+
+void RemoveAbandonedProbeFiles(const std::filesystem::path& directory) {
+  RemoveAbandonedProbes(directory, OwnTemporaries::Abandoned);
 }
 
 void SetAtomicWriteHookForTesting(void (*hook)(AtomicWriteStep)) { g_hook = hook; }

@@ -171,7 +171,9 @@ std::vector<std::string> AbandonedTemporaryFiles(const std::filesystem::path& di
                                                  OwnTemporaries own = OwnTemporaries::Running);
 
 // The base of the probe files: TryCreateFileIn's, and the one every
-// temporary file is created and locked under before it is renamed.
+// temporary file is created and locked under before it is renamed. The
+// first time a process makes a probe in a folder, it removes those a killed
+// writer left there (as RemoveAbandonedProbeFiles, its own number aside).
 inline constexpr std::string_view kProbeFileBase = ".quelvar-probe";
 
 // Removes the probe files that a killed process left in `directory`: empty

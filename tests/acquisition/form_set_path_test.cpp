@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -37,6 +39,7 @@ class FormSetPathTree : public ::testing::Test {
   static constexpr int kSettleLimitMs = 120000;
 
   QTemporaryDir root;
+  int depth = 0;   // folders between the temporary folder and `parent`
   QString parent;  // the folder the folder in use lies in
   QString target;
   AppState state;
@@ -49,6 +52,12 @@ class FormSetPathTree : public ::testing::Test {
     test::ReleaseHeldInput();
     ASSERT_TRUE(root.isValid());
     QDir dir(root.path());
+    // Each folder deeper indents the rows once more: the names move right.
+    for (int level = 1; level <= depth; ++level) {
+      const QString name = QStringLiteral("level%1").arg(level);
+      ASSERT_TRUE(dir.mkdir(name));
+      ASSERT_TRUE(dir.cd(name));
+    }
     parent = dir.absolutePath();
     for (int i = 0; i < kFolders; ++i) ASSERT_TRUE(dir.mkdir(QStringLiteral("a%1").arg(i, 4, 10, QLatin1Char('0'))));
     ASSERT_TRUE(dir.mkdir(QStringLiteral("zz_records")));
@@ -96,6 +105,31 @@ class FormSetPathTree : public ::testing::Test {
     return View()->viewport()->rect().contains(View()->visualRect(index));
   }
   std::string FolderAt(const QPoint& point) const { return Model()->filePath(View()->indexAt(point)).toStdString(); }
+  // The middle of the name of the row at height `y`, where a click chooses
+  // the folder; left of it lie the indentation and the row's expand arrow.
+  QPoint OnTheNameAt(int y) const {
+    const QModelIndex row = View()->indexAt(QPoint(1, y));
+    QStyleOptionViewItem option;
+    option.initFrom(View());
+    option.rect = View()->visualRect(row);
+    option.text = row.data().toString();
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = View()->iconSize().isValid()
+                                ? View()->iconSize()
+                                : QSize(View()->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, View()),
+                                        View()->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, View()));
+    const QRect text = View()->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, View());
+    return {text.center().x(), y};
+  }
+};
+
+// The same tree one and more folders deeper in TMPDIR.
+class FormSetPathTreeAtDepth : public FormSetPathTree, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    depth = GetParam();
+    FormSetPathTree::SetUp();
+  }
 };
 
 // On its first opening in a run the tree scrolled to the folder in use as
@@ -125,15 +159,19 @@ TEST_F(FormSetPathTree, MendedTheFolderInUseIsInSightOnTheFirstOpening) {
 // folders read, then sorted, above the rows on show), and once a click meant
 // for one folder chose another. Once the user has scrolled, the folder under
 // the pointer stays under it while folders come in above it (the top row
-// when the pointer has left the list), and a click there chooses it.
-TEST_F(FormSetPathTree, MendedAfterAWheelScrollNothingMovesUnderThePointer) {
+// when the pointer has left the list), and a click there chooses it. The
+// click is on the folder's name: in the middle of the list it fell on the
+// expand arrow of a row when TMPDIR lay a folder or two deeper.
+TEST_P(FormSetPathTreeAtDepth, MendedAfterAWheelScrollNothingMovesUnderThePointer) {
   form->show();
   ASSERT_TRUE(Settle());
   for (const bool pointerLeft : {false, true}) {
     SCOPED_TRACE(pointerLeft ? "the pointer left the list" : "the pointer over the list");
-    // Three notches up, the pointer over the middle of the list.
+    // Three notches up, the pointer over the name of the row in the middle
+    // of the list (its siblings' names start where it does).
     QWidget* list = View()->viewport();
-    const QPoint pointer = list->rect().center();
+    const QPoint pointer = OnTheNameAt(list->rect().center().y());
+    ASSERT_TRUE(list->rect().contains(pointer));
     const int before = View()->verticalScrollBar()->value();
     QWheelEvent wheel(pointer, list->mapToGlobal(pointer), QPoint(), QPoint(0, 3 * 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -164,5 +202,7 @@ TEST_F(FormSetPathTree, MendedAfterAWheelScrollNothingMovesUnderThePointer) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(TmpdirDepths, FormSetPathTreeAtDepth, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -167,6 +168,59 @@ TEST_F(StreamedUserFileTest, AnAbandonedProbeFileIsRemovedAtStartUp) {
   EXPECT_FALSE(std::filesystem::exists(dir / ofOwnNumber));
   EXPECT_TRUE(std::filesystem::exists(dir / written));
   EXPECT_EQ(Entries(), 1u);
+}
+
+// A kill between a probe's creation and its rename left it in whatever
+// folder was written into, and only the save directory was ever cleaned:
+// the first file this process writes into a folder, by any writer, removes
+// the probes of writers gone there, and nothing else.
+TEST_F(StreamedUserFileTest, MendedAbandonedProbesGoFromEveryFolderWrittenInto) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string base = std::string(quelvar::platform::kProbeFileBase);
+  const struct {
+    const char* writer;
+    std::function<bool(const std::filesystem::path& folder)> write;
+  } cases[] = {
+      {"WriteUserFileAtomically",
+       [](const std::filesystem::path& folder) {
+         std::string error;
+         return quelvar::platform::WriteUserFileAtomically(folder / "export.txt", "x", error);
+       }},
+      {"StreamedUserFile",
+       [](const std::filesystem::path& folder) {
+         StreamedUserFile file(folder / "export.txt");
+         std::string error;
+         return file.Open(error) && file.Commit(error);
+       }},
+      {"TryCreateFileIn",
+       [](const std::filesystem::path& folder) { return quelvar::platform::TryCreateFileIn(folder) == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writer);
+    // A folder of its own, named anew in every run of the test: each is a
+    // folder this process has not written into.
+    std::string made = (dir / "folder-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    const std::filesystem::path folder = made;
+    const std::string dead = base + ".tmp-" + std::to_string(child) + "-0";
+    const std::string written = base + ".tmp-" + std::to_string(child) + "-1";  // holds data: no probe
+    const std::string held = base + ".tmp-" + std::to_string(child) + "-2";     // another process's, locked
+    std::ofstream(folder / dead).flush();
+    std::ofstream(folder / written) << "data";
+    std::ofstream(folder / held).flush();
+    const int other = ::open((folder / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(c.write(folder));
+    ::close(other);
+    EXPECT_FALSE(std::filesystem::exists(folder / dead));
+    EXPECT_TRUE(std::filesystem::exists(folder / written));
+    EXPECT_TRUE(std::filesystem::exists(folder / held));
+  }
 }
 
 // A temporary file is held by its writer from before its name exists until

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "platform/RecordingCanvas.h"
@@ -22,6 +23,9 @@ namespace quelvar::platform {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::mutex g_printersMutex;
+std::optional<std::vector<std::string>> g_printersForTesting;
 
 // What the page canvas is outside a job: nothing is painted.
 RecordingCanvas& IdleCanvas() {
@@ -67,7 +71,22 @@ QtPrintTarget::QtPrintTarget(std::function<QPrinter&()> printer, std::function<s
 
 QtPrintTarget::~QtPrintTarget() = default;
 
-bool QtPrintTarget::SystemHasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+bool QtPrintTarget::SystemHasPrinter() { return !SystemPrinterNames().empty(); }
+
+std::vector<std::string> QtPrintTarget::SystemPrinterNames() {
+  {
+    const std::lock_guard lock(g_printersMutex);
+    if (g_printersForTesting) return *g_printersForTesting;
+  }
+  std::vector<std::string> names;
+  for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
+  return names;
+}
+
+void QtPrintTarget::SetSystemPrintersForTesting(std::optional<std::vector<std::string>> names) {
+  const std::lock_guard lock(g_printersMutex);
+  g_printersForTesting = std::move(names);
+}
 
 std::string QtPrintTarget::ChosenOutputFile() const {
   // A file output the printer-setup dialog set; a job's own file is never

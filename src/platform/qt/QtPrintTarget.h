@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/PrintTarget.h"
 
@@ -38,6 +40,10 @@ class QtPrintTarget : public PrintTarget {
   std::string FailureReason() const override { return failureReason_; }
   // True when the system knows a printer.
   static bool SystemHasPrinter();
+  // The system's printers: the toolkit's list, or the one a test put in its
+  // place (SetSystemPrintersForTesting; nullopt gives the toolkit's back).
+  static std::vector<std::string> SystemPrinterNames();
+  static void SetSystemPrintersForTesting(std::optional<std::vector<std::string>> names);
 
   std::string PrinterName() const override;
   int PageWidth() const override;

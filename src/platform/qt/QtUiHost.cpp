@@ -18,7 +18,6 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
@@ -36,6 +35,7 @@
 #include "platform/qt/NameOnlyFileIcons.h"
 #include "platform/qt/NameOnlyFileLists.h"
 #include "platform/qt/QtPicture.h"
+#include "platform/qt/QtPrintTarget.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
 
@@ -174,7 +174,7 @@ void GuardPrintOutputFile(QPrintDialog& dialog, bool& eachJobOwnFile) {
   // Its own OK and Cancel, not those of the printer-properties dialog inside it.
   auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
   if (buttons == nullptr) return;
-  const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
+  const bool noPrinter = !QtPrintTarget::SystemHasPrinter();
   if (noPrinter && dialog.printer()->outputFileName().isEmpty()) {
     // The toolkit fills the field as the dialog is shown; emptied after that.
     QTimer::singleShot(0, &dialog, [&dialog] {
@@ -207,12 +207,18 @@ void GuardPrintOutputFile(QPrintDialog& dialog, bool& eachJobOwnFile) {
         return;
       }
     }
-    // The toolkit's own checks of the fields, then OK.
-    QMetaObject::invokeMethod(&dialog, "_q_checkFields", Qt::DirectConnection);
+    AcceptPrintSetUp(dialog);
   });
 }
 
 }  // namespace
+
+void AcceptPrintSetUp(QDialog& dialog, const char* toolkitCheck) {
+  // The toolkit's own checks of the fields (a folder, a file it cannot
+  // write, one it would overwrite), which accept when they pass; a slot it
+  // does not have would leave OK doing nothing at all.
+  if (!QMetaObject::invokeMethod(&dialog, toolkitCheck, Qt::DirectConnection)) dialog.accept();
+}
 
 QtUiHost::QtUiHost() = default;
 QtUiHost::~QtUiHost() = default;

@@ -5,6 +5,7 @@
 
 #include "platform/UiHost.h"
 
+class QDialog;
 class QWidget;
 class QPrinter;
 
@@ -53,5 +54,11 @@ class QtUiHost : public UiHost {
   std::function<std::string()> defaultFolder_;
   std::unique_ptr<QPrinter> printer_;
 };
+
+// OK of the printer-setup dialog once the program's own checks passed: the
+// toolkit's check of its fields (its private slot `toolkitCheck`, which
+// accepts when they pass) or, on a toolkit without that slot, the dialog's
+// public accept.
+void AcceptPrintSetUp(QDialog& dialog, const char* toolkitCheck = "_q_checkFields");
 
 }  // namespace quelvar::platform

@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +19,7 @@
 
 #include "platform/NotRegularFilesForTest.h"
 #include "platform/qt/QtUiHost.h"
+#include "platform/qt/SystemPrintersForTest.h"
 
 namespace quelvar::platform {
 namespace {
@@ -58,6 +59,13 @@ QString BoxShownBy(QPushButton& button, QDialog& over, QString& objectName) {
   return text;
 }
 
+// Chooses the dialog's file output, the last of its printers, unless chosen.
+void ChooseFileOutput(QDialog& dialog) {
+  auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+  ASSERT_NE(printers, nullptr);
+  if (printers->currentIndex() != printers->count() - 1) printers->setCurrentIndex(printers->count() - 1);
+}
+
 TEST(PrintSetUpOutputFile, MendedANotRegularFileThereIsRefusedByNameAndTheDialogStaysOpen) {
   QTemporaryDir dir;
   const quelvar::test::NotRegularFiles files(dir.filePath("nodes").toStdString());
@@ -91,7 +99,7 @@ TEST(PrintSetUpOutputFile, MendedANotRegularFileThereIsRefusedByNameAndTheDialog
 // the save directory; the toolkit took it for the home folder, which every
 // job then refused.
 TEST(PrintSetUpOutputFile, MendedWithoutAPrinterTheFieldIsEmptyAndAcceptedEmptyChoosesNoFile) {
-  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a system printer changes the dialog";
+  const test::SystemPrintersForTest none({});
   QtUiHost ui;
   ui.Printer().setOutputFileName(QStringLiteral("/nowhere/chosen.pdf"));
   bool shownEmpty = true;
@@ -100,6 +108,7 @@ TEST(PrintSetUpOutputFile, MendedWithoutAPrinterTheFieldIsEmptyAndAcceptedEmptyC
     auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(field != nullptr && buttons != nullptr);
+    ChooseFileOutput(dialog);
     shownChoice = field->text();
     field->clear();
     buttons->button(QDialogButtonBox::Ok)->click();
@@ -114,11 +123,57 @@ TEST(PrintSetUpOutputFile, MendedWithoutAPrinterTheFieldIsEmptyAndAcceptedEmptyC
                 [&](QDialog& dialog) {
                   auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
                   ASSERT_NE(field, nullptr);
+                  ChooseFileOutput(dialog);
                   QApplication::processEvents();
                   shownEmpty = field->text().isEmpty() && !field->placeholderText().isEmpty();
                 });
   EXPECT_TRUE(shownEmpty);
   EXPECT_TRUE(ui.Printer().outputFileName().isEmpty());
+}
+
+// OK called the toolkit's own check by the name of a private slot and
+// ignored whether the call was made: without that slot OK did nothing. A
+// file named in the field is accepted and kept, printer or none.
+TEST(PrintSetUpOutputFile, MendedOkAcceptsAFileWithAndWithoutAPrinter) {
+  for (const std::vector<std::string>& printers : {std::vector<std::string>{}, std::vector<std::string>{"办公室"}}) {
+    SCOPED_TRACE(printers.empty() ? "no printer" : "a printer");
+    const test::SystemPrintersForTest system(printers);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("输出.pdf"));
+    QtUiHost ui;
+    bool accepted = false;
+    WithNextModal([&] { accepted = ui.PrinterSetup(); },
+                  [&](QDialog& dialog) {
+                    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+                    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+                    ASSERT_TRUE(field != nullptr && buttons != nullptr);
+                    ChooseFileOutput(dialog);
+                    field->setText(file);
+                    buttons->button(QDialogButtonBox::Ok)->click();
+                    EXPECT_FALSE(dialog.isVisible());
+                  });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(ui.Printer().outputFileName(), file);
+    // The toolkit's check made no file of it.
+    EXPECT_FALSE(QFile::exists(file));
+  }
+}
+
+TEST(PrintSetUpOutputFile, MendedOkWithoutTheToolkitsCheckStillAccepts) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("输出.pdf"));
+  QtUiHost ui;
+  bool accepted = false;
+  WithNextModal([&] { accepted = ui.PrinterSetup(); },
+                [&](QDialog& dialog) {
+                  auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+                  ASSERT_NE(field, nullptr);
+                  ChooseFileOutput(dialog);
+                  field->setText(file);
+                  AcceptPrintSetUp(dialog, "noSuchToolkitCheck");
+                });
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(ui.Printer().outputFileName(), file);
 }
 
 }  // namespace
