@@ -77,6 +77,36 @@ TEST(RecordNameSeconds, CountFromYearOneAndNameTheSameSecondAsTheStartTime) {
   }
 }
 
+// The shape of a record's name and the past-its-hour rule, each decided by
+// one function that the index, the namer, the writer and the texts call.
+TEST(RecordNameSeconds, TheNamesShapeAndItsHourAreEachOneFunction) {
+  const struct {
+    const char* name;
+    bool shape;
+  } shapes[] = {
+      {"F20240301000000.DAT", true},
+      {"F2024030100000X.DAT", true},  // the shape only: by hand, any 14
+      {"F2024.DAT", false},
+      {"f20240301000000.DAT", false},
+      {"F20240301000000.dat", false},
+      {"F202403010000000.DAT", false},
+      {"F20240301000000.DAT.tmp-1-0", false},
+      {"", false},
+  };
+  for (const auto& c : shapes) EXPECT_EQ(IsRecordFileName(c.name), c.shape) << c.name;
+  const int64_t own = *RecordNameSecond("F20240301120000.DAT");
+  const struct {
+    int64_t named;  // seconds after the record's own
+    bool past;
+  } hours[] = {{0, false}, {-5, false}, {kRecordFileNameTries - 1, false}, {kRecordFileNameTries, true}, {86400, true}};
+  for (const auto& c : hours) {
+    const std::string name = RecordFileNameAt(own + c.named);
+    EXPECT_EQ(RecordNamePastItsHour(name, own), c.past) << name;
+    EXPECT_EQ(RecordNamePastItsHour(name, platform::EncodeDayCount({2024, 3, 1, 12, 0, 0, 0})), c.past) << name;
+  }
+  EXPECT_FALSE(RecordNamePastItsHour("F2024030112000X.DAT", own));
+}
+
 // --- The namer, through the writer threads ---------------------------------
 
 // Records started together; each group is joined before the next starts.
