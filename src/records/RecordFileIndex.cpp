@@ -37,6 +37,10 @@ constexpr double kRelistCostShare = 10;
 // ... and at least this often (seconds) when a listing is slow (the first
 // one, which reads every header, or a slow share).
 constexpr double kLongestRelistWait = 10;
+// Listed after the program's own changes alone (another's change of the same
+// tick would not move the time) at most once a second: a rare case, which
+// must not cost a flood its listings.
+constexpr double kUnsureRelistWait = 1;
 
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -265,7 +269,9 @@ void RecordFileIndex::Rescan(bool thorough) {
 
 bool RecordFileIndex::RelistDue() const {
   if (listedNames_ <= kSmallDirectory) return true;
-  return seconds_() - listedAt_ > std::min(kLongestRelistWait, kRelistCostShare * listingTook_);
+  double wait = std::min(kLongestRelistWait, kRelistCostShare * listingTook_);
+  if (!othersChanged_) wait = std::max(wait, kUnsureRelistWait);
+  return seconds_() - listedAt_ > wait;
 }
 
 void RecordFileIndex::RefreshByTime() {

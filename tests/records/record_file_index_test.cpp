@@ -113,6 +113,9 @@ TEST(UnwatchedRecordFileIndex, TheProgramsOwnRecordsAndDeletionsCostNoListing) {
   EXPECT_EQ(u.Index().Listings(), 1u);
   // In time it looks again (another's change of the same tick may hide
   // behind its own), once.
+  u.seconds += 0.5;
+  EXPECT_EQ(u.Record(), 1);
+  EXPECT_EQ(u.Index().Listings(), 1u);
   u.seconds += 1;
   EXPECT_EQ(u.Record(), 1);
   EXPECT_EQ(u.Index().Listings(), 2u);
