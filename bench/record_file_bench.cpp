@@ -84,14 +84,13 @@ void BM_RecordWriterStartWhileTheDiskIsHeld(benchmark::State& state) {
     state.ResumeTiming();
     writer.Start(dir.Path().string(), std::move(package), 1000000, {});
   }
-  state.PauseTiming();
+  // Past the timed loop: the disk is let go and the records left as drafts.
   {
     std::lock_guard lock(mutex);
     open = true;
   }
   opened.notify_all();
   writer.End(std::chrono::milliseconds(0));
-  state.ResumeTiming();
 }
 BENCHMARK(BM_RecordWriterStartWhileTheDiskIsHeld)
     ->Arg(0)
