@@ -3,12 +3,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "BenchDir.h"
 #include "records/RecordFile.h"
+#include "records/RecordFileIndex.h"
+#include "records/RecordWriter.h"
 
 namespace {
 
@@ -48,6 +53,51 @@ void BM_WriteRecordFile(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileBytes(record));
 }
 BENCHMARK(BM_WriteRecordFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The recorder's side of a record while the disk takes nothing (the writer
+// threads held before they write): what the window's thread pays per record
+// must not depend on the disk, nor grow with the records waiting (Arg: how
+// many already wait). The records left are written as drafts after timing.
+void BM_RecordWriterStartWhileTheDiskIsHeld(benchmark::State& state) {
+  const RecordPackage record = TenMegabyteRecord();
+  bench::BenchDir dir;
+  RecordFileIndexes indexes;
+  RecordWriterLimits limits;
+  limits.memoryBytes = uint64_t{64} << 30;  // no intake hold within the benchmark
+  RecordWriter writer(indexes, limits);
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  writer.SetBeforeWriting([&] {
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [&] { return open; });
+  });
+  const auto waiting = static_cast<int>(state.range(0));
+  for (int i = 0; i < waiting; ++i) {
+    RecordPackage small;
+    small.header = record.header;
+    writer.Start(dir.Path().string(), std::move(small), 1000000, {});
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    RecordPackage package = record;
+    state.ResumeTiming();
+    writer.Start(dir.Path().string(), std::move(package), 1000000, {});
+  }
+  // Past the timed loop: the disk is let go and the records left as drafts.
+  {
+    std::lock_guard lock(mutex);
+    open = true;
+  }
+  opened.notify_all();
+  writer.End(std::chrono::milliseconds(0));
+}
+BENCHMARK(BM_RecordWriterStartWhileTheDiskIsHeld)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The same bytes written straight into the target with fwrite; argument 1
 // adds an fsync before the close, the writer's one unavoidable cost.

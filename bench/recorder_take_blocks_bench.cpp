@@ -41,6 +41,7 @@ class QuietPort : public RecorderPort {
   void PostReadoutText(const std::string&, bool) override {}
   void PostElapsedTimeText(const std::string&) override {}
   void SetStatusPanelText(int, const std::string&) override {}
+  void HoldStatusText(const std::string&) override {}
   bool LiveDisplayOn() override { return true; }
   void ShowCompositeValues(const uint16_t*) override {}
   void RequestSecondDisplayRepaint() override {}

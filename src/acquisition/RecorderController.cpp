@@ -24,6 +24,7 @@
 #include "common/NumberFormat.h"
 #include "common/WriteFailure.h"
 #include "platform/DayTime.h"
+#include "platform/SystemMemory.h"
 #include "platform/UiHost.h"
 #include "records/ConfigCommands.h"
 #include "records/RecordFile.h"
@@ -509,6 +510,9 @@ bool RecorderController::NotificationsOverdue() {
 }
 
 int RecorderController::TakeBlocks() {
+  FollowIntakeHold();
+  // The blocks stay with the card: none is taken, none is seen as lost here.
+  if (intakeHeld_) return 0;
   const int taken = IntakeBlocks(state_, recorderIntake_);
   // Painted at the interface timer's next tick, never here.
   port_.RequestSecondDisplayRepaint();
@@ -592,16 +596,24 @@ void RecorderController::FinishFaultRecord() {
     port_.AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
     port_.PostStatusText("错误：记录数据不完整，波形未保存!");
   } else {
-    if (!recordWriter_) recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_, recordWriterLimits_);
+    if (!recordWriter_) {
+      RecordWriterLimits limits = recordWriterLimits_;
+      if (!recordWriterLimitsGiven_) limits.memoryBytes = RecordMemoryLimit(platform::ReadPhysicalMemory().availableKB);
+      recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_, limits);
+      if (recordWriterMade_) recordWriterMade_(*recordWriter_);
+    }
     a.RecordWriterBusy = 1;
     const std::string planned = RecordFileName(r.StartTime);
     const double startTime = r.StartTime;
+    ++recordsAtWriter_;
     const RecordWriter::Taken taken = recordWriter_->Start(
         SaveDirectoryPath(), std::move(package), state_.config.FileNum, [this, planned, startTime](WriteResult result) {
           port_.PostToWindowThread([this, planned, startTime, result] { RecordWritten(planned, startTime, result); });
         });
     a.RecordWriterBusy = 0;
     RecordTaken(taken);
+    // The program is ending: this record too goes to disk before anything waits.
+    if (securing_) recordWriter_->SecureQueued();
   }
   if (CopyHistoryRecord(state_)) {
     SetLiveHistoryCompression(state_);
@@ -672,30 +684,53 @@ void RecorderController::RecordWritten(const std::string& planned, double startT
     port_.AppendRunLog("\r\n " + text);
     port_.PostStatusText(text);
   }
-  // The burst is over once the writer has named all it was given.
-  if (burstRecords_ > 0 && recordWriter_ && recordWriter_->Running() == 0) {
+  // The backlog is over once every record given to the writer has come
+  // back (counted here, on this thread: the writer's own count may lag
+  // behind the result it posted).
+  if (recordsAtWriter_ > 0) --recordsAtWriter_;
+  FollowIntakeHold();
+  if (burstRecords_ > 0 && recordsAtWriter_ == 0) {
     port_.AppendRunLog(RecordBurstEndLogText(burstRecords_));
     burstRecords_ = 0;
+    HoldBacklogText();
   }
 }
 
+void RecorderController::FollowIntakeHold() {
+  const bool held = recordWriter_ && recordWriter_->IntakeHeld();
+  if (held == intakeHeld_) return;
+  intakeHeld_ = held;
+  port_.AppendRunLog(held ? std::string(kRecordIntakeHeldLogText) : RecordIntakeResumedLogText());
+  HoldBacklogText();
+}
+
+void RecorderController::HoldBacklogText() {
+  const std::string text = intakeHeld_ ? kRecordIntakeHeldStatusText : burstRecords_ > 0 ? kRecordBurstStatusText : "";
+  if (text == heldText_) return;
+  heldText_ = text;
+  port_.HoldStatusText(text);
+}
+
 void RecorderController::RecordTaken(RecordWriter::Taken taken) {
-  switch (taken) {
-    case RecordWriter::Taken::Queued:
-      return;
-    case RecordWriter::Taken::WrittenHere:
-      port_.AppendRunLog("注：记录文件已直接写入(无法启动写文件线程)");
-      return;
-    case RecordWriter::Taken::DraftWrittenHere:
-    case RecordWriter::Taken::WaitedForRoom:
-      break;
-  }
-  // Said once a burst, where the user looks and in the run log; the
-  // records still come.
-  if (burstRecords_++ == 0) {
+  if (taken == RecordWriter::Taken::WrittenHere) port_.AppendRunLog("注：记录文件已直接写入(无法启动写文件线程)");
+  // Every record started while the backlog lasts counts in it.
+  if (burstRecords_ > 0) {
+    ++burstRecords_;
+  } else if (taken == RecordWriter::Taken::Behind) {
+    // Said once a backlog in the run log, and held in the status bar while
+    // it lasts; the records still come.
+    burstRecords_ = 1;
     port_.AppendRunLog(kRecordBurstLogText);
-    port_.PostStatusText(kRecordBurstStatusText);
+    HoldBacklogText();
   }
+  FollowIntakeHold();
+}
+
+std::string RecordIntakeResumedLogText() { return "\r\n 记录写盘已赶上一半，恢复取数据块"; }
+
+std::string RecordsLeftStderrText(int drafts, const std::string& directory) {
+  return "quelvar: 退出时尚有" + std::to_string(drafts) + "个记录未及命名，已作为完整的临时文件留在" + directory +
+         "，下次启动时恢复为记录文件\n";
 }
 
 std::string PrunedAheadLogText(const std::string& name) {
@@ -725,6 +760,11 @@ void RecorderController::JoinRecordWriters() {
 RecordWriter::Left RecorderController::EndRecordWriters() {
   if (!recordWriter_) return {};
   return recordWriter_->End(kRecordWriterEndGrace);
+}
+
+int RecorderController::SecureRecords() {
+  securing_ = true;
+  return recordWriter_ ? recordWriter_->SecureQueued() : 0;
 }
 
 void RecorderController::ReportRecordsLeft(const RecordWriter::Left& left) {

@@ -61,13 +61,26 @@ std::string PrunedAheadLogText(const std::string& name);
 std::string UnprunableText(const std::string& path, const std::string& reason);
 
 // The run log's and the status bar's word that records come faster than
-// their files are written, said once a burst: the records still come, the
-// recorder's thread writing them (and so slowing) until the writer catches up.
+// their files are written (the writer behind by a backlog, RecordWriter's
+// `packages` or `packageBytes`): the records wait in memory, none is lost.
+// The status text is held while the backlog lasts.
 inline constexpr const char* kRecordBurstLogText =
-    "\r\n 警告：记录来得过快，写盘跟不上，后续记录由采集线程直接写盘(记录不丢失，采集可能变慢)";
+    "\r\n 警告：记录来得过快，写盘跟不上，记录在内存中等待写盘(记录不丢失，采集可能变慢)";
 inline constexpr const char* kRecordBurstStatusText = "警告：记录来得过快，写盘跟不上(记录不丢失，采集可能变慢)";
-// The run-log line of a burst's end: how many records came while the writer was behind.
+// The run-log line of a backlog's end: every record started while it lasted.
 std::string RecordBurstEndLogText(int records);
+// The words of the records in memory reaching their bound: no blocks are
+// taken until the writer has caught up by half (a real card's own buffer
+// then overflows, and the blocks it drops are lost). The status text is
+// held while it lasts; the run log says its start and end.
+inline constexpr const char* kRecordIntakeHeldLogText =
+    "\r\n 警告：等待写盘的记录已占满内存上限，暂停取数据块，直至写盘跟上(期间AD板缓冲区溢出的数据块丢失)";
+inline constexpr const char* kRecordIntakeHeldStatusText =
+    "警告：等待写盘的记录已占满内存，暂停取数据块(数据块可能丢失)";
+std::string RecordIntakeResumedLogText();
+// The line at the program's end, on the standard error stream, of records
+// left as drafts: the run log's window is closing.
+std::string RecordsLeftStderrText(int drafts, const std::string& directory);
 // The run-log line of the program's end with records not yet named: left
 // as complete drafts, named at the next start.
 std::string RecordsLeftLogText(int drafts);
@@ -177,8 +190,12 @@ class RecorderController : public RecorderBlockPort {
   // or the watchdog's poll): every block waiting is taken, sent on to the
   // station's viewers, framed for a controller and processed, and the
   // second waveform window asked to follow. Returns the number of blocks
-  // taken.
+  // taken. While the records waiting for the disk fill the memory allowed
+  // them (RecordIntakeHeld), no block is taken: the blocks stay with the
+  // card (a real card's buffer overflows, the virtual card falls behind).
   int TakeBlocks();
+  // Whether block intake is held back for the record writer now.
+  bool RecordIntakeHeld() const { return intakeHeld_; }
   // Whether a tick of the block timer takes blocks for a recorder run: it
   // paces the virtual card and fetches snapshots (none while paused).
   bool BlockTimerTakesBlocks() const;
@@ -256,9 +273,19 @@ class RecorderController : public RecorderBlockPort {
   // and ReportRecordsLeft says so in the run log, after the results of the
   // records named meanwhile.
   RecordWriter::Left EndRecordWriters();
+  // The first step of the program's end, before anything waits: the records
+  // in memory go to disk as complete drafts (RecordWriter::SecureQueued), and
+  // so does every record completed after it (the stop's). Returns how many.
+  int SecureRecords();
   void ReportRecordsLeft(const RecordWriter::Left& left);
   // What the record writer lets wait (a test gives its own); before the first record.
-  void SetRecordWriterLimits(const RecordWriterLimits& limits) { recordWriterLimits_ = limits; }
+  // Called with the record writer when it is made (a test holds its threads).
+  void SetRecordWriterMade(std::function<void(RecordWriter&)> made) { recordWriterMade_ = std::move(made); }
+  // Without one the memory bound is sized to the machine (RecordMemoryLimit).
+  void SetRecordWriterLimits(const RecordWriterLimits& limits) {
+    recordWriterLimits_ = limits;
+    recordWriterLimitsGiven_ = true;
+  }
 
  private:
   void BuildSinks();
@@ -277,6 +304,10 @@ class RecorderController : public RecorderBlockPort {
   void RecordWritten(const std::string& planned, double startTime, const WriteResult& result);
   // What the writer's way of taking a record tells the user.
   void RecordTaken(RecordWriter::Taken taken);
+  // Follows the writer's hold on the intake, and says its start and end.
+  void FollowIntakeHold();
+  // The text held in the status bar for the backlog and the intake's hold.
+  void HoldBacklogText();
 
   AppState& state_;
   RecorderPort& port_;
@@ -299,8 +330,16 @@ class RecorderController : public RecorderBlockPort {
   // that a record could not be pruned.
   bool prunedAheadSaid_ = false;
   bool unprunableSaid_ = false;
-  // Records of the burst under way that found the writer behind (0: no burst).
+  // Records started in the backlog under way (0: no backlog), and records
+  // given to the writer and not yet reported back.
   int burstRecords_ = 0;
+  int recordsAtWriter_ = 0;
+  bool intakeHeld_ = false;
+  std::string heldText_;
+  // The program is ending: every record goes to disk as a draft at once.
+  bool securing_ = false;
+  bool recordWriterLimitsGiven_ = false;
+  std::function<void(RecordWriter&)> recordWriterMade_;
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;
   std::unique_ptr<ScheduleSaveObj> scheduleSaver_;

@@ -26,6 +26,10 @@ class RecorderPort : public virtual ReportPort {
   virtual void PostReadoutText(const std::string& text, bool atOnce) = 0;
   virtual void PostElapsedTimeText(const std::string& text) = 0;
   virtual void SetStatusPanelText(int panel, const std::string& text) = 0;
+  // A state that lasts (the record writer behind the records): `text` stays
+  // at the head of the message panel, whatever else is posted meanwhile,
+  // until the next call; an empty text ends it.
+  virtual void HoldStatusText(const std::string& text) = 0;
   // Whether the live display is on (menuMonitor checked).
   virtual bool LiveDisplayOn() = 0;
   // A block (sequence word first) for the composite value panel, which

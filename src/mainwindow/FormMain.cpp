@@ -168,10 +168,22 @@ void TFormMain::AddStatusPanel(int width) {
   statusPanels_.push_back(panel);
 }
 
+namespace {
+// The message panel, where a lasting state's text is held.
+constexpr int kHeldTextPanel = 5;
+}  // namespace
+
 void TFormMain::SetStatusPanelText(int panel, const std::string& text) {
   if (panel < 0 || panel >= StatusPanelCount()) return;
   QLabel* label = statusPanels_[static_cast<size_t>(panel)];
-  label->setText(Q(text));
+  // The message panel keeps a lasting state's text at its head.
+  const bool messagePanel = panel == kHeldTextPanel;
+  if (messagePanel) messagePanelText_ = text;
+  if (messagePanel && !heldStatusText_.empty() && text != heldStatusText_) {
+    label->setText(Q(text.empty() ? heldStatusText_ : heldStatusText_ + "  " + text));
+  } else {
+    label->setText(Q(text));
+  }
   // A long message (a failure with its reason) may be cut at the window's
   // edge: the pointer on the panel reads it whole.
   label->setToolTip(label->text());
@@ -190,6 +202,12 @@ void TFormMain::StretchLastStatusPanel() {
 void TFormMain::SetStatusPanelWidth(int panel, int width) {
   if (panel < 0 || panel >= StatusPanelCount()) return;
   statusPanels_[static_cast<size_t>(panel)]->setFixedWidth(width);
+}
+
+void TFormMain::HoldStatusText(const std::string& text) {
+  if (text == heldStatusText_) return;
+  heldStatusText_ = text;
+  SetStatusPanelText(kHeldTextPanel, messagePanelText_);
 }
 
 std::string TFormMain::StatusPanelText(int panel) const {

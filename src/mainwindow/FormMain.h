@@ -993,6 +993,8 @@ class TFormMain : public QMainWindow,
   void AppendRunLog(const std::string& line) override;
   std::string RunLogText() const;
   void SetStatusPanelText(int panel, const std::string& text);
+  // A lasting state's text at the head of the message panel (RecorderPort).
+  void HoldStatusText(const std::string& text);
   void SetStatusPanelWidth(int panel, int width);
   void StretchLastStatusPanel();
   std::string StatusPanelText(int panel) const;
@@ -1160,6 +1162,10 @@ class TFormMain : public QMainWindow,
   MainWindowServices services_;
   ScreenSaverGuard screenSaverGuard_;
   std::vector<QLabel*> statusPanels_;
+  // The text held at the head of the message panel, and the panel's own
+  // text after it.
+  std::string heldStatusText_;
+  std::string messagePanelText_;
   int32_t InterfaceTickCount = 0;
   const void* changedRecordReported_ = nullptr;  // the record whose cut file was told
   PostedText StatusText;

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -70,6 +71,7 @@ class RecorderWindowPort final : public RecorderPort {
   void PostReadoutText(const std::string& text, bool atOnce) override { w_.PostReadoutText(text, atOnce); }
   void PostElapsedTimeText(const std::string& text) override { w_.PostElapsedTimeText(text); }
   void SetStatusPanelText(int panel, const std::string& text) override { w_.SetStatusPanelText(panel, text); }
+  void HoldStatusText(const std::string& text) override { w_.HoldStatusText(text); }
   bool LiveDisplayOn() override { return w_.menuMonitor->isChecked(); }
   void ShowCompositeValues(const uint16_t* block) override { w_.ShowCompositeValues(block); }
   void RequestSecondDisplayRepaint() override { w_.RequestSecondDispRepaint(); }
@@ -269,6 +271,11 @@ void TFormMain::EndRecordWriters() {
   const RecordWriter::Left left = recorder_->EndRecordWriters();
   QCoreApplication::sendPostedEvents(this);
   recorder_->ReportRecordsLeft(left);
+  // The run log goes with the window: the records left are said where they
+  // can still be read, and again by the next start's recovery.
+  if (left.drafts > 0) {
+    std::fputs(RecordsLeftStderrText(left.drafts, recorder_->SaveDirectoryPath()).c_str(), stderr);
+  }
 }
 
 void TFormMain::menuSetSavePathClick() {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "acquisition/RecorderController.h"
 #include "acquisition/VirtualAdFile.h"
 #include "common/ConfigBounds.h"
 #include "common/NumberFormat.h"
@@ -196,6 +197,10 @@ void TFormMain::SetTitleSuffixes() {
 }
 
 void TFormMain::FormClose() {
+  // Before anything waits on a slow disk (the stop drains the savers): the
+  // records in memory go to disk as complete drafts, so a kill that follows
+  // a termination request loses none of them; so does the stop's record.
+  if (recorder_) recorder_->SecureRecords();
   // Closing is always allowed; a running acquisition is stopped first.
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
@@ -204,6 +209,7 @@ void TFormMain::FormClose() {
 void TFormMain::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  if (recorder_) recorder_->SecureRecords();
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
   // Record files still being written are finished, or left whole for the

@@ -85,15 +85,17 @@ bool SyncDirectoryOf(const std::filesystem::path& file, std::string& error) {
   return synced || Fail(error, "无法同步目录", dir, err);
 }
 
-// Writes and syncs the open temporary file. It stays open: its lock keeps
-// every clean-up off it until it has its name.
+// Writes and syncs the open temporary file (without `sync`, only writes
+// it). It stays open: its lock keeps every clean-up off it until it has its
+// name.
 bool WriteAndSync(int fd, const std::filesystem::path& temp, std::span<const std::string_view> buffers,
-                  std::string& error) {
+                  std::string& error, bool sync = true) {
   bool ok = true;
   for (const std::string_view buffer : buffers) {
     ok = ok && (WriteAll(fd, buffer) || Fail(error, "无法写入", temp, errno));
   }
   if (ok) Reached(AtomicWriteStep::TempWritten);
+  if (!sync) return ok;
   ok = ok && (::fsync(fd) == 0 || Fail(error, "无法同步", temp, errno));
   if (ok) Reached(AtomicWriteStep::TempSynced);
   return ok;
@@ -338,6 +340,7 @@ uint64_t HeldTemporaryFile::Links() const { return StatOf(fd_).st_nlink; }
 bool HeldTemporaryFile::Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published,
                                 std::string& error) {
   if (fd_ < 0) return Fail(error, "没有写好的文件", directory_, EBADF);
+  if (::fsync(fd_) != 0) return Fail(error, "无法同步", directory_ / name_, errno);
   return PublishWithoutReplacingAny(directory_ / name_, directory_, nameAt, names, published, error);
 }
 
@@ -446,25 +449,30 @@ NewFileDraft::~NewFileDraft() {
 }
 
 bool NewFileDraft::Write(const std::filesystem::path& directory, const std::string& tempBase,
-                         std::span<const std::string_view> buffers, std::string& error) {
+                         std::span<const std::string_view> buffers, std::string& error, bool sync) {
   if (!temp_.empty()) return Fail(error, "重复写入", temp_, EINVAL);
   directory_ = directory;
   std::filesystem::path temp;
   const int fd = CreateUniqueTemp(directory / tempBase, temp, error);
   if (fd < 0) return false;
-  if (!WriteAndSync(fd, temp, buffers, error)) {
+  if (!WriteAndSync(fd, temp, buffers, error, sync)) {
     OwnUnlink(temp);
     ::close(fd);
     return false;
   }
   temp_ = std::move(temp);
   fd_ = fd;
+  synced_ = sync;
   return true;
 }
 
 bool NewFileDraft::Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published,
                            std::string& error) {
   if (temp_.empty()) return Fail(error, "没有写好的文件", directory_, EINVAL);
+  // Named only with its data on the disk: a power loss must not leave a
+  // record's name on a file whose data never got there.
+  if (!synced_ && ::fsync(fd_) != 0) return Fail(error, "无法同步", temp_, errno);
+  synced_ = true;
   std::string name;
   bool ok = PublishWithoutReplacingAny(temp_, directory_, nameAt, names, name, error);
   if (name.empty() && !StillNamed(fd_, temp_)) {

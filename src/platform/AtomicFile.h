@@ -50,11 +50,14 @@ class NewFileDraft {
   NewFileDraft& operator=(const NewFileDraft&) = delete;
 
   // Writes and syncs `buffers` into the temporary file in `directory`; false
-  // with `error` set (and nothing left behind) when any step failed.
+  // with `error` set (and nothing left behind) when any step failed. Without
+  // `sync` the data is left to the page cache (a shut-down's drafts: they
+  // outlive a killed process, and whoever names them syncs them first).
   bool Write(const std::filesystem::path& directory, const std::string& tempBase,
-             std::span<const std::string_view> buffers, std::string& error);
+             std::span<const std::string_view> buffers, std::string& error, bool sync = true);
   // Gives the written file the first of nameAt(0) .. nameAt(names - 1) that
-  // no file has, as CreateFileAtomically does.
+  // no file has, as CreateFileAtomically does; a file written without sync
+  // is synced first.
   bool Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published, std::string& error);
   // Gives the written, unpublished file up without removing it: it stays
   // under its temporary name, unlocked, for a later recovery. Its name.
@@ -64,6 +67,7 @@ class NewFileDraft {
   std::filesystem::path directory_;
   std::filesystem::path temp_;  // written, not yet published
   int fd_ = -1;                 // open on temp_, holding its lock
+  bool synced_ = false;         // its data is on the disk
 };
 
 // A file the user chose, written piece by piece as its content is made, that
@@ -141,9 +145,10 @@ class HeldTemporaryFile {
   // Its names (hard links): more than one where a kill came between the
   // link() and unlink() of a publication without renameat2.
   uint64_t Links() const;
-  // Gives the file (written whole and synced) the first of nameAt(0) ..
-  // nameAt(names - 1) that no file has, as NewFileDraft::Publish does; it
-  // stays where it is when none could be given.
+  // Gives the file (written whole) the first of nameAt(0) .. nameAt(names - 1)
+  // that no file has, as NewFileDraft::Publish does, its data synced first
+  // (a shut-down leaves drafts unsynced); it stays where it is when none
+  // could be given.
   bool Publish(const std::function<std::string(int)>& nameAt, int names, std::string& published, std::string& error);
   // Removes it: 0, or the errno of the failure.
   int Remove();

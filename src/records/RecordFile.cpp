@@ -127,7 +127,7 @@ bool PartsOf(const RecordPackage& package, RecordFileParts& parts, std::string& 
 
 }  // namespace
 
-RecordFileDraft::RecordFileDraft(const std::string& directory, const RecordPackage& package) {
+RecordFileDraft::RecordFileDraft(const std::string& directory, const RecordPackage& package, bool sync) {
   // A relative path would name whatever the current directory is when the
   // thread gets to it.
   if (directory.empty() || directory.front() != '/') {
@@ -141,7 +141,7 @@ RecordFileDraft::RecordFileDraft(const std::string& directory, const RecordPacka
   }
   RecordFileParts parts;
   if (!PartsOf(package, parts, error_)) return;
-  written_ = file_.Write(directory, RecordFileNameAt(*second), parts.buffers, error_);
+  written_ = file_.Write(directory, RecordFileNameAt(*second), parts.buffers, error_, sync);
 }
 
 WriteResult RecordFileDraft::Publish(const RecordNameTries& tries) {

@@ -97,7 +97,9 @@ class RecordFileDraft {
   // start). The draft stays open and locked until it is named or given up,
   // so no other instance's recovery takes it. Written() tells whether it
   // could; a record whose start time has no name of the form is not written.
-  RecordFileDraft(const std::string& directory, const RecordPackage& package);
+  // Without `sync` its data is left to the page cache (a shut-down's draft,
+  // synced when it is named).
+  RecordFileDraft(const std::string& directory, const RecordPackage& package, bool sync = true);
   bool Written() const { return written_; }
   // Names the file with the first free of `tries` (RecordFileNamer); the
   // header keeps the record's true start time, however far ahead the name. The file appears whole or not

@@ -18,8 +18,7 @@ struct RecordWriter::Job {
   int32_t fileNum = 0;
   Done done;
   double startTime = 0;
-  uint64_t turn = 0;         // its place among the records to be named
-  bool writingHere = false;  // its draft is being written on the caller's thread
+  uint64_t turn = 0;  // its place among the records to be named
 };
 
 namespace {
@@ -29,6 +28,13 @@ uint64_t BytesOf(const RecordPackage& package) {
 }
 
 }  // namespace
+
+uint64_t RecordMemoryLimit(uint64_t availableKB) {
+  constexpr uint64_t kLeast = uint64_t{64} << 20;
+  constexpr uint64_t kMost = uint64_t{4} << 30;
+  const uint64_t quarter = availableKB / 4 * 1024;
+  return std::clamp(quarter, kLeast, kMost);
+}
 
 RecordWriter::RecordWriter() : namer_(&ownIndexes_), indexes_(ownIndexes_) {}
 
@@ -41,9 +47,9 @@ RecordWriter::~RecordWriter() {
   End(std::chrono::milliseconds(0));
 }
 
-void RecordWriter::WriteDraft(Job& job) {
+void RecordWriter::WriteDraft(Job& job, bool sync) {
   // The slow part, side by side with the other records.
-  job.draft = std::make_unique<RecordFileDraft>(job.directory, *job.package);
+  job.draft = std::make_unique<RecordFileDraft>(job.directory, *job.package, sync);
   job.package.reset();
 }
 
@@ -111,22 +117,30 @@ void RecordWriter::CountFinished() {
   progress_.notify_all();
 }
 
+void RecordWriter::Unqueue(const Job& job) {
+  if (!job.package) return;
+  --queuedPackages_;
+  queuedPackageBytes_ -= job.bytes;
+  // Taken again once half of the bound is free, so that the intake does not
+  // stop and go at every record.
+  if (intakeHeld_ && queuedPackages_ <= limits_.memoryPackages / 2 && queuedPackageBytes_ <= limits_.memoryBytes / 2) {
+    intakeHeld_ = false;
+  }
+}
+
 void RecordWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    // In turn order: a record being written on the caller's thread holds
-    // back the ones after it, so that no thread waits for a turn that no
-    // thread can give.
-    work_.wait(lock, [this] { return ending_ || (!queue_.empty() && !queue_.front()->writingHere); });
+    work_.wait(lock, [this] { return ending_ || !queue_.empty(); });
     if (ending_) return;  // what is queued is End's
     std::unique_ptr<Job> job = std::move(queue_.front());
     queue_.pop_front();
-    if (job->package) {
-      --queuedPackages_;
-      queuedPackageBytes_ -= job->bytes;
-    }
+    Unqueue(*job);
     lock.unlock();
-    if (job->package) WriteDraft(*job);
+    if (job->package) {
+      if (beforeWriting_) beforeWriting_();
+      WriteDraft(*job);
+    }
     lock.lock();
     // Waits for the records before it to be named: each is written or being
     // written by another thread, and is named as soon as its turn comes.
@@ -159,12 +173,6 @@ void RecordWriter::StartThreads() {
   }
 }
 
-bool RecordWriter::PackageFits(uint64_t bytes) const {
-  if (queuedPackages_ >= limits_.packages) return false;
-  // One record always may wait, however large: the writer is not behind.
-  return queuedPackages_ == 0 || queuedPackageBytes_ + bytes <= limits_.packageBytes;
-}
-
 RecordWriter::Taken RecordWriter::Start(std::string directory, RecordPackage package, int32_t fileNum, Done done) {
   auto job = std::make_unique<Job>();
   job->directory = std::move(directory);
@@ -177,9 +185,10 @@ RecordWriter::Taken RecordWriter::Start(std::string directory, RecordPackage pac
   std::unique_lock lock(mutex_);
   StartThreads();
   job->turn = started_++;
+  ++unnamed_;
+  mostUnnamed_ = std::max(mostUnnamed_, unnamed_);
 
   if (threads_.empty()) {
-    ++unnamed_;
     // No thread to take it: every record before it has been named (or left
     // by End), so its turn is now.
     lock.unlock();
@@ -190,36 +199,46 @@ RecordWriter::Taken RecordWriter::Start(std::string directory, RecordPackage pac
     return Taken::WrittenHere;
   }
 
-  Taken taken = Taken::Queued;
-  if (unnamed_ >= limits_.records) {
-    // The writer is that far behind: the caller slows to its pace rather
-    // than leave ever more drafts (and open files) waiting, but not for
-    // long, and no record is lost for it.
-    taken = Taken::WaitedForRoom;
-    progress_.wait_for(lock, limits_.fullWait, [this] { return unnamed_ < limits_.records; });
-  }
-  ++unnamed_;
-  mostUnnamed_ = std::max(mostUnnamed_, unnamed_);
-  if (PackageFits(job->bytes)) {
-    ++queuedPackages_;
-    queuedPackageBytes_ += job->bytes;
-    queue_.push_back(std::move(job));
-    work_.notify_one();
-    return taken;
-  }
-  if (taken == Taken::Queued) taken = Taken::DraftWrittenHere;
-  // No room in memory: the record goes to disk as a draft now, on this
-  // thread, and waits there for its name; its place in the queue keeps its
-  // turn meanwhile.
-  Job& here = *job;
-  here.writingHere = true;
+  // Never refused and never written here: the caller does not wait for the
+  // disk. The bound on memory holds the intake back instead.
+  const bool behind = queuedPackages_ >= limits_.packages ||
+                      (queuedPackages_ > 0 && queuedPackageBytes_ + job->bytes > limits_.packageBytes);
+  ++queuedPackages_;
+  queuedPackageBytes_ += job->bytes;
+  if (queuedPackages_ >= limits_.memoryPackages || queuedPackageBytes_ >= limits_.memoryBytes) intakeHeld_ = true;
   queue_.push_back(std::move(job));
-  lock.unlock();
-  WriteDraft(here);
-  lock.lock();
-  here.writingHere = false;
+  work_.notify_one();
+  return behind ? Taken::Behind : Taken::Queued;
+}
+
+bool RecordWriter::IntakeHeld() const {
+  std::lock_guard lock(mutex_);
+  return intakeHeld_;
+}
+
+int RecordWriter::SecureQueued() {
+  std::deque<std::unique_ptr<Job>> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    // Out of the threads' reach while they are written here; the threads
+    // go on with what they hold.
+    waiting.swap(queue_);
+  }
+  int written = 0;
+  for (std::unique_ptr<Job>& job : waiting) {
+    if (!job->package) continue;
+    WriteDraft(*job, false);
+    ++written;
+  }
+  std::lock_guard lock(mutex_);
+  // Back at the front, in their turns: nothing was started meanwhile (Start
+  // is called from this thread).
+  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) queue_.push_front(std::move(*it));
+  queuedPackages_ = 0;
+  queuedPackageBytes_ = 0;
+  intakeHeld_ = false;
   work_.notify_all();
-  return taken;
+  return written;
 }
 
 void RecordWriter::JoinAll() {
@@ -228,11 +247,16 @@ void RecordWriter::JoinAll() {
 }
 
 RecordWriter::Left RecordWriter::End(std::chrono::milliseconds grace) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return {};
+  }
+  // Before anything waits on a thread: what memory holds goes to disk.
+  SecureQueued();
   std::deque<std::unique_ptr<Job>> waiting;
   std::vector<std::thread> threads;
   {
     std::unique_lock lock(mutex_);
-    if (ended_) return {};
     progress_.wait_for(lock, grace, [this] { return unnamed_ == 0; });
     ending_ = true;
     waiting.swap(queue_);
@@ -246,8 +270,8 @@ RecordWriter::Left RecordWriter::End(std::chrono::milliseconds grace) {
   // Each thread finishes the record it is writing or naming, no more.
   Left left;
   for (std::unique_ptr<Job>& job : waiting) {
-    // A record still in memory becomes a complete draft, left like the rest.
-    if (job->package) WriteDraft(*job);
+    // Written by SecureQueued (a record that could not be says why).
+    if (job->package) WriteDraft(*job, false);
     LeaveDraft(job->draft, left);
   }
   for (std::thread& thread : threads) thread.join();
@@ -261,6 +285,7 @@ RecordWriter::Left RecordWriter::End(std::chrono::milliseconds grace) {
   namingTurn_ = started_;
   ending_ = false;
   ended_ = true;
+  intakeHeld_ = false;
   progress_.notify_all();
   return left;
 }

@@ -22,16 +22,24 @@ namespace quelvar {
 struct RecordWriterLimits {
   // Writer threads: two keep a draft written while the one before it is named.
   int threads = 2;
-  // Records waiting in memory for a thread, and their bytes: a flood of
-  // whole-ring records holds no more than this.
+  // Records waiting in memory for a thread, and their bytes, past which the
+  // writer is behind (a backlog, said to the user): a flood of whole-ring
+  // records is that far ahead of the disk.
   size_t packages = 16;
   uint64_t packageBytes = uint64_t{64} << 20;
-  // Records not yet named: the drafts on disk (each an open file while it
-  // waits) and the records in memory.
-  size_t records = 64;
-  // The longest a completing record waits for the writer to name one.
-  std::chrono::milliseconds fullWait{2000};
+  // What memory holds of records waiting at most (RecordMemoryLimit): past
+  // it the caller is asked to take no more blocks (IntakeHeld) until the
+  // writer has caught up by half.
+  size_t memoryPackages = 100000;
+  uint64_t memoryBytes = uint64_t{256} << 20;
 };
+
+// The bytes of records a writer lets wait in memory on a machine with
+// `availableKB` free for programs: a quarter of it, at least 64 MB and at
+// most 4 GB. A flood of whole-ring records rides out a slow disk for as long
+// as the machine can spare the memory; a machine that reports nothing gets
+// the least.
+uint64_t RecordMemoryLimit(uint64_t availableKB);
 
 // Writes the completed records off the caller's thread, so that acquisition
 // goes on while the files are written; then prunes the directory (in the
@@ -40,15 +48,14 @@ struct RecordWriterLimits {
 // a draft side by side, and name them one at a time in that order
 // (RecordFileNamer), so that their names sort as the records do.
 //
-// What waits is bounded whatever the trigger rate: the threads are a fixed
-// few, the records waiting in memory are few and of bounded size, and the
-// records not yet named (each a draft on disk once written) are bounded. A
-// record that finds no room in memory is written as a draft on the caller's
-// thread, which then pays one record's write; one that finds the writer
-// `records` behind waits for a record to be named first (at most `fullWait`,
-// then it goes over the bound rather than be lost).
+// The caller never waits for the disk: Start only queues the record in
+// memory. What waits is bounded whatever the trigger rate: the threads are a
+// fixed few, the drafts on disk are one per thread (each an open file), and
+// the records in memory are bounded by `memoryBytes`: past it IntakeHeld
+// asks the caller to take no more blocks (a record already complete is
+// never refused: nothing acquired is lost for the bound).
 //
-// Start and End are called from one thread (the GUI thread).
+// Start, SecureQueued and End are called from one thread (the GUI thread).
 class RecordWriter {
  public:
   using Done = std::function<void(WriteResult)>;
@@ -57,10 +64,9 @@ class RecordWriter {
 
   // How a record was taken.
   enum class Taken {
-    Queued,            // into memory, for a writer thread
-    DraftWrittenHere,  // no room in memory: written as a draft on the caller's thread, named in its turn
-    WaitedForRoom,     // the writer was `records` behind: waited, then taken as a draft here
-    WrittenHere,       // no writer thread could be started: written and named here
+    Queued,       // into memory, for a writer thread
+    Behind,       // into memory, the writer `packages` or `packageBytes` behind
+    WrittenHere,  // no writer thread could be started: written and named here
   };
 
   // What End left for the next start (RecoverRecordDrafts).
@@ -88,12 +94,24 @@ class RecordWriter {
   // Waits for every record started before the call to be named.
   void JoinAll();
 
-  // The end of the program, in bounded time: records are named for at most
-  // `grace`; then the threads finish what they are writing or naming, each
-  // record still in memory is written as a complete draft here, and every
-  // complete draft not yet named is left where it is for the next start.
-  // Their `done` is not called. Records started after End are written here.
+  // The first step of the program's end, before it waits for anything: each
+  // record still in memory is written here as a complete draft, without
+  // waiting for the disk to sync it (the page cache keeps it past a killed
+  // process; a thread that names it syncs it first). They keep their turn.
+  // Returns how many were written.
+  int SecureQueued();
+
+  // The end of the program, in bounded time: SecureQueued; records are
+  // named for at most `grace`; then the threads finish what they are writing
+  // or naming, and every complete draft not yet named is left where it is
+  // for the next start. Their `done` is not called. Records started after
+  // End are written here.
   Left End(std::chrono::milliseconds grace);
+
+  // Whether the records waiting in memory have reached the bound: the
+  // caller takes no more blocks until this turns false again (once they are
+  // down to half of it).
+  bool IntakeHeld() const;
 
   // Records started and not yet named (nor left by End).
   size_t Running() const;
@@ -105,6 +123,9 @@ class RecordWriter {
   // Called on the naming thread before each record's naming (a test holds
   // the naming there to stand for a slow directory).
   void SetBeforeNaming(std::function<void()> hook) { beforeNaming_ = std::move(hook); }
+  // Called on a thread before it writes a draft (a test holds the writing
+  // there to stand for a slow disk).
+  void SetBeforeWriting(std::function<void()> hook) { beforeWriting_ = std::move(hook); }
   // Called by End on its thread once the threads have been told to end (a
   // test lets the naming it holds go on there).
   void SetOnEnding(std::function<void()> hook) { onEnding_ = std::move(hook); }
@@ -112,8 +133,8 @@ class RecordWriter {
  private:
   struct Job;
   void Run();
-  // The job's draft, written from its package.
-  static void WriteDraft(Job& job);
+  // The job's draft, written from its package (synced unless `sync` is false).
+  static void WriteDraft(Job& job, bool sync = true);
   // Names the job's draft, and prunes.
   WriteResult Name(Job& job);
   // In the job's turn: Name, then `done` (with writtenSynchronously = here),
@@ -122,12 +143,14 @@ class RecordWriter {
   // Drops the job's draft, its file left for the next start (counted in left_).
   void Leave(Job& job);
   void StartThreads();
-  bool PackageFits(uint64_t bytes) const;
+  // Counts the job's package out of memory; mutex_ held.
+  void Unqueue(const Job& job);
   // Counts a record named or left; mutex_ held.
   void CountFinished();
 
   const Limits limits_;
   std::function<void()> beforeNaming_;
+  std::function<void()> beforeWriting_;
   std::function<void()> onEnding_;
 
   mutable std::mutex mutex_;
@@ -137,7 +160,8 @@ class RecordWriter {
   std::deque<std::unique_ptr<Job>> queue_;  // in turn order, not yet taken by a thread
   size_t queuedPackages_ = 0;
   uint64_t queuedPackageBytes_ = 0;
-  size_t unnamed_ = 0;  // started, not yet named or left
+  bool intakeHeld_ = false;  // memory reached its bound, not yet down to half
+  size_t unnamed_ = 0;       // started, not yet named or left
   size_t mostUnnamed_ = 0;
   uint64_t started_ = 0;     // records started: the next one's turn to be named
   uint64_t namingTurn_ = 0;  // the record whose turn it is to be named

@@ -16,6 +16,9 @@ class FakeRecorderPort : public RecorderPort {
  public:
   std::vector<std::string> log;
   std::vector<std::string> statusTexts;
+  // The text held at the head of the message panel now, and every one held.
+  std::string held;
+  std::vector<std::string> heldTexts;
   std::vector<std::string> elapsedTexts;
   std::vector<std::pair<int, std::string>> panels;
   std::vector<std::pair<std::string, bool>> readouts;  // text, shown at once
@@ -45,6 +48,10 @@ class FakeRecorderPort : public RecorderPort {
   void PostReadoutText(const std::string& text, bool atOnce) override { readouts.emplace_back(text, atOnce); }
   void PostElapsedTimeText(const std::string& text) override { elapsedTexts.push_back(text); }
   void SetStatusPanelText(int panel, const std::string& text) override { panels.emplace_back(panel, text); }
+  void HoldStatusText(const std::string& text) override {
+    held = text;
+    heldTexts.push_back(text);
+  }
   bool LiveDisplayOn() override { return liveDisplay; }
   void ShowCompositeValues(const uint16_t*) override { ++compositeBlocks; }
   void ShowRecordAsHistory() override { ++historyShown; }

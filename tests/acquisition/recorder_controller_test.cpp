@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -339,14 +341,15 @@ TEST_F(RecorderControllerTest, AWriteFailureIsReportedWithItsReason) {
   EXPECT_EQ(port.notSaved, std::vector<double>{s.record.StartTime});
 }
 
-// A burst of records the writer cannot hold in memory is said once, in the
-// status bar (a message, held like a refusal) and the run log, and its
-// records still come; the run log says when the writer has caught up, and a
-// later burst is said again.
-TEST_F(RecorderControllerTest, ABurstTheWriterCannotFollowIsSaidOnceAndItsRecordsStillCome) {
+// A backlog of records is said once in the run log and held in the status
+// bar while it lasts, and its records still come; the run log says when the
+// writer has caught up, counting every record started meanwhile, and a later
+// backlog is said again.
+TEST_F(RecorderControllerTest,
+       ABacklogIsHeldInTheStatusBarWhileItLastsAndCountsEveryRecord_MendedTheNextRecordTookTheLine) {
   RecordWriterLimits limits;
   limits.threads = 1;
-  limits.packages = 0;  // no record waits in memory: each is a burst's
+  limits.packages = 0;  // every record finds the writer behind
   recorder->SetRecordWriterLimits(limits);
   StartRun();
   auto count = [](const std::vector<std::string>& lines, const std::string& text) {
@@ -354,19 +357,99 @@ TEST_F(RecorderControllerTest, ABurstTheWriterCannotFollowIsSaidOnceAndItsRecord
   };
   for (int i = 0; i < 3; ++i) RecordManually();
   EXPECT_EQ(count(port.log, kRecordBurstLogText), 1);
-  EXPECT_EQ(count(port.statusTexts, kRecordBurstStatusText), 1);
+  EXPECT_EQ(port.held, kRecordBurstStatusText);
+  EXPECT_EQ(count(port.heldTexts, kRecordBurstStatusText), 1);
   WaitForFiles();
   EXPECT_EQ(count(port.log, RecordBurstEndLogText(3)), 1);
+  EXPECT_EQ(port.held, "");
   EXPECT_EQ(RecordFilesIn(saveDir).size(), 3u);
   for (const fs::path& file : RecordFilesIn(saveDir)) EXPECT_TRUE(IsValidRecordFile(file.string())) << file;
   EXPECT_FALSE(port.Logged("错误"));
 
   RecordManually();
   EXPECT_EQ(count(port.log, kRecordBurstLogText), 2);
-  EXPECT_EQ(count(port.statusTexts, kRecordBurstStatusText), 2);
+  EXPECT_EQ(port.held, kRecordBurstStatusText);
   WaitForFiles();
   EXPECT_EQ(count(port.log, RecordBurstEndLogText(1)), 1);
+  EXPECT_EQ(port.held, "");
   EXPECT_EQ(RecordFilesIn(saveDir).size(), 4u);
+}
+
+// Holds a writer thread where the hook is called until the test opens it.
+class WriterGate {
+ public:
+  std::function<void()> Hook() {
+    return [this] {
+      std::unique_lock lock(mutex_);
+      ++held_;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+    };
+  }
+  void WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_ > 0; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int held_ = 0;
+  bool open_ = false;
+};
+
+// Mended: with the disk stalled, the window's thread wrote the records memory
+// had no room for and then waited for names, so the window froze and the
+// card fell behind unsaid. Now a disk that takes nothing costs the window no
+// wait: the records wait in memory, and at their bound the intake takes no
+// blocks (said, and held in the status bar) until the writer has caught up;
+// no record is lost.
+TEST_F(RecorderControllerTest, AStalledDiskHoldsTheIntakeAtTheMemoryBoundNeverTheWindow_MendedTheWindowWroteAndWaited) {
+  RecordWriterLimits limits;
+  limits.threads = 1;
+  limits.packages = 1;
+  limits.memoryPackages = 2;
+  recorder->SetRecordWriterLimits(limits);
+  WriterGate disk;
+  recorder->SetRecordWriterMade([&disk](RecordWriter& writer) { writer.SetBeforeWriting(disk.Hook()); });
+  ASSERT_TRUE(StartCardRun());
+  auto record = [this] {
+    for (int i = 0; i < 3; ++i) recorder->TakeBlocks();
+    s.acq.ManualTriggerRequest = 1;
+    for (int i = 0; i < 4; ++i) recorder->TakeBlocks();
+  };
+  record();
+  disk.WaitUntilHeld();  // the thread holds the first record, unwritten
+  record();              // waits in memory
+  EXPECT_FALSE(recorder->RecordIntakeHeld());
+  record();  // behind, and memory's bound reached
+  EXPECT_EQ(port.historyShown, 3);
+  EXPECT_TRUE(recorder->RecordIntakeHeld());
+  EXPECT_TRUE(port.Logged(kRecordIntakeHeldLogText));
+  EXPECT_EQ(port.held, kRecordIntakeHeldStatusText);
+  const uint16_t sequence = s.acq.CurrentBlock()[0];
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(recorder->TakeBlocks(), 0);
+  EXPECT_EQ(s.acq.CurrentBlock()[0], sequence);
+  EXPECT_TRUE(RecordFilesIn(saveDir).empty());
+
+  disk.Open();
+  WaitForFiles();
+  EXPECT_FALSE(recorder->RecordIntakeHeld());
+  EXPECT_TRUE(port.Logged(RecordIntakeResumedLogText()));
+  EXPECT_TRUE(port.Logged(RecordBurstEndLogText(1)));  // the third record found it behind
+  EXPECT_EQ(port.held, "");
+  EXPECT_EQ(recorder->TakeBlocks(), 1);
+  StopCardRun();
+  WaitForFiles();
+  const std::vector<fs::path> files = RecordFilesIn(saveDir);
+  ASSERT_EQ(files.size(), 3u);
+  for (const fs::path& file : files) EXPECT_TRUE(IsValidRecordFile(file.string())) << file;
+  EXPECT_FALSE(port.Logged("错误"));
 }
 
 TEST_F(RecorderControllerTest, ARefusedSavePathGetsNothingAndTheRecordGoesToProgramDir) {

@@ -399,52 +399,144 @@ std::vector<std::string> FloodComments(int records) {
 }
 
 // Mended: every record got a thread of its own, waiting for its name, so a
-// directory slow to name made hundreds of threads and drafts. Now the
-// threads are a fixed few, the records waiting are bounded (those without
-// room in memory go to disk on the caller's thread, and beyond the bound the
-// caller waits for a name), and every record still comes, named in order.
-TEST(RecordWriterFlood, ThreadsAndRecordsWaitingStayBoundedAndEveryRecordComesInOrder_MendedAThreadPerRecord) {
+// directory slow to name made hundreds of threads and drafts; and later the
+// caller (the window's thread) wrote the records memory had no room for and
+// waited for names past a bound. Now the threads and the drafts are a fixed
+// few, the caller's Start returns while the disk is held (here: no draft can
+// be written at all), the memory's bound holds the intake back instead, and
+// every record still comes, named in order.
+TEST(RecordWriterFlood, TheCallerNeverWaitsForAHeldDiskAndEveryRecordComesInOrder_MendedTheCallerWroteAndWaited) {
   constexpr int kRecords = 40;
   RecordWriterLimits limits;
   limits.threads = 2;
   limits.packages = 3;
-  limits.records = 8;
-  limits.fullWait = std::chrono::hours(1);  // no test depends on a deadline
+  limits.memoryPackages = 8;
   RecordDir dir;
   RecordFileIndexes run;
   const size_t threadsBefore = ProcessThreads();
   Results results;
   RecordWriter writer(run, limits);
-  NamingGate gate;
-  writer.SetBeforeNaming(gate.Hook());
+  NamingGate disk;
+  writer.SetBeforeWriting(disk.Hook());
 
-  // The naming held: the records pile up to the bound.
+  // Nothing can reach the disk: every Start returns all the same.
   std::map<RecordWriter::Taken, int> taken;
-  for (int i = 0; i < static_cast<int>(limits.records); ++i) {
-    ++taken[writer.Start(dir.Str(), FloodRecord(i), 400, results.Collector())];
-  }
-  gate.WaitUntilHeld();
-  EXPECT_EQ(writer.Running(), limits.records);
+  for (int i = 0; i < kRecords; ++i) ++taken[writer.Start(dir.Str(), FloodRecord(i), 400, results.Collector())];
+  disk.WaitUntilHeld();
+  EXPECT_EQ(writer.Running(), static_cast<size_t>(kRecords));
   EXPECT_EQ(writer.Threads(), 2u);
   EXPECT_LE(ProcessThreads(), threadsBefore + 2);
-  EXPECT_LE(DraftsIn(dir), limits.records);
-  // In memory at most `packages`, one more in each thread: the rest were
-  // written as drafts here.
-  EXPECT_EQ(taken[RecordWriter::Taken::Queued] + taken[RecordWriter::Taken::DraftWrittenHere],
-            static_cast<int>(limits.records));
-  EXPECT_GE(taken[RecordWriter::Taken::DraftWrittenHere],
-            static_cast<int>(limits.records - limits.packages) - limits.threads);
+  EXPECT_EQ(DraftsIn(dir), 0u);
+  EXPECT_EQ(taken[RecordWriter::Taken::WrittenHere], 0);
+  // Behind once `packages` wait (the threads may have taken up to two).
+  EXPECT_GE(taken[RecordWriter::Taken::Behind], kRecords - static_cast<int>(limits.packages) - limits.threads);
+  EXPECT_TRUE(writer.IntakeHeld());
 
-  // The naming goes on; the rest of the flood waits for room as it must.
-  gate.Open();
-  for (int i = static_cast<int>(limits.records); i < kRecords; ++i) {
-    const RecordWriter::Taken t = writer.Start(dir.Str(), FloodRecord(i), 400, results.Collector());
-    EXPECT_NE(t, RecordWriter::Taken::WrittenHere);
-  }
+  disk.Open();
   writer.JoinAll();
-  EXPECT_LE(writer.MostRunning(), limits.records);
+  EXPECT_FALSE(writer.IntakeHeld());
   EXPECT_LE(ProcessThreads(), threadsBefore + 2);
+  const std::vector<WriteResult> done = results.Taken();
+  ASSERT_EQ(done.size(), static_cast<size_t>(kRecords));
+  for (const WriteResult& result : done) EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(DraftsIn(dir), 0u);
+  bool timesRise = false;
+  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(kRecords));
+  EXPECT_TRUE(timesRise);
+}
 
+// The intake is held from the bound until half of it is free, not at every
+// record.
+TEST(RecordWriterFlood, TheIntakeIsHeldAtTheBoundAndTakenAgainAtHalf) {
+  RecordWriterLimits limits;
+  limits.threads = 1;
+  limits.memoryPackages = 4;
+  RecordDir dir;
+  RecordFileIndexes run;
+  RecordWriter writer(run, limits);
+  NamingGate naming;
+  writer.SetBeforeNaming(naming.Hook());
+  writer.Start(dir.Str(), FloodRecord(0), 400, {});
+  naming.WaitUntilHeld();  // the thread holds record 0; the rest wait in memory
+  for (int i = 1; i <= 3; ++i) {
+    writer.Start(dir.Str(), FloodRecord(i), 400, {});
+    EXPECT_FALSE(writer.IntakeHeld()) << i;
+  }
+  writer.Start(dir.Str(), FloodRecord(4), 400, {});
+  EXPECT_TRUE(writer.IntakeHeld());
+  naming.Open();
+  writer.JoinAll();
+  EXPECT_FALSE(writer.IntakeHeld());
+  EXPECT_EQ(DraftsIn(dir), 0u);
+  EXPECT_EQ(dir.Names().size(), 5u);
+}
+
+// The program's end on a disk that takes nothing: the records in memory are
+// written as complete drafts before End waits on any thread (here the
+// threads cannot write at all until End lets them), so a kill that follows
+// loses none; the next start names every record, in order.
+TEST(RecordWriterEnd, RecordsInMemoryReachTheDiskBeforeTheEndWaitsOnAHeldThread_MendedAKillAfterTheRequestLostThem) {
+  constexpr int kRecords = 12;
+  RecordWriterLimits limits;
+  limits.threads = 2;
+  RecordDir dir;
+  RecordFileIndexes run;
+  Results results;
+  auto writer = std::make_unique<RecordWriter>(run, limits);
+  NamingGate disk;
+  writer->SetBeforeWriting(disk.Hook());
+  size_t draftsBeforeTheWait = 0;
+  std::vector<RecordVerdict> verdicts;
+  writer->SetOnEnding([&] {
+    // The threads are still held: what is on disk now was written by End.
+    for (const std::string& name : dir.Names()) {
+      if (name.find(".tmp-") == std::string::npos) continue;
+      ++draftsBeforeTheWait;
+      auto config = std::make_unique<ConfigRecord>();
+      verdicts.push_back(InspectRecordFile(dir.File(name), *config).verdict);
+    }
+    disk.Open();
+  });
+  for (int i = 0; i < kRecords; ++i) writer->Start(dir.Str(), FloodRecord(i), 400, results.Collector());
+  disk.WaitUntilHeld();
+
+  const RecordWriter::Left left = writer->End(std::chrono::milliseconds(0));
+  // Two records are in the threads' hands; the rest were in memory.
+  EXPECT_GE(draftsBeforeTheWait, static_cast<size_t>(kRecords - limits.threads));
+  for (const RecordVerdict verdict : verdicts) EXPECT_EQ(verdict, RecordVerdict::Valid);
+  EXPECT_TRUE(left.failures.empty());
+  EXPECT_EQ(left.drafts, kRecords);
+  EXPECT_TRUE(results.Taken().empty());
+  writer.reset();
+
+  const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
+  ASSERT_EQ(recovered.size(), static_cast<size_t>(kRecords));
+  for (const RecoveredDraft& d : recovered) {
+    EXPECT_EQ(d.outcome, RecoveredDraft::Outcome::Named) << d.draft << ": " << d.reason;
+  }
+  bool timesRise = false;
+  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(kRecords));
+  EXPECT_TRUE(timesRise);
+}
+
+// Records secured as drafts at a termination request keep their turns: when
+// the end lets them be named after all, the threads name them (synced first),
+// in order, and none is left.
+TEST(RecordWriterEnd, SecuredRecordsAreStillNamedInTheirTurn) {
+  constexpr int kRecords = 8;
+  RecordDir dir;
+  RecordFileIndexes run;
+  Results results;
+  RecordWriter writer(run);
+  NamingGate naming;
+  writer.SetBeforeNaming(naming.Hook());
+  for (int i = 0; i < kRecords; ++i) writer.Start(dir.Str(), FloodRecord(i), 400, results.Collector());
+  naming.WaitUntilHeld();
+  EXPECT_GE(writer.SecureQueued(), kRecords - 2);
+  EXPECT_EQ(DraftsIn(dir), static_cast<size_t>(kRecords));
+  naming.Open();
+  const RecordWriter::Left left = writer.End(std::chrono::hours(1));
+  EXPECT_EQ(left.drafts, 0);
   const std::vector<WriteResult> done = results.Taken();
   ASSERT_EQ(done.size(), static_cast<size_t>(kRecords));
   for (const WriteResult& result : done) EXPECT_TRUE(result.ok) << result.error;
@@ -462,7 +554,7 @@ TEST(RecordWriterEnd, RecordsWaitingAtTheEndAreLeftWholeAndTheNextStartNamesThem
   constexpr int kRecords = 12;
   RecordWriterLimits limits;
   limits.threads = 2;
-  limits.packages = 3;  // some in memory, some written as drafts here
+  limits.packages = 3;
   RecordDir dir;
   RecordFileIndexes run;
   Results results;
