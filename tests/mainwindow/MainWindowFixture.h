@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScreenSaver.h"

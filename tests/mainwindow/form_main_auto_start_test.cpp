@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/RecorderController.h"
 #include "common/FiniteFields.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"

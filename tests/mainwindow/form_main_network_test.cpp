@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "acquisition/ChannelLayout.h"
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/FormClient.h"
 #include "net/FormServer.h"

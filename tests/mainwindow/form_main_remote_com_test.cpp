@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/QtControlServer.h"
 #include "net/RadioLink.h"

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/NetworkController.h"
 #include "net/QtControlServer.h"

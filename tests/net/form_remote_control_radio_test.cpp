@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/ConsoleRadioPoll.h"
 #include "net/FormRemoteControl.h"

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/FormRemoteControl.h"
 #include "net/QtControlServer.h"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
 #include "net/FormServer.h"
 #include "net/QtStationServer.h"
