@@ -824,7 +824,10 @@ void TFormSecondDisp::menuXScaleCompressClick() {
 }
 
 void TFormSecondDisp::menuPrevConfClick() {
-  if (state_.display.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    ShowRefusal(*refusal);
+    return;
+  }
   StepViewHistory(view_, state_.display.DispPoints, HistoryStep::Previous);
   menuXZoomAny->setText(Q("显示" + std::to_string(view_.DisplayWidth) + "点"));
   HScrollBar_XPosition->setValue(view_.XPosition);
@@ -832,7 +835,10 @@ void TFormSecondDisp::menuPrevConfClick() {
 }
 
 void TFormSecondDisp::menuNextConfClick() {
-  if (state_.display.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    ShowRefusal(*refusal);
+    return;
+  }
   StepViewHistory(view_, state_.display.DispPoints, HistoryStep::Next);
   menuXZoomAny->setText(Q("显示" + std::to_string(view_.DisplayWidth) + "点"));
   HScrollBar_XPosition->setValue(view_.XPosition);
