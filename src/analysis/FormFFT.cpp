@@ -46,6 +46,8 @@ namespace {
 
 constexpr int32_t kCallerFFT = 2;
 constexpr const char* kSnapshotRefusal = "提示：显示范围太长，内存不足！";
+// A command on the spectrum before there is one.
+constexpr const char* kNoSpectrumRefusal = "提示：尚无频谱分析结果！";
 constexpr int kDesignedLeft = 200, kDesignedTop = 150, kDesignedWidth = 640, kDesignedHeight = 460;
 constexpr const char* kShowHint = "在\"设置\"面板中选择类型，在\"图形显示\"面板中观察结果";
 constexpr const char* kScrollHint = "鼠标右键可改变放大倍数";
@@ -772,7 +774,14 @@ void TFormFFT::menuXZoomAnyPointClick() {
 }
 
 void TFormFFT::menuXZoomTwoLineClick() {
-  if (Result.Valid == 0 || Result.Drawn == 0 || !menuInstValue->isChecked()) return;
+  if (Result.Valid == 0 || Result.Drawn == 0) {
+    ShowRefusal(kNoSpectrumRefusal);
+    return;
+  }
+  if (!menuInstValue->isChecked()) {
+    ShowRefusal("提示：未显示瞬时标线！");
+    return;
+  }
   int32_t first = Plot.FirstVisiblePoint;
   XZoomBetweenMarks(Settings, Plot, Result.NumPoints, first);
   {
@@ -815,7 +824,10 @@ void TFormFFT::menuYZoomAnyClick() {
 }
 
 void TFormFFT::menuCopyPicClick() {
-  if (Result.Valid == 0) return;
+  if (Result.Valid == 0) {
+    ShowRefusal(kNoSpectrumRefusal);
+    return;
+  }
   CopyPictureToClipboard(main_, ui_, state_.config,
                          {.caller = kCallerFFT,
                           .caption = "图形格式选项-内置FFT分析",

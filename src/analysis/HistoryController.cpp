@@ -1,12 +1,16 @@
 #include "analysis/HistoryController.h"
 
+#include "common/CommandRefusals.h"
 #include "platform/DayTime.h"
 #include "records/ConfigCommands.h"
 
 namespace quelvar {
 
 void HistoryController::OpenRecordFile() {
-  if (state_.RunState == kRunRecording || state_.RunState == kRunOscilloscope) return;
+  if (const std::optional<std::string> refusal = StateCommandRefusal(state_, StateCommand::OpenHistory)) {
+    port_.PostStatusText(*refusal);
+    return;
+  }
   const std::optional<RecordOpenChoice> choice = port_.ChooseRecordFile();
   if (!choice) return;
 

@@ -830,7 +830,10 @@ void TFormSecondDisp::menuXScaleCompressClick() {
 }
 
 void TFormSecondDisp::menuPrevConfClick() {
-  if (state_.display.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    ShowRefusal(*refusal);
+    return;
+  }
   StepViewHistory(view_, state_.display.DispPoints, HistoryStep::Previous);
   menuXZoomAny->setText(Q("显示" + std::to_string(view_.DisplayWidth) + "点"));
   HScrollBar_XPosition->setValue(view_.XPosition);
@@ -838,7 +841,10 @@ void TFormSecondDisp::menuPrevConfClick() {
 }
 
 void TFormSecondDisp::menuNextConfClick() {
-  if (state_.display.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    ShowRefusal(*refusal);
+    return;
+  }
   StepViewHistory(view_, state_.display.DispPoints, HistoryStep::Next);
   menuXZoomAny->setText(Q("显示" + std::to_string(view_.DisplayWidth) + "点"));
   HScrollBar_XPosition->setValue(view_.XPosition);

@@ -12,6 +12,7 @@
 
 #include "analysis/HistoryPort.h"
 #include "common/AppState.h"
+#include "common/CommandRefusals.h"
 #include "net/NetworkPort.h"
 #include "net/RemoteConsolePort.h"
 #include "net/RemoteControl.h"
@@ -560,6 +561,9 @@ class TFormMain : public QMainWindow,
   // shares) and the elapsed-time panel (4), shown by the next interface-timer
   // tick.
   void PostStatusText(const std::string& text) override;
+  // True when `command` does nothing in the program's state; the status
+  // line then says why (StateCommandRefusal).
+  bool RefusedInThisState(StateCommand command);
   // A readout (the marks' values, a block's sequence number): it waits
   // while a message posted before it is held for the user to read
   // (PostedText). `atOnce` shows it now rather than at the next tick.
@@ -887,9 +891,11 @@ class TFormMain : public QMainWindow,
   // Rebuilds the text grid's frame for `columns` data columns and, in the
   // text view, fills it again.
   void SetTextGridColumns(int32_t columns);
-  // Moves the grid bar, without its handler, to where the grid starts
-  // (GridBarPositionFor) among `points` points, unless it is there already.
-  void PlaceGridBar(int32_t points);
+  // Sets the grid bar, without its handler, for `points` points (the data's
+  // extent the grid follows from): its range the first points the grid can
+  // take (GridBarMaximum), its page GridColumns - 1, its position the grid's
+  // first point.
+  void SetGridBar(int32_t points);
   void menuGridDefOrderClick();
   // A position typed into the last column: the channel of that row moves
   // there. Applied when the cell's editing ends (Grid1EditDone), so that a
@@ -1190,6 +1196,9 @@ class TFormMain : public QMainWindow,
   // The widest text a text grid's data cell has held, with its padding, in
   // the grid's font: the data columns are never narrower.
   int gridValueWidth_ = 0;
+  // The data's extent at the text grid's last fill or layout rebuild: the
+  // live ring's point count moves while a tail fills a block.
+  int32_t gridShownPoints_ = 0;
   // The branding logo of the idle screen, when the branding file names one.
   std::unique_ptr<platform::QtPicture> oemLogo_;
   bool destroyed_ = false;

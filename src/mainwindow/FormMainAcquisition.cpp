@@ -131,7 +131,13 @@ void TFormMain::SetAvailableBytesSource(platform::AvailableBytesSource source) {
 }
 
 void TFormMain::menuStartQuelvarClick() {
-  if (state_.RunState == kRunOscilloscope || startStopBusy_) return;
+  if (startStopBusy_) return;
+  if (RefusedInThisState(StateCommand::StartRecorder)) {
+    // The click has toggled the marks.
+    menuStartQuelvar->setChecked(false);
+    ToolButtonStartQuelvar->setChecked(false);
+    return;
+  }
   const StartStopScope busy(startStopBusy_);
   state_.acq.Filter.Reseed = true;
   if (state_.RunState == kRunIdle) {
@@ -315,10 +321,8 @@ void TFormMain::menuExpConditionClick() {
 }
 
 void TFormMain::menuTriggerFaultClick() {
-  // A snapshot run keeps a one-block ring: no record fits into it.
-  if (state_.RunState == kRunRecording && state_.record.Recording == 0 && state_.config.MaxBlock > 1) {
-    state_.acq.ManualTriggerRequest = 1;
-  }
+  if (RefusedInThisState(StateCommand::ManualTrigger)) return;
+  state_.acq.ManualTriggerRequest = 1;
 }
 
 void TFormMain::Button_NotifyKeyUp() { Recorder().TakeBlocks(); }

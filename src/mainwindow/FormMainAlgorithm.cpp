@@ -7,7 +7,7 @@
 namespace quelvar {
 
 void TFormMain::menuAlgorithmClick() {
-  if (state_.RunState != kRunIdle) return;
+  if (RefusedInThisState(StateCommand::ChangeSettings)) return;
   const LiveConfig& c = state_.config;
   // Created with the other windows at start; made here when none was given.
   if (algorithmDialog_ == nullptr)

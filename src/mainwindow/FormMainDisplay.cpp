@@ -45,12 +45,9 @@ void TFormMain::RebuildDisplayLayout() {
   // column count. The bar takes the data's extent before the columns are
   // fitted to the values, which counts from it.
   const int32_t columns = TextGridColumnsFor(Grid1->width(), Grid1->Cells().DefaultColWidth());
-  v.GridFirstPoint =
-      GridFirstPointForColumns(v.GridFirstPoint, v.GridColumns, columns, HScrollBar_Grid->maximum() + 1, d.DispPoints);
+  v.GridFirstPoint = GridFirstPointForColumns(v.GridFirstPoint, v.GridColumns, columns, gridShownPoints_, d.DispPoints);
   v.GridColumns = columns;
-  HScrollBar_Grid->setPageStep(v.GridColumns - 1);
-  HScrollBar_Grid->setRange(0, std::max(d.DispPoints - 1, 0));
-  PlaceGridBar(d.DispPoints);
+  SetGridBar(d.DispPoints);
   BuildTextGridFrame(c, v.GridColumns, menuGridEng->isChecked(), Grid1->Cells());
   Grid1->Refresh();
   FitTextGridColumns();

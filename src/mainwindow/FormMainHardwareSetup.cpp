@@ -28,7 +28,7 @@ void TFormMain::BuildHardwareSetupCommands() {
 }
 
 void TFormMain::menuPIDConfigClick() {
-  if (state_.RunState != kRunIdle) return;
+  if (RefusedInThisState(StateCommand::ChangeSettings)) return;
   // Created with the other windows at start; made here when none was given.
   if (pidDialog_ == nullptr) pidDialog_ = new TFormPID(state_, services_.registry, services_.ui, this);
   const AdChannelFrqFn channelFrq = state_.driver.Entries.ChannelFrq;

@@ -32,6 +32,12 @@ QAction* TFormMain::AddItem(QMenu* menu, const char* name, const char* caption) 
   return item;
 }
 
+bool TFormMain::RefusedInThisState(StateCommand command) {
+  const std::optional<std::string> refusal = StateCommandRefusal(state_, command);
+  if (refusal) PostStatusText(*refusal);
+  return refusal.has_value();
+}
+
 void TFormMain::BuildMenus() {
   menuSystem = menuBar()->addMenu(QStringLiteral("系统(&S)"));
   menuSystem->setObjectName("menuSystem");

@@ -15,7 +15,13 @@
 namespace quelvar {
 
 void TFormMain::menuStartOscilClick() {
-  if (state_.RunState == kRunRecording || startStopBusy_) return;
+  if (startStopBusy_) return;
+  if (RefusedInThisState(StateCommand::StartOscilloscope)) {
+    // The click has toggled the marks.
+    menuStartOscil->setChecked(false);
+    ToolButtonStartOscil->setChecked(false);
+    return;
+  }
   const StartStopScope busy(startStopBusy_);
   if (state_.RunState == kRunIdle) {
     StartOscilloscope();

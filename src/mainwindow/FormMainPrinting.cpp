@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtVectorPicture.h"
+#include "view/ChannelScopes.h"
 #include "view/DisplayLayout.h"
 #include "view/FormPrintProp.h"
 #include "view/PaintBox.h"
@@ -184,7 +186,10 @@ void TFormMain::PrintWaveforms(int32_t automatic, int32_t preview, int32_t page)
     ReportPrintJob(quelvar::PrintWaveforms(state_, *printTarget_, context, automatic, nullptr, 0));
     return;
   }
-  if (state_.display.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    PostStatusText(*refusal);
+    return;
+  }
   // One printer page drawn at the printer's size and resolution, then
   // shown grey-framed over the waveform until the view is drawn again.
   platform::QtVectorPicture& picture = PreviewPicture();

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "auxwin/FormPage.h"
@@ -11,6 +12,7 @@
 #include "auxwin/SecondDispCommands.h"
 #include "mainwindow/FormMain.h"
 #include "setup/FormCurChnProp.h"
+#include "view/ChannelScopes.h"
 
 namespace quelvar {
 
@@ -59,9 +61,18 @@ void TFormMain::menuSecondDispClick() {
 }
 
 void TFormMain::menuMapInstToSecondDispClick() {
-  const DisplayDescriptor& d = state_.display;
-  if (d.DispValid != 1 || state_.SecondDispVisible == 0 || d.DataSourceMode == kOscilloscopeSource) return;
-  if (secondDisp_ == nullptr) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    PostStatusText(*refusal);
+    return;
+  }
+  if (state_.display.DataSourceMode == kOscilloscopeSource) {
+    PostStatusText("提示：当前模式下第二波形窗口无法显示！");
+    return;
+  }
+  if (state_.SecondDispVisible == 0 || secondDisp_ == nullptr) {
+    PostStatusText("提示：第二波形窗口未打开！");
+    return;
+  }
   const XWindow window = MarksWindow(state_.wave);
   secondDisp_->SetXWindow(window.first, window.count);
 }

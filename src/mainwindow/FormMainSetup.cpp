@@ -9,7 +9,7 @@
 namespace quelvar {
 
 void TFormMain::menuQuelvarConfigClick() {
-  if (state_.RunState != kRunIdle) return;
+  if (RefusedInThisState(StateCommand::ChangeSettings)) return;
   LiveConfig& c = state_.config;
   // Created with the other windows at start; made here when none was given.
   if (recorderSettingsDialog_ == nullptr) {

@@ -12,10 +12,12 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
 #include "platform/qt/StringGrid.h"
+#include "view/ChannelScopes.h"
 #include "view/DisplayOrderCommands.h"
 #include "view/GridRowOrder.h"
 #include "view/TextGrid.h"
@@ -158,14 +160,10 @@ void TFormMain::FillTextGrid() {
   if (state_.display.DispValid != 1) return;
   WaveViewState& v = state_.wave;
   const DisplayDescriptor& d = state_.display;
-  // The bar's range is the data's extent at the last fill (or layout
-  // rebuild): the live ring's point count moves while a tail fills a block.
-  v.GridFirstPoint = FollowTheDataEndInGrid(v.GridFirstPoint, v.GridColumns, HScrollBar_Grid->maximum() + 1, d);
-  {
-    const QSignalBlocker quiet(HScrollBar_Grid);
-    HScrollBar_Grid->setRange(0, std::max(d.DispPoints - 1, 0));
-  }
-  PlaceGridBar(d.DispPoints);
+  // A grid that ended at the data's extent at the last fill (or layout
+  // rebuild) keeps ending at the data's end.
+  v.GridFirstPoint = FollowTheDataEndInGrid(v.GridFirstPoint, v.GridColumns, gridShownPoints_, d);
+  SetGridBar(d.DispPoints);
   const GridMode mode = menuGridHex->isChecked()           ? GridMode::Hex
                         : menuGridDirectValue->isChecked() ? GridMode::DirectValue
                                                            : GridMode::Engineering;
@@ -183,13 +181,15 @@ void TFormMain::FillTextGrid() {
   Grid1->horizontalHeader()->viewport()->update();
 }
 
-void TFormMain::PlaceGridBar(int32_t points) {
+void TFormMain::SetGridBar(int32_t points) {
   const WaveViewState& v = state_.wave;
-  // A bar left behind while the grid followed the data's end would take the
-  // grid back there at the next arrow click.
-  if (GridFirstPointFor(HScrollBar_Grid->value(), points, v.GridColumns) == v.GridFirstPoint) return;
+  gridShownPoints_ = std::max(points, 0);
+  // The bar's position is the grid's first point: a bar left behind while
+  // the grid followed the data's end would take it back at the next click.
   const QSignalBlocker quiet(HScrollBar_Grid);
-  HScrollBar_Grid->setValue(GridBarPositionFor(v.GridFirstPoint, v.GridColumns, points));
+  HScrollBar_Grid->setPageStep(std::max(v.GridColumns - 1, 1));
+  HScrollBar_Grid->setRange(0, GridBarMaximum(gridShownPoints_, v.GridColumns));
+  HScrollBar_Grid->setValue(v.GridFirstPoint);
 }
 
 void TFormMain::HScrollBar_GridChange() {
@@ -249,14 +249,13 @@ void TFormMain::SetTextGridColumns(int32_t columns) {
   // The position column keeps its width at its new place, so that the
   // columns' widths, and with them the count, settle at once.
   const int positionWidth = Grid1->columnWidth(v.GridColumns + kTextGridFixedCols);
-  // The bar's range is the data's extent at the last fill: a grid that
-  // ended there still does, with fewer columns as with more.
-  const int32_t shownPoints = HScrollBar_Grid->maximum() + 1;
+  // A grid that ended at the data's extent at the last fill still does,
+  // with fewer columns as with more.
+  const int32_t shownPoints = gridShownPoints_;
   v.GridFirstPoint =
       GridFirstPointForColumns(v.GridFirstPoint, v.GridColumns, columns, shownPoints, state_.display.DispPoints);
   v.GridColumns = columns;
-  PlaceGridBar(shownPoints);
-  HScrollBar_Grid->setPageStep(columns - 1);
+  SetGridBar(shownPoints);
   BuildTextGridFrame(state_.config, columns, menuGridEng->isChecked(), Grid1->Cells());
   Grid1->Refresh();
   Grid1->setColumnWidth(columns + kTextGridFixedCols, positionWidth);
@@ -265,7 +264,10 @@ void TFormMain::SetTextGridColumns(int32_t columns) {
 }
 
 void TFormMain::menuGridDefOrderClick() {
-  if (state_.display.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    PostStatusText(*refusal);
+    return;
+  }
   DefaultGridOrder(state_.config.GridOrder, GridEntries(state_.config));
   state_.wave.RepaintRequested = 1;
 }

@@ -160,13 +160,19 @@ void TFormMain::ShowHistoryWindow() {
 }
 
 void TFormMain::menuPreviousConfClick() {
-  if (state_.display.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    PostStatusText(*refusal);
+    return;
+  }
   StepViewHistory(state_.wave, state_.display.DispPoints, HistoryStep::Previous);
   ShowHistoryWindow();
 }
 
 void TFormMain::menuNextConfClick() {
-  if (state_.display.DispValid == 0) return;
+  if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
+    PostStatusText(*refusal);
+    return;
+  }
   StepViewHistory(state_.wave, state_.display.DispPoints, HistoryStep::Next);
   ShowHistoryWindow();
 }

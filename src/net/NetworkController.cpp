@@ -9,6 +9,7 @@
 
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/OutgoingConfig.h"
+#include "common/CommandRefusals.h"
 #include "common/MessageCaptions.h"
 #include "net/ControlledComPoll.h"
 #include "net/FormServer.h"
@@ -225,7 +226,14 @@ StationLink NetworkController::StationStreamLink() {
 
 // ---- Role commands ----
 
-bool NetworkController::RoleCommandRefused() { return state_.RunState != kRunIdle || port_.StartStopUnderWay(); }
+bool NetworkController::RoleCommandRefused() {
+  // A role command from a socket event while a start's boxes are open waits
+  // for nobody: the user clicked nothing.
+  if (port_.StartStopUnderWay()) return true;
+  const std::optional<std::string> refusal = StateCommandRefusal(state_, StateCommand::ChangeNetworkRole);
+  if (refusal) port_.PostStatusText(*refusal);
+  return refusal.has_value();
+}
 
 int32_t NetworkController::RoleInForce() { return port_.NetworkRoleChecked(); }
 

@@ -55,6 +55,16 @@ std::string ToolkitFileFilter(std::string_view filter) {
   return out;
 }
 
+std::string_view TypedFileNamePart(std::string_view typed) {
+  const size_t slash = typed.find_last_of('/');
+  return slash == std::string_view::npos ? typed : typed.substr(slash + 1);
+}
+
+bool TypedNameIsFilter(std::string_view typed, bool save, bool existingFile) {
+  if (TypedFileNamePart(typed).find_first_of("*?[") == std::string_view::npos) return false;
+  return save || !existingFile;
+}
+
 std::string WithDefaultExtension(std::string_view fileName, std::string_view defaultExt) {
   std::string name(fileName);
   if (name.empty() || defaultExt.empty()) return name;

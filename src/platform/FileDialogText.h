@@ -27,4 +27,13 @@ std::string ToolkitFileFilter(std::string_view filter);
 // has none ("F001" -> "F001.DAT"); a name with an extension stays.
 std::string WithDefaultExtension(std::string_view fileName, std::string_view defaultExt);
 
+// The last part of a name typed into a file dialog ("*", "F2026*", "sub/*.DAT").
+std::string_view TypedFileNamePart(std::string_view typed);
+
+// A typed name whose last part holds a wildcard (*, ? or [) is a filter the
+// dialog lists the folder by, never a file's name: in a save dialog always,
+// in an open dialog unless a file of that very name exists (made by another
+// program) and is opened.
+bool TypedNameIsFilter(std::string_view typed, bool save, bool existingFile);
+
 }  // namespace quelvar::platform

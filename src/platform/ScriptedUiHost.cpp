@@ -1,6 +1,10 @@
 #include "platform/ScriptedUiHost.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/Canvas.h"
+#include "platform/FileDialogText.h"
 
 namespace quelvar::platform {
 
@@ -20,6 +24,11 @@ ScriptedUiHost::Prompt MakePrompt(ScriptedUiHost::Kind kind, std::string text, s
   p.text = std::move(text);
   p.caption = std::move(caption);
   return p;
+}
+
+bool FileExists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
 }
 
 MsgResult CautiousAnswer(MsgButtons buttons) {
@@ -63,8 +72,15 @@ int ScriptedUiHost::ShowModal(ModalDialog& dialog) {
 std::optional<std::string> ScriptedUiHost::FileAnswer(Kind kind, const FileDialogRequest& request) {
   Prompt p = MakePrompt(kind, request.fileName, request.title);
   p.file = request;
+  // As the program's real dialogs do, a name with a wildcard lists the folder
+  // by it and the dialog stays open: the next answer is the user's next try.
+  std::optional<std::string> answer = Pop(fileAnswers, std::optional<std::string>{});
+  while (answer && TypedNameIsFilter(*answer, kind == Kind::SaveFile, FileExists(*answer))) {
+    p.filtersTyped.push_back(*answer);
+    answer = Pop(fileAnswers, std::optional<std::string>{});
+  }
   prompts.push_back(std::move(p));
-  return Pop(fileAnswers, std::optional<std::string>{});
+  return answer;
 }
 
 std::optional<std::string> ScriptedUiHost::OpenFileName(const FileDialogRequest& request) {

@@ -24,6 +24,9 @@ class ScriptedUiHost : public UiHost {
     MsgIcon icon = MsgIcon::None;
     FileDialogRequest file;
     std::vector<std::string> arguments;
+    // A file dialog's answers taken as filters (a name with a wildcard),
+    // in order, before the one it returned.
+    std::vector<std::string> filtersTyped;
     // A clipboard picture's size (its text is then empty).
     int pictureWidth = 0;
     int pictureHeight = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CommandRefusals.h"
 #include "common/WriteFailure.h"
 #include "platform/UiHost.h"
 #include "records/ConfigFile.h"
@@ -25,6 +26,13 @@ std::unique_ptr<ConfigRecord> BuildOwnRecord(const AppState& state) {
   auto own = std::make_unique<ConfigRecord>();
   BuildConfigRecord(state.config, BuildExtrasOf(state), *own);
   return own;
+}
+
+// A command refused in the program's state says why on the status line.
+bool RefusedNow(const ConfigCommandEnv& env, StateCommand command) {
+  const std::optional<std::string> refusal = StateCommandRefusal(env.state, command);
+  if (refusal && env.postStatus) env.postStatus(*refusal);
+  return refusal.has_value();
 }
 
 void KeepOwnConfig(AppState& state) {
@@ -88,7 +96,7 @@ bool PutOwnConfigBack(AppState& state) {
 
 void LoadConfigFromFileCommand(ConfigCommandEnv& env) {
   AppState& state = env.state;
-  if (state.RunState != kRunIdle) return;
+  if (RefusedNow(env, StateCommand::ChangeSettings)) return;
   const auto path = env.ui.OpenFileName(ConfigFileDialog(state, "选定要读取的配置文件"));
   if (!path) return;
 
@@ -158,7 +166,7 @@ void SaveConfigToFileCommand(ConfigCommandEnv& env) {
 }
 
 void RestoreConfigCommand(ConfigCommandEnv& env) {
-  if (env.state.RunState != kRunIdle) return;
+  if (RefusedNow(env, StateCommand::ChangeSettings)) return;
   // The settings tree already holds the own configuration: nothing to save.
   if (!PutOwnConfigBack(env.state)) return;
   if (env.dropShownData) env.dropShownData();

@@ -136,9 +136,8 @@ int32_t GridFirstPointForColumns(int32_t firstPoint, int32_t oldColumns, int32_t
   return GridFirstPointFor(first, points, newColumns);
 }
 
-int32_t GridBarPositionFor(int32_t firstPoint, int32_t gridColumns, int32_t points) {
-  if (int64_t{firstPoint} + gridColumns >= points) return std::max(points - 1, 0);
-  return std::max(firstPoint, 0);
+int32_t GridBarMaximum(int32_t points, int32_t gridColumns) {
+  return static_cast<int32_t>(std::max<int64_t>(int64_t{points} - gridColumns, 0));
 }
 
 void BuildTextGridFrame(LiveConfig& c, int32_t gridColumns, bool engineeringUnits, platform::CellGrid& grid) {

@@ -103,9 +103,11 @@ int32_t FollowTheDataEndInGrid(int32_t firstPoint, int32_t gridColumns, int32_t 
 int32_t GridFirstPointForColumns(int32_t firstPoint, int32_t oldColumns, int32_t newColumns, int32_t shownPoints,
                                  int32_t points);
 
-// The grid bar's position for a grid starting at `firstPoint`: the bar's end
-// (points - 1) while the grid's last column is the data's last point, else
-// the first point. GridFirstPointFor of it gives `firstPoint` back.
-int32_t GridBarPositionFor(int32_t firstPoint, int32_t gridColumns, int32_t points);
+// The grid bar's last position among `points` points: the last first point
+// a grid of `gridColumns` columns takes (0 when it shows them all). The bar's
+// position is the grid's first point, so that every arrow click moves the
+// grid one point and every page click a page, at either end; a bar reaching
+// past it would move nothing for GridColumns - 1 clicks at the end.
+int32_t GridBarMaximum(int32_t points, int32_t gridColumns);
 
 }  // namespace quelvar

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
 #include <future>
 #include <memory>
 #include <new>
@@ -243,6 +244,40 @@ TEST_F(FormFFTTest, TheTwoMarkZoomShowsTheSpanBetweenTheMarks) {
   EXPECT_EQ(fft->Settings.XZoom, 20);
   EXPECT_EQ(fft->Settings.XPointMode, 0);
   EXPECT_EQ(fft->menuXZoomAnyPoint->text().toStdString(), "X向显示?点(51)");
+}
+
+// Fault: without a spectrum, or with the marks hidden, 拷贝图形到剪贴板 and
+// 显示两标线之间 did nothing and said nothing.
+TEST_F(FormFFTTest, MendedACommandOnTheSpectrumThatDoesNothingSaysWhy) {
+  ShownWithData();
+  fft->Analyse();
+  ASSERT_NE(fft->Result.Valid, 0);
+  struct Case {
+    const char* what;
+    bool result, marks;
+    std::function<void()> click;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"copy without a spectrum", false, true, [&] { fft->menuCopyPicClick(); }, "提示：尚无频谱分析结果！"},
+      {"two-mark zoom without a spectrum", false, true, [&] { fft->menuXZoomTwoLineClick(); },
+       "提示：尚无频谱分析结果！"},
+      {"two-mark zoom with the marks hidden", true, false, [&] { fft->menuXZoomTwoLineClick(); },
+       "提示：未显示瞬时标线！"},
+  };
+  for (const Case& c : cases) {
+    const int32_t valid = fft->Result.Valid;
+    if (!c.result) fft->Result.Valid = 0;
+    fft->menuInstValue->setChecked(c.marks);
+    const size_t prompts = ui.prompts.size();
+    const int32_t first = fft->Plot.FirstVisiblePoint, visible = fft->Plot.VisiblePoints;
+    c.click();
+    EXPECT_EQ(Status(), c.said) << c.what;
+    EXPECT_EQ(ui.prompts.size(), prompts) << c.what;
+    EXPECT_EQ(fft->Plot.FirstVisiblePoint, first) << c.what;
+    EXPECT_EQ(fft->Plot.VisiblePoints, visible) << c.what;
+    fft->Result.Valid = valid;
+  }
 }
 
 TEST_F(FormFFTTest, MarksMoveWithTheMouseOnlyWithTheReadoutOn) {

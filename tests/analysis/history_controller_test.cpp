@@ -181,13 +181,18 @@ TEST_F(HistoryControllerTest, ARecordWithANaNCoefficientIsRefusedByNameAndKept_M
   EXPECT_TRUE(fs::exists(file));
 }
 
-TEST_F(HistoryControllerTest, NothingIsAskedWhileAcquiringNorChangedWithoutAChoice) {
+// Fault: while acquiring the command did nothing and said nothing. Nothing
+// is asked then, and the status line says why.
+TEST_F(HistoryControllerTest, MendedNothingIsAskedWhileAcquiringAndTheStatusLineSaysWhy) {
   Choose(test::WriteTestRecord(dir / "F1.DAT", test::TestRecord{}));
   for (int32_t run : {kRunRecording, kRunOscilloscope}) {
     state.RunState = run;
+    port.calls.clear();
     history.OpenRecordFile();
-    EXPECT_TRUE(port.calls.empty());
+    EXPECT_EQ(port.calls, std::vector<std::string>{"status 提示:采样期间不能打开历史数据"});
+    EXPECT_EQ(state.history.Valid, 0);
   }
+  port.calls.clear();
   state.RunState = kRunIdle;
   port.choice.reset();
   history.OpenRecordFile();

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -58,7 +60,7 @@ TEST_F(FormMainTextGrid, TheGridBarScrollsTheGridAtTheNextTickAndStopsAtTheLastS
   form->menuViewTextClick();
   form->menuGridHex->trigger();
   const int32_t points = state.display.DispPoints;
-  EXPECT_EQ(form->HScrollBar_Grid->maximum(), points - 1);
+  EXPECT_EQ(form->HScrollBar_Grid->maximum(), points - state.wave.GridColumns);
   EXPECT_EQ(form->HScrollBar_Grid->pageStep(), state.wave.GridColumns - 1);
   form->HScrollBar_Grid->setValue(300);
   EXPECT_EQ(state.wave.GridFirstPoint, 300);
@@ -411,7 +413,107 @@ TEST_F(FormMainTextGrid, MendedARecordShownAfterTheRingEndsAtItsLastPoint) {
   state.wave.RepaintRequested = 1;
   form->Timer2Timer();
   EXPECT_EQ(lastShown(), "3900");
-  EXPECT_EQ(form->HScrollBar_Grid->maximum(), 3899);
+  EXPECT_EQ(form->HScrollBar_Grid->maximum(), 3900 - state.wave.GridColumns);
+}
+
+// Fault: the bar ran to DispPoints - 1 while the grid stops at DispPoints -
+// GridColumns, so at the end the left arrow did nothing for GridColumns - 1
+// clicks (six for a record, eight for the stopped ring) and a trough click
+// moved two columns. A click on the bar as the user makes it, at the start,
+// in the middle and at the end of a record and of the stopped ring: an arrow
+// moves the grid one point, the trough a page (GridColumns - 1), as far as
+// the data go.
+TEST_F(FormMainTextGrid, MendedEveryClickOnTheGridBarMovesTheGridAtEitherEnd) {
+  enum class Part { SubLine, AddLine, SubPage, AddPage };
+  struct Data {
+    const char* name;
+    int32_t numSamp;
+    int32_t sourceMode;
+  };
+  for (const Data& data : {Data{"record", 975, 0}, Data{"stopped ring", 3000, 1}}) {
+    auto form = WithData(data.numSamp, 800, 600);
+    state.display.DataSourceMode = data.sourceMode;
+    form->menuViewTextClick();
+    form->Timer2Timer();
+    QApplication::processEvents();
+    QScrollBar& bar = *form->HScrollBar_Grid;
+    const int32_t points = state.display.DispPoints;
+    auto click = [&](Part part) {
+      QStyleOptionSlider option;
+      option.initFrom(&bar);
+      option.orientation = Qt::Horizontal;
+      option.minimum = bar.minimum();
+      option.maximum = bar.maximum();
+      option.sliderPosition = bar.sliderPosition();
+      option.sliderValue = bar.value();
+      option.singleStep = bar.singleStep();
+      option.pageStep = bar.pageStep();
+      option.subControls = QStyle::SC_All;
+      const QStyle::SubControl control = part == Part::SubLine   ? QStyle::SC_ScrollBarSubLine
+                                         : part == Part::AddLine ? QStyle::SC_ScrollBarAddLine
+                                         : part == Part::SubPage ? QStyle::SC_ScrollBarSubPage
+                                                                 : QStyle::SC_ScrollBarAddPage;
+      const QRect rect = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, control, &bar);
+      ASSERT_FALSE(rect.isEmpty());
+      QTest::mouseClick(&bar, Qt::LeftButton, {}, rect.center());
+      form->Timer2Timer();
+    };
+    auto shownFirst = [&] { return Cells(*form).Cell(kTextGridFixedCols, 1); };
+    const int32_t columns = state.wave.GridColumns;
+    const int32_t page = columns - 1;
+    const int32_t end = points - columns;
+    ASSERT_GT(end, 2 * page);
+    struct Case {
+      const char* at;
+      int32_t from;
+      Part part;
+      int32_t to;
+    };
+    const Case cases[] = {
+        {"start", 0, Part::AddLine, 1},
+        {"start", 0, Part::AddPage, page},
+        {"start", 1, Part::SubLine, 0},
+        {"middle", points / 2, Part::SubLine, points / 2 - 1},
+        {"middle", points / 2, Part::AddLine, points / 2 + 1},
+        {"middle", points / 2, Part::SubPage, points / 2 - page},
+        {"middle", points / 2, Part::AddPage, points / 2 + page},
+        {"end", end, Part::SubLine, end - 1},
+        {"end", end, Part::SubPage, end - page},
+        {"end", end - 1, Part::AddLine, end},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(data.name) + " at the " + c.at + ", from " + std::to_string(c.from) + ", part " +
+                   std::to_string(static_cast<int>(c.part)));
+      bar.setValue(c.from);
+      form->Timer2Timer();
+      ASSERT_EQ(state.wave.GridFirstPoint, c.from);
+      click(c.part);
+      EXPECT_EQ(state.wave.GridFirstPoint, c.to);
+      EXPECT_EQ(shownFirst(), std::to_string(c.to + 1));
+    }
+    SCOPED_TRACE(data.name);
+    // Less than a page from either end (a trough too thin to click at this
+    // width): a page goes as far as the data go.
+    bar.setValue(page - 1);
+    bar.triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(state.wave.GridFirstPoint, 0);
+    bar.setValue(end - page + 1);
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(state.wave.GridFirstPoint, end);
+    // From the end, click by click: each one point, down to where a page
+    // of clicks began.
+    bar.setValue(bar.maximum());
+    form->Timer2Timer();
+    ASSERT_EQ(Cells(*form).Cell(columns + 1, 1), std::to_string(points)) << "the bar's end shows the last point";
+    for (int32_t k = 1; k <= columns + 2; ++k) {
+      click(Part::SubLine);
+      EXPECT_EQ(state.wave.GridFirstPoint, end - k) << "click " << k;
+    }
+    for (int32_t k = 1; k <= 3; ++k) {
+      click(Part::SubPage);
+      EXPECT_EQ(state.wave.GridFirstPoint, end - columns - 2 - k * page) << "trough click " << k;
+    }
+  }
 }
 
 TEST(TextGridDataWidth, DataColumnsShareTheRestAndKeepALeastWidth) {

@@ -110,4 +110,45 @@ TEST(FileDialogText, DefaultExtensionOnlyWhenNameHasNone) {
   for (const auto& c : cases) EXPECT_EQ(WithDefaultExtension(c.name, c.ext), c.out) << c.name;
 }
 
+// Fault: typing "*" and Return in the save dialog of 当前配置信息存文件 saved
+// a configuration file literally named "*.QCG". A name with a wildcard is a
+// filter in every save dialog; in an open dialog too, unless a file of that
+// very name exists.
+TEST(FileDialogText, MendedANameWithAWildcardIsAFilterNeverAFileName) {
+  struct Case {
+    const char* typed;
+    bool save;
+    bool existingFile;
+    bool filter;
+  };
+  for (const Case& c :
+       {Case{"*", true, false, true}, Case{"*.QCG", true, false, true}, Case{"F2026?", true, false, true},
+        Case{"[ab]*.DAT", true, false, true}, Case{"sub/*.DAT", true, false, true}, Case{"/tmp/*", true, false, true},
+        Case{"*", true, true, true}, Case{"*", false, false, true}, Case{"*.QCG", false, true, false},
+        Case{"own.QCG", true, false, false}, Case{"配置/一号机组.QCG", true, false, false},
+        Case{"[2026]/own.QCG", true, false, false}, Case{"own.QCG", false, true, false},
+        Case{"", true, false, false}}) {
+    EXPECT_EQ(TypedNameIsFilter(c.typed, c.save, c.existingFile), c.filter)
+        << "'" << c.typed << "' save " << c.save << " existing " << c.existingFile;
+  }
+}
+
+// The scripted dialog does as the real one: a wildcard answer lists by it
+// and the dialog stays open for the next answer; it is never returned.
+TEST(ScriptedUiHost, MendedAWildcardAnswerIsTakenAsAFilterAndTheDialogStaysOpen) {
+  ScriptedUiHost ui;
+  ui.fileAnswers = {std::string("*"), std::string("*.QCG"), std::string("own.QCG")};
+  EXPECT_EQ(ui.SaveFileName({}).value_or("(cancelled)"), "own.QCG");
+  ASSERT_EQ(ui.prompts.size(), 1u) << "one dialog";
+  EXPECT_EQ(ui.prompts[0].filtersTyped, (std::vector<std::string>{"*", "*.QCG"}));
+  // Only filters typed, then Cancel: nothing chosen.
+  ui.fileAnswers = {std::string("F20261213*"), std::nullopt};
+  EXPECT_FALSE(ui.SaveFileName({}).has_value());
+  ui.fileAnswers = {std::string("?")};
+  EXPECT_FALSE(ui.SaveFileName({}).has_value()) << "no answer left: cancelled";
+  // An open dialog takes a plain name as it is.
+  ui.fileAnswers = {std::string("*.DAT"), std::string("F001.DAT")};
+  EXPECT_EQ(ui.OpenFileName({}).value_or("(cancelled)"), "F001.DAT");
+}
+
 }  // namespace

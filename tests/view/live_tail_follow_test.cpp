@@ -42,7 +42,7 @@ class LiveTailFollow : public ::testing::Test {
   platform::CellGrid grid;
   uint16_t sample = 0;
   bool live = true;       // menuMonitor
-  int32_t gridShown = 0;  // the text grid's points at its last fill (its bar's range)
+  int32_t gridShown = 0;  // the text grid's points at its last fill
   int records = 0;
   BlockReporter reporter{[](const std::string&) {},
                          [] { return size_t{0}; },

@@ -243,6 +243,23 @@ TEST(TextGridFill, AStoredOrderThatIsNoPermutationNeverWritesOverTheHeadings) {
   EXPECT_EQ(k.grid.Cell(0, 0), "  \\时间");
 }
 
+// Fault: the bar reached DispPoints - 1 while the grid's first point stops
+// at DispPoints - GridColumns, so at the end the left arrow did nothing for
+// GridColumns - 1 clicks. Every bar position is a first point of its own.
+TEST(TextGridStart, MendedEveryBarPositionIsAFirstPointOfItsOwn) {
+  struct Case {
+    int32_t points, columns, maximum;
+  };
+  for (const Case& c : {Case{3900, 7, 3893}, Case{12000, 9, 11991}, Case{8, 8, 0}, Case{3, 8, 0}, Case{0, 4, 0}}) {
+    SCOPED_TRACE(std::to_string(c.points) + " points, " + std::to_string(c.columns) + " columns");
+    EXPECT_EQ(GridBarMaximum(c.points, c.columns), c.maximum);
+    for (int32_t bar = 0; bar <= c.maximum; bar += std::max(c.maximum / 97, 1)) {
+      EXPECT_EQ(GridFirstPointFor(bar, c.points, c.columns), bar);
+    }
+    EXPECT_EQ(GridFirstPointFor(c.maximum, c.points, c.columns) + std::min(c.columns, c.points), c.points);
+  }
+}
+
 TEST(TextGridStart, TheFirstPointStaysWithinTheData) {
   EXPECT_EQ(GridFirstPointFor(10, 100, 8), 10);
   EXPECT_EQ(GridFirstPointFor(99, 100, 8), 92);
@@ -251,7 +268,7 @@ TEST(TextGridStart, TheFirstPointStaysWithinTheData) {
 }
 
 // The window's arithmetic over a live tail: a fill follows the data's end
-// from the extent of the last fill (the bar's range), and the columns may
+// from the extent of the last fill, and the columns may
 // change after any fill (a wider value, a resize). Fault: a change from 8 to
 // 7 columns kept the first point, so the grid ended one point short of the
 // extent it had shown, stopped counting as following and stayed at 10005 ms
@@ -291,20 +308,17 @@ TEST(TextGridStart, MendedTheLastPointIsReachableWhateverTheColumns) {
       for (const int32_t after : {4, 7, 8, 10, 12}) {
         SCOPED_TRACE(std::to_string(points) + " points, " + std::to_string(before) + " -> " + std::to_string(after));
         // The bar at its end shows the last point.
-        const int32_t atEnd = GridFirstPointFor(points - 1, points, before);
+        const int32_t atEnd = GridFirstPointFor(GridBarMaximum(points, before), points, before);
         EXPECT_EQ(atEnd + std::min(before, points), points);
-        // The columns change under a grid at the end: still the last point.
+        // The columns change under a grid at the end: still the last point,
+        // and it is the bar's new end.
         const int32_t first = GridFirstPointForColumns(atEnd, before, after, points, points);
         EXPECT_EQ(first + std::min(after, points), points);
-        // The bar stands where it gives that grid back, at its end.
-        const int32_t bar = GridBarPositionFor(first, after, points);
-        EXPECT_EQ(bar, points - 1);
-        EXPECT_EQ(GridFirstPointFor(bar, points, after), first);
-        // A grid off the end keeps its first point and its bar stands there.
+        EXPECT_EQ(GridBarMaximum(points, after), first);
+        // A grid off the end keeps its first point.
         if (points > 2 * (before + after)) {
           const int32_t middle = points / 2;
           EXPECT_EQ(GridFirstPointForColumns(middle, before, after, points, points), middle);
-          EXPECT_EQ(GridBarPositionFor(middle, after, points), middle);
         }
       }
     }

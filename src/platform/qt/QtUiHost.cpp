@@ -32,6 +32,7 @@
 #include "platform/FileDialogText.h"
 #include "platform/RegularFileTarget.h"
 #include "platform/qt/FileDialogDetails.h"
+#include "platform/qt/FilterTakingFileDialog.h"
 #include "platform/qt/NameOnlyFileIcons.h"
 #include "platform/qt/NameOnlyFileLists.h"
 #include "platform/qt/QtPicture.h"
@@ -247,7 +248,9 @@ std::string QtUiHost::StartFolder(const FileDialogRequest& request) const {
 std::optional<std::string> QtUiHost::FileDialog(const FileDialogRequest& request, bool save) {
   // Always a folder of the program's choosing: given none, the toolkit opens
   // where its last dialog was, in this run or one before (its own settings).
-  QFileDialog dialog(parent_, Q(request.title), Q(StartFolder(request)), Q(ToolkitFileFilter(request.filter)));
+  // A typed name with a wildcard lists the folder by it, as a filter.
+  FilterTakingFileDialog dialog(parent_, Q(request.title), Q(StartFolder(request)),
+                                Q(ToolkitFileFilter(request.filter)));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // Qt's own dialog, whose captions the loaded Chinese catalogue covers; a
