@@ -8,7 +8,7 @@
 #include "acquisition/LostBlocks.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/RecorderController.h"
-#include "common/WriteFailure.h"
+#include "platform/WriteFailure.h"
 #include "platform/DayTime.h"
 #include "platform/RegularFileTarget.h"
 #include "records/RecordFile.h"

@@ -22,10 +22,10 @@
 #include "acquisition/ScheduleSave.h"
 #include "acquisition/VirtualAdFile.h"
 #include "common/NumberFormat.h"
-#include "common/WriteFailure.h"
 #include "platform/DayTime.h"
 #include "platform/SystemMemory.h"
 #include "platform/UiHost.h"
+#include "platform/WriteFailure.h"
 #include "records/ConfigCommands.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
@@ -205,7 +205,8 @@ bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
   if (!quelvar::OpenContinuousSaving(state_, *continuousSaver_, SaveDirectoryPath(), now_())) {
     const std::string& error = continuousSaver_->Error();
     const std::string file = (fs::path(SaveDirectoryPath()) / state_.saving.ContinuousSaveFile).string();
-    ui.MessageBox(WriteFailureBoxText("打开连续保存文件失败！", file, error), "出错提示", platform::MsgButtons::Ok);
+    ui.MessageBox(platform::WriteFailureBoxText("打开连续保存文件失败！", file, error), "出错提示",
+                  platform::MsgButtons::Ok);
     if (!error.empty()) port_.AppendRunLog("\r\n" + error);
     port_.PostStatusText(ContinuousOpenFailureText(what, error));
     return false;

@@ -21,9 +21,9 @@
 #include "analysis/EditUpDown.h"
 #include "analysis/FormAnalysisResult.h"
 #include "common/DialogNumbers.h"
-#include "common/WriteFailure.h"
 #include "platform/RegularFileTarget.h"
 #include "platform/UiHost.h"
+#include "platform/WriteFailure.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/StatusLine.h"
 #include "shell/WindowPlace.h"
@@ -214,11 +214,15 @@ void TFormMatLib::FormDestroy() {
 }
 
 void TFormMatLib::FormActivate() {
+  // The activation updates the edits and hints but does not cover a
+  // command's outcome (a save's, after its file dialog closes).
+  activating_ = true;
   EditChn1Change();
   EditChn2Change();
   const std::string width = std::to_string(state_.wave.DisplayWidth);
   EditFFT->setToolTip(Q("数据点数:" + width));
   SetStatus(state_.display.DispValid != 0 ? "提示:处理的数据点数=" + width : "警告:没有AD数据可供处理!");
+  activating_ = false;
 }
 
 void TFormMatLib::FormHide() {
@@ -274,7 +278,7 @@ void TFormMatLib::ButtonSetArrayClick() {
   if (resultWindow_ != nullptr) resultWindow_->Result.Kind = kAnalysisNone;
   if (state_.display.DispValid != 0) SetStatus(kLibraryPreparingText);
   const LibraryPreparation prep = PrepareLibraryData(entries_, state_);
-  SetStatus(prep.status);
+  ShowResult(prep.status);
   if (!prep.prepared) return;
   ButtonSaveAD->setEnabled(true);
   LibraryDataPrepared = 1;
@@ -283,7 +287,7 @@ void TFormMatLib::ButtonSetArrayClick() {
 void TFormMatLib::ButtonSaveADClick() {
   ButtonSetArrayClick();
   if (LibraryDataPrepared == 0) {
-    SetStatus(kLibraryNothingPreparedText);
+    ShowResult(kLibraryNothingPreparedText);
     return;
   }
   platform::FileDialogRequest request;
@@ -296,14 +300,15 @@ void TFormMatLib::ButtonSaveADClick() {
   if (!path) return;
   // The library opens what it is given: a FIFO there would stop the window.
   if (platform::IsNotRegularFile(*path)) {
-    SetStatus(WriteFailureLine(kLibrarySaveFailedText, *path, platform::kNotRegularFileReason));
+    ShowResult(platform::WriteFailureLine(kLibrarySaveFailedText, *path, platform::kNotRegularFileReason));
     return;
   }
   // The library leaves the system's reason of a failed write in errno.
   errno = 0;
   const bool saved = entries_.SaveAD != nullptr && entries_.SaveAD(path->c_str()) != 0;
   const int err = errno;
-  SetStatus(saved ? kLibrarySavedText + *path : WriteFailureLine(kLibrarySaveFailedText, *path, ErrnoReason(err)));
+  ShowResult(saved ? kLibrarySavedText + *path
+                   : platform::WriteFailureLine(kLibrarySaveFailedText, *path, platform::ErrnoReason(err)));
 }
 
 void TFormMatLib::RunAnalysis(LibraryAnalysis analysis) {
@@ -312,13 +317,13 @@ void TFormMatLib::RunAnalysis(LibraryAnalysis analysis) {
   // prepared, so the result shown stays as it was.
   const LibraryChannels ch = CheckLibraryChannels(analysis, ReadChannel(1), ReadChannel(2), state_);
   if (!ch.refusal.empty()) {
-    SetStatus(ch.refusal);
+    ShowResult(ch.refusal);
     return;
   }
   const WaitCursor hourglass;
   ButtonSetArrayClick();
   if (LibraryDataPrepared == 0) {
-    SetStatus(kLibraryNothingPreparedText);
+    ShowResult(kLibraryNothingPreparedText);
     return;
   }
   const int32_t nfft = RoundFftPoints(EditFFT->text().toStdString(), kLibraryUnparsedFftPoints);
@@ -332,10 +337,10 @@ void TFormMatLib::RunAnalysis(LibraryAnalysis analysis) {
   if (resultWindow_ != nullptr) resultWindow_->Result.Count = count;
   if (!done || resultWindow_ == nullptr ||
       !HandOverAnalysisResult(*resultWindow_, row.kind, x, y, ch.a, row.channels == 2 ? ch.b : std::string())) {
-    SetStatus(row.failure);
+    ShowResult(row.failure);
     return;
   }
-  SetStatus(row.success);
+  ShowResult(row.success);
   if (analysis != LibraryAnalysis::PBurg) main_.SetSpectrumViewAvailable(true);
 }
 
@@ -346,7 +351,17 @@ void TFormMatLib::ButtonExitClick() {
 
 std::string TFormMatLib::StatusText() const { return statusLine_->text().toStdString(); }
 
-void TFormMatLib::SetStatus(const std::string& text) { statusLine_->setText(Q(text)); }
+void TFormMatLib::SetStatus(const std::string& text) {
+  if (activating_ && resultHeld_) return;
+  if (!activating_) resultHeld_ = false;
+  statusLine_->setText(Q(text));
+}
+
+void TFormMatLib::ShowResult(const std::string& text) {
+  resultHeld_ = false;
+  SetStatus(text);
+  resultHeld_ = true;
+}
 
 void TFormMatLib::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

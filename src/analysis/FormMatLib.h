@@ -100,6 +100,9 @@ class TFormMatLib : public QWidget {
   PanelChannel ReadChannel(int32_t edit) const;
   void RunAnalysis(LibraryAnalysis analysis);
   void SetStatus(const std::string& text);
+  // A command's outcome: it stays on show until the next command or edit,
+  // whatever the panel's activation (the file dialog's close) says.
+  void ShowResult(const std::string& text);
 
   AppState& state_;
   platform::RegistryStore& registry_;
@@ -108,6 +111,8 @@ class TFormMatLib : public QWidget {
   TFormSpectrum* resultWindow_ = nullptr;
   SignalLibraryEntries entries_;
   QLabel* statusLine_ = nullptr;
+  bool resultHeld_ = false;  // the status is a command's outcome
+  bool activating_ = false;  // FormActivate runs
   bool destroyed_ = false;
 };
 

@@ -16,12 +16,12 @@
 #include "common/MessageCaptions.h"
 #include "common/NumberFormat.h"
 #include "common/StorableText.h"
-#include "common/WriteFailure.h"
 #include "platform/AtomicFile.h"
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/UiHost.h"
+#include "platform/WriteFailure.h"
 #include "records/RecordFileCheck.h"
 
 namespace quelvar {
@@ -241,7 +241,7 @@ RepairOutcome RepairRecordFile(const std::string& source) {
   const std::string copy = RepairedCopyPath(source);
   std::string error;
   if (!platform::WriteUserFileAtomically(copy, bytes, error)) {
-    out.report = WriteFailureBoxText("提示：建立新文件失败!", copy, error);
+    out.report = platform::WriteFailureBoxText("提示：建立新文件失败!", copy, error);
     return out;
   }
   out.ok = true;
@@ -404,7 +404,7 @@ bool RecordFileManager::UpdateUserText(const std::string& utf8Text) {
   }
   std::string error;
   if (!WriteRecordUserText(historyFilePath_, last_.header, utf8Text, error)) {
-    ui_.MessageBox(WriteFailureBoxText("更新标识信息失败!", historyFilePath_, error), kErrorCaption,
+    ui_.MessageBox(platform::WriteFailureBoxText("更新标识信息失败!", historyFilePath_, error), kErrorCaption,
                    platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
   }

@@ -9,7 +9,7 @@
 #include "auxwin/CompositeFile.h"
 #include "common/DialogNumbers.h"
 #include "common/MessageCaptions.h"
-#include "common/WriteFailure.h"
+#include "platform/WriteFailure.h"
 #include "platform/qt/StringGrid.h"
 #include "shell/WindowPlace.h"
 
@@ -137,8 +137,8 @@ void TFormConfComposite::ButtonSaveClick() {
   if (!chosen || !ReadGrid()) return;
   std::string error;
   if (!WriteCompositeDef(def_, *chosen, error)) {
-    ui_.MessageBox(WriteFailureBoxText(kCannotCreateText, *chosen, error), kErrorCaption, platform::MsgButtons::Ok,
-                   platform::MsgIcon::Error);
+    ui_.MessageBox(platform::WriteFailureBoxText(kCannotCreateText, *chosen, error), kErrorCaption,
+                   platform::MsgButtons::Ok, platform::MsgIcon::Error);
   }
 }
 
@@ -166,8 +166,8 @@ void TFormConfComposite::ButtonOKClick() {
   if (!ReadGrid()) return;
   std::string error;
   if (!WriteCompositeDef(def_, EditFileName, error)) {
-    ui_.MessageBox(WriteFailureBoxText(kCannotCreateText, EditFileName, error), kErrorCaption, platform::MsgButtons::Ok,
-                   platform::MsgIcon::Error);
+    ui_.MessageBox(platform::WriteFailureBoxText(kCannotCreateText, EditFileName, error), kErrorCaption,
+                   platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }
   accept();

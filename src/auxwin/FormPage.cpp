@@ -15,8 +15,8 @@
 
 #include "auxwin/PageFile.h"
 #include "common/DialogNumbers.h"
-#include "common/WriteFailure.h"
 #include "platform/RegistryKey.h"
+#include "platform/WriteFailure.h"
 #include "platform/qt/GridReturn.h"
 #include "platform/qt/QtText.h"
 #include "shell/WindowGeometry.h"
@@ -417,7 +417,7 @@ void TFormPage::ButtonSaveClick() {
   if (!path) return;
   std::string error;
   if (!WritePageFile(*path, editor_.FileContents(), error)) {
-    ui_.MessageBox(WriteFailureBoxText("不能创建新文件!", *path, error), "打开配置文件错误",
+    ui_.MessageBox(platform::WriteFailureBoxText("不能创建新文件!", *path, error), "打开配置文件错误",
                    platform::MsgButtons::OkCancel);
     return;
   }

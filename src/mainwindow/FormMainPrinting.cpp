@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "acquisition/RecorderController.h"
-#include "common/WriteFailure.h"
 #include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/PrintTarget.h"
 #include "platform/UiHost.h"
+#include "platform/WriteFailure.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
@@ -224,16 +224,16 @@ void TFormMain::ReportPrintJob(int32_t pages) {
   const std::string failedFile = printTarget_->FailedFile();
   if (pages < 0) {
     // A file output that could not be opened is named, with the reason.
-    const std::string text = failedFile.empty()
-                                 ? std::string("打印任务无法开始!")
-                                 : WriteFailureBoxText("打印任务无法开始!", failedFile, printTarget_->FailureReason());
+    const std::string text = failedFile.empty() ? std::string("打印任务无法开始!")
+                                                : platform::WriteFailureBoxText("打印任务无法开始!", failedFile,
+                                                                                printTarget_->FailureReason());
     services_.ui.MessageBox(text, "打印", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   } else if (!failedFile.empty()) {
     // The pages did not all reach the file: it must not pass for the printout.
     const std::string reason = printTarget_->FailureReason();
-    services_.ui.MessageBox(WriteFailureBoxText("打印输出文件写入失败!", failedFile, reason), "打印",
+    services_.ui.MessageBox(platform::WriteFailureBoxText("打印输出文件写入失败!", failedFile, reason), "打印",
                             platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    PostStatusText(WriteFailureLine("错误：打印输出文件写入失败!", failedFile, reason));
+    PostStatusText(platform::WriteFailureLine("错误：打印输出文件写入失败!", failedFile, reason));
     AppendRunLog("\r\n 错误：打印输出文件写入失败:" + failedFile + (reason.empty() ? "" : "(" + reason + ")"));
   } else if (pages > 0 && !printTarget_->OutputFile().empty()) {
     // No printer on this system: the pages went into a PDF file. The run

@@ -5,9 +5,9 @@
 #include <QProgressDialog>
 #include <memory>
 
-#include "common/WriteFailure.h"
 #include "mainwindow/FormMain.h"
 #include "platform/UiHost.h"
+#include "platform/WriteFailure.h"
 #include "view/TextTable.h"
 
 namespace quelvar {
@@ -153,7 +153,8 @@ void TFormMain::menuSaveAsTextClick() {
   if (WriteTextTableFile(*fileName, &error) == 0) {
     // The box's own words first, then which file and why, as a failed
     // record save says them; the status bar and the run log keep them.
-    services_.ui.MessageBox(WriteFailureBoxText("文件操作失败!", *fileName, error), "保存结果错误", MsgButtons::Ok);
+    services_.ui.MessageBox(platform::WriteFailureBoxText("文件操作失败!", *fileName, error), "保存结果错误",
+                            MsgButtons::Ok);
     PostStatusText("错误：文本文件" + *fileName + "保存失败!" + (error.empty() ? "" : "(" + error + ")"));
     AppendRunLog("\r\n错误：文本文件写入失败：" + (error.empty() ? *fileName : error));
     return;

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <optional>
 
@@ -78,7 +79,12 @@ void TFormMain::Timer2Timer() {
   RedrawSecondDispAtTick();
   ReportRecordFileChange();
   std::string text;
-  if (StatusText.Take(text)) SetStatusPanelText(kMessagePanel, text);
+  // A message is held from the window's appearance on screen: while the
+  // window is shown but not yet drawn (or minimized) the text waits, so its
+  // hold does not begin. (Hidden, the window's ticks run for the second
+  // window alone.)
+  const bool onScreen = !isVisible() || (windowHandle() != nullptr && windowHandle()->isExposed());
+  if (onScreen && StatusText.Take(text)) SetStatusPanelText(kMessagePanel, text);
   if (ElapsedTimeText.Take(text)) SetStatusPanelText(kElapsedTimePanel, text);
   screenSaverGuard_.Update(state_.RunState);
   const int32_t tick = InterfaceTickCount++;

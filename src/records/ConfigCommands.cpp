@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/CommandRefusals.h"
-#include "common/WriteFailure.h"
 #include "platform/UiHost.h"
+#include "platform/WriteFailure.h"
 #include "records/ConfigFile.h"
 
 namespace quelvar {
@@ -159,7 +159,8 @@ void SaveConfigToFileCommand(ConfigCommandEnv& env) {
   const auto record = BuildOwnRecord(env.state);
   std::string error;
   if (!WriteConfigFile(*path, *record, error)) {
-    env.ui.MessageBox(WriteFailureBoxText("不能创建新文件!", *path, error), kOpenError, MsgButtons::Ok, MsgIcon::Error);
+    env.ui.MessageBox(platform::WriteFailureBoxText("不能创建新文件!", *path, error), kOpenError, MsgButtons::Ok,
+                      MsgIcon::Error);
     return;
   }
   env.ui.MessageBox("现在用户可以把配置信息文件妥善保管!\n" + *path, "配置信息已存盘", MsgButtons::Ok);

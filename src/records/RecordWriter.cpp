@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "common/WriteFailure.h"
+#include "platform/WriteFailure.h"
 #include "platform/AtomicFile.h"
 #include "records/RecordFilePrune.h"
 

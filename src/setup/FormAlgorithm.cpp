@@ -13,7 +13,7 @@
 #include <span>
 
 #include "common/DialogNumbers.h"
-#include "common/WriteFailure.h"
+#include "platform/WriteFailure.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/StringGrid.h"
 #include "setup/AlgorithmFile.h"
@@ -362,7 +362,7 @@ void TFormAlgorithm::ButtonSaveClick() {
   const auto count = static_cast<size_t>(std::clamp(work_.WorkAlgorithmNum, 0, kMaxAlgorithms));
   std::string error;
   if (!WriteAlgorithmFile(*path, std::span<const AlgorithmConfig>(work_.WorkAlgorithmTable.data(), count), error)) {
-    ui_.MessageBox(WriteFailureBoxText(kCannotCreateFileText, *path, error), kCannotCreateFileCaption,
+    ui_.MessageBox(platform::WriteFailureBoxText(kCannotCreateFileText, *path, error), kCannotCreateFileCaption,
                    platform::MsgButtons::OkCancel);
   }
 }

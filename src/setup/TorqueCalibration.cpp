@@ -8,10 +8,10 @@
 
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
-#include "common/WriteFailure.h"
 #include "platform/AtomicFile.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/RegistryStore.h"
+#include "platform/WriteFailure.h"
 
 namespace quelvar {
 
@@ -218,7 +218,7 @@ TorqueFileRead ReadTorqueFileText(std::string_view text) {
 std::string SaveTorqueFile(const std::string& path, const TorqueTables& tables) {
   std::string error;
   if (platform::WriteUserFileAtomically(path, TorqueFileText(tables), error)) return kTorqueWriteOk;
-  return WriteFailureLine(kTorqueWriteFailed, path, error);
+  return platform::WriteFailureLine(kTorqueWriteFailed, path, error);
 }
 
 TorqueFileLoad LoadTorqueFile(const std::string& path) {

@@ -19,12 +19,13 @@ constexpr Value kPathAndCount[] = {
 
 // The fonts' defaults are seeded from the run.
 constexpr Value kFontsAndPictures[] = {
-    // The names travel in the configuration record's GBK fields.
+    // The names travel in the configuration record's GBK fields; a refusal
+    // names each by its button's caption (系统配色方案, 打印设置).
     {"ScreenFontName", &LiveConfig::ScreenFontName, kKeep, {}, 0, nullptr, "屏幕字体"},
     {"ScreenFontSize", &LiveConfig::ScreenFontSize},
-    {"WMFFontName", &LiveConfig::WMFFontName, kKeep, {}, 0, nullptr, "图元文件字体"},
+    {"WMFFontName", &LiveConfig::WMFFontName, kKeep, {}, 0, nullptr, "矢量字体"},
     {"WMFFontSize", &LiveConfig::WMFFontSize},
-    {"PrinterFontName", &LiveConfig::PrinterFontName, kKeep, {}, 0, nullptr, "打印字体"},
+    {"PrinterFontName", &LiveConfig::PrinterFontName, kKeep, {}, 0, nullptr, "打印机字体"},
     {"PrinterFontSize", &LiveConfig::PrinterFontSize},
     // Read as "GraphMetaFile": names compare without regard to case, so it finds what is written.
     {"GraphMetafile", &LiveConfig::GraphMetafile, Or(1), {}, 0, "GraphMetaFile"},

@@ -97,6 +97,18 @@ void TakeFontChoice(const platform::FontChoice& choice, std::string& name, int32
                                (choice.underline ? kFontUnderline : 0) | (choice.strikeOut ? kFontStrikeOut : 0));
 }
 
+std::string FontFieldOfCaption(std::string_view caption) {
+  std::string field;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    // "&&" is a '&' shown; a lone '&' marks the accelerator.
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    field += caption[i];
+  }
+  constexpr std::string_view kSetVerb = "设置";
+  if (field.starts_with(kSetVerb) && field.size() > kSetVerb.size()) field.erase(0, kSetVerb.size());
+  return field;
+}
+
 platform::FontChoice ChooseStorableFont(platform::UiHost& ui, const platform::FontChoice& current,
                                         std::string_view field) {
   const std::optional<platform::FontChoice> chosen = ui.ChooseFont(current);

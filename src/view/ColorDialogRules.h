@@ -46,6 +46,11 @@ std::string ColorNoteText(int32_t analogNum);
 platform::FontChoice FontChoiceOf(const std::string& name, int32_t size, uint8_t style);
 void TakeFontChoice(const platform::FontChoice& choice, std::string& name, int32_t& size, uint8_t& style);
 
+// The field a font button sets, as its caption reads: the caption without
+// its accelerator mark and without a leading "设置" ("设置波形字体" sets the
+// "波形字体"). A refusal names the field by it.
+std::string FontFieldOfCaption(std::string_view caption);
+
 // Every font choice of the program: the font chooser preset with `current`,
 // and its answer. A font's name travels in the configuration record's GBK
 // field, so a family whose name GBK cannot hold is refused by `field`'s name

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "common/WriteFailure.h"
 #include "platform/UiHost.h"
+#include "platform/WriteFailure.h"
 #include "view/DisplayLayout.h"
 #include "view/DisplayOrderFile.h"
 
@@ -58,7 +58,7 @@ void SaveDisplayOrderCommand(platform::UiHost& ui, const LiveConfig& config) {
   if (!path) return;
   std::string error;
   if (!WriteDisplayOrderFile(*path, config.GridOrder, error)) {
-    ui.MessageBox(WriteFailureBoxText("不能创建新文件!", *path, error), kFileError, MsgButtons::OkCancel);
+    ui.MessageBox(platform::WriteFailureBoxText("不能创建新文件!", *path, error), kFileError, MsgButtons::OkCancel);
   }
 }
 

@@ -264,13 +264,15 @@ void TFormColor::ButtonOKClick() {
 void TFormColor::ButtonScreenFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle);
-  TakeFontChoice(ChooseStorableFont(ui_, current, "屏幕字体"), c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, FontFieldOfCaption(ButtonScreenFont->text().toStdString())),
+                 c.ScreenFontName, c.ScreenFontSize, c.ScreenFontStyle);
 }
 
 void TFormColor::ButtonPrinterFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
-  TakeFontChoice(ChooseStorableFont(ui_, current, "图元文件字体"), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, FontFieldOfCaption(ButtonPrinterFont->text().toStdString())),
+                 c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
 }
 
 std::string TFormColor::Cell(int row, int column) const {

@@ -195,7 +195,8 @@ void TFormGraphType::ButtonPreviewClick() {
 void TFormGraphType::ButtonWMFFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
-  TakeFontChoice(ChooseStorableFont(ui_, current, "位元图字体"), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, FontFieldOfCaption(ButtonWMFFont->text().toStdString())),
+                 c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
 }
 
 }  // namespace quelvar

@@ -460,14 +460,15 @@ void TFormPrintProp::ButtonPrinterPropertyClick() {
 void TFormPrintProp::ButtonSelectFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.PrinterFontName, c.PrinterFontSize, c.PrinterFontStyle);
-  TakeFontChoice(ChooseStorableFont(ui_, current, "打印机字体"), c.PrinterFontName, c.PrinterFontSize,
-                 c.PrinterFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, FontFieldOfCaption(ButtonSelectFont->text().toStdString())),
+                 c.PrinterFontName, c.PrinterFontSize, c.PrinterFontStyle);
 }
 
 void TFormPrintProp::ButtonWMFFontClick() {
   LiveConfig& c = state_.config;
   const platform::FontChoice current = FontChoiceOf(c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
-  TakeFontChoice(ChooseStorableFont(ui_, current, "波形字体"), c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
+  TakeFontChoice(ChooseStorableFont(ui_, current, FontFieldOfCaption(ButtonWMFFont->text().toStdString())),
+                 c.WMFFontName, c.WMFFontSize, c.WMFFontStyle);
 }
 
 void TFormPrintProp::ChooseFile(QLabel* label, const platform::FileDialogRequest& request) {

@@ -349,6 +349,41 @@ TEST_F(FormMatLibTest, MendedALongFailureLineNoLongerWidensThePanel) {
   panel->hide();
 }
 
+// Mended: the panel's activation, which follows the file dialog's close,
+// rewrote the line with the point count, so a save's outcome, failed or
+// good, was never seen. The outcome stays until the next command or edit.
+TEST_F(FormMatLibTest, MendedTheSavesOutcomeOutlivesThePanelsActivation) {
+  Open();
+  const struct {
+    const char* name;
+    std::string path;
+    bool saved;
+  } cases[] = {
+      {"a good save", (dir / "shown.MAT").string(), true},
+      {"a save into a folder that is not there", (dir / "no-such-folder" / "x.MAT").string(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.fileAnswers.push_back(c.path);
+    panel->ButtonSaveADClick();
+    const std::string outcome = Status();
+    if (c.saved) {
+      EXPECT_EQ(outcome, "MATLAB可直接用AD文件：" + c.path);
+    } else {
+      EXPECT_TRUE(test::NamesWriteFailure(outcome, "错误: 保存MATLAB数据文件失败!", c.path, ENOENT, " "));
+    }
+    panel->FormActivate();
+    EXPECT_EQ(Status(), outcome);
+    panel->FormActivate();
+    EXPECT_EQ(Status(), outcome);
+    // The user's next edit says its own.
+    panel->EditChn1Change();
+    EXPECT_NE(Status(), outcome);
+    panel->FormActivate();
+    EXPECT_EQ(Status(), "提示:处理的数据点数=" + std::to_string(state.wave.DisplayWidth));
+  }
+}
+
 TEST_F(FormMatLibTest, ExitHidesThePanelAndTheResultItemHidingKeepsTheItem) {
   Open();
   form->menuMatLabLibClick();

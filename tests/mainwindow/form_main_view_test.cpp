@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <climits>
 #include <filesystem>
@@ -89,6 +90,8 @@ TEST_F(FormMainView, StatusTextsWaitForTheTickAndOnlyTheLastPostedIsShown) {
 TEST_F(FormMainView, RepaintWaitsForValidDataAndAVisibleWindowAndIsServedOnce) {
   auto form = Started();
   form->show();
+  // Messages wait for the window to be on screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   ShowRing(*form, 4);
   WaveViewState& v = state.wave;
   v.RepaintRequested = 1;

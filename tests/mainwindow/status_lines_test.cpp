@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QStatusBar>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/qt/StatusLine.h"
+#include "view/PostedText.h"
 
 namespace quelvar {
 namespace {
@@ -23,34 +25,40 @@ namespace {
 struct LongLine {
   const char* what;
   std::string text;
-  std::string start;  // what happened
-  std::string end;    // why, or what follows from it
+  std::vector<std::string> kept;  // what happened, why, the file's name
 };
 
-// The failures of the last round, as the program words them.
+// The failures of the last rounds, as the program words them, with a long
+// path of Chinese folders.
 std::vector<LongLine> LongLines(const std::string& dir) {
-  const std::string file = dir + "/records/2026/december/F001.DAT";
+  const std::string folder = dir + "/操作员/录波数据/一号机组/发电机出口/2026年十二月";
+  const std::string file = folder + "/F20261213230000.DAT";
   return {
       {"a stored text GBK cannot hold",
        "警告：通道名: '温度m²' 中的字符 '²' 不能保存（GBK 字符集中没有）；设置中的 ChnName3 未读入，仍用 '通道3'",
-       "警告：通道名", "仍用 '通道3'"},
+       {"警告：通道名", "不能保存（GBK 字符集中没有）"}},
       {"a save directory that takes no file at the start",
-       StartedStatusText("记录示波器",
-                         {"警告：目录" + dir + "/records/2026/december/中不能建立文件(只读文件系统)，记录将无法保存"}),
-       "记录示波器开始工作!", "记录将无法保存"},
+       StartedStatusText("记录示波器", {"警告：目录" + folder + "中不能建立文件(只读文件系统)，记录将无法保存"}),
+       {"记录示波器开始工作!", "2026年十二月中不能建立文件(只读文件系统)"}},
       {"a record that could not be written",
-       RecordWriteFailureText(file, "无法建立临时文件 (只读文件系统): " + file + ".tmp-4711-0"), "错误：波形文件",
-       "(只读文件系统): …)"},
+       RecordWriteFailureText(file, "无法建立临时文件 (只读文件系统): " + file + ".tmp-4711-0"),
+       {"错误：波形文件", "F20261213230000.DAT保存失败!", "只读文件系统"}},
+      {"a full disk at the start",
+       StartedStatusText("记录示波器", {"警告：目录" + folder +
+                                        "/所在的磁盘空间不足(可用360KB，一个波形文件最多需1095KB)，"
+                                        "记录将无法保存"}),
+       {"记录示波器开始工作!", "2026年十二月/所在的磁盘空间不足(可用360KB"}},
   };
 }
 
-// The shown text fits the room it has, starts with what happened and ends
-// with why.
+// The shown text fits the room it has and keeps what happened, why and the
+// file's name.
 void ExpectReadable(const QString& shown, const QFontMetrics& metrics, int room, const LongLine& line) {
   SCOPED_TRACE(line.what);
   EXPECT_LE(metrics.horizontalAdvance(shown), room) << shown.toStdString();
-  EXPECT_TRUE(shown.startsWith(QString::fromStdString(line.start))) << shown.toStdString();
-  EXPECT_TRUE(shown.endsWith(QString::fromStdString(line.end))) << shown.toStdString();
+  for (const std::string& part : line.kept) {
+    EXPECT_TRUE(shown.contains(QString::fromStdString(part))) << part << " in " << shown.toStdString();
+  }
 }
 
 class StatusLines : public test::MainWindowFixture {};
@@ -96,6 +104,36 @@ TEST_F(StatusLines, MendedALongRefusalInTheSecondWindowShowsWhatHappenedAndWhy) 
   }
   second.hide();
   form->SetSecondDisp(nullptr);
+}
+
+// Mended: a start-up refusal was held from before the window was on screen
+// (seen 3.3 to 4.8 s). A window shown but not yet drawn holds nothing: the
+// message waits, and its five seconds start when the window appears.
+TEST_F(StatusLines, MendedAMessageIsHeldFromTheWindowsAppearance) {
+  auto form = NewMainWindow();
+  form->Timer2Timer();  // the deferred start-up
+  // Shown, but not on screen.
+  form->setAttribute(Qt::WA_DontShowOnScreen);
+  form->show();
+  ASSERT_TRUE(form->isVisible());
+  ASSERT_TRUE(form->windowHandle() == nullptr || !form->windowHandle()->isExposed());
+  const std::string refusal = "警告：设置中通道2系数B不是有效的数值";
+  form->PostStatusText(refusal);
+  for (int tick = 0; tick < 2 * PostedText::kMessageHoldTicks; ++tick) form->Timer2Timer();
+  EXPECT_NE(form->StatusPanelText(5), refusal);
+  form->PostReadoutText("读数", false);
+
+  form->hide();
+  form->setAttribute(Qt::WA_DontShowOnScreen, false);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->Timer2Timer();  // the first tick on screen shows it
+  for (int tick = 0; tick < PostedText::kMessageHoldTicks; ++tick) {
+    EXPECT_EQ(form->StatusPanelText(5), refusal) << tick;
+    form->Timer2Timer();
+  }
+  EXPECT_EQ(form->StatusPanelText(5), "读数");
+  form->hide();
 }
 
 }  // namespace

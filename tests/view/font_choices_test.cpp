@@ -10,6 +10,7 @@
 
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
+#include "view/ColorDialogRules.h"
 #include "view/FormColor.h"
 #include "view/FormGraphType.h"
 #include "view/FormPrintProp.h"
@@ -21,7 +22,7 @@ using Kind = platform::ScriptedUiHost::Kind;
 
 struct FontButton {
   const char* dialog;
-  const char* field;  // named in the refusal
+  const char* field;  // named in the refusal, as the button reads
   std::function<QPushButton*(AppState&, platform::RegistryStore&, platform::UiHost&, std::unique_ptr<QWidget>&)> make;
   std::string LiveConfig::*name;
 };
@@ -40,7 +41,7 @@ const FontButton kFontButtons[] = {
        return button;
      },
      &LiveConfig::ScreenFontName},
-    {"系统配色方案", "图元文件字体",
+    {"系统配色方案", "矢量字体",
      [](AppState& s, platform::RegistryStore& r, platform::UiHost& u, std::unique_ptr<QWidget>& w) {
        auto form = Made<TFormColor>(s, r, u);
        QPushButton* button = form->ButtonPrinterFont;
@@ -81,7 +82,7 @@ platform::FontChoice Family(const char* name) {
   return font;
 }
 
-TEST(FontChoices, MendedEveryFontChoiceRefusesByNameAFamilyGbkCannotHold) {
+TEST(FontChoices, MendedEveryFontChoiceRefusesByTheButtonsCaptionAFamilyGbkCannotHold) {
   for (const FontButton& b : kFontButtons) {
     SCOPED_TRACE(std::string(b.dialog) + " " + b.field);
     AppState state;
@@ -90,6 +91,9 @@ TEST(FontChoices, MendedEveryFontChoiceRefusesByNameAFamilyGbkCannotHold) {
     std::unique_ptr<QWidget> form;
     QPushButton* button = b.make(state, registry, ui, form);
     ASSERT_NE(button, nullptr);
+    // The field named is the one the user pressed (mended: 系统配色方案's
+    // "矢量字体" was refused as "图元文件字体").
+    EXPECT_NE(button->text().toStdString().find(b.field), std::string::npos) << button->text().toStdString();
     state.config.*b.name = "宋体";
 
     ui.fontAnswers.push_back(Family("나눔고딕"));
@@ -108,6 +112,18 @@ TEST(FontChoices, MendedEveryFontChoiceRefusesByNameAFamilyGbkCannotHold) {
     EXPECT_EQ(ui.PromptsOf(Kind::Message).size(), 1u);
     EXPECT_EQ(state.config.*b.name, "文泉驿微米黑");
   }
+}
+
+TEST(FontChoices, TheFieldIsTheCaptionWithoutItsMarkAndItsVerb) {
+  const struct {
+    const char* caption;
+    const char* field;
+  } cases[] = {{"矢量字体", "矢量字体"},
+               {"设置波形字体", "波形字体"},
+               {"&F 屏幕字体", "F 屏幕字体"},
+               {"打印&&字体", "打印&字体"},
+               {"设置", "设置"}};
+  for (const auto& c : cases) EXPECT_EQ(FontFieldOfCaption(c.caption), c.field) << c.caption;
 }
 
 }  // namespace

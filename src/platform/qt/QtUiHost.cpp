@@ -28,9 +28,9 @@
 #include <iterator>
 #include <memory>
 
-#include "common/WriteFailure.h"
 #include "platform/FileDialogText.h"
 #include "platform/RegularFileTarget.h"
+#include "platform/WriteFailure.h"
 #include "platform/qt/FileDialogDetails.h"
 #include "platform/qt/FilterTakingFileDialog.h"
 #include "platform/qt/NameOnlyFileIcons.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/StatusLineFit.h"
+#include "platform/StatusLineFit.h"
 
 namespace quelvar::platform {
 

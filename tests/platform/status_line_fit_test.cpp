@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
-#include "common/StatusLineFit.h"
+#include "platform/StatusLineFit.h"
 
-namespace quelvar {
+namespace quelvar::platform {
 namespace {
 
 // One unit per ASCII character, two per other character (the Chinese texts'
@@ -56,36 +57,65 @@ TEST_P(StatusLineFitPaths, APathGivesWayBeforeTheWordsAroundIt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusLineFitPaths,
     testing::Values(
-        // Its first folder and its file name, once that fits.
-        PathCase{"FirstFolderAndName", kWriteFailure, Units(kWriteFailure) - 10,
-                 "错误：波形文件/work/…/F001.DAT保存失败!(只读文件系统)"},
-        // The file name alone when the first folder is too much.
-        PathCase{"NameAlone", kWriteFailure, Units("错误：波形文件/work/…/F001.DAT保存失败!(只读文件系统)") - 1,
-                 "错误：波形文件…/F001.DAT保存失败!(只读文件系统)"},
-        // The longer of two paths gives way first; the reason's own path
+        // The folders give way by characters from their middle out.
+        PathCase{"MiddleFoldersFirst", kWriteFailure, Units(kWriteFailure) - 10,
+                 "错误：波形文件/work/d…records/F001.DAT保存失败!(只读文件系统)"},
+        PathCase{"ThenTheOuterFolders", kWriteFailure,
+                 Units("错误：波形文件/work/…/F001.DAT保存失败!(只读文件系统)") - 1,
+                 "错误：波形文件/wo…ds/F001.DAT保存失败!(只读文件系统)"},
+        // The wider of two paths gives way first; the reason's own path
         // (after "): ") is a path like any other.
-        PathCase{"LongerPathFirst",
+        PathCase{"WiderPathFirst",
                  "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/records/deep/F1.DAT.tmp-7-0)",
                  Units("错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/…/F1.DAT.tmp-7-0)"),
-                 "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/…/F1.DAT.tmp-7-0)"},
+                 "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /wo…eep/F1.DAT.tmp-7-0)"},
         // The reason's path goes whole before the message's own file loses
         // its name.
         PathCase{"ReasonPathGoesFirst",
                  "错误：波形文件/a/b/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /a/b/F1.DAT.tmp-7-0)",
                  Units("错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"),
                  "错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"},
-        // A folder keeps its own name, not its closing '/'.
+        // A folder keeps its own name, not only its closing '/'.
         PathCase{"FolderPath", "警告：未找到设定的存盘路径/tmp/records/2026/december/station-one/，数据改存于程序目录",
                  Units("警告：未找到设定的存盘路径/tmp/…/station-one/，数据改存于程序目录"),
-                 "警告：未找到设定的存盘路径/tmp/…/station-one/，数据改存于程序目录"},
+                 "警告：未找到设定的存盘路径/tm…er/station-one/，数据改存于程序目录"},
+        // Mended: a path of Chinese folders was broken at every non-ASCII
+        // character and its file's name became "…".
+        PathCase{"ChineseFolders",
+                 "错误：波形文件/home/操作员/录波数据/一号机组/F20261213230000.DAT保存失败!(只读文件系统)", 69,
+                 "错误：波形文件/home/…机组/F20261213230000.DAT保存失败!(只读文件系统)"},
+        // A folder's path run into the program's words ("…/所在的磁盘") keeps
+        // its last folder.
+        PathCase{"ChineseFolderBeforeWords", "警告：目录/home/操作员/录波数据/一号机组/所在的磁盘空间不足(可用360KB)",
+                 54, "警告：目录/h…/一号机组/所在的磁盘空间不足(可用360KB)"},
+        // One run into the words with no '/' between keeps the folder
+        // before it too, since where its name ends cannot be told.
+        PathCase{"ChineseFolderRunIntoWords", "警告：目录/home/操作员/录波数据/一号机组中不能建立文件(只读文件系统)",
+                 Units("警告：目录…/录波数据/一号机组中不能建立文件(只读文件系统)"),
+                 "警告：目录…/录波数据/一号机组中不能建立文件(只读文件系统)"},
         // A path with no folders between keeps its name.
         PathCase{"NameOnlyPath", "提示：打印输出已存入文件 /P20261213.pdf",
                  Units("提示：打印输出已存入文件 …/P20261213.pdf"), "提示：打印输出已存入文件 /P20261213.pdf"}),
     [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
-TEST(StatusLineFit, WhenPathsAreNotEnoughTheMiddleGivesWayKeepingStartAndEnd) {
+// Mended: "设…动算法不投入" cut a word in two. A list of names gives way in
+// its middle items, then a clause that names no file and opens no reason,
+// before any word is cut.
+TEST(StatusLineFit, AListsMiddleItemsThenAClauseGiveWayBeforeAWord) {
+  const std::string refused =
+      "警告：设置中室温、通道1的系数B、通道3的系数B、通道6的系数B不是有效的数值，未读入，用到它的启动算法不投入，请在对"
+      "话框中"
+      "重新设置";
+  EXPECT_EQ(Fit(refused, 200), refused);
+  EXPECT_EQ(Fit(refused, 110),
+            "警告：设置中室温、…、通道6的系数B不是有效的数值，未读入，用到它的启动算法不投入，请在对话框中重新设置");
+  EXPECT_EQ(Fit(refused, 90), "警告：设置中室温、…、通道6的系数B不是有效的数值，未读入，用到它的启动算法不投入…");
+  EXPECT_EQ(Fit(refused, 80), "警告：设置中室温、…、通道6的系数B不是有效的数值，未读入…，请在对话框中重新设置");
+}
+
+TEST(StatusLineFit, WhenNothingElseGivesWayTheMiddleDoesKeepingStartAndEnd) {
   const std::string refusal =
-      "警告：通道名: '温度m²' 中的字符 '²' 不能保存（GBK 字符集中没有）；设置中的 ChnName3 未读入，仍用 '通道3'";
+      "警告：通道名: '温度m²' 中的字符 '²' 不能保存（GBK 字符集中没有） 设置中的 ChnName3 未读入";
   for (int width = 12; width < Units(refusal); width += 7) {
     const std::string shown = Fit(refusal, width);
     SCOPED_TRACE(shown);
@@ -95,10 +125,9 @@ TEST(StatusLineFit, WhenPathsAreNotEnoughTheMiddleGivesWayKeepingStartAndEnd) {
     EXPECT_EQ(refusal.substr(0, cut), shown.substr(0, cut));
     const std::string tail = shown.substr(cut + std::string("…").size());
     EXPECT_EQ(refusal.substr(refusal.size() - tail.size()), tail);
-    // The start gets at least as much room as the end.
-    EXPECT_GE(Units(shown.substr(0, cut)) + 2, Units(tail));
   }
-  EXPECT_EQ(Fit(refusal, 40), "警告：通道名: '温度m…读入，仍用 '通道3'");
+  // The cut ends at a blank or mark near it rather than in a word.
+  EXPECT_EQ(Fit(refusal, 40), "警告：通道名: …设置中的 ChnName3 未读入");
 }
 
 TEST(StatusLineFit, PathsGiveWayBeforeTheMiddle) {
@@ -127,4 +156,4 @@ TEST(StatusLineFit, NoCharacterIsCutInTwo) {
 }
 
 }  // namespace
-}  // namespace quelvar
+}  // namespace quelvar::platform

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quelvar {
+namespace quelvar::platform {
 
 // What a one-line status panel shows of a message in `width` pixels, the
 // panel's text metrics given by `widthOf`. A message says first what
@@ -18,4 +18,4 @@ namespace quelvar {
 // that fits is shown as it is. The whole text is the panel's tooltip.
 std::string FitStatusLine(std::string_view text, int width, const std::function<int(std::string_view)>& widthOf);
 
-}  // namespace quelvar
+}  // namespace quelvar::platform

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace quelvar {
+namespace quelvar::platform {
 
 // What a file that could not be written says to the user: the command's own
 // words first, then which file and why, so the user knows where to look.
@@ -19,4 +19,4 @@ std::string WriteFailureLine(std::string_view what, std::string_view path, std::
 // The system's text for an errno value (empty for 0), as the writers give it.
 std::string ErrnoReason(int err);
 
-}  // namespace quelvar
+}  // namespace quelvar::platform

@@ -1,8 +1,8 @@
-#include "common/WriteFailure.h"
+#include "platform/WriteFailure.h"
 
 #include <cstring>
 
-namespace quelvar {
+namespace quelvar::platform {
 
 namespace {
 
@@ -29,4 +29,4 @@ std::string WriteFailureLine(std::string_view what, std::string_view path, std::
 
 std::string ErrnoReason(int err) { return err == 0 ? std::string() : std::string(std::strerror(err)); }
 
-}  // namespace quelvar
+}  // namespace quelvar::platform

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <string>
 
-#include "common/WriteFailure.h"
+#include "platform/WriteFailure.h"
 
-namespace quelvar {
+namespace quelvar::platform {
 namespace {
 
 TEST(WriteFailure, TheWordsComeFirstThenTheFileOnceThenTheReason) {
@@ -38,4 +38,4 @@ TEST(WriteFailure, TheWordsComeFirstThenTheFileOnceThenTheReason) {
 }
 
 }  // namespace
-}  // namespace quelvar
+}  // namespace quelvar::platform
