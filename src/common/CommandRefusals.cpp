@@ -21,7 +21,6 @@ std::optional<std::string> StateCommandRefusal(const AppState& state, StateComma
       if (state.RunState != kRunRecording) return "提示:" + state.startup.WindowWord + "未启动,不能手动触发记录";
       // A snapshot run keeps a one-block ring: no record fits into it.
       if (state.config.MaxBlock <= 1) return "提示:缓冲区仅1块,不能手动触发记录";
-      if (state.record.Recording != 0) return "提示:正在记录,本次手动触发无效";
       break;
     case StateCommand::ChangeNetworkRole:
       if (running) return "提示:采样期间不能改变网络工作方式";

@@ -322,7 +322,8 @@ void TFormMain::menuExpConditionClick() {
 
 void TFormMain::menuTriggerFaultClick() {
   if (RefusedInThisState(StateCommand::ManualTrigger)) return;
-  state_.acq.ManualTriggerRequest = 1;
+  // A trigger while a record is under way joins it.
+  if (state_.record.Recording == 0) state_.acq.ManualTriggerRequest = 1;
 }
 
 void TFormMain::Button_NotifyKeyUp() { Recorder().TakeBlocks(); }

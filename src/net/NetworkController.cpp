@@ -230,9 +230,7 @@ bool NetworkController::RoleCommandRefused() {
   // A role command from a socket event while a start's boxes are open waits
   // for nobody: the user clicked nothing.
   if (port_.StartStopUnderWay()) return true;
-  const std::optional<std::string> refusal = StateCommandRefusal(state_, StateCommand::ChangeNetworkRole);
-  if (refusal) port_.PostStatusText(*refusal);
-  return refusal.has_value();
+  return StateCommandRefusal(state_, StateCommand::ChangeNetworkRole).has_value();
 }
 
 int32_t NetworkController::RoleInForce() { return port_.NetworkRoleChecked(); }

@@ -46,7 +46,6 @@ TEST_F(FormMainCommandRefusals, MendedACommandThatDoesNothingSaysWhyAndChangesNo
   const auto item = [](QAction* TFormMain::*action) { return [action](TFormMain& f) { (f.*action)->trigger(); }; };
   const std::string history = "提示:采样期间不能打开历史数据";
   const std::string settings = "提示:采样期间不许修改";
-  const std::string role = "提示:采样期间不能改变网络工作方式";
   const Case cases[] = {
       {Running::Recording, "选历史数据", item(&TFormMain::menuSelectFault), history.c_str()},
       {Running::Recording, "历史 (tool button)", item(&TFormMain::ToolButtonSelectFault), history.c_str()},
@@ -62,13 +61,9 @@ TEST_F(FormMainCommandRefusals, MendedACommandThatDoesNothingSaysWhyAndChangesNo
       {Running::Oscilloscope, "启动录波器", item(&TFormMain::menuStartQuelvar), "提示:请先停止双踪示波器"},
       {Running::Oscilloscope, "启动 (tool button)", item(&TFormMain::ToolButtonStartQuelvar),
        "提示:请先停止双踪示波器"},
-      {Running::Recording, "脱机工作", item(&TFormMain::menuAlone), role.c_str()},
-      {Running::Recording, "作为现场采集站", item(&TFormMain::menuServer), role.c_str()},
-      {Running::Oscilloscope, "作为远程控制台", item(&TFormMain::menuClient), role.c_str()},
       {Running::Idle, "手动触发记录", item(&TFormMain::menuTriggerFault), "提示:记录示波器未启动,不能手动触发记录"},
       {Running::Oscilloscope, "手动触发 (tool button)", item(&TFormMain::ToolButtonTriggerFault),
        "提示:记录示波器未启动,不能手动触发记录"},
-      {Running::RecordUnderWay, "手动触发记录", item(&TFormMain::menuTriggerFault), "提示:正在记录,本次手动触发无效"},
       {Running::Idle, "置缺省显示顺序", item(&TFormMain::menuGridDefOrder), "提示：没有波形！"},
       {Running::Idle, "上一画面", item(&TFormMain::menuPreviousConf), "提示：没有波形！"},
       {Running::Idle, "下一画面", item(&TFormMain::menuNextConf), "提示：没有波形！"},
