@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -395,6 +396,8 @@ TEST_F(FormMainHistory, ATruncatedOrForeignFileIsRefusedAndNothingChanges) {
 TEST_F(FormMainHistory, AShownFileCutShortIsToldAndTheViewGoesOn) {
   auto form = Started();
   form->show();  // a hidden window does not repaint
+  // Messages wait for the window to be on screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   test::TestRecord t;
   t.numSamp = 1000;
   t.blocks = 40;
