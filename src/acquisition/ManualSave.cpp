@@ -223,7 +223,7 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
   if (!pruned.aheadDeleted.empty()) log += PrunedAheadLogText(pruned.aheadDeleted.front());
   if (!pruned.failed.empty()) {
     const std::string text = UnprunableText((fs::path(directory) / pruned.failed.front().name).string(),
-                                            ErrnoReason(pruned.failed.front().error));
+                                            platform::ErrnoReason(pruned.failed.front().error));
     status += "  " + text;
     log += "\r\n " + text;
   }

@@ -84,7 +84,7 @@ WriteResult RecordWriter::Name(Job& job) {
   result.prunedAhead = std::move(pruned.aheadDeleted);
   if (!pruned.failed.empty()) {
     result.unprunable = job.directory + "/" + pruned.failed.front().name;
-    result.unprunableReason = ErrnoReason(pruned.failed.front().error);
+    result.unprunableReason = platform::ErrnoReason(pruned.failed.front().error);
   }
   return result;
 }
