@@ -176,7 +176,9 @@ void RecorderController::PrepareSavers() {
         if (saveWriter_) saveWriter_->DeliverReports();
       });
     };
-    saveWriter_ = std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, handler, wake);
+    saveWriter_ =
+        std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, handler, wake,
+                                     savePendingBytes_ > 0 ? savePendingBytes_ : SaveWriter::kMaxPendingBytes);
     if (saveWriterMade_) saveWriterMade_(*saveWriter_);
   }
   const LiveConfig& c = state_.config;

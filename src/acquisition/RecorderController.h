@@ -287,6 +287,8 @@ class RecorderController : public RecorderBlockPort {
   // thread), and how long the end waits for it (a test gives 0).
   void SetSaveWriterMade(std::function<void(SaveWriter&)> made) { saveWriterMade_ = std::move(made); }
   void SetSaveWriterEndWait(std::chrono::milliseconds wait) { saverEndWait_ = wait; }
+  // What the saving thread lets wait (a test gives its own); before its first run.
+  void SetSavePendingBytes(uint64_t bytes) { savePendingBytes_ = bytes; }
   // Without one the memory bound is sized to the machine (RecordMemoryLimit).
   void SetRecordWriterLimits(const RecordWriterLimits& limits) {
     recordWriterLimits_ = limits;
@@ -355,6 +357,7 @@ class RecorderController : public RecorderBlockPort {
   bool saverBlocksDropped_ = false;
   bool saverFilesUnfinished_ = false;
   std::chrono::milliseconds saverEndWait_ = kSaveWriterEndWait;
+  uint64_t savePendingBytes_ = 0;  // 0: the writer's own bound
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;
   std::unique_ptr<ScheduleSaveObj> scheduleSaver_;
