@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -129,7 +130,17 @@ RecorderController::RecorderController(AppState& state, RecorderPort& port)
 
 // The window ended the writer and said what was left; without it (tests)
 // the end is as bounded, but the port may be gone and nothing is said.
-RecorderController::~RecorderController() { EndRecordWriters(); }
+RecorderController::~RecorderController() {
+  EndRecordWriters();
+  if (!SaversIdle()) {
+    // The end's wait is over and the saving thread is still in the disk:
+    // it keeps its writer and savers to the process's end rather than
+    // holding the end up (the files stay as the last completion left them).
+    (void)saveWriter_.release();
+    (void)continuousSaver_.release();
+    (void)scheduleSaver_.release();
+  }
+}
 
 const SaveDirectory& RecorderController::ResolveSaveDirectory() {
   saveDirectory_ = quelvar::ResolveSaveDirectory(state_.config.SavePath, state_.startup.ProgramDir);
@@ -178,7 +189,10 @@ void RecorderController::PrepareSavers() {
         if (saveWriter_) saveWriter_->DeliverReports();
       });
     };
-    saveWriter_ = std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, handler, wake);
+    saveWriter_ =
+        std::make_unique<SaveWriter>(SaveWriter::Mode::Threaded, handler, wake,
+                                     savePendingBytes_ > 0 ? savePendingBytes_ : SaveWriter::kMaxPendingBytes);
+    if (saveWriterMade_) saveWriterMade_(*saveWriter_);
   }
   const LiveConfig& c = state_.config;
   const AcquisitionState& a = state_.acq;
@@ -282,7 +296,35 @@ void RecorderController::WireRun() {
 }
 
 void RecorderController::DrainSavers() {
-  if (saveWriter_) saveWriter_->Drain();
+  if (!saveWriter_) return;
+  if (!securing_) {
+    saveWriter_->Drain();
+    return;
+  }
+  // The program's end: bounded however slow the disk.
+  const auto now = std::chrono::steady_clock::now();
+  if (!saverEnd_) saverEnd_ = now + saverEndWait_;
+  if (!saverBlocksDropped_) {
+    const auto blocksEnd = *saverEnd_ - std::min(saverEndWait_, std::chrono::milliseconds(kSaveWriterCloseShare));
+    if (saveWriter_->DrainUntil(blocksEnd)) return;
+    saverBlocksDropped_ = true;
+    SaySaverLoss(SaveBlocksDroppedText(saveWriter_->DropPendingBlocks()));
+  }
+  if (!saveWriter_->DrainUntil(*saverEnd_)) SaySaverFilesUnfinished();
+}
+
+bool RecorderController::SaversIdle() { return !saveWriter_ || saveWriter_->Idle(); }
+
+void RecorderController::SaySaverLoss(const std::string& text) {
+  port_.AppendRunLog("\r\n 警告：" + text);
+  // The run log's window is closing.
+  std::fputs(("quelvar: " + text + "\n").c_str(), stderr);
+}
+
+void RecorderController::SaySaverFilesUnfinished() {
+  if (saverFilesUnfinished_) return;
+  saverFilesUnfinished_ = true;
+  SaySaverLoss(kSaveFilesUnfinishedText);
 }
 
 void RecorderController::CloseScheduledSaving() {
@@ -571,6 +613,18 @@ void RecorderController::CompleteRecordAtStop() {
 
 bool RecorderController::CloseContinuousSaving() {
   if (!state_.saving.idContinuousSave || !continuousSaver_) return false;
+  if (securing_ && saveWriter_) {
+    // The program's end: the file is finished (its syncs and its backup's
+    // copy) on the saving thread, within what the end allows.
+    if (!saverEnd_) saverEnd_ = std::chrono::steady_clock::now() + saverEndWait_;
+    saveWriter_->Close(*continuousSaver_);
+    if (!saveWriter_->DrainUntil(*saverEnd_)) {
+      SaySaverFilesUnfinished();
+    } else if (!continuousSaver_->Error().empty()) {
+      port_.AppendRunLog("\r\n" + continuousSaver_->Error());
+    }
+    return true;
+  }
   port_.PostStatusText(quelvar::CloseContinuousSaving(*continuousSaver_));
   if (!continuousSaver_->Error().empty()) port_.AppendRunLog("\r\n" + continuousSaver_->Error());
   return true;
@@ -698,7 +752,8 @@ void RecorderController::RecordWritten(const std::string& planned, double startT
 }
 
 void RecorderController::FollowIntakeHold() {
-  const bool held = recordWriter_ && recordWriter_->IntakeHeld();
+  // The fault records and the continuous and scheduled saving hold it alike.
+  const bool held = (recordWriter_ && recordWriter_->IntakeHeld()) || (saveWriter_ && saveWriter_->IntakeHeld());
   if (held == intakeHeld_) return;
   intakeHeld_ = held;
   port_.AppendRunLog(held ? std::string(kRecordIntakeHeldLogText) : RecordIntakeResumedLogText());
@@ -727,7 +782,12 @@ void RecorderController::RecordTaken(RecordWriter::Taken taken) {
   FollowIntakeHold();
 }
 
-std::string RecordIntakeResumedLogText() { return "\r\n 记录写盘已赶上一半，恢复取数据块"; }
+std::string SaveBlocksDroppedText(int blocks) {
+  return "退出时连续保存或定时保存尚有" + std::to_string(blocks) +
+         "个数据块未及写盘(磁盘过慢)，已舍弃；文件保留已写入的数据块";
+}
+
+std::string RecordIntakeResumedLogText() { return "\r\n 写盘已赶上一半，恢复取数据块"; }
 
 std::string RecordsLeftStderrText(int drafts, const std::string& directory) {
   return "quelvar: 退出时尚有" + std::to_string(drafts) + "个记录未及命名，已作为完整的临时文件留在" + directory +

@@ -69,14 +69,15 @@ inline constexpr const char* kRecordBurstLogText =
 inline constexpr const char* kRecordBurstStatusText = "警告：记录来得过快，写盘跟不上(记录不丢失，采集可能变慢)";
 // The run-log line of a backlog's end: every record started while it lasted.
 std::string RecordBurstEndLogText(int records);
-// The words of the records in memory reaching their bound: no blocks are
-// taken until the writer has caught up by half (a real card's own buffer
-// then overflows, and the blocks it drops are lost). The status text is
-// held while it lasts; the run log says its start and end.
+// The words of the records, or of the blocks of continuous and scheduled
+// saving, in memory reaching their bound: no blocks are taken until the
+// writer has caught up by half (a real card's own buffer then overflows,
+// and the blocks it drops are lost). The status text is held while it
+// lasts; the run log says its start and end.
 inline constexpr const char* kRecordIntakeHeldLogText =
-    "\r\n 警告：等待写盘的记录已占满内存上限，暂停取数据块，直至写盘跟上(期间AD板缓冲区溢出的数据块丢失)";
+    "\r\n 警告：等待写盘的记录或数据块已占满内存上限，暂停取数据块，直至写盘跟上(期间AD板缓冲区溢出的数据块丢失)";
 inline constexpr const char* kRecordIntakeHeldStatusText =
-    "警告：等待写盘的记录已占满内存，暂停取数据块(数据块可能丢失)";
+    "警告：等待写盘的记录或数据块已占满内存，暂停取数据块(数据块可能丢失)";
 std::string RecordIntakeResumedLogText();
 // The line at the program's end, on the standard error stream, of records
 // left as drafts: the run log's window is closing.
@@ -84,6 +85,16 @@ std::string RecordsLeftStderrText(int drafts, const std::string& directory);
 // The run-log line of the program's end with records not yet named: left
 // as complete drafts, named at the next start.
 std::string RecordsLeftLogText(int drafts);
+// How long the program's end waits in all for the blocks of continuous and
+// scheduled saving, and the share of it kept for finishing their files once
+// the blocks not yet written are dropped.
+inline constexpr std::chrono::milliseconds kSaveWriterEndWait{4000};
+inline constexpr std::chrono::milliseconds kSaveWriterCloseShare{1000};
+// The lines, in the run log and on the standard error stream, of blocks the
+// end dropped, and of save files it could not finish.
+std::string SaveBlocksDroppedText(int blocks);
+inline constexpr const char* kSaveFilesUnfinishedText =
+    "连续保存或定时保存文件未及完成(磁盘过慢)：文件只含最后一次完成时的数据块";
 // How long the program's end lets the writer go on naming records before it
 // leaves the rest for the next start.
 inline constexpr std::chrono::milliseconds kRecordWriterEndGrace{2000};
@@ -247,6 +258,10 @@ class RecorderController : public RecorderBlockPort {
 
   // The stop: every block taken so far goes to the writer, scheduled files are
   // closed, a record still being collected is completed with what it holds.
+  // While the program runs a stop waits for the saving thread; at its end
+  // (after SecureRecords) the waits together last at most kSaveWriterEndWait:
+  // the blocks not written by then are dropped and said, the files finished
+  // with the blocks written.
   void DrainSavers();
   void CloseScheduledSaving();
   // Stops the real card of a recorder run (the virtual one has nothing to
@@ -281,6 +296,12 @@ class RecorderController : public RecorderBlockPort {
   // What the record writer lets wait (a test gives its own); before the first record.
   // Called with the record writer when it is made (a test holds its threads).
   void SetRecordWriterMade(std::function<void(RecordWriter&)> made) { recordWriterMade_ = std::move(made); }
+  // Called with the saving thread's writer when it is made (a test holds its
+  // thread), and how long the end waits for it (a test gives 0).
+  void SetSaveWriterMade(std::function<void(SaveWriter&)> made) { saveWriterMade_ = std::move(made); }
+  void SetSaveWriterEndWait(std::chrono::milliseconds wait) { saverEndWait_ = wait; }
+  // What the saving thread lets wait (a test gives its own); before its first run.
+  void SetSavePendingBytes(uint64_t bytes) { savePendingBytes_ = bytes; }
   // Without one the memory bound is sized to the machine (RecordMemoryLimit).
   void SetRecordWriterLimits(const RecordWriterLimits& limits) {
     recordWriterLimits_ = limits;
@@ -306,6 +327,11 @@ class RecorderController : public RecorderBlockPort {
   void RecordTaken(RecordWriter::Taken taken);
   // Follows the writer's hold on the intake, and says its start and end.
   void FollowIntakeHold();
+  // Whether the saving thread has carried out everything given (no wait).
+  bool SaversIdle();
+  // Said in the run log and on the standard error stream.
+  void SaySaverLoss(const std::string& text);
+  void SaySaverFilesUnfinished();
   // The text held in the status bar for the backlog and the intake's hold.
   void HoldBacklogText();
 
@@ -340,6 +366,15 @@ class RecorderController : public RecorderBlockPort {
   bool securing_ = false;
   bool recordWriterLimitsGiven_ = false;
   std::function<void(RecordWriter&)> recordWriterMade_;
+  std::function<void(SaveWriter&)> saveWriterMade_;
+  // The end of the waits for the saving thread at the program's end, set by
+  // the first of them; and whether its blocks were dropped, its files said
+  // unfinished.
+  std::optional<std::chrono::steady_clock::time_point> saverEnd_;
+  bool saverBlocksDropped_ = false;
+  bool saverFilesUnfinished_ = false;
+  std::chrono::milliseconds saverEndWait_ = kSaveWriterEndWait;
+  uint64_t savePendingBytes_ = 0;  // 0: the writer's own bound
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;
   std::unique_ptr<ScheduleSaveObj> scheduleSaver_;

@@ -60,9 +60,36 @@ void SaveWriter::Run() {
     running_.swap(queued_);
     busy_ = true;
     lock.unlock();
-    for (Command& command : running_) Execute(command);
-    running_.clear();
+    for (size_t i = 0; i < running_.size(); ++i) {
+      Command& command = running_[i];
+      if (beforeCommand_) beforeCommand_();
+      bool skip = false;
+      {
+        // Decided under the lock, so that DropPendingBlocks counts exactly
+        // the appends it keeps from the disk.
+        std::lock_guard decide(mutex_);
+        runNext_ = i + 1;
+        skip = dropping_ && command.kind != Command::Kind::Close;
+      }
+      if (!skip) {
+        Execute(command);
+      } else if (command.slab != nullptr) {
+        Release(command.slab);
+        command.slab = nullptr;
+      }
+    }
     lock.lock();
+    running_.clear();
+    runNext_ = 0;
+    // Copies made past the bound while the intake was held are given back.
+    const size_t limit = takenWords_ > 0 ? SlabLimit(takenWords_) : 0;
+    if (limit > 0 && slabs_.size() > limit) {
+      std::erase_if(slabs_, [&, excess = slabs_.size() - limit](const auto& s) mutable {
+        if (excess == 0 || s->users != 0) return false;
+        --excess;
+        return true;
+      });
+    }
     KeepSpareSlabs(lock);
     busy_ = false;
     progress_.notify_all();
@@ -218,22 +245,23 @@ SaveSlab* SaveWriter::TakeSlab(std::span<const uint16_t> block) {
   const size_t limit = SlabLimit(block.size());
   SaveSlab* slab = nullptr;
   {
-    std::unique_lock lock(mutex_);
-    // When the disk is this far behind, the caller waits for it as it would
-    // have waited for the write itself.
-    progress_.wait(lock, [&] {
-      for (const auto& s : slabs_) {
-        if (s->users == 0) {
-          slab = s.get();
-          return true;
-        }
+    std::lock_guard lock(mutex_);
+    // Never a wait for the disk here: at the bound a copy is still made, and
+    // the caller is asked to take no more blocks (IntakeHeld) instead.
+    for (const auto& s : slabs_) {
+      if (s->users == 0) {
+        slab = s.get();
+        break;
       }
-      if (slabs_.size() >= limit) return false;
+    }
+    if (slab == nullptr) {
       slabs_.push_back(std::make_unique<SaveSlab>());
       slab = slabs_.back().get();
-      return true;
-    });
+    }
     slab->users = 1;  // the pending block's hold
+    takenWords_ = block.size();
+    ++slabsInUse_;
+    if (slabsInUse_ >= limit) intakeHeld_ = true;
   }
   // Ours alone until queued: copied outside the lock.
   slab->words.assign(block.begin(), block.end());
@@ -244,6 +272,10 @@ void SaveWriter::Release(SaveSlab* slab) {
   {
     std::lock_guard lock(mutex_);
     slab->users -= 1;
+    if (slab->users == 0) {
+      --slabsInUse_;
+      if (intakeHeld_ && slabsInUse_ <= SlabLimit(slab->words.size()) / 2) intakeHeld_ = false;
+    }
   }
   progress_.notify_all();
 }
@@ -269,6 +301,57 @@ void SaveWriter::Drain() {
     spare_ = 0;
   }
   DeliverReports();
+}
+
+bool SaveWriter::DrainUntil(std::chrono::steady_clock::time_point deadline) {
+  if (thread_.joinable()) {
+    std::unique_lock lock(mutex_);
+    if (!progress_.wait_until(lock, deadline, [this] { return queued_.empty() && !busy_; })) return false;
+    std::erase_if(slabs_, [](const auto& s) { return s->users == 0; });
+    spare_ = 0;
+  }
+  DeliverReports();
+  return true;
+}
+
+int SaveWriter::DropPendingBlocks() {
+  if (!thread_.joinable()) return 0;
+  std::vector<SaveSlab*> freed;
+  int dropped = 0;
+  {
+    std::lock_guard lock(mutex_);
+    dropping_ = true;
+    // The thread decides on these under the lock and will skip them: their
+    // copies are freed here, at once.
+    for (size_t i = runNext_; i < running_.size(); ++i) {
+      Command& c = running_[i];
+      if (c.kind != Command::Kind::Append) continue;
+      ++dropped;
+      if (c.slab != nullptr) freed.push_back(c.slab);
+      c.slab = nullptr;
+    }
+    std::erase_if(queued_, [&](Command& c) {
+      if (c.kind == Command::Kind::Close) return false;
+      if (c.kind == Command::Kind::Append) {
+        ++dropped;
+        if (c.slab != nullptr) freed.push_back(c.slab);
+      }
+      return true;
+    });
+  }
+  for (SaveSlab* slab : freed) Release(slab);
+  return dropped;
+}
+
+bool SaveWriter::Idle() const {
+  if (!thread_.joinable()) return true;
+  std::lock_guard lock(mutex_);
+  return queued_.empty() && !busy_;
+}
+
+bool SaveWriter::IntakeHeld() const {
+  std::lock_guard lock(mutex_);
+  return intakeHeld_;
 }
 
 void SaveWriter::DeliverReports() {

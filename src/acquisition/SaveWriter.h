@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -68,9 +69,11 @@ class PendingBlock {
 // thread) and DeliverReports.
 //
 // The savers given to a threaded writer belong to it until Drain returns:
-// their state is read only after Drain. Blocks waiting to be written are
-// bounded; when the disk falls that far behind, the caller waits as it
-// would have waited for the write.
+// their state is read only after Drain (or a DrainUntil that returned true).
+// The caller never waits for the disk: when the blocks waiting to be written
+// reach their bound, IntakeHeld asks the caller to take no more blocks until
+// half of them are written (the blocks already taken are still copied, so
+// the bound is passed by at most the blocks of one intake).
 class SaveWriter {
  public:
   using Handler = std::function<void(const SaveReport&)>;
@@ -109,6 +112,22 @@ class SaveWriter {
   // then as the inline writer would have left them), then delivers the
   // waiting reports.
   void Drain();
+  // Drain, waiting no later than `deadline`: false when commands are still
+  // under way then (the savers are still the writer's).
+  bool DrainUntil(std::chrono::steady_clock::time_point deadline);
+  // Whether every command given has been carried out (never waits).
+  bool Idle() const;
+  // The program's end, past its wait: the appends and opens not yet carried
+  // out are dropped (closes still run, so the files are finished with the
+  // blocks written). Returns the blocks dropped, counted once per saver.
+  int DropPendingBlocks();
+
+  // Whether the blocks waiting to be written have reached their bound and
+  // not yet come down to half of it: the caller takes no blocks meanwhile.
+  bool IntakeHeld() const;
+  // Called on the writer's thread before each command (a test holds the
+  // thread there, standing for a stalled disk). Set before the first command.
+  void SetBeforeCommand(std::function<void()> before) { beforeCommand_ = std::move(before); }
 
   // Delivers the reports of the commands carried out so far, in order.
   void DeliverReports();
@@ -141,15 +160,21 @@ class SaveWriter {
 
   Handler handler_;
   std::function<void()> wake_;
+  std::function<void()> beforeCommand_;
   uint64_t maxPendingBytes_;
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable work_;      // the thread: commands or the end
   std::condition_variable progress_;  // callers: commands done, buffers freed
   std::vector<Command> queued_;       // given, not yet taken by the thread
   std::vector<Command> running_;      // the thread's batch (its capacity kept)
   bool busy_ = false;                 // the thread is running a batch
   bool ending_ = false;
+  bool dropping_ = false;    // the end: appends and opens are skipped
+  size_t runNext_ = 0;       // the running batch's next command to be decided
+  size_t takenWords_ = 0;    // the size of the last block taken
+  size_t slabsInUse_ = 0;    // copies a pending block or an append holds
+  bool intakeHeld_ = false;  // in use reached the bound, not yet down to half
   std::vector<std::unique_ptr<SaveSlab>> slabs_;
   size_t slabWords_ = 0;             // the block size the reserve was made for
   size_t spare_ = 0;                 // free copies the thread keeps ready, 0 outside a reserve

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPortForTest.h"
 #include "acquisition/SavePathChoice.h"
+#include "acquisition/SaveWriter.h"
 #include "acquisition/SmallRecordingForTest.h"
 #include "common/write_failure_expect.h"
 #include "platform/DayTime.h"
@@ -450,6 +452,84 @@ TEST_F(RecorderControllerTest, AStalledDiskHoldsTheIntakeAtTheMemoryBoundNeverTh
   ASSERT_EQ(files.size(), 3u);
   for (const fs::path& file : files) EXPECT_TRUE(IsValidRecordFile(file.string())) << file;
   EXPECT_FALSE(port.Logged("错误"));
+}
+
+// Mended: continuous saving on a stalled disk made the window's thread wait
+// for the disk once 64 MB of blocks waited, and the end waited for every
+// block however slow the disk. Now the intake is held at the bound as for
+// the records (same lines, same status text) and taken up at half; at the
+// end the wait is bounded, the blocks dropped are said, and the file keeps
+// the blocks written.
+TEST_F(RecorderControllerTest,
+       AStalledDiskHoldsContinuousSavingsIntakeAndTheEndDropsWhatItCannotWrite_MendedTheWindowWaited) {
+  s.saving.idContinuousSave = 1;
+  s.saving.ContinuousSaveFile = "C.DAT";
+  s.saving.idSafeSave = 0;
+  s.config.EndBlock = 50;
+  recorder->SetSavePendingBytes(1);  // two blocks may wait
+  recorder->SetSaveWriterEndWait(std::chrono::milliseconds(0));
+  std::mutex mutex;
+  std::condition_variable changed;
+  int permits = 0, arrived = 0;
+  SaveWriter* writer = nullptr;
+  recorder->SetSaveWriterMade([&](SaveWriter& made) {
+    writer = &made;
+    made.SetBeforeCommand([&] {
+      std::unique_lock lock(mutex);
+      ++arrived;
+      changed.notify_all();
+      changed.wait(lock, [&] { return permits > 0; });
+      --permits;
+    });
+  });
+  auto let = [&](int commands) {
+    std::lock_guard lock(mutex);
+    permits += commands;
+    changed.notify_all();
+  };
+  auto waitArrived = [&](int commands) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return arrived >= commands; });
+  };
+  recorder->SetClock(FixedClock);
+  recorder->BeginRecorderRun(45000.5);
+  platform::ScriptedUiHost answers;
+  answers.messageAnswers.push_back(platform::MsgResult::Ok);
+  ASSERT_TRUE(recorder->PrepareRun(answers, true, "lent"));
+  ASSERT_TRUE(recorder->OpenContinuousSaving(answers));
+  recorder->PrepareSavers();
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(recorder->StartRecorderCard());
+  recorder->WireRun();
+  s.RunState = kRunRecording;
+
+  EXPECT_EQ(recorder->TakeBlocks(), 1);
+  EXPECT_EQ(recorder->TakeBlocks(), 1);  // two blocks wait: the bound
+  EXPECT_EQ(recorder->TakeBlocks(), 0);
+  EXPECT_TRUE(recorder->RecordIntakeHeld());
+  EXPECT_TRUE(port.Logged(kRecordIntakeHeldLogText));
+  EXPECT_EQ(port.held, kRecordIntakeHeldStatusText);
+  waitArrived(1);
+  let(1);
+  waitArrived(2);  // the first block written, half of the bound left
+  EXPECT_EQ(recorder->TakeBlocks(), 1);
+  EXPECT_FALSE(recorder->RecordIntakeHeld());
+  EXPECT_TRUE(port.Logged(RecordIntakeResumedLogText()));
+  EXPECT_EQ(port.held, "");
+
+  // The program's end with the disk stalled: bounded, the loss said.
+  recorder->SecureRecords();
+  StopCardRun();
+  EXPECT_TRUE(recorder->CloseContinuousSaving());
+  EXPECT_TRUE(port.Logged(SaveBlocksDroppedText(2)));
+  EXPECT_TRUE(port.Logged(kSaveFilesUnfinishedText));
+  let(1 << 20);
+  writer->Drain();  // the close, after the dropped blocks
+  RecordFileHeader header;
+  ConfigRecord config;
+  ASSERT_TRUE(ReadRecordConfig((saveDir / "C.DAT").string(), config, &header));
+  EXPECT_EQ(header.BlockCount, 1);
+  EXPECT_TRUE(IsValidRecordFile((saveDir / "C.DAT").string()));
 }
 
 TEST_F(RecorderControllerTest, ARefusedSavePathGetsNothingAndTheRecordGoesToProgramDir) {

@@ -440,3 +440,130 @@ TEST(ScheduledSavingThroughTheWriter, MendedAScheduledFileThatFailsWhileWrittenI
 
 }  // namespace
 }  // namespace quelvar::test
+
+namespace quelvar::test {
+namespace {
+
+// Stands for a stalled disk: the writer's thread waits before each command
+// until the test lets one more through, and counts the commands that came.
+class CommandGate {
+ public:
+  explicit CommandGate(int permits) : permits_(permits) {}
+  void Arrive() {
+    std::unique_lock lock(mutex_);
+    ++arrived_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return permits_ > 0; });
+    --permits_;
+  }
+  void Let(int commands) {
+    std::lock_guard lock(mutex_);
+    permits_ += commands;
+    changed_.notify_all();
+  }
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    permits_ = 0;
+  }
+  void WaitArrived(int commands) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return arrived_ >= commands; });
+  }
+  int Arrived() {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int permits_ = 0;
+  int arrived_ = 0;
+};
+
+constexpr size_t kBlockWords = 1 + size_t{kChn} * kSamp;
+// A bound of exactly four blocks' copies.
+constexpr uint64_t kFourBlocks = 4 * (kBlockWords * sizeof(uint16_t) + sizeof(SaveSlab) + 64);
+constexpr int kOpenAll = 1 << 20;
+
+void AppendBlock(SaveWriter& writer, ContinuousSave& saver, int n) {
+  std::vector<uint16_t> current;
+  FillBlock(current, n);
+  PendingBlock block(writer, current);
+  writer.Append(saver, block, kChn, kSamp, false, true);
+}
+
+// The caller never waits for a held thread: at the bound its intake is held,
+// and taken up again once half the blocks waiting are written; every block
+// reaches the file in order.
+TEST(SaveWriterIntakeHold, HoldsAtTheBoundResumesAtHalfAndLosesNothingWhileTheCallerNeverWaits) {
+  RecordDir dir;
+  ContinuousSave saver;
+  CommandGate gate(1);  // the open only
+  {
+    SaveWriter writer(SaveWriter::Mode::Threaded, {}, {}, kFourBlocks);
+    writer.SetBeforeCommand([&] { gate.Arrive(); });
+    writer.Open(saver, Content(dir), "run.dat", "", 0, 0, 1);
+    std::vector<bool> heldAfter;
+    for (int n = 0; n < 6; ++n) {
+      AppendBlock(writer, saver, n);
+      heldAfter.push_back(writer.IntakeHeld());
+    }
+    // Four blocks waiting hold the intake; the ones taken after still get a copy.
+    EXPECT_EQ(heldAfter, (std::vector<bool>{false, false, false, true, true, true}));
+    gate.WaitArrived(2);                                                  // the open done, block 0 at the gate
+    const std::vector<bool> expected = {true, true, true, false, false};  // 5, 4, 3, 2, 1 waiting
+    for (size_t written = 1; written <= expected.size(); ++written) {
+      gate.Let(1);
+      gate.WaitArrived(2 + static_cast<int>(written));
+      EXPECT_EQ(writer.IntakeHeld(), expected[written - 1]) << written << " written";
+    }
+    gate.Let(kOpenAll);
+    writer.Drain();
+    EXPECT_FALSE(writer.IntakeHeld());
+    EXPECT_EQ(CloseContinuousSaving(saver), "连续存盘成功完成！");
+  }
+  const std::string bytes = ReadBytes(dir.File("run.dat"));
+  EXPECT_EQ(HeaderOf(bytes).BlockCount, 6);
+  EXPECT_TRUE(HoldsCountedBlocksInOrder(dir.File("run.dat"), 0));
+}
+
+// The program's end: a wait with a deadline comes back while the thread is
+// held, the blocks not written are dropped and counted, and the close still
+// runs, leaving a valid file of the blocks written.
+TEST(SaveWriterBoundedDrain, ReturnsWhileTheThreadIsHeldAndTheDroppedBlocksLeaveAValidFile) {
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "with a backup" : "without a backup");
+    RecordDir dir;
+    ContinuousSave saver;
+    CommandGate gate(kOpenAll);
+    {
+      SaveWriter writer(SaveWriter::Mode::Threaded, {}, {}, kFourBlocks);
+      writer.SetBeforeCommand([&] { gate.Arrive(); });
+      writer.Open(saver, Content(dir), "run.dat", backup ? "run.bak" : "", 1, 0, 1);
+      AppendBlock(writer, saver, 0);
+      AppendBlock(writer, saver, 1);
+      writer.Drain();
+      const int arrived = gate.Arrived();
+      gate.Stop();
+      for (int n = 2; n < 7; ++n) AppendBlock(writer, saver, n);
+      gate.WaitArrived(arrived + 1);  // block 2 taken by the thread, held
+      EXPECT_FALSE(writer.DrainUntil(std::chrono::steady_clock::now()));
+      EXPECT_FALSE(writer.Idle());
+      writer.Close(saver);
+      EXPECT_EQ(writer.DropPendingBlocks(), 5);
+      EXPECT_FALSE(writer.IntakeHeld());  // the dropped blocks' copies are free
+      gate.Let(kOpenAll);
+      writer.Drain();
+      EXPECT_FALSE(saver.IsOpen());
+    }
+    EXPECT_EQ(HeaderOf(ReadBytes(dir.File("run.dat"))).BlockCount, 2);
+    EXPECT_TRUE(HoldsCountedBlocksInOrder(dir.File("run.dat"), 0));
+    if (backup) {
+      EXPECT_TRUE(HoldsCountedBlocksInOrder(dir.File("run.bak"), 0));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quelvar::test
