@@ -8,9 +8,9 @@
 #include "acquisition/LostBlocks.h"
 #include "acquisition/RecordCompletion.h"
 #include "acquisition/RecorderController.h"
-#include "platform/WriteFailure.h"
 #include "platform/DayTime.h"
 #include "platform/RegularFileTarget.h"
+#include "platform/WriteFailure.h"
 #include "records/RecordFile.h"
 #include "records/RecordFilePrune.h"
 #include "units/DisplayReading.h"
@@ -223,7 +223,7 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
   if (!pruned.aheadDeleted.empty()) log += PrunedAheadLogText(pruned.aheadDeleted.front());
   if (!pruned.failed.empty()) {
     const std::string text = UnprunableText((fs::path(directory) / pruned.failed.front().name).string(),
-                                            ErrnoReason(pruned.failed.front().error));
+                                            platform::ErrnoReason(pruned.failed.front().error));
     status += "  " + text;
     log += "\r\n " + text;
   }

@@ -120,19 +120,25 @@ class ViewerAnswerWatch {
   using Clock = std::chrono::steady_clock;
   // A block went to the viewer at `now`: the wait starts, unless it runs.
   void BlockSent(Clock::time_point now) {
-    if (!waitingSince_) waitingSince_ = now;
+    if (!waiting_) {
+      waiting_ = true;
+      waitingSince_ = now;
+    }
   }
   // The viewer answered a block: it owes nothing.
-  void Answered() { waitingSince_.reset(); }
+  void Answered() { waiting_ = false; }
   // The station started or stopped: what was sent before is owed no more.
-  void FlowRestarted() { waitingSince_.reset(); }
+  void FlowRestarted() { waiting_ = false; }
   // It has owed an answer for the time-out or longer.
   bool Silent(Clock::time_point now, Clock::duration timeout = kViewerAnswerTimeout) const {
-    return waitingSince_ && now - *waitingSince_ >= timeout;
+    return waiting_ && now - waitingSince_ >= timeout;
   }
 
  private:
-  std::optional<Clock::time_point> waitingSince_;
+  // A flag beside a plain time point, not an optional: GCC 12 takes the
+  // optional's time point for uninitialized at -O1 and the build fails.
+  bool waiting_ = false;
+  Clock::time_point waitingSince_{};
 };
 
 }  // namespace quelvar

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/WriteFailure.h"
 #include "platform/AtomicFile.h"
+#include "platform/WriteFailure.h"
 #include "records/RecordFilePrune.h"
 
 namespace quelvar {
@@ -84,7 +84,7 @@ WriteResult RecordWriter::Name(Job& job) {
   result.prunedAhead = std::move(pruned.aheadDeleted);
   if (!pruned.failed.empty()) {
     result.unprunable = job.directory + "/" + pruned.failed.front().name;
-    result.unprunableReason = ErrnoReason(pruned.failed.front().error);
+    result.unprunableReason = platform::ErrnoReason(pruned.failed.front().error);
   }
   return result;
 }
