@@ -8,6 +8,8 @@
 #include "common/NumberFormat.h"
 #include "records/ConfigCommands.h"
 #include "records/ConfigRecord.h"
+#include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 
 namespace quelvar {
 
@@ -15,6 +17,26 @@ namespace {
 
 int32_t ShownAnalogChannels(const AppState& state) {
   return std::clamp(std::min(state.config.Analog_Num, state.history.AnalogCount), 0, kMaxAnalogChannels);
+}
+
+// The shown channels as the derived set reads them. A channel whose values
+// rest on a stand-in (units/StandInValues.h) is read as raw codes (A 0, B 1,
+// no unit), as it leaves the program: its outputs and their offered
+// coefficients show the card's codes, never a value or coefficient computed
+// from the stand-in.
+std::vector<AnalogChannel> DerivedSources(const AppState& state) {
+  const int32_t channels = ShownAnalogChannels(state);
+  std::vector<AnalogChannel> sources(state.config.AnalogChannelTable.begin(),
+                                     state.config.AnalogChannelTable.begin() + channels);
+  for (int32_t c = 0; c < channels; ++c) {
+    if (!ValueFromStandIn(state.config, RefusedInForce(state), c)) continue;
+    AnalogChannel& a = sources[static_cast<size_t>(c)];
+    a.ChnIDDC = kChannelRawCode;
+    a.ChnCoeA = 0.0f;
+    a.ChnCoeB = 1.0f;
+    a.ChnUnits.clear();
+  }
+  return sources;
 }
 
 }  // namespace
@@ -38,21 +60,18 @@ CodeRange DerivedCodeRange(const LiveConfig& config) {
 std::vector<DerivedChannelDef> DefaultDerivedDefs(const AppState& state) {
   const DerivedSpan span = ShownDerivedSpan(state);
   const CodeRange codes = DerivedCodeRange(state.config);
-  const int32_t channels = ShownAnalogChannels(state);
+  const std::vector<AnalogChannel> sources = DerivedSources(state);
   std::vector<DerivedChannelDef> defs;
-  defs.reserve(static_cast<size_t>(channels));
-  for (int32_t c = 0; c < channels; ++c) {
-    defs.push_back(
-        DefaultDerivedDef(state.history, span, c, state.config.AnalogChannelTable[static_cast<size_t>(c)], codes));
+  defs.reserve(sources.size());
+  for (size_t c = 0; c < sources.size(); ++c) {
+    defs.push_back(DefaultDerivedDef(state.history, span, static_cast<int32_t>(c), sources[c], codes));
   }
   return defs;
 }
 
 std::optional<std::string> BuildShownDerivedSet(const AppState& state, const std::vector<DerivedChannelDef>& defs,
                                                 DerivedSet& out) {
-  const int32_t channels = ShownAnalogChannels(state);
-  const std::vector<AnalogChannel> sources(state.config.AnalogChannelTable.begin(),
-                                           state.config.AnalogChannelTable.begin() + channels);
+  const std::vector<AnalogChannel> sources = DerivedSources(state);
   try {
     DerivedSet set;
     switch (

@@ -7,6 +7,7 @@
 #include "analysis/AnalysisResult.h"
 #include "common/DialogNumbers.h"
 #include "platform/DynamicLibrary.h"
+#include "units/StandInValues.h"
 
 namespace quelvar {
 
@@ -303,10 +304,13 @@ EngineOutcome EngineCallSequence::PrepareSend(EngineSession& session, const AppS
   std::vector<std::string> names, units;
   for (int32_t i = 0; i < analog; ++i) {
     const AnalogChannel& a = c.AnalogChannelTable[static_cast<size_t>(i)];
-    copy->coeA.push_back(a.ChnCoeA);
-    copy->coeB.push_back(a.ChnCoeB);
+    // A channel whose values rest on a stand-in goes as raw codes, no unit.
+    const bool standIn = ValueFromStandIn(c, RefusedInForce(state), i);
+    const LinearCoefficients codes = RawCodeCoefficients(c);
+    copy->coeA.push_back(standIn ? codes.a : a.ChnCoeA);
+    copy->coeB.push_back(standIn ? codes.b : a.ChnCoeB);
     names.push_back(a.ChnName);
-    units.push_back(a.ChnUnits);
+    units.push_back(standIn ? std::string() : a.ChnUnits);
   }
   copy->names = std::make_unique<EngineTextSlots>(names);
   copy->units = std::make_unique<EngineTextSlots>(units);

@@ -6,6 +6,7 @@
 #include "common/DialogNumbers.h"
 #include "common/NumberFormat.h"
 #include "platform/RegistryStore.h"
+#include "units/StandInValues.h"
 
 namespace quelvar {
 
@@ -174,6 +175,7 @@ std::string TableCell(const SpectrumResult& r, int32_t row, int32_t point, bool 
   if (point < 0 || point >= r.NumPoints) return {};
   if (row == 0) return FormatGeneral(r.XOrigin + point * r.DeltaX, 6, 2);
   const int32_t curve = row - 1;
+  if (curve >= 0 && curve < kMaxSpectrumCurves && r.CurveStandIn[static_cast<size_t>(curve)]) return kStandInValueText;
   const size_t i = static_cast<size_t>(curve) * static_cast<size_t>(r.NumPoints) + static_cast<size_t>(point);
   const double v = i < r.Values.size() ? r.Values[i] : 0.0;
   const bool inGroup1 = curve < r.NumCurves / std::max(r.GroupCount, 1);

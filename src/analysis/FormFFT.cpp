@@ -381,7 +381,7 @@ void TFormFFT::Analyse() {
   ReadControls();
   std::vector<int32_t> keys;
   const SpectrumRequest request = MakeRequest(keys);
-  ChannelValueSource values{state_.config, state_.torque, state_.display, state_.layout};
+  ChannelValueSource values{state_.config, state_.torque, state_.display, state_.layout, &RefusedInForce(state_)};
   const SpectrumSource live = MakeSpectrumSource(values);
   if (EstimateSpectrumWork(Settings.Engine, live, request) <= syncWorkLimit_) {
     // A request that runs at once supersedes those on the worker.

@@ -6,6 +6,7 @@
 
 #include "analysis/FftRoutine.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 
 namespace quelvar {
 
@@ -60,6 +61,11 @@ int32_t Multiplier(const SpectrumSource& source, int32_t channel) {
 int32_t KeyOf(const SpectrumRequest& request, int32_t k) {
   const auto i = static_cast<size_t>(k);
   return i < request.ColourKeys.size() ? request.ColourKeys[i] : request.AnalogChannels[i];
+}
+
+bool StandInAt(const SpectrumSource& source, int32_t channel) {
+  return channel >= 0 && static_cast<size_t>(channel) < source.StandIn.size() &&
+         source.StandIn[static_cast<size_t>(channel)];
 }
 
 std::string At(const std::vector<std::string>& names, int32_t channel) {
@@ -206,6 +212,7 @@ SpectrumSource MakeSpectrumSource(ChannelValueSource& values) {
     s.ChnName.push_back(a.ChnName);
     s.ChnUnits.push_back(a.ChnUnits);
     s.ChnCoeB.push_back(a.ChnCoeB);
+    s.StandIn.push_back(ValueFromStandIn(values, static_cast<int32_t>(s.StandIn.size())));
   }
   s.MaxMultiFreq = values.layout.MaxMultiFreq;
   // The rows of the shown points: while the live ring's tail fills a block,
@@ -353,6 +360,7 @@ std::string SpectrumEngine::Analyse(const FftSettings& settings, const SpectrumS
     }
   }
   result.NumCurves = curves;
+  result.CurveStandIn.fill(false);
 
   const int64_t pos = request.XPosition;
   const int32_t width = request.DisplayWidth;
@@ -369,6 +377,21 @@ std::string SpectrumEngine::Analyse(const FftSettings& settings, const SpectrumS
     const std::string name = texts.pair ? nameA + "-" + At(source.ChnName, b) : nameA;
     result.CurveNames[static_cast<size_t>(k)] = name + texts.suffix;
     result.CurveChannel[static_cast<size_t>(k)] = colour;
+    // Amplitude density counts raw codes: only its value axis rests on the
+    // conversion (below). Every other kind reads the engineering values.
+    if (kind != kAmplitudeDensity && (StandInAt(source, a) || StandInAt(source, b))) {
+      std::fill(out, out + points, 0.0);
+      result.CurveStandIn[static_cast<size_t>(k)] = true;
+      if (kind == kPowerSpectrumWithPhase) {
+        const auto phaseCurve = static_cast<size_t>(k + perChannel);
+        result.CurveNames[phaseCurve] = nameA + "相位";
+        result.CurveChannel[phaseCurve] = colour;
+        result.CurveStandIn[phaseCurve] = true;
+        std::fill(result.Values.data() + static_cast<ptrdiff_t>(phaseCurve) * points,
+                  result.Values.data() + static_cast<ptrdiff_t>(phaseCurve + 1) * points, 0.0);
+      }
+      continue;
+    }
     switch (kind) {
       case kPowerSpectrum:
         PowerSpectrum(out, points, a, n, pos, width);
@@ -418,7 +441,8 @@ std::string SpectrumEngine::Analyse(const FftSettings& settings, const SpectrumS
     const double span = source.ADMax - source.VZero;
     // A configuration whose full scale equals its zero has no volts per
     // code; the axis then stays in AD codes.
-    if (span != 0.0) {
+    // Nor has a channel whose conversion is a stand-in.
+    if (span != 0.0 && !StandInAt(source, c)) {
       const double coeB = static_cast<size_t>(c) < source.ChnCoeB.size() ? source.ChnCoeB[static_cast<size_t>(c)] : 1.0;
       result.XLabel = "幅度(" + At(source.ChnUnits, c) + ")";
       result.XOrigin = source.RawToEngineering ? source.RawToEngineering(c, 0.0) : 0.0;

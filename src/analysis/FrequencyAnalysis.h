@@ -73,6 +73,9 @@ struct SpectrumResult {
   std::array<int32_t, kMaxSpectrumCurves> CurveChannel{};
   // Names and labels are kept whole: a long channel name or unit is not cut.
   std::array<std::string, kMaxSpectrumCurves> CurveNames;
+  // A curve read from a channel whose values rest on a stand-in: it is not
+  // computed, drawn or scaled, and its values read kStandInValueText.
+  std::array<bool, kMaxSpectrumCurves> CurveStandIn{};
   std::string XLabel;
   std::string Title;
   std::string YLabel;
@@ -94,6 +97,10 @@ struct SpectrumSource {
   std::vector<std::string> ChnName;     // per analog channel
   std::vector<std::string> ChnUnits;    // per analog channel
   std::vector<double> ChnCoeB;          // per analog channel
+  // Per analog channel: its values are computed from a stand-in of a value
+  // refused at load (units/StandInValues.h), so no curve read from them is a
+  // measurement.
+  std::vector<bool> StandIn;
   int32_t MaxMultiFreq = 1;
   int32_t DispRows = 0;
   double ChannelRate = 0.0;

@@ -8,6 +8,7 @@
 #include "analysis/ReadoutBlocks.h"
 #include "analysis/TextRows.h"
 #include "common/NumberFormat.h"
+#include "units/StandInValues.h"
 #include "view/Palette.h"
 
 namespace quelvar {
@@ -151,13 +152,14 @@ int32_t SetupFrequencyPlot(const SpectrumResult& r, const FrequencyPlotView& vie
   for (int32_t k = 0; k < curves; ++k) {
     double hi = -HUGE_VAL;
     double lo = HUGE_VAL;
-    for (int32_t p = 0; p < r.NumPoints; ++p) {
+    // A curve not computed (its channel rests on a stand-in) spans nothing.
+    for (int32_t p = 0; p < (r.CurveStandIn[static_cast<size_t>(k)] ? 0 : r.NumPoints); ++p) {
       const double v = Value(r, k, p);
       if (!std::isfinite(v)) state.Finite = false;
       hi = std::max(hi, v);
       lo = std::min(lo, v);
     }
-    if (r.NumPoints <= 0) hi = lo = 0.0;
+    if (r.NumPoints <= 0 || r.CurveStandIn[static_cast<size_t>(k)]) hi = lo = 0.0;
     // A span beyond a double's range has no axis either.
     if (!std::isfinite(hi - lo)) state.Finite = false;
     state.CurveMax[static_cast<size_t>(k)] = hi;
@@ -169,9 +171,12 @@ int32_t SetupFrequencyPlot(const SpectrumResult& r, const FrequencyPlotView& vie
     const int32_t last = g == 0 ? std::min(per, curves) : (r.GroupCount > 1 ? curves : first);
     double hi = 0.0;
     double lo = 0.0;
+    bool any = false;
     for (int32_t k = first; k < last; ++k) {
-      hi = k == first ? state.CurveMax[static_cast<size_t>(k)] : std::max(hi, state.CurveMax[static_cast<size_t>(k)]);
-      lo = k == first ? state.CurveMin[static_cast<size_t>(k)] : std::min(lo, state.CurveMin[static_cast<size_t>(k)]);
+      if (r.CurveStandIn[static_cast<size_t>(k)]) continue;  // not drawn: the axis fits the others
+      hi = !any ? state.CurveMax[static_cast<size_t>(k)] : std::max(hi, state.CurveMax[static_cast<size_t>(k)]);
+      lo = !any ? state.CurveMin[static_cast<size_t>(k)] : std::min(lo, state.CurveMin[static_cast<size_t>(k)]);
+      any = true;
     }
     state.GroupMax[static_cast<size_t>(g)] = hi;
     state.GroupMin[static_cast<size_t>(g)] = lo;
@@ -399,6 +404,7 @@ void DrawFrequencyPlot(Canvas& canvas, const SpectrumResult& r, FrequencyPlotVie
     // 12. Curves.
     const double range = n * ys.Step;
     for (int32_t c = firstCurve; c < lastCurve; ++c) {
+      if (r.CurveStandIn[static_cast<size_t>(c)]) continue;
       canvas.SetPenColor(CurveColour(s, config, r, c));
       for (int32_t p = first; p < first + visible && p < numPoints; ++p) {
         const double v = Shown(Value(r, c, p), log);
@@ -427,7 +433,9 @@ std::vector<std::string> ReadoutLines(const SpectrumResult& r, const FrequencyPl
   for (int32_t k = 0; k < curves; ++k) {
     const double v = Value(r, k, index);
     const std::string& name = r.CurveNames[static_cast<size_t>(k)];
-    if (PanelIsLogarithmic(r, view.Log, k)) {
+    if (r.CurveStandIn[static_cast<size_t>(k)]) {
+      lines.push_back(name + ":" + kStandInValueText);
+    } else if (PanelIsLogarithmic(r, view.Log, k)) {
       lines.push_back(name + "(dB):" + FormatGeneral(10.0 * std::log10(v), 7, 4));
     } else {
       lines.push_back(name + ":" + FormatGeneral(v, 7, 4));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "units/StandInValues.h"
+
 namespace quelvar {
 
 SignalLibraryEntries BindSignalLibrary(const StartupState& startup) {
@@ -37,9 +39,12 @@ LibraryPreparation PrepareLibraryData(const SignalLibraryEntries& entries, const
   const int32_t analogNum = std::clamp(c.Analog_Num, 0, kMaxAnalogChannels);
   std::vector<float> coeA(static_cast<size_t>(analogNum));
   std::vector<float> coeB(static_cast<size_t>(analogNum));
+  // A channel whose values rest on a stand-in goes as raw codes.
+  const LinearCoefficients codes = RawCodeCoefficients(c);
   for (size_t i = 0; i < coeA.size(); ++i) {
-    coeA[i] = c.AnalogChannelTable[i].ChnCoeA;
-    coeB[i] = c.AnalogChannelTable[i].ChnCoeB;
+    const bool standIn = ValueFromStandIn(c, RefusedInForce(state), static_cast<int32_t>(i));
+    coeA[i] = standIn ? codes.a : c.AnalogChannelTable[i].ChnCoeA;
+    coeB[i] = standIn ? codes.b : c.AnalogChannelTable[i].ChnCoeB;
   }
   // The library walks the buffer by its rows, so it is given the row width
   // the buffer really has and the rows, not the display points, that hold

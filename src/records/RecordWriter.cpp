@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/WriteFailure.h"
 #include "platform/AtomicFile.h"
+#include "platform/WriteFailure.h"
 #include "records/RecordFilePrune.h"
 
 namespace quelvar {

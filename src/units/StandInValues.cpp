@@ -47,4 +47,8 @@ bool AnyValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused)
   return false;
 }
 
+LinearCoefficients RawCodeCoefficients(const LiveConfig& live) {
+  return {live.VZero, static_cast<float>((double{live.ADMax} - double{live.VZero}) / 5.0)};
+}
+
 }  // namespace quelvar

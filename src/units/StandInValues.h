@@ -24,6 +24,15 @@ bool ValueFromStandIn(const ChannelValueSource& source, int32_t channel);
 // Whether any channel in use has such values.
 bool AnyValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused);
 
+// The A and B that make the linear conversion an engine or signal library is
+// given, A + B x (code - VZero) / (ADMax - VZero) x 5, yield the code itself:
+// a channel whose values rest on a stand-in goes to them as raw codes.
+struct LinearCoefficients {
+  float a = 0.0f;
+  float b = 1.0f;
+};
+LinearCoefficients RawCodeCoefficients(const LiveConfig& live);
+
 // Shown in place of a value computed from a stand-in, with no unit: the
 // value is not known ("not read in", as the refusal's own text says).
 inline constexpr const char* kStandInValueText = "未读入";

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "analysis/DerivedChannels.h"
+#include "analysis/DerivedSetCommand.h"
+#include "common/AppState.h"
+#include "units/EngineeringUnits.h"
 
 namespace {
 
@@ -217,6 +220,48 @@ TEST(DerivedBuild, RefusesNoOutputsAndMoreThanAHundred) {
   EXPECT_EQ(BuildDerivedSet(h, span, defs, sources, kCodes, set), DerivedBuildResult::Built);
   EXPECT_EQ(set.channels.size(), 100u);
   EXPECT_EQ(set.pages, 34);
+}
+
+// A channel whose values rest on a stand-in is offered, and read into the
+// set, as raw codes: no output carries the stand-in as a coefficient (the
+// lent set has no refusals to say so). Sound channels are as they were.
+TEST(DerivedStandIn, AStandInChannelIsOfferedAndBuiltAsRawCodes) {
+  AppState state;
+  state.history = MakeRecord(2, 20, 3, [](int64_t r, int32_t c) { return static_cast<uint16_t>(2048 + r * (c + 1)); });
+  state.config.Analog_Num = 3;
+  state.config.VZero = 2048.0f;
+  state.config.ADMax = 4095.0f;
+  for (size_t k = 0; k < 3; ++k) {
+    state.config.AnalogChannelTable[k] = Channel("U" + std::to_string(k), 1);
+    state.config.AnalogChannelTable[k].ChnCoeB = 1.0f;  // channel 1's is the stand-in
+  }
+  state.refused.Channel[1] = kRefusedCoeB;
+  state.wave.XPosition = 5;
+  state.wave.DisplayWidth = 10;
+  std::vector<DerivedChannelDef> defs = DefaultDerivedDefs(state);
+  ASSERT_EQ(defs.size(), 3u);
+  for (const size_t k : {size_t{0}, size_t{2}}) {
+    EXPECT_EQ(defs[k].SourceA, 0.5f) << k;
+    EXPECT_EQ(defs[k].SourceUnit, "V") << k;
+    EXPECT_EQ(defs[k].SourceUsed, 1) << k;
+  }
+  EXPECT_EQ(defs[1].SourceA, 0.0f);
+  EXPECT_EQ(defs[1].SourceB, 1.0f);
+  EXPECT_EQ(defs[1].SourceUnit, "");
+  EXPECT_EQ(defs[1].SourceUsed, 0);  // codes, offered as a raw channel is
+  EXPECT_EQ(defs[1].IntegralB, static_cast<float>(defs[1].IntegralDivisor));
+  defs[1].SourceUsed = 1;
+  DerivedSet set;
+  ASSERT_FALSE(BuildShownDerivedSet(state, defs, set).has_value());
+  ASSERT_EQ(set.channels.size(), 3u);
+  EXPECT_EQ(set.channels[1].ChnIDDC, kChannelRawCode);
+  EXPECT_EQ(set.channels[1].ChnCoeA, 0.0f);
+  EXPECT_EQ(set.channels[1].ChnUnits, "");
+  EXPECT_EQ(set.channels[2].ChnCoeA, 0.5f);
+  EXPECT_EQ(set.channels[2].ChnUnits, "V");
+  // A lent configuration has no refusals: its channel is offered as it is.
+  state.configInForce.TempConfigActive = 1;
+  EXPECT_EQ(DefaultDerivedDefs(state)[1].SourceA, 0.5f);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct StubEngine {
   int32_t sendResult = 1;
   std::vector<std::string> calls;  // "send", "orig", "cmd:<text>", "size:<name>", "double:<name>", "complex:<name>"
   std::vector<std::string> sentNames, sentUnits;
+  std::vector<float> sentCoeA, sentCoeB;
   int32_t sentAnalogNum = 0, sentXPosition = 0, sentWidth = 0;
   std::map<std::string, std::vector<double>> vars;
   // Commands (with prefix) that leave a result, and what they set.
@@ -52,9 +53,11 @@ int32_t StubInitial() {
 }
 void StubClose() { stub->calls.push_back("close"); }
 int32_t StubSend(const uint16_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t analogNum, char** names,
-                 char** units, const float*, const float*, const int32_t*, const int32_t*, const int32_t*,
+                 char** units, const float* coeA, const float* coeB, const int32_t*, const int32_t*, const int32_t*,
                  int32_t xPosition, int32_t width, float, float, float) {
   stub->calls.push_back("send");
+  stub->sentCoeA.assign(coeA, coeA + analogNum);
+  stub->sentCoeB.assign(coeB, coeB + analogNum);
   stub->sentAnalogNum = analogNum;
   stub->sentXPosition = xPosition;
   stub->sentWidth = width;
@@ -274,6 +277,29 @@ TEST_F(EngineSequenceTest, SendHandsTheAnalogChannelsNamesAndTheShownRange) {
   EXPECT_EQ(statuses.back(), "变量名有:采样值AD(iPoint,iChn),采样时间Fs,ChnName(),ChnUint()");
   EXPECT_TRUE(SendDisplayData(session, state, true, hooks));
   EXPECT_EQ(engine.calls.back(), "orig");
+}
+
+// The engine computes A + B x (code - VZero) / (ADMax - VZero) x 5 from what
+// it is given: a channel whose conversion is a stand-in goes as its codes
+// with no unit, the sound channels as they are.
+TEST_F(EngineSequenceTest, SendGivesAStandInChannelAsRawCodesNotTheStandIn) {
+  state.config.VZero = 2048.0f;
+  state.config.ADMax = 4095.0f;
+  for (int c = 0; c < 4; ++c) {
+    state.config.AnalogChannelTable[c].ChnCoeA = 10.0f * static_cast<float>(c);
+    state.config.AnalogChannelTable[c].ChnCoeB = 1.0f;  // channel 2's is the stand-in
+    state.config.AnalogChannelTable[c].ChnUnits = "kPa";
+  }
+  state.refused.Channel[2] = kRefusedCoeB;
+  EXPECT_TRUE(SendDisplayData(session, state, false, hooks));
+  EXPECT_EQ(engine.sentCoeA, (std::vector<float>{0.0f, 10.0f, 2048.0f, 30.0f}));
+  EXPECT_EQ(engine.sentCoeB, (std::vector<float>{1.0f, 1.0f, (4095.0f - 2048.0f) / 5.0f, 1.0f}));
+  EXPECT_EQ(engine.sentUnits, (std::vector<std::string>{"kPa", "kPa", "", "kPa"}));
+  // A lent configuration has no refusals: it goes as it is.
+  state.configInForce.TempConfigActive = 1;
+  EXPECT_TRUE(SendDisplayData(session, state, false, hooks));
+  EXPECT_EQ(engine.sentCoeA[2], 20.0f);
+  EXPECT_EQ(engine.sentUnits[2], "kPa");
 }
 
 TEST_F(EngineSequenceTest, SendRefusals) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -536,6 +537,93 @@ TEST(SpectrumRange, FasterChannelsReadTheirOwnSamplesOfTheShownSpan) {
   // fs is the channels' own rate.
   b.Run(kPowerSpectrum, {0});
   EXPECT_DOUBLE_EQ(b.result.DeltaX, 2000.0 / 1024);
+}
+
+// A channel whose values rest on a stand-in: every curve read from its
+// values is not computed and is marked; the sound channel's curves are as
+// without it. Amplitude density counts codes, so its curve stays, but its
+// value axis is not computed from the stand-in's conversion.
+TEST(SpectrumStandIn, CurvesOfAStandInChannelAreMarkedAndTheSoundOnesUnchanged) {
+  struct Case {
+    int kind;
+    std::vector<int32_t> channels;
+    std::vector<bool> marked;  // per curve
+  };
+  const Case cases[] = {
+      {kPowerSpectrum, {0, 1}, {false, true}},
+      {kPowerSpectrumWithPhase, {0, 1}, {false, true, false, true}},
+      {kCrossSpectrum, {0, 1, 0, 0}, {true, false}},
+      {kCoherence, {1, 0, 0, 0}, {true, false}},
+      {kTransferFunction, {0, 1, 0, 0}, {true, false}},
+      {kFftAutoCorrelation, {1, 0}, {true, false}},
+      {kFftCrossCorrelation, {0, 0, 0, 1}, {false, true}},
+      {kDirectAutoCorrelation, {0, 1}, {false, true}},
+      {kDirectCrossCorrelation, {0, 1, 0, 0}, {true, false}},
+      {kOctaveBands, {0, 1}, {false, true}},
+      {kAmplitudeDensity, {0, 1}, {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Bench b(2, 2048);
+    for (int ch = 0; ch < 2; ++ch) {
+      b.Fill(ch, [ch](int i) { return std::sin(0.05 * (ch + 1) * i) + 0.3 * std::cos(0.011 * i); });
+      for (size_t i = 0; i < b.raw[static_cast<size_t>(ch)].size(); ++i) {
+        b.raw[static_cast<size_t>(ch)][i] = static_cast<uint16_t>(2000 + (i * (ch + 3)) % 97);
+      }
+    }
+    b.source.StandIn = {false, false};
+    b.Run(c.kind, c.channels);
+    const SpectrumResult sound = b.result;
+    b.source.StandIn = {false, true};
+    EXPECT_EQ(b.Run(c.kind, c.channels), "提示：频谱分析结果已显示!");
+    ASSERT_EQ(b.result.NumCurves, static_cast<int32_t>(c.marked.size()));
+    for (int k = 0; k < b.result.NumCurves; ++k) {
+      const auto kk = static_cast<size_t>(k);
+      EXPECT_EQ(b.result.CurveStandIn[kk], c.marked[kk]) << k;
+      EXPECT_FALSE(sound.CurveStandIn[kk]) << k;
+      EXPECT_EQ(b.result.CurveNames[kk], sound.CurveNames[kk]) << k;
+      for (int p = 0; p < b.result.NumPoints; ++p) {
+        if (c.marked[kk]) {
+          ASSERT_EQ(b.At(k, p), 0.0) << k << "," << p;
+        } else {
+          ASSERT_EQ(b.At(k, p), sound.Values[kk * static_cast<size_t>(sound.NumPoints) + static_cast<size_t>(p)])
+              << k << "," << p;
+        }
+      }
+    }
+  }
+  // One density curve: the axis is the channel's values for a sound channel,
+  // the codes for a stand-in.
+  Bench b(2, 256);
+  b.source.StandIn = {false, true};
+  b.Run(kAmplitudeDensity, {0});
+  EXPECT_EQ(b.result.XLabel, "幅度(V)");
+  EXPECT_EQ(b.result.XOrigin, -2048.0);
+  b.Run(kAmplitudeDensity, {1});
+  EXPECT_NE(b.result.XLabel, "幅度(V)");
+  EXPECT_EQ(b.result.XOrigin, 0.0);
+  EXPECT_EQ(b.result.DeltaX, 1.0);
+}
+
+// The spectrum source marks the channels ValueFromStandIn names, and only
+// with the refusals given.
+TEST(SpectrumStandIn, TheSourceMarksTheChannelsOnAStandIn) {
+  LiveConfig config;
+  config.Analog_Num = 3;
+  TorqueTables torque;
+  DisplayDescriptor display;
+  SampleLayout layout;
+  RefusedSettings refused;
+  refused.Channel[2] = kRefusedCoeA;
+  ChannelValueSource values{config, torque, display, layout, &refused};
+  const SpectrumSource s = MakeSpectrumSource(values);
+  ASSERT_GE(s.StandIn.size(), 3u);
+  EXPECT_FALSE(s.StandIn[0]);
+  EXPECT_FALSE(s.StandIn[1]);
+  EXPECT_TRUE(s.StandIn[2]);
+  ChannelValueSource unrefused{config, torque, display, layout};
+  const SpectrumSource none = MakeSpectrumSource(unrefused);
+  EXPECT_EQ(std::count(none.StandIn.begin(), none.StandIn.end(), true), 0);
 }
 
 }  // namespace

@@ -607,4 +607,31 @@ TEST(FftPanelTable, ColumnsAndTheirPoints) {
   EXPECT_EQ(TableHeader(r, 1, true), "c1");
 }
 
+// A curve read from a stand-in's values (left at zero by the engine) is not
+// scaled: the axis fits the sound curves. Its readout and table read 未读入,
+// the sound curves' their values.
+TEST(FrequencyPlotStandIn, AStandInCurveIsNotScaledAndReadsAsNotReadIn) {
+  SpectrumResult r = MakeResult(3, 65, [](int k, int p) { return k == 1 ? 0.0 : 100.0 + k + p; });
+  r.CurveStandIn[1] = true;
+  FrequencyPlotView view;
+  FrequencyPlotState state;
+  SetupFrequencyPlot(r, view, state);
+  EXPECT_TRUE(state.Finite);
+  EXPECT_EQ(state.GroupMin[0], 100.0);
+  EXPECT_EQ(state.GroupMax[0], 166.0);
+  const std::vector<std::string> lines = ReadoutLines(r, view, state, 0);
+  EXPECT_EQ(lines[2], "c0:100");
+  EXPECT_EQ(lines[3], "c1:未读入");
+  EXPECT_EQ(lines[4], "c2:102");
+  for (const bool log : {false, true}) {
+    EXPECT_EQ(TableCell(r, 2, 5, log), "未读入");
+    EXPECT_NE(TableCell(r, 1, 5, log), "未读入");
+  }
+  EXPECT_EQ(TableCell(r, 1, 5, false), "105");
+  // Only the stand-in curve marked: all curves marked draws no curve.
+  r.CurveStandIn = {true, true, true};
+  SetupFrequencyPlot(r, view, state);
+  EXPECT_TRUE(state.Finite);
+}
+
 }  // namespace

@@ -123,6 +123,19 @@ TEST_F(LibraryAnalysisTest, PreparationHandsOverTheShownRangeWithTheBuffersRowWi
 
 // With MaxMultiFreq display points a row the library, which counts rows, is
 // given the rows holding the shown points.
+// The library computes A + B x (code - VZero) / (ADMax - VZero) x 5: a
+// channel whose values rest on a stand-in is handed over as its codes.
+TEST_F(LibraryAnalysisTest, AStandInChannelIsHandedOverAsRawCodesNotTheStandIn) {
+  state.config.VZero = 2048.0f;
+  state.config.ADMax = 4095.0f;
+  for (const uint8_t refused : {kRefusedCoeA, kRefusedCoeB}) {
+    state.refused.Channel[1] = refused;
+    ASSERT_TRUE(PrepareLibraryData(entries, state).prepared);
+    EXPECT_EQ(seen.coeA, (std::vector<float>{0.0f, 2048.0f, 1.0f}));
+    EXPECT_EQ(seen.coeB, (std::vector<float>{2.0f, (4095.0f - 2048.0f) / 5.0f, 4.0f}));
+  }
+}
+
 TEST_F(LibraryAnalysisTest, MultiRateDataHandOverTheRowsHoldingTheShownPoints) {
   state.config.MaxMultiFreq = 4;
   state.display.DispPoints = state.display.DispRows * 4;
