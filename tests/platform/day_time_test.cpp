@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "TimeZoneForTest.h"
 #include "platform/DayTime.h"
 
 namespace quelvar::platform {
@@ -104,27 +105,7 @@ TEST(DayCountText, Stamps) {
 
 // Conversions through the C library's local time: each test sets TZ inside the
 // process and puts the old value back.
-class LocalTimeZone : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void Use(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+class LocalTimeZone : public TimeZoneForTest {};
 
 TEST_F(LocalTimeZone, UnixTimeInUtc) {
   Use("UTC");

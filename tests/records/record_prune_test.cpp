@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TimeZoneForTest.h"
 #include "platform/DayTime.h"
 #include "record_file_support.h"
 #include "records/RecordFile.h"
@@ -245,27 +246,7 @@ TEST(RecordPruneOrder, EveryIndexOfADirectoryDeletesTheSameRecords) {
 // --- The end of summer time ------------------------------------------------
 
 // Each test sets the time zone inside the process and puts the old one back.
-class PruneTimeZone : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void Use(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+class PruneTimeZone : public TimeZoneForTest {};
 
 // A moment of UTC, as Unix seconds and as a day count of UTC.
 time_t UnixOf(int year, int month, int day, int hour, int minute, int second = 0) {
