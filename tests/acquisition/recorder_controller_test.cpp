@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ThreadGateForTest.h"
 #include "acquisition/BlockIntake.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/CompressedTailCheck.h"
@@ -378,32 +379,7 @@ TEST_F(RecorderControllerTest,
 }
 
 // Holds a writer thread where the hook is called until the test opens it.
-class WriterGate {
- public:
-  std::function<void()> Hook() {
-    return [this] {
-      std::unique_lock lock(mutex_);
-      ++held_;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return open_; });
-    };
-  }
-  void WaitUntilHeld() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return held_ > 0; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int held_ = 0;
-  bool open_ = false;
-};
+using WriterGate = ThreadGate;
 
 // Mended: with the disk stalled, the window's thread wrote the records memory
 // had no room for and then waited for names, so the window froze and the

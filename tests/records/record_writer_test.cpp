@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ThreadGateForTest.h"
 #include "record_file_support.h"
 #include "records/RecordDraftRecovery.h"
 #include "records/RecordFile.h"
@@ -328,33 +329,7 @@ TEST(RecordWriterNames, MendedRecordsOfAFloodAreNamedInTheirOrderNeverBeforeThei
 
 // Holds the writer's naming, as a directory whose naming is slow would: the
 // records pile up behind it until the test lets the naming go on.
-class NamingGate {
- public:
-  std::function<void()> Hook() {
-    return [this] {
-      std::unique_lock lock(mutex_);
-      ++held_;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return open_; });
-    };
-  }
-  // Until a record's naming is held.
-  void WaitUntilHeld() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return held_ > 0; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int held_ = 0;
-  bool open_ = false;
-};
+using NamingGate = ThreadGate;
 
 // The threads of this process.
 size_t ProcessThreads() {
