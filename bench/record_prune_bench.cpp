@@ -34,6 +34,15 @@ bool WriteHeaderFile(const std::string& path, double startTime) {
   return ::close(fd) == 0 && ok;
 }
 
+// Fills the directory with `records` headers a second apart from `start`,
+// which is left at the second after the last.
+bool FillWithRecords(const std::string& directory, int records, double& start) {
+  for (int i = 0; i < records; ++i, start += kSecond) {
+    if (!WriteHeaderFile(directory + "/" + RecordFileNameAt(*RecordSecondOf(start)), start)) return false;
+  }
+  return true;
+}
+
 // The record's file as the program makes it: a draft (created, written,
 // synced) given the first free of the names, by AtomicFile. Its name; empty
 // when it could not be made.
@@ -64,11 +73,9 @@ void BM_NameAndPruneRecord(benchmark::State& state) {
   bench::BenchDir dir;
   const std::string directory = dir.Path().string();
   double start = kFirstStart;
-  for (int i = 0; i < records; ++i, start += kSecond) {
-    if (!WriteHeaderFile(directory + "/" + RecordFileNameAt(*RecordSecondOf(start)), start)) {
-      state.SkipWithError("cannot fill the directory");
-      return;
-    }
+  if (!FillWithRecords(directory, records, start)) {
+    state.SkipWithError("cannot fill the directory");
+    return;
   }
   RecordFileIndexes indexes([&] { return start; }, mode == 1);
   RecordFileNamer namer(mode != 0 ? &indexes : nullptr);
@@ -120,11 +127,9 @@ void BM_RecordFlood(benchmark::State& state) {
   bench::BenchDir dir;
   const std::string directory = dir.Path().string();
   double start = kFirstStart;
-  for (int i = 0; i < records; ++i, start += kSecond) {
-    if (!WriteHeaderFile(directory + "/" + RecordFileNameAt(*RecordSecondOf(start)), start)) {
-      state.SkipWithError("cannot fill the directory");
-      return;
-    }
+  if (!FillWithRecords(directory, records, start)) {
+    state.SkipWithError("cannot fill the directory");
+    return;
   }
   RecordHeaderValues v;
   v.NumChn = 16, v.NumSamp = 1000, v.BlockCount = 10;

@@ -373,6 +373,14 @@ std::vector<std::string> FloodComments(int records) {
   return comments;
 }
 
+// Every record of the flood is in the directory under a name of its own, the
+// names sorting as the records came and their start times rising with them.
+void ExpectFloodNamedInOrder(const RecordDir& dir, int records) {
+  bool timesRise = false;
+  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(records));
+  EXPECT_TRUE(timesRise);
+}
+
 // Mended: every record got a thread of its own, waiting for its name, so a
 // directory slow to name made hundreds of threads and drafts; and later the
 // caller (the window's thread) wrote the records memory had no room for and
@@ -415,9 +423,7 @@ TEST(RecordWriterFlood, TheCallerNeverWaitsForAHeldDiskAndEveryRecordComesInOrde
   ASSERT_EQ(done.size(), static_cast<size_t>(kRecords));
   for (const WriteResult& result : done) EXPECT_TRUE(result.ok) << result.error;
   EXPECT_EQ(DraftsIn(dir), 0u);
-  bool timesRise = false;
-  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(kRecords));
-  EXPECT_TRUE(timesRise);
+  ExpectFloodNamedInOrder(dir, kRecords);
 }
 
 // The intake is held from the bound until half of it is free, not at every
@@ -489,9 +495,7 @@ TEST(RecordWriterEnd, RecordsInMemoryReachTheDiskBeforeTheEndWaitsOnAHeldThread_
   for (const RecoveredDraft& d : recovered) {
     EXPECT_EQ(d.outcome, RecoveredDraft::Outcome::Named) << d.draft << ": " << d.reason;
   }
-  bool timesRise = false;
-  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(kRecords));
-  EXPECT_TRUE(timesRise);
+  ExpectFloodNamedInOrder(dir, kRecords);
 }
 
 // Records secured as drafts at a termination request keep their turns: when
@@ -516,9 +520,7 @@ TEST(RecordWriterEnd, SecuredRecordsAreStillNamedInTheirTurn) {
   ASSERT_EQ(done.size(), static_cast<size_t>(kRecords));
   for (const WriteResult& result : done) EXPECT_TRUE(result.ok) << result.error;
   EXPECT_EQ(DraftsIn(dir), 0u);
-  bool timesRise = false;
-  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(kRecords));
-  EXPECT_TRUE(timesRise);
+  ExpectFloodNamedInOrder(dir, kRecords);
 }
 
 // Mended: the program's end joined every record still waiting for its name
@@ -554,9 +556,7 @@ TEST(RecordWriterEnd, RecordsWaitingAtTheEndAreLeftWholeAndTheNextStartNamesThem
   for (const RecoveredDraft& d : recovered) {
     EXPECT_EQ(d.outcome, RecoveredDraft::Outcome::Named) << d.draft << ": " << d.reason;
   }
-  bool timesRise = false;
-  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(kRecords));
-  EXPECT_TRUE(timesRise);
+  ExpectFloodNamedInOrder(dir, kRecords);
 }
 
 // The common end (a few records still being written) names them all within
@@ -575,9 +575,7 @@ TEST(RecordWriterEnd, WithinTheGraceEveryRecordIsNamedAndALaterRecordIsWrittenHe
   const std::vector<WriteResult> done = results.Taken();
   ASSERT_EQ(done.size(), 6u);
   for (const WriteResult& result : done) EXPECT_TRUE(result.ok) << result.error;
-  bool timesRise = false;
-  EXPECT_EQ(CommentsByName(dir, timesRise), FloodComments(6));
-  EXPECT_TRUE(timesRise);
+  ExpectFloodNamedInOrder(dir, 6);
 }
 
 }  // namespace
