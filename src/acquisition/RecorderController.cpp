@@ -347,8 +347,10 @@ void RecorderController::WaitForSavers() {
 void RecorderController::SaveReported(const SaveReport& report) {
   switch (report.kind) {
     case SaveReport::Kind::Closed:
-      // A file whose open was refused said so then: its close tells nothing.
+      // A file whose open was refused said so then, and one the program's end
+      // dropped before it was opened has nothing to say: its close tells nothing.
       if ((report.tag & kContinuousTagBit) == 0 || report.tag == refusedContinuousTag_) return;
+      if (!report.ok && report.blocksWritten == 0 && report.reason.empty()) return;
       port_.PostStatusText(ContinuousCloseText(report.ok, report.blocksWritten));
       if (!report.reason.empty()) port_.AppendRunLog("\r\n" + report.reason);
       return;
