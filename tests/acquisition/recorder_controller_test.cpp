@@ -98,6 +98,10 @@ float CardChannelFrq(int32_t, int32_t frqSamp) { return static_cast<float>(frqSa
 
 double FixedClock() { return 45000.5; }
 
+// A clock the test moves on.
+double g_drivenClock = 0;
+double DrivenClock() { return g_drivenClock; }
+
 // A small virtual-card recording (2 analog channels, 2 switch inputs, 20
 // rows a block, a ring of 12 blocks) driven through the controller's sinks,
 // with ProgramDir and a save directory of the test's own.
@@ -628,6 +632,68 @@ TEST_F(RecorderControllerTest, AContinuousFileRefusedAfterTheLastRunsFilesStopsI
   EXPECT_EQ(BlocksIn("C.DAT"), 1);
 }
 
+// Mended: a run that never opened the continuous file (a viewer's, whose
+// blocks come from its station) closed the one of an earlier run again at its
+// stop, and the status bar said "连续存盘失败于块n" of a save it never made.
+TEST_F(RecorderControllerTest, ARunThatOpenedNoContinuousFileClosesNoneAtItsStop_MendedAFailedSaveWasSaid) {
+  ASSERT_TRUE(StartContinuousRun("C.DAT"));
+  ASSERT_EQ(recorder->TakeBlocks(), 1);
+  ASSERT_TRUE(StopCardRun());
+  recorder->WaitForSavers();
+  ASSERT_TRUE(StatusSaid("连续存盘成功完成！"));
+  port.statusTexts.clear();
+
+  ASSERT_TRUE(StartCardRun());  // continuous saving still ticked, no file opened
+  ASSERT_EQ(recorder->TakeBlocks(), 1);
+  EXPECT_FALSE(StopCardRun());
+  recorder->WaitForSavers();
+  port.RunPosted();
+  EXPECT_TRUE(std::none_of(port.statusTexts.begin(), port.statusTexts.end(),
+                           [](const std::string& t) { return t.find("连续存盘") != std::string::npos; }));
+  EXPECT_EQ(BlocksIn("C.DAT"), 1);
+}
+
+// The files of scheduled saving a stop closes are named while they are
+// finished too, and the held text goes once the thread has finished them.
+TEST_F(RecorderControllerTest, TheScheduledFilesAStopClosesAreNamedWhileTheDiskHoldsThem) {
+  s.config.ScheduleTable[0].Type = 2;  // every second
+  s.config.ScheduleTable[0].Second = 1;
+  s.config.ScheduleTable[0].DurationSec = 3600;
+  s.config.NumScheduleSave = 1;
+  s.config.idMaskScheduleSave = 0;
+  WriterGate disk;
+  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  g_drivenClock = 45000.5;
+  recorder->SetClock(DrivenClock);
+  recorder->BeginRecorderRun(g_drivenClock);
+  ASSERT_TRUE(recorder->PrepareRun(ui, true, "lent"));
+  ASSERT_TRUE(s.acq.ScheduledSaveActive);
+  recorder->PrepareSavers();
+  ASSERT_TRUE(recorder->StartRecorderCard());
+  recorder->WireRun();
+  s.RunState = kRunRecording;
+  for (int i = 0; i < 8; ++i) {
+    g_drivenClock += 0.5 / 86400;  // half a second a block: the schedule fires
+    ASSERT_EQ(recorder->TakeBlocks(), 1);
+  }
+  disk.WaitUntilHeld();
+  const std::vector<std::string> files = [&] {
+    std::vector<std::string> names;
+    for (int i = 0; i < ScheduleSaveObj::kSlots; ++i) {
+      (void)i;
+    }
+    return names;
+  }();
+  EXPECT_FALSE(StopCardRun());
+  ASSERT_TRUE(recorder->SaversFinishing());
+  EXPECT_EQ(port.held.rfind(SaversFinishingText({}) + "：F", 0), 0u) << port.held;
+  EXPECT_NE(port.held.find("-0.DAT"), std::string::npos) << port.held;
+  disk.Open();
+  recorder->WaitForSavers();
+  EXPECT_EQ(port.held, "");
+  EXPECT_FALSE(recorder->SaversFinishing());
+}
+
 // At the program's end the files a stop made before it left to the saving
 // thread are waited for, within the end's bound: past it they are said
 // unfinished (no blocks were left to drop, and none are said dropped).
@@ -1082,10 +1148,6 @@ TEST_F(RecorderControllerTest, AConfigurationLentBeforeIsPutBackAtTheStartAndThe
   EXPECT_EQ(s.configInForce.TempConfigActive, 0);
   EXPECT_EQ(port.configMenusRefreshed, 1);
 }
-
-// A clock the test moves on.
-double g_drivenClock = 0;
-double DrivenClock() { return g_drivenClock; }
 
 // Answers its message boxes as scripted, but only after `wait` (days) on the
 // driven clock: a user who comes back to the question late.
