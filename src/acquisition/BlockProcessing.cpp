@@ -412,6 +412,10 @@ void HandleSaveReport(const SaveReport& report, const std::function<void(const s
       if (schedules != nullptr) schedules->OpenRefused(report.tag);
       tell("定时记录文件无法建立！");
       break;
+    case SaveReport::Kind::Closed:
+    case SaveReport::Kind::Reached:
+      // The stop's own reports: its owner follows them.
+      break;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "acquisition/ContinuousSaving.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "acquisition/OutgoingConfig.h"
 #include "common/NumberFormat.h"
@@ -62,6 +63,19 @@ bool OpenContinuousSaving(const AppState& state, ContinuousSave& saver, const st
   return saver.Open(content, s.ContinuousSaveFile, "", 0, now) == 1;
 }
 
+void OpenContinuousSaving(const AppState& state, ContinuousSave& saver, SaveWriter& writer,
+                          const std::string& directory, double now, uint64_t reportTag) {
+  const LiveConfig& c = state.config;
+  const ContinuousSaveSettings& s = state.saving;
+  auto content = std::make_shared<const ContinuousSaveContent>(RunContent(state, directory));
+  if (s.idSafeSave) {
+    writer.Open(saver, std::move(content), s.ContinuousSaveFile, s.SafeSaveFileName,
+                BackupIntervalBlocks(c, s.SafeSaveTime), now, reportTag);
+  } else {
+    writer.Open(saver, std::move(content), s.ContinuousSaveFile, "", 0, now, reportTag);
+  }
+}
+
 std::string ContinuousSaveStartLine(const AppState& state) {
   const ContinuousSaveSettings& s = state.saving;
   std::string line = "\r\n连续保存采集结果到：" + s.ContinuousSaveFile;
@@ -99,8 +113,11 @@ void AppendContinuousBlock(AppState& state, ContinuousSave& saver,
 std::string CloseContinuousSaving(ContinuousSave& saver) {
   // A saver a failure has closed already ends the run as failed too.
   const bool ok = !saver.Failed() && saver.Close() == 1;
-  if (!ok) return "连续存盘失败于块" + std::to_string(saver.BlocksWritten());
-  return "连续存盘成功完成！";
+  return ContinuousCloseText(ok, saver.BlocksWritten());
+}
+
+std::string ContinuousCloseText(bool ok, int32_t blocksWritten) {
+  return ok ? "连续存盘成功完成！" : "连续存盘失败于块" + std::to_string(blocksWritten);
 }
 
 }  // namespace quelvar

@@ -28,6 +28,10 @@ ContinuousSaveContent RunContent(const AppState& state, const std::string& direc
 // run's layout and configuration; with a backup, copies are made every
 // SafeSaveTime minutes of blocks. False when a file could not be created.
 bool OpenContinuousSaving(const AppState& state, ContinuousSave& saver, const std::string& directory, double now);
+// The same through `writer`, after everything given to it before: a failure
+// comes back as its OpenFailed report, tagged `reportTag` (not 0).
+void OpenContinuousSaving(const AppState& state, ContinuousSave& saver, SaveWriter& writer,
+                          const std::string& directory, double now, uint64_t reportTag);
 
 // The run-log line that tells where the run is saved.
 std::string ContinuousSaveStartLine(const AppState& state);
@@ -53,5 +57,8 @@ void AppendContinuousBlock(AppState& state, ContinuousSave& saver,
 // At the stop: closes the file (and completes its backup); the status text
 // that tells how it went.
 std::string CloseContinuousSaving(ContinuousSave& saver);
+// That text for a close that went well (`ok`) or not, with the blocks the
+// file holds.
+std::string ContinuousCloseText(bool ok, int32_t blocksWritten);
 
 }  // namespace quelvar

@@ -65,6 +65,13 @@ int64_t SteadyNs() {
       .count();
 }
 
+// The continuous file's open and close reports: apart from the scheduled
+// files' tags, which count up from 1.
+constexpr uint64_t kContinuousTagBit = uint64_t{1} << 63;
+
+// The files the status bar names while they are being finished.
+constexpr size_t kFinishingFilesNamed = 3;
+
 // A directory the program could make its working directory.
 bool UsableDirectory(const std::string& path) {
   std::error_code ec;
@@ -177,12 +184,9 @@ void RecorderController::BeginRecorderRun(double now) {
 }
 
 void RecorderController::PrepareSavers() {
+  runSavers_ = true;
   if (!saveWriter_) {
-    auto handler = [this](const SaveReport& report) {
-      HandleSaveReport(
-          report, [this](const std::string& line) { port_.AppendRunLog(line); },
-          [this](const std::string& text) { port_.PostStatusText(text); }, scheduleSaver_.get());
-    };
+    auto handler = [this](const SaveReport& report) { SaveReported(report); };
     // On the writer's thread: the reports are handed over on the window's.
     auto wake = [this] {
       port_.PostToWindowThread([this] {
@@ -213,9 +217,20 @@ bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
     return false;
   }
   if (!continuousSaver_) continuousSaver_ = std::make_unique<ContinuousSave>();
-  // The writer is done with the saver (every stop drains it): opened here,
-  // so that a refusal is said before the run starts.
-  if (saveWriter_) saveWriter_->Drain();
+  continuousTag_ = kContinuousTagBit | ++continuousRuns_;
+  if (saveWriter_ && !saveWriter_->Idle()) {
+    // The last run's files are still being finished: the start does not
+    // wait for them. The file is opened after them, so it never overtakes
+    // their closing (it may even be the same file); a refusal stops the run.
+    quelvar::OpenContinuousSaving(state_, *continuousSaver_, *saveWriter_, SaveDirectoryPath(), now_(), continuousTag_);
+    continuousThisRun_ = true;
+    port_.AppendRunLog(ContinuousSaveStartLine(state_));
+    port_.AppendRunLog(kContinuousOpensAfterLastRunText);
+    return true;
+  }
+  // The thread is done with the saver: opened here, so that a refusal is
+  // said before the run starts; the last run's outcome is said before it.
+  if (saveWriter_) saveWriter_->DeliverReports();
   if (!quelvar::OpenContinuousSaving(state_, *continuousSaver_, SaveDirectoryPath(), now_())) {
     const std::string& error = continuousSaver_->Error();
     const std::string file = (fs::path(SaveDirectoryPath()) / state_.saving.ContinuousSaveFile).string();
@@ -225,12 +240,19 @@ bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
     port_.PostStatusText(ContinuousOpenFailureText(what, error));
     return false;
   }
+  continuousThisRun_ = true;
   port_.AppendRunLog(ContinuousSaveStartLine(state_));
   return true;
 }
 
 void RecorderController::AbandonContinuousFile() {
-  if (continuousSaver_ && continuousSaver_->IsOpen()) continuousSaver_->Close();
+  if (!continuousThisRun_ || !continuousSaver_) return;
+  continuousThisRun_ = false;
+  if (saveWriter_) {
+    saveWriter_->Close(*continuousSaver_);
+  } else if (continuousSaver_->IsOpen()) {
+    continuousSaver_->Close();
+  }
 }
 
 void RecorderController::BuildSinks() {
@@ -298,7 +320,9 @@ void RecorderController::WireRun() {
 void RecorderController::DrainSavers() {
   if (!saveWriter_) return;
   if (!securing_) {
-    saveWriter_->Drain();
+    // Never a wait while the program runs: what the thread has told so far
+    // is said now, the rest as it comes.
+    saveWriter_->DeliverReports();
     return;
   }
   // The program's end: bounded however slow the disk.
@@ -308,9 +332,56 @@ void RecorderController::DrainSavers() {
     const auto blocksEnd = *saverEnd_ - std::min(saverEndWait_, std::chrono::milliseconds(kSaveWriterCloseShare));
     if (saveWriter_->DrainUntil(blocksEnd)) return;
     saverBlocksDropped_ = true;
-    SaySaverLoss(SaveBlocksDroppedText(saveWriter_->DropPendingBlocks()));
+    // A stop made before the end left closes alone: nothing dropped to say.
+    if (const int dropped = saveWriter_->DropPendingBlocks(); dropped > 0) {
+      SaySaverLoss(SaveBlocksDroppedText(dropped));
+    }
   }
   if (!saveWriter_->DrainUntil(*saverEnd_)) SaySaverFilesUnfinished();
+}
+
+void RecorderController::WaitForSavers() {
+  if (saveWriter_) saveWriter_->Drain();
+}
+
+void RecorderController::SaveReported(const SaveReport& report) {
+  switch (report.kind) {
+    case SaveReport::Kind::Closed:
+      // A file whose open was refused said so then, and one the program's end
+      // dropped before it was opened has nothing to say: its close tells nothing.
+      if ((report.tag & kContinuousTagBit) == 0 || report.tag == refusedContinuousTag_) return;
+      if (!report.ok && report.blocksWritten == 0 && report.reason.empty()) return;
+      port_.PostStatusText(ContinuousCloseText(report.ok, report.blocksWritten));
+      if (!report.reason.empty()) port_.AppendRunLog("\r\n" + report.reason);
+      return;
+    case SaveReport::Kind::Reached: {
+      std::erase_if(finishing_, [&](const Finishing& f) { return f.mark <= report.tag; });
+      HoldBacklogText();
+      // Between runs the copies' memory goes back, as the thread is done.
+      if (finishing_.empty() && !runSavers_ && saveWriter_) saveWriter_->ReleaseCopies();
+      return;
+    }
+    case SaveReport::Kind::OpenFailed:
+      if ((report.tag & kContinuousTagBit) != 0) {
+        refusedContinuousTag_ = report.tag;
+        if (!report.reason.empty()) port_.AppendRunLog("\r\n" + report.reason);
+        const std::string why = ContinuousOpenLateFailureText(report.reason);
+        if (report.tag == continuousTag_ && continuousThisRun_ && state_.RunState == kRunRecording) {
+          // The run whose file it is stops itself, saying why.
+          stopReason_ = why;
+          port_.ToggleRecording();
+        } else {
+          port_.PostStatusText(why);
+        }
+        return;
+      }
+      break;
+    case SaveReport::Kind::AppendFailed:
+      break;
+  }
+  HandleSaveReport(
+      report, [this](const std::string& line) { port_.AppendRunLog(line); },
+      [this](const std::string& text) { port_.PostStatusText(text); }, scheduleSaver_.get());
 }
 
 bool RecorderController::SaversIdle() { return !saveWriter_ || saveWriter_->Idle(); }
@@ -329,7 +400,10 @@ void RecorderController::SaySaverFilesUnfinished() {
 
 void RecorderController::CloseScheduledSaving() {
   if (!state_.acq.ScheduledSaveActive) return;
-  if (scheduleSaver_ && saveWriter_) scheduleSaver_->CloseAll(*saveWriter_);
+  if (scheduleSaver_ && saveWriter_) {
+    for (std::string& file : scheduleSaver_->ActiveFiles()) stoppingFiles_.push_back(std::move(file));
+    scheduleSaver_->CloseAll(*saveWriter_);
+  }
   state_.acq.ScheduledSaveActive = 0;
 }
 
@@ -612,22 +686,38 @@ void RecorderController::CompleteRecordAtStop() {
 }
 
 bool RecorderController::CloseContinuousSaving() {
-  if (!state_.saving.idContinuousSave || !continuousSaver_) return false;
-  if (securing_ && saveWriter_) {
-    // The program's end: the file is finished (its syncs and its backup's
-    // copy) on the saving thread, within what the end allows.
-    if (!saverEnd_) saverEnd_ = std::chrono::steady_clock::now() + saverEndWait_;
-    saveWriter_->Close(*continuousSaver_);
-    if (!saveWriter_->DrainUntil(*saverEnd_)) {
-      SaySaverFilesUnfinished();
-    } else if (!continuousSaver_->Error().empty()) {
-      port_.AppendRunLog("\r\n" + continuousSaver_->Error());
-    }
+  if (!continuousThisRun_ || !continuousSaver_) return false;
+  continuousThisRun_ = false;
+  if (!saveWriter_) {
+    port_.PostStatusText(quelvar::CloseContinuousSaving(*continuousSaver_));
+    if (!continuousSaver_->Error().empty()) port_.AppendRunLog("\r\n" + continuousSaver_->Error());
     return true;
   }
-  port_.PostStatusText(quelvar::CloseContinuousSaving(*continuousSaver_));
-  if (!continuousSaver_->Error().empty()) port_.AppendRunLog("\r\n" + continuousSaver_->Error());
+  // The file is finished (its syncs and its backup's copy) on the saving
+  // thread; its outcome comes back as a report (SaveReported).
+  stoppingFiles_.push_back(state_.saving.ContinuousSaveFile);
+  saveWriter_->Close(*continuousSaver_, continuousTag_);
+  if (securing_) {
+    // The program's end: within what the end allows.
+    if (!saverEnd_) saverEnd_ = std::chrono::steady_clock::now() + saverEndWait_;
+    if (!saveWriter_->DrainUntil(*saverEnd_)) SaySaverFilesUnfinished();
+  }
   return true;
+}
+
+void RecorderController::FinishRunSaving() {
+  runSavers_ = false;
+  std::vector<std::string> files = std::exchange(stoppingFiles_, {});
+  // At the program's end the closes were waited for, within its bound.
+  if (!saveWriter_ || securing_) return;
+  if (files.empty() && saveWriter_->Idle()) {
+    saveWriter_->ReleaseCopies();
+    return;
+  }
+  // Held from now: the mark may come back at once (a writer without a thread).
+  finishing_.push_back({++marksGiven_, std::move(files)});
+  HoldBacklogText();
+  saveWriter_->Mark(marksGiven_);
 }
 
 void RecorderController::FinishFaultRecord() {
@@ -761,7 +851,17 @@ void RecorderController::FollowIntakeHold() {
 }
 
 void RecorderController::HoldBacklogText() {
-  const std::string text = intakeHeld_ ? kRecordIntakeHeldStatusText : burstRecords_ > 0 ? kRecordBurstStatusText : "";
+  std::string text = intakeHeld_ ? kRecordIntakeHeldStatusText : burstRecords_ > 0 ? kRecordBurstStatusText : "";
+  if (!finishing_.empty()) {
+    std::vector<std::string> files;
+    for (const Finishing& f : finishing_) {
+      for (const std::string& file : f.files) {
+        // A file closed by two stops (each run saving into it) is named once.
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+      }
+    }
+    text += (text.empty() ? "" : "  ") + SaversFinishingText(files);
+  }
   if (text == heldText_) return;
   heldText_ = text;
   port_.HoldStatusText(text);
@@ -785,6 +885,19 @@ void RecorderController::RecordTaken(RecordWriter::Taken taken) {
 std::string SaveBlocksDroppedText(int blocks) {
   return "退出时连续保存或定时保存尚有" + std::to_string(blocks) +
          "个数据块未及写盘(磁盘过慢)，已舍弃；文件保留已写入的数据块";
+}
+
+std::string SaversFinishingText(const std::vector<std::string>& files) {
+  std::string text = "注意：上次运行的存盘文件仍在写盘";
+  if (files.empty()) return text;
+  text += "：";
+  for (size_t i = 0; i < files.size() && i < kFinishingFilesNamed; ++i) text += (i > 0 ? "、" : "") + files[i];
+  if (files.size() > kFinishingFilesNamed) text += "等" + std::to_string(files.size()) + "个文件";
+  return text;
+}
+
+std::string ContinuousOpenLateFailureText(const std::string& reason) {
+  return "错误：打开连续保存文件失败" + (reason.empty() ? std::string() : "(" + reason + ")");
 }
 
 std::string RecordIntakeResumedLogText() { return "\r\n 写盘已赶上一半，恢复取数据块"; }

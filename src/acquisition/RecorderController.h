@@ -95,6 +95,17 @@ inline constexpr std::chrono::milliseconds kSaveWriterCloseShare{1000};
 std::string SaveBlocksDroppedText(int blocks);
 inline constexpr const char* kSaveFilesUnfinishedText =
     "连续保存或定时保存文件未及完成(磁盘过慢)：文件只含最后一次完成时的数据块";
+// The text held at the head of the status bar while a stopped run's files
+// of continuous and scheduled saving are still being finished on the saving
+// thread (a slow disk or share): the files by name, a few of them.
+std::string SaversFinishingText(const std::vector<std::string>& files);
+// The run-log line of a start whose continuous file waits for the last run's
+// files: it is opened after them, in order, so the two never mix.
+inline constexpr const char* kContinuousOpensAfterLastRunText =
+    "\r\n 注：上次运行的存盘文件尚未写完，本次连续保存文件在其写完后打开";
+// Why a run stopped by itself when its continuous file, opened after the
+// last run's files, could not be created (`reason` names the file).
+std::string ContinuousOpenLateFailureText(const std::string& reason);
 // How long the program's end lets the writer go on naming records before it
 // leaves the rest for the next start.
 inline constexpr std::chrono::milliseconds kRecordWriterEndGrace{2000};
@@ -160,10 +171,13 @@ class RecorderController : public RecorderBlockPort {
   // Asks (OK/Cancel) and opens the continuous file of the run; false, having
   // said why, when the start must end. The file starts at its first block's
   // time (the clock's time once answered for a file that never gets one),
-  // however long the question waited.
+  // however long the question waited. While the last run's files are still
+  // being finished the start does not wait for them: the file is opened on
+  // the saving thread after them, and should it be refused the run stops
+  // itself, saying why.
   bool OpenContinuousSaving(platform::UiHost& ui);
   // A start that failed after the continuous file was opened: the file is
-  // closed, complete and empty.
+  // closed, complete and empty (on the saving thread once it exists).
   void AbandonContinuousFile();
 
   // A replayed record file lends its configuration to the run; with
@@ -258,19 +272,34 @@ class RecorderController : public RecorderBlockPort {
 
   // The stop: every block taken so far goes to the writer, scheduled files are
   // closed, a record still being collected is completed with what it holds.
-  // While the program runs a stop waits for the saving thread; at its end
-  // (after SecureRecords) the waits together last at most kSaveWriterEndWait:
-  // the blocks not written by then are dropped and said, the files finished
-  // with the blocks written.
+  // While the program runs a stop never waits for the saving thread: it says
+  // the failures already known (DrainSavers), queues the closes, and
+  // FinishRunSaving holds what is still being written in the status bar until
+  // the thread has finished it; the outcome is said as it comes. At the
+  // program's end (after SecureRecords) DrainSavers waits, and so do the
+  // closes, at most kSaveWriterEndWait together (a stop made before the end
+  // included): the blocks not written by then are dropped and said, the
+  // files finished with the blocks written.
   void DrainSavers();
   void CloseScheduledSaving();
   // Stops the real card of a recorder run (the virtual one has nothing to
   // stop); the driver posts no more notifications once this returns.
   void StopRealCard();
   void CompleteRecordAtStop();
-  // With continuous saving, closes its file, posts the closing status text
-  // and logs a failure; false when the run did not save continuously.
+  // When the run saved continuously, closes its file on the saving thread;
+  // the closing status text and a failure's line come once it is closed.
+  // False when the run did not save continuously (a viewer's run, or a run
+  // started without it).
   bool CloseContinuousSaving();
+  // The stop's last step for the savers: while the thread still has the
+  // run's files to finish, they are named at the head of the status bar
+  // (SaversFinishingText) until it has.
+  void FinishRunSaving();
+  // Whether a stopped run's files are still being finished.
+  bool SaversFinishing() const { return !finishing_.empty(); }
+  // Waits for the saving thread to carry out everything given, then says
+  // its outcome (tests: the files as a stop leaves them).
+  void WaitForSavers();
 
   // Completes the fault record described by the record state: the history
   // record's trigger fields and comment, the record file written into the
@@ -329,6 +358,8 @@ class RecorderController : public RecorderBlockPort {
   void FollowIntakeHold();
   // Whether the saving thread has carried out everything given (no wait).
   bool SaversIdle();
+  // A report of the saving thread, on this thread.
+  void SaveReported(const SaveReport& report);
   // Said in the run log and on the standard error stream.
   void SaySaverLoss(const std::string& text);
   void SaySaverFilesUnfinished();
@@ -374,6 +405,23 @@ class RecorderController : public RecorderBlockPort {
   bool saverBlocksDropped_ = false;
   bool saverFilesUnfinished_ = false;
   std::chrono::milliseconds saverEndWait_ = kSaveWriterEndWait;
+  // This run opened the continuous file (the stop closes it), and the tag
+  // of its open and close reports; an open the thread refused, by its tag.
+  bool continuousThisRun_ = false;
+  uint64_t continuousTag_ = 0;
+  uint64_t continuousRuns_ = 0;
+  uint64_t refusedContinuousTag_ = 0;
+  // The files the stop under way closes, and the stops whose files the
+  // saving thread is still finishing (by the tag of their mark).
+  struct Finishing {
+    uint64_t mark = 0;
+    std::vector<std::string> files;
+  };
+  std::vector<std::string> stoppingFiles_;
+  std::vector<Finishing> finishing_;
+  uint64_t marksGiven_ = 0;
+  // A run's savers are prepared and not yet stopped: their copies are kept.
+  bool runSavers_ = false;
   uint64_t savePendingBytes_ = 0;  // 0: the writer's own bound
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;

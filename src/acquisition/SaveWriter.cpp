@@ -8,7 +8,7 @@
 namespace quelvar {
 
 struct SaveWriter::Command {
-  enum class Kind { Open, Append, Close };
+  enum class Kind { Open, Append, Close, Mark };
   Kind kind = Kind::Close;
   ContinuousSave* saver = nullptr;
   // Open
@@ -69,7 +69,7 @@ void SaveWriter::Run() {
         // the appends it keeps from the disk.
         std::lock_guard decide(mutex_);
         runNext_ = i + 1;
-        skip = dropping_ && command.kind != Command::Kind::Close;
+        skip = dropping_ && !Kept(command);
       }
       if (!skip) {
         Execute(command);
@@ -96,6 +96,10 @@ void SaveWriter::Run() {
   }
 }
 
+bool SaveWriter::Kept(const Command& command) {
+  return command.kind == Command::Kind::Close || command.kind == Command::Kind::Mark;
+}
+
 void SaveWriter::Execute(Command& c) {
   switch (c.kind) {
     case Command::Kind::Open:
@@ -116,9 +120,24 @@ void SaveWriter::Execute(Command& c) {
       if (c.slab != nullptr) Release(c.slab);
       c.slab = nullptr;
       break;
-    case Command::Kind::Close:
-      c.saver->Close();
+    case Command::Kind::Close: {
+      // A saver a failure has closed already ends as failed too.
+      const bool failedBefore = c.saver->Failed();
+      const bool ok = c.saver->Close() == 1 && !failedBefore;
+      if (c.reportTag != 0) {
+        SaveReport report{SaveReport::Kind::Closed, c.reportTag, c.saver->BlocksWritten(), c.saver->Error()};
+        report.ok = ok;
+        Report(report);
+      }
       break;
+    }
+    case Command::Kind::Mark: {
+      SaveReport report;
+      report.kind = SaveReport::Kind::Reached;
+      report.tag = c.reportTag;
+      Report(report);
+      break;
+    }
   }
 }
 
@@ -174,10 +193,18 @@ void SaveWriter::Append(ContinuousSave& saver, PendingBlock& block, int32_t numC
   Queue(std::move(c));
 }
 
-void SaveWriter::Close(ContinuousSave& saver) {
+void SaveWriter::Close(ContinuousSave& saver, uint64_t reportTag) {
   Command c;
   c.kind = Command::Kind::Close;
   c.saver = &saver;
+  c.reportTag = reportTag;
+  Queue(std::move(c));
+}
+
+void SaveWriter::Mark(uint64_t tag) {
+  Command c;
+  c.kind = Command::Kind::Mark;
+  c.reportTag = tag;
   Queue(std::move(c));
 }
 
@@ -331,7 +358,7 @@ int SaveWriter::DropPendingBlocks() {
       c.slab = nullptr;
     }
     std::erase_if(queued_, [&](Command& c) {
-      if (c.kind == Command::Kind::Close) return false;
+      if (Kept(c)) return false;
       if (c.kind == Command::Kind::Append) {
         ++dropped;
         if (c.slab != nullptr) freed.push_back(c.slab);
@@ -341,6 +368,14 @@ int SaveWriter::DropPendingBlocks() {
   }
   for (SaveSlab* slab : freed) Release(slab);
   return dropped;
+}
+
+void SaveWriter::ReleaseCopies() {
+  if (!thread_.joinable()) return;
+  std::lock_guard lock(mutex_);
+  if (!queued_.empty() || busy_) return;
+  std::erase_if(slabs_, [](const auto& s) { return s->users == 0; });
+  spare_ = 0;
 }
 
 bool SaveWriter::Idle() const {

@@ -22,11 +22,14 @@ struct SaveReport {
   enum class Kind {
     OpenFailed,    // an Open asked to report its failure could not create its files
     AppendFailed,  // an Append asked to report its failure made the saver fail
+    Closed,        // a Close asked to report has run: `ok` tells how it went
+    Reached,       // a Mark: every command given before it has been carried out
   };
   Kind kind = Kind::OpenFailed;
   uint64_t tag = 0;           // the tag the command was given
   int32_t blocksWritten = 0;  // the saver's count once the command had run
   std::string reason;         // why the saver failed, as it holds it
+  bool ok = false;            // Closed: the file was finished without a failure, before or now
   bool operator==(const SaveReport&) const = default;
 };
 
@@ -68,8 +71,10 @@ class PendingBlock {
 // on the writer's thread: post a call of DeliverReports to the owner's
 // thread) and DeliverReports.
 //
-// The savers given to a threaded writer belong to it until Drain returns:
-// their state is read only after Drain (or a DrainUntil that returned true).
+// The savers given to a threaded writer belong to it until it is idle: their
+// state is read only after Drain, a DrainUntil that returned true, or Idle
+// returning true; what a caller must hear of without waiting (a close's
+// outcome, the end of a stop's work) comes back as a report.
 // The caller never waits for the disk: when the blocks waiting to be written
 // reach their bound, IntakeHeld asks the caller to take no more blocks until
 // half of them are written (the blocks already taken are still copied, so
@@ -105,8 +110,14 @@ class SaveWriter {
   void Append(ContinuousSave& saver, PendingBlock& block, int32_t numChn, int32_t numSamp, std::optional<bool> dataGap,
               bool reportFailure, std::optional<double> blockTime = std::nullopt, uint64_t reportTag = 0);
 
-  // Closes `saver` (ContinuousSave::Close); its result is read after Drain.
-  void Close(ContinuousSave& saver);
+  // Closes `saver` (ContinuousSave::Close). With `reportTag` not 0 its
+  // outcome is reported (Closed, carrying the tag); otherwise it is read
+  // after Drain.
+  void Close(ContinuousSave& saver, uint64_t reportTag = 0);
+  // Reports Reached with `tag` once every command given before it has been
+  // carried out: the caller hears that its files are finished without
+  // waiting for them.
+  void Mark(uint64_t tag);
 
   // Waits until every command given has been carried out (its files are
   // then as the inline writer would have left them), then delivers the
@@ -118,9 +129,12 @@ class SaveWriter {
   // Whether every command given has been carried out (never waits).
   bool Idle() const;
   // The program's end, past its wait: the appends and opens not yet carried
-  // out are dropped (closes still run, so the files are finished with the
-  // blocks written). Returns the blocks dropped, counted once per saver.
+  // out are dropped (closes and marks still run, so the files are finished
+  // with the blocks written). Returns the blocks dropped, counted once per saver.
   int DropPendingBlocks();
+  // Between runs, once idle: gives back the memory of the free copies, as
+  // Drain does, without waiting (nothing when commands are under way).
+  void ReleaseCopies();
 
   // Whether the blocks waiting to be written have reached their bound and
   // not yet come down to half of it: the caller takes no blocks meanwhile.
@@ -149,6 +163,8 @@ class SaveWriter {
   struct Command;
 
   void Run();
+  // Whether the end's dropping keeps the command: closes and marks.
+  static bool Kept(const Command& command);
   void Execute(Command& command);
   void Queue(Command&& command);
   SaveSlab* TakeSlab(std::span<const uint16_t> block);

@@ -126,7 +126,8 @@ void ScheduleSaveObj::CheckSchedules(AppState& state, double now, const std::str
     slot->Blocks = 0;
     slot->BlockLimit = s.BlockLimit;
     slot->OpenTag = ++lastOpenTag_;
-    writer.Open(slot->Saver, content, ScheduleFileName(now, k, false), backup, s.BackupBlocks, now, slot->OpenTag);
+    slot->FileName = ScheduleFileName(now, k, false);
+    writer.Open(slot->Saver, content, slot->FileName, backup, s.BackupBlocks, now, slot->OpenTag);
   }
   run.PrevTime = now;
 }
@@ -158,6 +159,14 @@ int ScheduleSaveObj::SaveBlock(PendingBlock& block, int32_t numChn, int32_t numS
     }
   }
   return 1;
+}
+
+std::vector<std::string> ScheduleSaveObj::ActiveFiles() const {
+  std::vector<std::string> files;
+  for (const structSaveObj& slot : Slots) {
+    if (slot.Active != 0) files.push_back(slot.FileName);
+  }
+  return files;
 }
 
 void ScheduleSaveObj::CloseAll() {

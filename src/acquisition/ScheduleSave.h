@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/SaveWriter.h"
@@ -44,6 +45,7 @@ class ScheduleSaveObj {
     int32_t BlockLimit = 0;
     ContinuousSave Saver;
     uint64_t OpenTag = 0;  // tells the report of this slot's latest open
+    std::string FileName;  // the file of its latest open, as named in the directory
   };
 
   // Opens a file in `directory` (absolute) for every schedule that fires for
@@ -60,6 +62,9 @@ class ScheduleSaveObj {
   // `lostBefore`: blocks were lost just before this one; a file that has
   // blocks already is marked (its header's gap flag).
   int SaveBlock(PendingBlock& block, int32_t numChn, int32_t numSamp, SaveWriter& writer, bool lostBefore = false);
+
+  // The files of the active slots, by name.
+  std::vector<std::string> ActiveFiles() const;
 
   // Closes every active slot; their files stay valid with what they hold.
   void CloseAll();

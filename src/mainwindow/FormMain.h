@@ -455,6 +455,9 @@ class TFormMain : public QMainWindow,
   void menuViewOscilToolClick();
   // Waits for the record files still being written (tests).
   void JoinRecordWriters();
+  // Waits for the saving thread to finish the files of continuous and
+  // scheduled saving a stop left to it, their outcome said (tests).
+  void WaitForSavers();
   // The shut-down's end of the record writer, in bounded time: what it
   // cannot name at once is left whole for the next start, said in the run log.
   void EndRecordWriters();

@@ -235,7 +235,8 @@ void TFormMain::SetRecorderViewItemsVisible(bool visible) {
 void TFormMain::StopRecording() {
   const StartupState& s = state_.startup;
   RecorderController& recorder = Recorder();
-  // The failures of blocks taken before the stop are told before it.
+  // The failures the saving thread has told of are said before the stop
+  // (at the program's end it is waited for, within the end's bound).
   recorder.DrainSavers();
   AppendRunLog("停止" + s.WindowWord + "于:" + platform::NowStampText());
   const std::string why = recorder.TakeStopReason();
@@ -258,10 +259,12 @@ void TFormMain::StopRecording() {
   if (menuMonitor->isChecked() && menuViewTrace->isChecked() && state_.display.DispValid != 0) {
     ShowMarkLabelsAfterRecording();
   }
-  // Every block and scheduled file of the run is on disk before the run is
-  // said to be over; the continuous file is then finished here.
+  // The run is over now, whatever the disk does: its blocks and files are
+  // finished on the saving thread, what is still being written is named in
+  // the status bar meanwhile, and the outcome is said as it comes.
   recorder.DrainSavers();
   if (recorder.CloseContinuousSaving()) SetLiveDisplay(LiveDisplayEvent::ContinuousSaveClosed);
+  recorder.FinishRunSaving();
   SendControllerStateFrame();
   // Once the stop's own work is done, the FFT panel analyses the data shown.
   AnalyseShownSpectrum();
@@ -269,6 +272,11 @@ void TFormMain::StopRecording() {
 
 void TFormMain::JoinRecordWriters() {
   if (recorder_) recorder_->JoinRecordWriters();
+  QCoreApplication::sendPostedEvents(this);
+}
+
+void TFormMain::WaitForSavers() {
+  if (recorder_) recorder_->WaitForSavers();
   QCoreApplication::sendPostedEvents(this);
 }
 

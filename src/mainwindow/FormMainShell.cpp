@@ -204,6 +204,9 @@ void TFormMain::FormClose() {
   // Closing is always allowed; a running acquisition is stopped first.
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
+  // The files a stop left to the saving thread are finished, within the
+  // end's bound however slow the disk.
+  if (recorder_) recorder_->DrainSavers();
 }
 
 void TFormMain::FormDestroy() {
@@ -212,6 +215,7 @@ void TFormMain::FormDestroy() {
   if (recorder_) recorder_->SecureRecords();
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
+  if (recorder_) recorder_->DrainSavers();
   // Record files still being written are finished, or left whole for the
   // next start, before anything goes: the end never waits for a backlog.
   EndRecordWriters();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,7 +63,11 @@ class FakeRecorderPort : public RecorderPort {
     enteredDirectories.push_back(directory);
     return enterRefusal;
   }
-  void PostToWindowThread(std::function<void()> task) override { posted.push_back(std::move(task)); }
+  // Called from the writer threads too.
+  void PostToWindowThread(std::function<void()> task) override {
+    std::lock_guard lock(postedMutex_.mutex);
+    posted.push_back(std::move(task));
+  }
   platform::DriverNotifyTarget* DriverNotifyTarget() override {
     ++notifyTargetsAsked;
     return &notifyTarget;
@@ -77,7 +82,10 @@ class FakeRecorderPort : public RecorderPort {
 
   void RunPosted() {
     std::vector<std::function<void()>> tasks;
-    tasks.swap(posted);
+    {
+      std::lock_guard lock(postedMutex_.mutex);
+      tasks.swap(posted);
+    }
     for (auto& task : tasks) task();
   }
   bool Logged(const std::string& part) const {
@@ -86,6 +94,16 @@ class FakeRecorderPort : public RecorderPort {
     }
     return false;
   }
+
+ private:
+  // A port assigned afresh keeps its own lock.
+  struct PostedMutex {
+    std::mutex mutex;
+    PostedMutex() = default;
+    PostedMutex(const PostedMutex&) {}
+    PostedMutex& operator=(const PostedMutex&) { return *this; }
+  };
+  PostedMutex postedMutex_;
 };
 
 // The network as the recorder hands it blocks: each call is told in the

@@ -98,6 +98,10 @@ float CardChannelFrq(int32_t, int32_t frqSamp) { return static_cast<float>(frqSa
 
 double FixedClock() { return 45000.5; }
 
+// A clock the test moves on.
+double g_drivenClock = 0;
+double DrivenClock() { return g_drivenClock; }
+
 // A small virtual-card recording (2 analog channels, 2 switch inputs, 20
 // rows a block, a ring of 12 blocks) driven through the controller's sinks,
 // with ProgramDir and a save directory of the test's own.
@@ -162,14 +166,48 @@ class RecorderControllerTest : public ::testing::Test {
     s.RunState = kRunRecording;
     return true;
   }
-  // The stop's steps on the recorder, in the window's order.
-  void StopCardRun() {
+  // A virtual-card run saving continuously into `file` of the save
+  // directory, started as the window starts it (the question answered OK).
+  bool StartContinuousRun(const std::string& file) {
+    s.saving.idContinuousSave = 1;
+    s.saving.ContinuousSaveFile = file;
+    s.saving.idSafeSave = 0;
+    s.config.EndBlock = 50;
+    recorder->SetClock(FixedClock);
+    recorder->BeginRecorderRun(45000.5);
+    if (!recorder->PrepareRun(ui, true, "lent")) return false;
+    ui.messageAnswers.push_back(platform::MsgResult::Ok);
+    if (!recorder->OpenContinuousSaving(ui)) return false;
+    recorder->PrepareSavers();
+    if (!recorder->StartRecorderCard()) return false;
+    recorder->WireRun();
+    s.RunState = kRunRecording;
+    return true;
+  }
+  // The continuous file's block count, -1 when it is no valid record file.
+  int BlocksIn(const std::string& file) {
+    const std::string path = (saveDir / file).string();
+    RecordFileHeader header;
+    ConfigRecord config;
+    if (!IsValidRecordFile(path) || !ReadRecordConfig(path, config, &header)) return -1;
+    return header.BlockCount;
+  }
+  bool StatusSaid(const std::string& text) const {
+    return std::find(port.statusTexts.begin(), port.statusTexts.end(), text) != port.statusTexts.end();
+  }
+  // The stop's steps on the recorder, in the window's order; true when the
+  // run saved continuously. The saving thread may still be finishing the
+  // run's files (WaitForSavers).
+  bool StopCardRun() {
     recorder->DrainSavers();
     recorder->CloseScheduledSaving();
     recorder->StopRecorderCard();
     recorder->CompleteRecordAtStop();
     s.RunState = kRunIdle;
     recorder->DrainSavers();
+    const bool continuous = recorder->CloseContinuousSaving();
+    recorder->FinishRunSaving();
+    return continuous;
   }
   // The fake card, bound as the driver's entries.
   void UseFakeCard(FakeCard& card) {
@@ -495,8 +533,7 @@ TEST_F(RecorderControllerTest,
 
   // The program's end with the disk stalled: bounded, the loss said.
   recorder->SecureRecords();
-  StopCardRun();
-  EXPECT_TRUE(recorder->CloseContinuousSaving());
+  EXPECT_TRUE(StopCardRun());
   EXPECT_TRUE(port.Logged(SaveBlocksDroppedText(2)));
   EXPECT_TRUE(port.Logged(kSaveFilesUnfinishedText));
   let(1 << 20);
@@ -506,6 +543,180 @@ TEST_F(RecorderControllerTest,
   ASSERT_TRUE(ReadRecordConfig((saveDir / "C.DAT").string(), config, &header));
   EXPECT_EQ(header.BlockCount, 1);
   EXPECT_TRUE(IsValidRecordFile((saveDir / "C.DAT").string()));
+}
+
+// Mended: the stop waited on the window's thread for the saving thread to
+// write every block, sync the files and copy the backup, so on a slow disk
+// or a hung share the window froze at every stop. Now the stop returns with
+// the disk held: the run is over at once, the file still being finished is
+// named at the head of the status bar, and its closing text is said once the
+// thread has written it.
+TEST_F(RecorderControllerTest, AStopReturnsWhileTheDiskIsHeldAndSaysTheFilesOutcomeOnceWritten_MendedTheStopWaited) {
+  WriterGate disk;
+  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  ASSERT_TRUE(StartContinuousRun("C.DAT"));
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(recorder->TakeBlocks(), 1);
+  disk.WaitUntilHeld();
+
+  EXPECT_TRUE(StopCardRun());  // returns with the thread held in its first block
+  EXPECT_EQ(port.held, SaversFinishingText({"C.DAT"}));
+  EXPECT_TRUE(recorder->SaversFinishing());
+  EXPECT_FALSE(StatusSaid("连续存盘成功完成！"));
+  EXPECT_EQ(port.events.back(), "timer off");  // the card is stopped
+
+  disk.Open();
+  recorder->WaitForSavers();
+  port.RunPosted();
+  EXPECT_TRUE(StatusSaid("连续存盘成功完成！"));
+  EXPECT_EQ(port.held, "");
+  EXPECT_FALSE(recorder->SaversFinishing());
+  EXPECT_EQ(BlocksIn("C.DAT"), 4);
+  EXPECT_FALSE(port.Logged("错误"));
+}
+
+// A start while the last run's files are still being finished does not wait
+// for them either: its continuous file, here the same file, is opened on the
+// saving thread after the last one's close, so the two never mix; what is
+// still being written stays named in the status bar meanwhile.
+TEST_F(RecorderControllerTest, AStartWhileTheLastRunsFilesAreFinishedOpensItsFileAfterThemInOrder) {
+  WriterGate disk;
+  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  ASSERT_TRUE(StartContinuousRun("C.DAT"));
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(recorder->TakeBlocks(), 1);
+  disk.WaitUntilHeld();
+  ASSERT_TRUE(StopCardRun());
+
+  ASSERT_TRUE(StartContinuousRun("C.DAT"));
+  EXPECT_TRUE(port.Logged(kContinuousOpensAfterLastRunText));
+  EXPECT_EQ(port.held, SaversFinishingText({"C.DAT"}));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(recorder->TakeBlocks(), 1);
+  ASSERT_TRUE(StopCardRun());
+  EXPECT_EQ(port.held, SaversFinishingText({"C.DAT"}));  // named once
+
+  disk.Open();
+  recorder->WaitForSavers();
+  port.RunPosted();
+  EXPECT_EQ(std::count(port.statusTexts.begin(), port.statusTexts.end(), "连续存盘成功完成！"), 2);
+  EXPECT_EQ(port.held, "");
+  EXPECT_EQ(BlocksIn("C.DAT"), 3);  // the second run's, written after the first's close
+  EXPECT_FALSE(port.Logged("错误"));
+}
+
+// The file opened after the last run's cannot be created: the run it
+// belongs to stops itself, saying why, and its close says nothing more.
+TEST_F(RecorderControllerTest, AContinuousFileRefusedAfterTheLastRunsFilesStopsItsRunSayingWhy) {
+  WriterGate disk;
+  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  ASSERT_TRUE(StartContinuousRun("C.DAT"));
+  ASSERT_EQ(recorder->TakeBlocks(), 1);
+  disk.WaitUntilHeld();
+  ASSERT_TRUE(StopCardRun());
+  fs::create_directory(saveDir / "D.DAT");  // a directory where the file should go
+  ASSERT_TRUE(StartContinuousRun("D.DAT"));
+  ASSERT_EQ(recorder->TakeBlocks(), 1);
+
+  disk.Open();
+  recorder->WaitForSavers();
+  port.RunPosted();
+  ASSERT_EQ(port.events.back(), "toggle recording");
+  const std::string why = recorder->TakeStopReason();
+  EXPECT_EQ(why.rfind("错误：打开连续保存文件失败(", 0), 0u) << why;
+  EXPECT_NE(why.find((saveDir / "D.DAT").string()), std::string::npos) << why;
+  EXPECT_TRUE(port.Logged((saveDir / "D.DAT").string()));
+  // The window's stop, as the toggle makes it.
+  ASSERT_TRUE(StopCardRun());
+  recorder->WaitForSavers();
+  port.RunPosted();
+  EXPECT_FALSE(StatusSaid("连续存盘失败于块0"));
+  EXPECT_EQ(port.held, "");
+  EXPECT_EQ(BlocksIn("C.DAT"), 1);
+}
+
+// Mended: a run that never opened the continuous file (a viewer's, whose
+// blocks come from its station) closed the one of an earlier run again at its
+// stop, and the status bar said "连续存盘失败于块n" of a save it never made.
+TEST_F(RecorderControllerTest, ARunThatOpenedNoContinuousFileClosesNoneAtItsStop_MendedAFailedSaveWasSaid) {
+  ASSERT_TRUE(StartContinuousRun("C.DAT"));
+  ASSERT_EQ(recorder->TakeBlocks(), 1);
+  ASSERT_TRUE(StopCardRun());
+  recorder->WaitForSavers();
+  ASSERT_TRUE(StatusSaid("连续存盘成功完成！"));
+  port.statusTexts.clear();
+
+  ASSERT_TRUE(StartCardRun());  // continuous saving still ticked, no file opened
+  ASSERT_EQ(recorder->TakeBlocks(), 1);
+  EXPECT_FALSE(StopCardRun());
+  recorder->WaitForSavers();
+  port.RunPosted();
+  EXPECT_TRUE(std::none_of(port.statusTexts.begin(), port.statusTexts.end(),
+                           [](const std::string& t) { return t.find("连续存盘") != std::string::npos; }));
+  EXPECT_EQ(BlocksIn("C.DAT"), 1);
+}
+
+// The files of scheduled saving a stop closes are named while they are
+// finished too, and the held text goes once the thread has finished them.
+TEST_F(RecorderControllerTest, TheScheduledFilesAStopClosesAreNamedWhileTheDiskHoldsThem) {
+  s.config.ScheduleTable[0].Type = 2;  // every second
+  s.config.ScheduleTable[0].Second = 1;
+  s.config.ScheduleTable[0].DurationSec = 3600;
+  s.config.NumScheduleSave = 1;
+  s.config.idMaskScheduleSave = 0;
+  WriterGate disk;
+  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  g_drivenClock = 45000.5;
+  recorder->SetClock(DrivenClock);
+  recorder->BeginRecorderRun(g_drivenClock);
+  ASSERT_TRUE(recorder->PrepareRun(ui, true, "lent"));
+  ASSERT_TRUE(s.acq.ScheduledSaveActive);
+  recorder->PrepareSavers();
+  ASSERT_TRUE(recorder->StartRecorderCard());
+  recorder->WireRun();
+  s.RunState = kRunRecording;
+  for (int i = 0; i < 8; ++i) {
+    g_drivenClock += 0.5 / 86400;  // half a second a block: the schedule fires
+    ASSERT_EQ(recorder->TakeBlocks(), 1);
+  }
+  disk.WaitUntilHeld();
+  const std::vector<std::string> files = [&] {
+    std::vector<std::string> names;
+    for (int i = 0; i < ScheduleSaveObj::kSlots; ++i) {
+      (void)i;
+    }
+    return names;
+  }();
+  EXPECT_FALSE(StopCardRun());
+  ASSERT_TRUE(recorder->SaversFinishing());
+  EXPECT_EQ(port.held.rfind(SaversFinishingText({}) + "：F", 0), 0u) << port.held;
+  EXPECT_NE(port.held.find("-0.DAT"), std::string::npos) << port.held;
+  disk.Open();
+  recorder->WaitForSavers();
+  EXPECT_EQ(port.held, "");
+  EXPECT_FALSE(recorder->SaversFinishing());
+}
+
+// At the program's end the files a stop made before it left to the saving
+// thread are waited for, within the end's bound: past it they are said
+// unfinished (no blocks were left to drop, and none are said dropped).
+TEST_F(RecorderControllerTest, TheEndWaitsBoundedForTheFilesAnEarlierStopLeftAndSaysThemUnfinished) {
+  WriterGate disk;
+  SaveWriter* writer = nullptr;
+  recorder->SetSaveWriterMade([&](SaveWriter& made) {
+    writer = &made;
+    made.SetBeforeCommand(disk.Hook());
+  });
+  recorder->SetSaveWriterEndWait(std::chrono::milliseconds(0));
+  ASSERT_TRUE(StartContinuousRun("C.DAT"));
+  ASSERT_TRUE(StopCardRun());  // no block: the thread is held at the close
+  disk.WaitUntilHeld();
+
+  recorder->SecureRecords();
+  recorder->DrainSavers();  // the window's close, the run already stopped
+  EXPECT_TRUE(port.Logged(kSaveFilesUnfinishedText));
+  EXPECT_FALSE(port.Logged("个数据块未及写盘"));
+  disk.Open();
+  writer->Drain();
+  // Finished once the disk took it: no block, the comment after the configuration.
+  EXPECT_EQ(fs::file_size(saveDir / "C.DAT"), kRecordFileDataOffset + 4u + 26u);
 }
 
 TEST_F(RecorderControllerTest, ARefusedSavePathGetsNothingAndTheRecordGoesToProgramDir) {
@@ -938,10 +1149,6 @@ TEST_F(RecorderControllerTest, AConfigurationLentBeforeIsPutBackAtTheStartAndThe
   EXPECT_EQ(port.configMenusRefreshed, 1);
 }
 
-// A clock the test moves on.
-double g_drivenClock = 0;
-double DrivenClock() { return g_drivenClock; }
-
 // Answers its message boxes as scripted, but only after `wait` (days) on the
 // driven clock: a user who comes back to the question late.
 class LateAnswers : public platform::ScriptedUiHost {
@@ -990,8 +1197,8 @@ TEST_F(RecorderControllerTest, MendedTheContinuousFileIsDatedByItsFirstBlockNotB
       ASSERT_EQ(recorder->TakeBlocks(), 1);
       if (i == 0) firstBlock = s.acq.BlockTime;
     }
-    StopCardRun();
-    ASSERT_TRUE(recorder->CloseContinuousSaving());
+    ASSERT_TRUE(StopCardRun());
+    recorder->WaitForSavers();
     std::vector<std::string> files = {c.file};
     if (*c.backup != 0) files.push_back(c.backup);
     for (const std::string& name : files) {

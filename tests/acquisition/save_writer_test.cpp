@@ -565,5 +565,49 @@ TEST(SaveWriterBoundedDrain, ReturnsWhileTheThreadIsHeldAndTheDroppedBlocksLeave
   }
 }
 
+// A stop that must not wait: the close's outcome and a mark after it come
+// back as reports, in order, once the held thread has carried them out; the
+// program's end drops the blocks waiting but keeps the close and the mark.
+TEST(SaveWriterStopReports, TheClosesOutcomeAndTheMarkComeBackInOrderAndSurviveTheEndsDropping) {
+  for (const bool ending : {false, true}) {
+    SCOPED_TRACE(ending ? "the program's end" : "a stop");
+    RecordDir dir;
+    ContinuousSave saver;
+    CommandGate gate(kOpenAll);
+    std::vector<SaveReport> reports;
+    {
+      SaveWriter writer(
+          SaveWriter::Mode::Threaded, [&](const SaveReport& r) { reports.push_back(r); }, {}, kFourBlocks);
+      writer.SetBeforeCommand([&] { gate.Arrive(); });
+      writer.Open(saver, Content(dir), "run.dat", "", 1, 0, 1);
+      AppendBlock(writer, saver, 0);
+      writer.Drain();
+      const int arrived = gate.Arrived();
+      gate.Stop();
+      AppendBlock(writer, saver, 1);
+      gate.WaitArrived(arrived + 1);  // block 1 taken by the thread, held
+      AppendBlock(writer, saver, 2);
+      writer.Close(saver, 7);
+      writer.Mark(8);
+      EXPECT_FALSE(writer.Idle());
+      if (ending) {
+        EXPECT_EQ(writer.DropPendingBlocks(), 2);
+      }
+      writer.DeliverReports();
+      EXPECT_TRUE(reports.empty());  // nothing carried out yet, nothing waited for
+      gate.Let(kOpenAll);
+      writer.Drain();
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].kind, SaveReport::Kind::Closed);
+    EXPECT_EQ(reports[0].tag, 7u);
+    EXPECT_TRUE(reports[0].ok);
+    EXPECT_EQ(reports[0].blocksWritten, ending ? 1 : 3);
+    EXPECT_EQ(reports[1].kind, SaveReport::Kind::Reached);
+    EXPECT_EQ(reports[1].tag, 8u);
+    EXPECT_EQ(HeaderOf(ReadBytes(dir.File("run.dat"))).BlockCount, ending ? 1 : 3);
+  }
+}
+
 }  // namespace
 }  // namespace quelvar::test

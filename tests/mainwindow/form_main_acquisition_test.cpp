@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 
+#include "ThreadGateForTest.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/ContinuousSave.h"
 #include "acquisition/ForeignRecordForTest.h"
@@ -32,6 +33,7 @@
 #include "acquisition/FormSetPath.h"
 #include "acquisition/RecorderController.h"
 #include "acquisition/SavePathChoice.h"
+#include "acquisition/SaveWriter.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
 #include "common/write_failure_expect.h"
@@ -414,6 +416,7 @@ TEST_F(FormMainAcquisition, ContinuousSavingKeepsTheWholeRunInOneFileWithItsBack
   EXPECT_NE(form->RunLogText().find("连续保存采集结果到：F001.DAT"), std::string::npos);
   for (int i = 0; i < 100 && state.RunState == kRunRecording; ++i) form->TimerOscilTimer();
   EXPECT_EQ(state.RunState, kRunIdle);  // EndBlock ended the run
+  form->WaitForSavers();                // the files are finished on the saving thread
   EXPECT_EQ(form->PostedStatusText(), "连续存盘成功完成！");
   for (const char* name : {"F001.DAT", "F001-BAK.DAT"}) {
     const fs::path file = dir / name;
@@ -453,8 +456,9 @@ TEST_F(FormMainAcquisition, AFailedContinuousWriteIsLoggedOnceBeforeTheStopThatN
   form->Timer2Timer();
   EXPECT_EQ(form->StatusPanelText(5), status);
   for (int i = 0; i < 10 && state.RunState == kRunRecording; ++i) form->TimerOscilTimer();
-  SetWriteFaultForTesting(0);
   ASSERT_EQ(state.RunState, kRunIdle);
+  form->WaitForSavers();
+  SetWriteFaultForTesting(0);
   const std::string log = form->RunLogText();
   const size_t failed = log.find(line);
   ASSERT_NE(failed, std::string::npos) << log;
@@ -466,6 +470,57 @@ TEST_F(FormMainAcquisition, AFailedContinuousWriteIsLoggedOnceBeforeTheStopThatN
   const fs::path file = dir / "F001.DAT";
   EXPECT_TRUE(IsValidRecordFile(file.string()));
   EXPECT_EQ(fs::file_size(file), 104u + 40728u + 4u * 300u * 4u * 2u);
+}
+
+// Mended: the stop waited on the window's thread for the saving thread to
+// write, sync and close the run's files, so on a slow disk or a hung share
+// the window froze at the stop. Now the stop returns with the disk held and
+// the window says the run is stopped, naming the file still being written
+// at the head of the status bar; a start meanwhile goes ahead and opens its
+// file after the last one's; the outcome is said once the disk takes it.
+TEST_F(FormMainAcquisition, AStopOnAHeldDiskReturnsStoppedAndTheFilesOutcomeComesOnceWritten_MendedTheWindowWaited) {
+  auto form = Start();
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  state.config.EndBlock = 100;
+  state.config.ChannelRate = 1000.0f;
+  state.config.FrqSamp = 1000;
+  state.saving.idContinuousSave = 1;
+  ThreadGate disk;
+  form->Recorder().SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  const auto run = [&](int blocks) {
+    ui.messageAnswers.push_back(platform::MsgResult::Ok);
+    form->menuStartQuelvarClick();
+    ASSERT_EQ(state.RunState, kRunRecording);
+    form->TimerOscil->stop();  // the test delivers the blocks
+    for (int i = 0; i < blocks; ++i) form->TimerOscilTimer();
+    form->menuStartQuelvarClick();
+  };
+  run(3);
+  disk.WaitUntilHeld();
+  EXPECT_EQ(state.RunState, kRunIdle);
+  EXPECT_FALSE(form->menuStartQuelvar->isChecked());
+  EXPECT_EQ(form->menuStartQuelvar->text().toStdString(), "启动记录示波器");
+  EXPECT_EQ(form->StatusPanelText(1), "预备");
+  EXPECT_FALSE(form->TimerOscil->isActive());
+  form->Timer2Timer();
+  const std::string finishing = SaversFinishingText({"F001.DAT"});
+  EXPECT_EQ(form->StatusPanelText(5).rfind(finishing, 0), 0u) << form->StatusPanelText(5);
+
+  run(2);
+  EXPECT_NE(form->RunLogText().find("上次运行的存盘文件尚未写完，本次连续保存文件在其写完后打开"), std::string::npos);
+  EXPECT_EQ(state.RunState, kRunIdle);
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5).rfind(finishing, 0), 0u) << form->StatusPanelText(5);
+
+  disk.Open();
+  form->WaitForSavers();
+  EXPECT_EQ(form->PostedStatusText(), "连续存盘成功完成！");
+  form->Timer2Timer();
+  EXPECT_EQ(form->StatusPanelText(5).find(finishing), std::string::npos) << form->StatusPanelText(5);
+  const fs::path file = dir / "F001.DAT";
+  EXPECT_TRUE(IsValidRecordFile(file.string()));
+  EXPECT_EQ(fs::file_size(file), 104u + 40728u + 2u * 300u * 4u * 2u + 4u + 26u);  // the second run's two blocks
 }
 
 TEST_F(FormMainAcquisition, ContinuousSavingAnsweredCancelOrUnopenableRefusesTheStart) {

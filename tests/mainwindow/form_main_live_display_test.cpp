@@ -224,6 +224,7 @@ TEST_F(FormMainLiveDisplay, ContinuousSavingLeavesItAtTheStartAndTurnsItOnAtTheC
     for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
     form->menuStartQuelvarClick();
     ASSERT_EQ(state.RunState, kRunIdle) << before;
+    form->WaitForSavers();  // the file is finished on the saving thread
     EXPECT_EQ(form->PostedStatusText(), "连续存盘成功完成！");
     const Face f = Face::Of(*form, state.config.WinTitle);
     EXPECT_TRUE(f.on) << before;

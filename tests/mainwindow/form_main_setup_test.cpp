@@ -272,6 +272,7 @@ TEST_F(FormMainSetup, ContinuousSavingSwitchedOnInTheDialogMakesTheNextRunWriteI
   EXPECT_EQ(ui.PromptsOf(Kind::Message).back().caption, "您要自动连续保存AD数据");
   for (int i = 0; i < 40 && state.RunState == kRunRecording; ++i) form->TimerOscilTimer();
   EXPECT_EQ(state.RunState, kRunIdle);  // the end block ended the run
+  form->WaitForSavers();                // the file is finished on the saving thread
   EXPECT_EQ(form->PostedStatusText(), "连续存盘成功完成！");
   const fs::path file = dir / "run.DAT";
   ASSERT_TRUE(fs::exists(file));
