@@ -139,6 +139,8 @@ inline constexpr const char* kEngineStartedText = "MATLAB已启动,请先送AD�
 inline constexpr const char* kEngineStartingText = "正在启动MATLAB...";
 inline constexpr const char* kEngineCancellingText = "正在取消启动MATLAB...";
 inline constexpr const char* kEngineStartFailedText = "启动MATLAB失败";
+// The engine library was loaded without its start entry.
+inline constexpr const char* kEngineNoStartEntryText = "启动MATLAB失败:引擎库中没有InitialEngine";
 // Before a step's text while its library calls are pending.
 inline constexpr const char* kEngineWaitingPrefix = "等待MATLAB: ";
 inline constexpr const char* kEngineCancellingCommandText = "正在取消计算...";

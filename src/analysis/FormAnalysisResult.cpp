@@ -324,7 +324,15 @@ void TFormSpectrum::FillValueGrid() {
 }
 
 void TFormSpectrum::menuCopyGraphClick() {
-  if (Result.Valid == 0 || !GraphShown()) return;
+  // The window has no status line: a refusal comes in a box over it. The
+  // value table shown, no graph is drawn to copy.
+  const char* refusal = Result.Valid == 0 ? "提示：尚无分析结果！"
+                        : !GraphShown()   ? "提示：当前显示的是数值表，请先选\"显示图形\"！"
+                                          : nullptr;
+  if (refusal != nullptr) {
+    ui_.MessageBox(refusal, "拷贝图形到剪贴板", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+    return;
+  }
   CopyPictureToClipboard(main_, ui_, state_.config,
                          {.caller = kCallerAnalysisResult,
                           .caption = "图形格式选项-谱分析结果",

@@ -298,7 +298,11 @@ void TFormFilter::ButtonOKClick() {
   FilterRange range =
       CollectFilterChannelsAndRows(state_, Setting, ParseDialogInteger(S(EditFilterChn->text())).value_or(0));
   const std::optional<FilterData> data = ShownFilterData(state_);
-  if (!data) return;
+  if (!data) {
+    // Nothing on show to filter: said where the panel's other refusals go.
+    if (StatusSink) StatusSink(std::string(kFilterNoData));
+    return;
+  }
   // The design is read and checked before anything is written: a refused one
   // leaves the data, the copy target included, as they are.
   if (Setting.FilterType == kFilterLowPass && Setting.LowPassType == kLowPassFir) DesignFirLowPass();

@@ -260,7 +260,10 @@ void TFormMatEng::ButtonStartClick() {
     ShowEngineState(false);
     return;
   }
-  if (Session.Entries.InitialEngine == nullptr) return;
+  if (Session.Entries.InitialEngine == nullptr) {
+    ShowStatus(kEngineNoStartEntryText);
+    return;
+  }
   // The engine may take long to start (or hang until its time-out): the
   // start runs on a worker, its answer comes back to this thread.
   starter_.Begin(Session.Entries, [this] {

@@ -19,6 +19,11 @@ namespace quelvar {
 // (SanitizeCompositeItem). False leaves `def` unchanged.
 bool ReadCompositeDef(CompositeDef& def, const std::string& path);
 
+// Said when a file the user chose is not taken and the default definition
+// stands in its place.
+inline constexpr const char* kCompositeDefUnreadable = "不能读取组合显示定义文件(或内容不对)，改用缺省定义:";
+inline constexpr const char* kCompositeDefUnreadableCaption = "组合显示定义文件";
+
 // The file's bytes for a definition (Count items; Items must hold them).
 std::string CompositeDefBytes(const CompositeDef& def);
 

@@ -242,6 +242,11 @@ void TFormComposite::menuChangeConfigFileClick() {
   if (!chosen) return;
   defFile_ = *chosen;
   ReadDefinition();
+  // The user chose this file: a fall-back to the default is said.
+  if (defFile_ != *chosen) {
+    ui_.MessageBox(std::string(kCompositeDefUnreadable) + "\n" + *chosen, kCompositeDefUnreadableCaption,
+                   platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  }
   RedrawCurrentBlock();
 }
 

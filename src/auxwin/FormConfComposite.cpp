@@ -153,6 +153,9 @@ void TFormConfComposite::ButtonLoadClick() {
   if (!ReadCompositeDef(def_, EditFileName)) {
     EditFileName = kCompositeDefaultFile;
     DefaultCompositeDef(def_, state_.config);
+    // The user chose this file: the fall-back is said.
+    ui_.MessageBox(std::string(kCompositeDefUnreadable) + "\n" + *chosen, kCompositeDefUnreadableCaption,
+                   platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   }
   ShowDefinition();
 }

@@ -426,7 +426,12 @@ void TFormPage::ButtonSaveClick() {
 
 bool TFormPage::ReadPageFileNamed(const std::string& path) {
   const PageFileResult file = ReadPageFile(path);
-  if (file.Status != PageFileStatus::Ok) return false;
+  if (file.Status != PageFileStatus::Ok) {
+    // Said rather than passed over: the user chose this file.
+    ui_.MessageBox(std::string(PageFileMessage(file.Status)) + "\n" + path, "读取万能页配置文件错误",
+                   platform::MsgButtons::OkCancel);
+    return false;
+  }
   ReadLists();
   editor_.ApplyFile(file.Page, state_.UniversalPage);
   ShowLists();

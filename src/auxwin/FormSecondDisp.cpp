@@ -701,12 +701,18 @@ void TFormSecondDisp::ApplyYZoom(int32_t oldGain) {
 }
 
 void TFormSecondDisp::menuYScaleExpandClick() {
-  if (state_.display.DataSourceMode == kOscilloscopeSource || view_.YZoom >= 2000) return;
+  if (const auto refusal = YZoomStepRefusal(state_.display.DataSourceMode, view_.YZoom, true)) {
+    ShowRefusal(*refusal);
+    return;
+  }
   YZoomPresetClick(NextLargerYZoom(view_.YZoom));
 }
 
 void TFormSecondDisp::menuYScaleCompressClick() {
-  if (state_.display.DataSourceMode == kOscilloscopeSource || view_.YZoom <= 1) return;
+  if (const auto refusal = YZoomStepRefusal(state_.display.DataSourceMode, view_.YZoom, false)) {
+    ShowRefusal(*refusal);
+    return;
+  }
   YZoomPresetClick(NextSmallerYZoom(view_.YZoom));
 }
 
@@ -900,7 +906,10 @@ void TFormSecondDisp::SetScopeChecks(ChannelScope scope) {
 void TFormSecondDisp::ScopeClick(ChannelScope scope) {
   QAction* item = menuScope[static_cast<size_t>(scope)];
   if (item->isChecked()) return;
-  if ((scope == ChannelScope::Overall || scope == ChannelScope::Page) && menuViewSwitch->isChecked()) return;
+  if (const auto refusal = ScopeRefusal(scope, menuViewSwitch->isChecked())) {
+    ShowRefusal(*refusal);
+    return;
+  }
   SetScopeChecks(scope);
   UpdateChannelScrollRange();
   RequestRedraw();

@@ -297,7 +297,11 @@ void TFormXYDisplay::Image1MouseUp(int x, int y) {
 }
 
 void TFormXYDisplay::menuCopyBitmapClick() {
-  if (!HasData()) return;
+  // The window has no status line: the refusal comes in a box over it.
+  if (!HasData()) {
+    ui_.MessageBox("提示：没有波形！", "拷贝图形到剪贴板", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+    return;
+  }
   CopyPictureToClipboard(main_, ui_, state_.config,
                          {.caller = kCallerXYDisplay,
                           .caption = "图形格式选项-XY曲线",

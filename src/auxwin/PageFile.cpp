@@ -100,4 +100,22 @@ bool WritePageFile(const std::string& path, const PageFileContents& page, std::s
   return platform::WriteUserFileAtomically(path, PageFileText(page), error);
 }
 
+const char* PageFileMessage(PageFileStatus status) {
+  switch (status) {
+    case PageFileStatus::CannotOpen:
+      return "不能读取文件!";
+    case PageFileStatus::BadTag:
+      return "文件头标志错误!";
+    case PageFileStatus::BadCounts:
+      return "文件中的通道数不对!";
+    case PageFileStatus::BadNumber:
+      return "文件中的通道号不是整数!";
+    case PageFileStatus::CutShort:
+      return "文件不完整!";
+    case PageFileStatus::Ok:
+      break;
+  }
+  return "";
+}
+
 }  // namespace quelvar

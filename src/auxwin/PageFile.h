@@ -38,6 +38,10 @@ struct PageFileResult {
 // numbers are channels of the card is the reader's concern.
 PageFileResult ReadPageFile(const std::string& path);
 
+// Why a file read with `status` (not Ok) gives no page, for the box that
+// says so.
+const char* PageFileMessage(PageFileStatus status);
+
 // The file's bytes for a page.
 std::string PageFileText(const PageFileContents& page);
 

@@ -1,5 +1,7 @@
 #include "common/CommandRefusals.h"
 
+#include "common/ClickRefusals.h"
+
 namespace quelvar {
 
 std::optional<std::string> StateCommandRefusal(const AppState& state, StateCommand command) {
@@ -26,6 +28,12 @@ std::optional<std::string> StateCommandRefusal(const AppState& state, StateComma
       if (running) return "提示:采样期间不能改变网络工作方式";
       break;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> ManualTriggerClickRefusal(const AppState& state) {
+  if (auto refusal = StateCommandRefusal(state, StateCommand::ManualTrigger)) return refusal;
+  if (state.record.Recording != 0) return "提示:正在记录,本次手动触发无效";
   return std::nullopt;
 }
 

@@ -1116,8 +1116,8 @@ class TFormMain : public QMainWindow,
   // Checks the item of the recorded scope alone.
   void MirrorScopeItems();
   void CheckScope(ChannelScope scope);
-  // A scope command: nothing when the scope is in force, or when it shows
-  // analog rows only and the switch view is on.
+  // A scope command: nothing when the scope is in force; refused, saying why
+  // (ScopeRefusal), when it shows analog rows only and the switch view is on.
   void SelectScope(ChannelScope scope, bool refusedInSwitchView);
   // The print target the window prints on; where the system has no printer
   // it writes PDF files named by NewPrintFileName.

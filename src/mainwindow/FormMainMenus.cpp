@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "common/ClickRefusals.h"
 #include "mainwindow/FormMain.h"
 #include "shell/PresentationCaptions.h"
 #include "view/PaintBox.h"
@@ -211,7 +212,16 @@ void TFormMain::BuildMenus() {
   menuStartQuelvar = AddCheckItem(menuRecorder, "menuStartQuelvar", "启动录波器(&S)", false);
   connect(menuStartQuelvar, &QAction::triggered, this, [this] { menuStartQuelvarClick(); });
   menuTriggerFault = AddItem(menuRecorder, "menuTriggerFault", "手动触发记录(&T)");
-  connect(menuTriggerFault, &QAction::triggered, this, [this] { menuTriggerFaultClick(); });
+  // A click also says why it does nothing while a record is being collected,
+  // which the command, also called by the program, leaves unsaid.
+  const auto triggerFaultClicked = [this] {
+    if (const std::optional<std::string> refusal = ManualTriggerClickRefusal(state_)) {
+      PostStatusText(*refusal);
+      return;
+    }
+    menuTriggerFaultClick();
+  };
+  connect(menuTriggerFault, &QAction::triggered, this, triggerFaultClicked);
   menuStartOscil = AddCheckItem(menuRecorder, "menuStartOscil", "启动双踪示波器(&O)", false);
   connect(menuStartOscil, &QAction::triggered, this, [this] { menuStartOscilClick(); });
   menuPause = AddCheckItem(menuRecorder, "menuPause", "暂停", false);
@@ -245,13 +255,15 @@ void TFormMain::BuildMenus() {
   menuServer = AddCheckItem(menuNetwork, "menuServer", "作为现场采集站(&S)", false);
   menuClient = AddCheckItem(menuNetwork, "menuClient", "作为远程控制台(&C)", false);
   // The role commands set the three check marks themselves: the click's own
-  // toggle is undone first.
+  // toggle is undone first. A click refused in the program's state says why;
+  // the commands, also called by the start-up and remote control, do not.
   const std::pair<QAction*, void (TFormMain::*)()> roles[] = {{menuAlone, &TFormMain::menuAloneClick},
                                                               {menuServer, &TFormMain::menuServerClick},
                                                               {menuClient, &TFormMain::menuClientClick}};
   for (const auto& [item, handler] : roles) {
     connect(item, &QAction::triggered, this, [this, item, handler] {
       item->setChecked(!item->isChecked());
+      if (RefusedInThisState(StateCommand::ChangeNetworkRole)) return;
       (this->*handler)();
     });
   }
@@ -286,7 +298,7 @@ void TFormMain::BuildMenus() {
   connect(ToolButtonStartOscil, &QAction::triggered, this, [this] { menuStartOscilClick(); });
   ToolButtonTriggerFault = ToolBar1->addAction(QStringLiteral("手动触发"));
   ToolButtonTriggerFault->setObjectName("ToolButtonTriggerFault");
-  connect(ToolButtonTriggerFault, &QAction::triggered, this, [this] { menuTriggerFaultClick(); });
+  connect(ToolButtonTriggerFault, &QAction::triggered, this, triggerFaultClicked);
   ToolButtonPrint = ToolBar1->addAction(QStringLiteral("打印"));
   ToolButtonPrint->setObjectName("ToolButtonPrint");
   ToolButtonRepaint = ToolBar1->addAction(QStringLiteral("重画"));

@@ -110,7 +110,14 @@ void TFormMain::CheckScope(ChannelScope scope) {
 
 void TFormMain::SelectScope(ChannelScope scope, bool refusedInSwitchView) {
   if (state_.wave.Options.Scope == scope) return;
-  if (refusedInSwitchView && state_.wave.Options.ViewSwitch) return;
+  const std::optional<std::string> refusal =
+      refusedInSwitchView ? ScopeRefusal(scope, state_.wave.Options.ViewSwitch) : std::nullopt;
+  if (refusal) {
+    // The item group moved the mark to the item clicked: it goes back.
+    MirrorScopeItems();
+    PostStatusText(*refusal);
+    return;
+  }
   CheckScope(scope);
   UpdateChannelScrollRange();
   if (state_.display.DispValid == 1 && menuViewWave->isChecked()) state_.wave.RepaintRequested = 1;

@@ -55,9 +55,6 @@ std::vector<QAction*> ScopeItems(const TFormMain& f) {
           f.menuScope16,      f.menuScopeAll,  f.menuScopeOverall, f.menuScopePage};
 }
 
-// DataSourceMode of the two-trace oscilloscope, where the Y steps do nothing.
-constexpr int32_t kOscilloscopeSource = 2;
-
 enum class RepaintWhen { DataShown, DataValid };
 
 void ToggleAndRepaint(TFormMain& f, AppState& state, bool ViewOptions::*option, RepaintWhen when) {
@@ -130,13 +127,19 @@ void TFormMain::YZoomPresetClick(int32_t gain) {
 
 void TFormMain::ToolButtonYCompressClick() {
   const int32_t gain = state_.wave.YZoom;
-  if (state_.display.DataSourceMode == kOscilloscopeSource || gain <= kYZoomPresets.front()) return;
+  if (const auto refusal = YZoomStepRefusal(state_.display.DataSourceMode, gain, false)) {
+    PostStatusText(*refusal);
+    return;
+  }
   YZoomPresetClick(NextSmallerYZoom(gain));
 }
 
 void TFormMain::ToolButtonYExpandClick() {
   const int32_t gain = state_.wave.YZoom;
-  if (state_.display.DataSourceMode == kOscilloscopeSource || gain >= kYZoomPresets.back()) return;
+  if (const auto refusal = YZoomStepRefusal(state_.display.DataSourceMode, gain, true)) {
+    PostStatusText(*refusal);
+    return;
+  }
   YZoomPresetClick(NextLargerYZoom(gain));
 }
 

@@ -10,6 +10,7 @@
 #include "common/NumberFormat.h"
 #include "platform/GbkText.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 
 namespace quelvar {
 
@@ -276,8 +277,19 @@ std::string RecordTimeRemark(int32_t value, int32_t typeDefault) {
   return std::to_string(value) + "ms(缺省" + std::to_string(typeDefault) + ")";
 }
 
+namespace {
+
+// A channel's gain as the editor shows it, or the refusal's word for a
+// stand-in.
+std::string GainText(const LiveConfig& live, int32_t channel, const RefusedSettings* refused) {
+  if (refused != nullptr && refused->CoefficientRefused(channel, kRefusedCoeB)) return kStandInValueText;
+  return FormatFixed(live.AnalogChannelTable[static_cast<size_t>(channel)].ChnCoeB, kFloatDigits, 2);
+}
+
+}  // namespace
+
 std::optional<std::string> LiveDetailRemark(const AlgorithmConfig& record, const LiveConfig& live, int row,
-                                            std::string_view text) {
+                                            std::string_view text, const RefusedSettings* refused) {
   const AlgorithmDetailRows rows = DetailRowsOf(record);
   const AlgorithmTypeInfo& type = TypeOf(record);
   for (const auto& [timeRow, typeDefault] :
@@ -299,8 +311,7 @@ std::optional<std::string> LiveDetailRemark(const AlgorithmConfig& record, const
   }
   if (!IsAnalog(*number, live)) return std::string(kIllegalChannelRemark);
   const AnalogChannel& c = live.AnalogChannelTable[static_cast<size_t>(*number)];
-  return std::string(Tag(kTypingTags, c.ChnIDDC)) + c.ChnName + ": *" + FormatFixed(c.ChnCoeB, kFloatDigits, 2) +
-         c.ChnUnits;
+  return std::string(Tag(kTypingTags, c.ChnIDDC)) + c.ChnName + ": *" + GainText(live, *number, refused) + c.ChnUnits;
 }
 
 bool ChooseAlgorithmType(AlgorithmConfig& record, std::string_view boxText, int boxIndex) {
@@ -430,7 +441,8 @@ AlgorithmOkOutcome ApplyAlgorithmEditor(const AlgorithmWorkCopy& work, const Alg
   return {live.TriggerUpNum, live.TriggerTimeRange};
 }
 
-std::string AlgorithmSummaryText(const AlgorithmWorkCopy& work, const LiveConfig& live) {
+std::string AlgorithmSummaryText(const AlgorithmWorkCopy& work, const LiveConfig& live,
+                                 const RefusedSettings* refused) {
   std::string text = "录波启动算法一览表:\r\n";
   const int32_t count = std::clamp(work.WorkAlgorithmNum, 0, kMaxAlgorithms);
   for (int32_t k = 0; k < count; ++k) {
@@ -444,7 +456,7 @@ std::string AlgorithmSummaryText(const AlgorithmWorkCopy& work, const LiveConfig
       if (IsAnalog(n, live)) {
         const AnalogChannel& c = live.AnalogChannelTable[static_cast<size_t>(n)];
         text += c.ChnName + std::string(Tag(kSummaryTags, c.ChnIDDC)) + ", 采集结果= AD读数 * " +
-                FormatFixed(c.ChnCoeB, kFloatDigits, 2) + " " + c.ChnUnits;
+                GainText(live, n, refused) + " " + c.ChnUnits;
       } else {
         text += kBadChannelRemark;
       }
@@ -452,8 +464,9 @@ std::string AlgorithmSummaryText(const AlgorithmWorkCopy& work, const LiveConfig
     }
     text += "\r\n  启动整定值:";
     for (int i = 0; i < type.SetPointNum; ++i) {
+      const bool standIn = (work.RefusedSetPoints[static_cast<size_t>(k)] & (1u << i)) != 0;
       text += "\r\n   " + std::string(type.SetPointName[static_cast<size_t>(i)]) + "=" +
-              FormatFixed(a.SetPoint[i], kFloatDigits, 2) + " " +
+              (standIn ? std::string(kStandInValueText) : FormatFixed(a.SetPoint[i], kFloatDigits, 2)) + " " +
               std::string(type.SetPointUnit[static_cast<size_t>(i)]) + "\r\n";
     }
     text += "\r\n  记录时间:";

@@ -138,9 +138,10 @@ std::string InputChannelRemark(int32_t channel, const LiveConfig& live);
 // The remark shown while a value cell is typed: for the rows of input
 // channels, associated analog channels and associated switch inputs, the
 // remark column's new text, and for the record times the time's remark;
-// nothing for other rows.
+// nothing for other rows. A channel's gain refused at load (`refused`, the
+// refusals in force) reads "未读入", not its stand-in.
 std::optional<std::string> LiveDetailRemark(const AlgorithmConfig& record, const LiveConfig& live, int row,
-                                            std::string_view text);
+                                            std::string_view text, const RefusedSettings* refused = nullptr);
 
 // Chooses a type for an algorithm from the type box: the first type whose
 // name is `boxText`, else `boxIndex`. Copies the type's counts and default
@@ -192,8 +193,11 @@ AlgorithmOkOutcome ApplyAlgorithmEditor(const AlgorithmWorkCopy& work, const Alg
                                         LiveConfig& live, RefusedSettings* refused = nullptr);
 
 // The text the summary button puts on the clipboard, for the working
-// algorithms.
-std::string AlgorithmSummaryText(const AlgorithmWorkCopy& work, const LiveConfig& live);
+// algorithms. A set point refused at load (the work copy's) and a channel's
+// gain refused (`refused`, the refusals in force) read "未读入": a stand-in
+// never leaves as a value.
+std::string AlgorithmSummaryText(const AlgorithmWorkCopy& work, const LiveConfig& live,
+                                 const RefusedSettings* refused = nullptr);
 
 // One entry of the analog channel look-up list: "i: name [type]".
 std::string AnalogLookupEntry(int32_t index, const AnalogChannel& channel);

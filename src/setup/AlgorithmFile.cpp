@@ -76,9 +76,11 @@ const char* AlgorithmFileMessage(AlgorithmFileStatus status) {
       return "文件头标志错误!";
     case AlgorithmFileStatus::BadNumber:
       return "算法定值非法!";
-    case AlgorithmFileStatus::Ok:
     case AlgorithmFileStatus::CannotOpen:
+      return "不能读取文件!";
     case AlgorithmFileStatus::Empty:
+      return "文件中没有算法!";
+    case AlgorithmFileStatus::Ok:
       break;
   }
   return nullptr;

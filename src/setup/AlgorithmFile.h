@@ -16,11 +16,11 @@ inline constexpr int kAlgorithmFileMaxRecords = 60;  // further records are not 
 
 enum class AlgorithmFileStatus {
   Ok,            // Records holds the first min(count, 60) records
-  CannotOpen,    // missing, unreadable or not a regular file; the caller says nothing
+  CannotOpen,    // missing, unreadable or not a regular file
   SizeTooSmall,  // 7 bytes or less
   BadMagic,      // does not start with "ALGO"
   SizeMismatch,  // size is not count x 168 + 8
-  Empty,         // count 0 or less with the right size: nothing to load, nothing to say
+  Empty,         // count 0 or less with the right size: nothing to load
   BadNumber,     // a set point its type reads is no finite number: Problem names it
 };
 
@@ -35,7 +35,7 @@ struct AlgorithmFileResult {
 // sanitised (SanitizeAlgorithm).
 AlgorithmFileResult ReadAlgorithmFile(const std::string& path);
 
-// The message the program shows for a status, or nullptr for those it passes over.
+// The message the program shows for a status, or nullptr for Ok.
 const char* AlgorithmFileMessage(AlgorithmFileStatus status);
 
 // Writes the file whole or not at all: a fresh temporary file beside the

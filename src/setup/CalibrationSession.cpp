@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "acquisition/ChannelLayout.h"
 #include "common/ChannelVocabularies.h"
@@ -15,6 +16,7 @@
 #include "common/RoomChannel.h"
 #include "setup/CalibrationFit.h"
 #include "units/EngineeringUnits.h"
+#include "units/StandInValues.h"
 #include "view/DisplayLayout.h"
 
 namespace quelvar {
@@ -117,7 +119,8 @@ bool CalibrateSamplingAllowed(const LiveConfig& config, int32_t runState) {
   return config.SimulateAD == 0 && runState == kRunIdle;
 }
 
-void FillCalibrateGrid(CellGrid& grid, CalibrationState& cal, const LiveConfig& config, bool idle) {
+void FillCalibrateGrid(CellGrid& grid, CalibrationState& cal, const LiveConfig& config, bool idle,
+                       const RefusedSettings* refused) {
   const int32_t count = AnalogCount(config);
   grid.SetRowCount(count + kCalibrateHeadingRows);
   NormalizeDisplayOrder(cal.CalibrateGridOrder, count);
@@ -143,8 +146,11 @@ void FillCalibrateGrid(CellGrid& grid, CalibrationState& cal, const LiveConfig& 
       grid.SetCell(kCalColLowerTarget, row, "");
       grid.SetCell(kCalColUpperTarget, row, "");
     }
-    grid.SetCell(kCalColCoeA, row, StoredCoefficientText(ch.ChnCoeA));
-    grid.SetCell(kCalColCoeB, row, StoredCoefficientText(ch.ChnCoeB));
+    const auto shown = [&](uint8_t bit, float value) {
+      return refused != nullptr && refused->CoefficientRefused(c, bit) ? std::string() : StoredCoefficientText(value);
+    };
+    grid.SetCell(kCalColCoeA, row, shown(kRefusedCoeA, ch.ChnCoeA));
+    grid.SetCell(kCalColCoeB, row, shown(kRefusedCoeB, ch.ChnCoeB));
   }
 }
 
@@ -257,12 +263,24 @@ bool CalibrateTick(CalibrationState& cal, CellGrid& grid, const AppState& state)
 }
 
 void CalculateCalibration(const CalibrationState& cal, CellGrid& grid, LiveConfig& config, const TorqueTables& torque,
-                          platform::UiHost& ui) {
+                          const RefusedSettings& refused, platform::UiHost& ui) {
   RefreshColdJunction(cal, config, torque);
+  // A thermocouple compensated here is fitted to targets less its cold
+  // junction: one that rests on a stand-in would make coefficients the
+  // calibration then stores as the user's.
+  const std::string coldJunctionStandIn = ColdJunctionStandInField(config, refused);
+  bool coldJunctionRefusalSaid = false;
   for (int32_t i = 0; i < DataRows(grid); ++i) {
     const int row = GridRow(i);
     const int32_t type = ChannelTypeCode(grid.Cell(kCalColType, row));
     if (type == kChannelTorquePower) continue;
+    if (ReadsColdJunction(type) && !coldJunctionStandIn.empty()) {
+      if (!std::exchange(coldJunctionRefusalSaid, true)) {
+        ui.MessageBox(coldJunctionStandIn + "不是有效的数值，未读入，冷端温度未知，热电偶通道不能计算刻度系数",
+                      "计算刻度系数失败", MsgButtons::OkCancel);
+      }
+      continue;
+    }
     const double v1 = NumberOrDefault(grid, kCalColLowerMeasured, row, 0.0, "0.0");
     if (grid.Cell(kCalColLowerTarget, row).empty()) continue;
     const double t1 = NumberOrDefault(grid, kCalColLowerTarget, row, 0.0, "0.0");
@@ -318,12 +336,15 @@ std::string StoreCalibrateCoefficients(CellGrid& grid, const CalibrationState& c
          {std::tuple{kCalColCoeA, &Pending::a, "系数A"}, std::tuple{kCalColCoeB, &Pending::b, "系数B"}}) {
       const std::string& text = grid.Cell(col, GridRow(i));
       // The opener showed the stored value to 6 digits; reading that text
-      // back would round it.
+      // back would round it. A refused one it showed empty: left empty, it
+      // stays refused.
+      const uint8_t bit = col == kCalColCoeA ? kRefusedCoeA : kRefusedCoeB;
       if (text == StoredCoefficientText(next.*stored)) continue;
+      if (text.empty() && refused != nullptr && refused->CoefficientRefused(channel, bit)) continue;
       const std::optional<float> v = CoefficientOf(text);
       if (!v) return FieldNotANumberMessage("通道" + std::to_string(channel) + label, text);
       next.*stored = *v;
-      next.given = static_cast<uint8_t>(next.given | (col == kCalColCoeA ? kRefusedCoeA : kRefusedCoeB));
+      next.given = static_cast<uint8_t>(next.given | bit);
     }
     pending.push_back(next);
   }

@@ -71,8 +71,10 @@ bool CalibrateSamplingAllowed(const LiveConfig& config, int32_t runState);
 
 // The opener's fill: a row per analog channel in the order of
 // CalibrateGridOrder (made a permutation first). The targets are emptied when
-// idle; the measured values keep their texts.
-void FillCalibrateGrid(platform::CellGrid& grid, CalibrationState& cal, const LiveConfig& config, bool idle);
+// idle; the measured values keep their texts. A coefficient refused at load
+// (`refused`, the refusals in force) is shown empty, not as its stand-in.
+void FillCalibrateGrid(platform::CellGrid& grid, CalibrationState& cal, const LiveConfig& config, bool idle,
+                       const RefusedSettings* refused = nullptr);
 
 // The sampling buttons' captions.
 std::string CalibrateButtonCaption(int32_t signal, int32_t calibrateState);
@@ -97,9 +99,11 @@ bool CalibrateTick(CalibrationState& cal, platform::CellGrid& grid, const AppSta
 
 // Columns 9 and 10 from the measured values and the targets. The cold
 // junction is refreshed from the last snapshot first when EnvTemp names a
-// channel. A row whose result is no number is reported and left alone.
+// channel. A row whose result is no number is reported and left alone, and
+// so are the rows of a thermocouple compensated here while its cold junction
+// rests on a value refused at load (`refused`: the refusals in force).
 void CalculateCalibration(const CalibrationState& cal, platform::CellGrid& grid, LiveConfig& config,
-                          const TorqueTables& torque, platform::UiHost& ui);
+                          const TorqueTables& torque, const RefusedSettings& refused, platform::UiHost& ui);
 
 // "系数=1": A 0 and B 1 in every row except torque-power channels.
 void ResetCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState& cal, const LiveConfig& config);
@@ -111,7 +115,8 @@ void ResetCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState
 // store: the message naming the channel's coefficient is returned, nothing
 // is stored and the grid is left as it is. Empty when stored.
 // A coefficient that takes a new value clears its flag in `refused` (when
-// given): the calibration or the user gave it.
+// given): the calibration or the user gave it. One refused that the opener
+// showed empty and is still empty stays as it is, refused.
 std::string StoreCalibrateCoefficients(platform::CellGrid& grid, const CalibrationState& cal, LiveConfig& config,
                                        RefusedSettings* refused = nullptr);
 

@@ -302,7 +302,8 @@ void TFormAlgorithm::ComboBox1Click() {
 void TFormAlgorithm::Grid_Algorithm_DetailSetEditText(int col, int row, const std::string& text) {
   if (col != 1) return;
   refusalShown_ = false;  // typed again: a refusal is worth saying again
-  const std::optional<std::string> remark = LiveDetailRemark(Current(), state_.config, row, text);
+  const std::optional<std::string> remark =
+      LiveDetailRemark(Current(), state_.config, row, text, &RefusedInForce(state_));
   if (remark) Grid_Algorithm_Detail->SetCellText(2, row, *remark);
   for (const auto& [setPointRow, setPointRemark] : SetPointRemarksWhileTyping(Current(), state_.config, row, text))
     Grid_Algorithm_Detail->SetCellText(2, setPointRow, setPointRemark);
@@ -343,7 +344,7 @@ void TFormAlgorithm::ButtonOKClick() {
 
 void TFormAlgorithm::ButtonSummaryClick() {
   if (!TakePendingDetail()) return;
-  ui_.SetClipboardText(AlgorithmSummaryText(work_, state_.config));
+  ui_.SetClipboardText(AlgorithmSummaryText(work_, state_.config, &RefusedInForce(state_)));
 }
 
 platform::FileDialogRequest TFormAlgorithm::FileRequest(const char* title) const {
@@ -372,11 +373,12 @@ void TFormAlgorithm::ButtonReadClick() {
   if (!path) return;
   const AlgorithmFileResult file = ReadAlgorithmFile(*path);
   if (const char* message = AlgorithmFileMessage(file.Status)) {
-    const std::string text = file.Problem.empty() ? std::string(message) : std::string(message) + "\n" + file.Problem;
+    // An unreadable file is named: the user chose it.
+    const std::string detail = file.Status == AlgorithmFileStatus::CannotOpen ? *path : file.Problem;
+    const std::string text = detail.empty() ? std::string(message) : std::string(message) + "\n" + detail;
     ui_.MessageBox(text, kAlgorithmFileErrorCaption, platform::MsgButtons::OkCancel);
     return;
   }
-  if (file.Status != AlgorithmFileStatus::Ok) return;  // unreadable or empty: nothing said, nothing loaded
   TakeFileRecords(file.Records, work_);
   Edit_Algorithm_Num->setText(QString::number(work_.WorkAlgorithmNum));
   Edit_Algorithm_NumExit();

@@ -122,7 +122,7 @@ void TFormCalibrate::FillForOpening() {
   ButtonTest1->setEnabled(sampling);
   ButtonTest2->setEnabled(sampling);
   GridCalibrate->FinishEditing();
-  FillCalibrateGrid(GridCalibrate->Cells(), cal_, state_.config, state_.RunState == kRunIdle);
+  FillCalibrateGrid(GridCalibrate->Cells(), cal_, state_.config, state_.RunState == kRunIdle, &RefusedInForce(state_));
   GridCalibrate->Refresh();
 }
 
@@ -175,7 +175,7 @@ void TFormCalibrate::Timer1Timer() {
 
 void TFormCalibrate::ButtonCalculateClick() {
   GridCalibrate->FinishEditing();
-  CalculateCalibration(cal_, GridCalibrate->Cells(), state_.config, state_.torque, ui_);
+  CalculateCalibration(cal_, GridCalibrate->Cells(), state_.config, state_.torque, RefusedInForce(state_), ui_);
   GridCalibrate->Refresh();
 }
 

@@ -167,7 +167,11 @@ void TFormGroup::ButtonBinaryClick() {
     Report(ui_, NotAnIntegerRefusal(kSwitchCountLabel, Text(Edit_Binary)));
     return;
   }
-  if (*n <= 0) return;
+  if (*n <= 0) {
+    ui_.MessageBox(std::string(kSwitchCountLabel) + "为" + std::to_string(*n) + "，没有开关量可设置", "开关量设置",
+                   platform::MsgButtons::Ok, platform::MsgIcon::Information);
+    return;
+  }
   formBin_->FillFromTable(std::min<int32_t>(*n, kMaxSwitchInputs), *pages);
   ui_.ShowModal(*formBin_);
 }

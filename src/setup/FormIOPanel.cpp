@@ -23,6 +23,8 @@ namespace quelvar {
 namespace {
 
 const char* const kGeometryPrefix = "FormIOPanel";
+// The locator library is missing, lacks its entries or finds no card.
+constexpr const char* kNoLocatorText = "提示：未找到PCI卡定位库Vostrani.DLL或PCI卡，不能读基地址";
 constexpr int kDesignedLeft = 300, kDesignedTop = 160, kDesignedWidth = 420, kDesignedHeight = 300;
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
@@ -203,7 +205,11 @@ void TFormIOPanel::ButtonInportdwClick() {
 }
 
 void TFormIOPanel::ButtonReadIOBaseClick() {
-  if (!locator_.Usable()) return;
+  // The button is disabled then; a call all the same says why.
+  if (!locator_.Usable()) {
+    SetStatus(kNoLocatorText);
+    return;
+  }
   const uint16_t card = CardNumberOf(ComboBoxCardNo->currentText().toStdString());
   EditCardIOBase->setText(Q(HexText(locator_.IOBaseOf(card), 4)));
   SetStatus("提示：取得当前PCI卡的基地址成功");

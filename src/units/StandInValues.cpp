@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/FiniteFields.h"
 #include "units/ChannelValues.h"
 #include "units/CodeValueMemo.h"
 #include "units/EngineeringUnits.h"
@@ -37,6 +38,14 @@ bool ValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused, in
 
 bool ValueFromStandIn(const ChannelValueSource& source, int32_t channel) {
   return source.refused != nullptr && ValueFromStandIn(source.config, *source.refused, channel);
+}
+
+std::string ColdJunctionStandInField(const LiveConfig& live, const RefusedSettings& refused) {
+  if (refused.EnvTemp) return kEnvTempField;
+  const int32_t room = RoomChannel(live);
+  if (refused.CoefficientRefused(room, kRefusedCoeA)) return ChannelFieldName(room, kCoeAField);
+  if (refused.CoefficientRefused(room, kRefusedCoeB)) return ChannelFieldName(room, kCoeBField);
+  return {};
 }
 
 bool AnyValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused) {

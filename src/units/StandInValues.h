@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/LiveConfig.h"
 #include "common/RefusedSettings.h"
@@ -20,6 +21,12 @@ bool ValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused, in
 
 // The same for a reader of the display data, by the refusals it was given.
 bool ValueFromStandIn(const ChannelValueSource& source, int32_t channel);
+
+// The refused field a thermocouple's cold junction rests on, by the name its
+// dialog gives it: "环境温度" when that is refused, the named room channel's
+// "通道3系数A" or "系数B" when its conversion is; empty when the cold
+// junction is the user's own value or measured with the user's coefficients.
+std::string ColdJunctionStandInField(const LiveConfig& live, const RefusedSettings& refused);
 
 // Whether any channel in use has such values.
 bool AnyValueFromStandIn(const LiveConfig& live, const RefusedSettings& refused);

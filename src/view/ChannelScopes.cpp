@@ -23,6 +23,12 @@ std::optional<std::string> NoWaveformRefusal(const DisplayDescriptor& display) {
   return std::nullopt;
 }
 
+std::optional<std::string> ScopeRefusal(ChannelScope scope, bool switchView) {
+  if (switchView && (scope == ChannelScope::Overall || scope == ChannelScope::Page))
+    return "提示：显示开关量时不能选此显示范围，请先选显示模拟量";
+  return std::nullopt;
+}
+
 std::optional<std::string> SwitchViewRefusal(const LiveConfig& config) {
   if (config.SW_Num <= 0) return "提示：无开关量。";
   return std::nullopt;

@@ -43,6 +43,11 @@ std::optional<std::string> UniversalPageRefusal(const DisplayDescriptor& display
 // the points between the marks) does nothing: nothing is shown yet.
 std::optional<std::string> NoWaveformRefusal(const DisplayDescriptor& display);
 
+// Why a waveform view does not take `scope`: the analog channels with the
+// switch inputs, and the predefined pages, are no scope of the switch
+// inputs' view (`switchView`). Nothing when it takes it.
+std::optional<std::string> ScopeRefusal(ChannelScope scope, bool switchView);
+
 // Why a waveform view cannot switch to the switch inputs: there are none.
 std::optional<std::string> SwitchViewRefusal(const LiveConfig& config);
 

@@ -34,6 +34,8 @@ bool LoadDisplayOrderCommand(platform::UiHost& ui, LiveConfig& config, const Dis
   DisplayOrder order{};
   switch (ReadDisplayOrderFile(*path, order)) {
     case DisplayOrderFileStatus::CannotOpen:
+      // Said rather than passed over: the user chose this file.
+      ui.MessageBox("不能读取文件: " + *path, kFileError, MsgButtons::OkCancel);
       return false;
     case DisplayOrderFileStatus::WrongSize:
       ui.MessageBox("文件大小不对!", kFileError, MsgButtons::OkCancel);

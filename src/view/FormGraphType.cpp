@@ -185,7 +185,11 @@ void TFormGraphType::SetCallerPreview(int32_t caller, std::function<void()> prev
 
 void TFormGraphType::ButtonPreviewClick() {
   // A bitmap copy is the screen's picture as it stands: nothing to preview.
-  if (RadioButtonBitmap->isChecked()) return;
+  if (RadioButtonBitmap->isChecked()) {
+    ui_.MessageBox("位图按屏幕上的图形原样拷贝，不需预览；预览用于矢量图", windowTitle().toStdString(),
+                   platform::MsgButtons::Ok, platform::MsgIcon::Information);
+    return;
+  }
   ReadOptions();
   if (Caller < 0 || Caller >= static_cast<int32_t>(previews_.size())) return;
   const auto& preview = previews_[static_cast<size_t>(Caller)];

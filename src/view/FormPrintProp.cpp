@@ -505,7 +505,11 @@ void TFormPrintProp::ButtonSelectDataFileClick() {
 void TFormPrintProp::ButtonSpecialPrintClick() {
   // The program and data file of the last reading of the dialog.
   const PrintState& p = state_.print;
-  if (p.CoverPageProgFile.empty()) return;
+  if (p.CoverPageProgFile.empty()) {
+    ui_.MessageBox("未设定专用封面打印程序，请选定后按确定", S(windowTitle()), platform::MsgButtons::Ok,
+                   platform::MsgIcon::Warning);
+    return;
+  }
   std::vector<std::string> arguments;
   if (!p.CoverPageDataFile.empty()) arguments.push_back(p.CoverPageDataFile);
   // A program that did not start printed no cover: the next print keeps its own.

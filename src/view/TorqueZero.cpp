@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/FiniteFields.h"
 #include "units/EngineeringUnits.h"
 
 namespace quelvar {
@@ -48,29 +49,38 @@ double MeanOverBlock(const LiveConfig& config, const TorqueTables& torque, const
 
 }  // namespace
 
-TorqueZeroOutcome ZeroTorqueChannels(LiveConfig& config, const TorqueTables& torque, const SampleLayout& layout,
-                                     int32_t dataSourceMode, std::span<const uint16_t> block) {
+TorqueZeroResult ZeroTorqueChannels(LiveConfig& config, const TorqueTables& torque, const SampleLayout& layout,
+                                    const RefusedSettings& refused, int32_t dataSourceMode,
+                                    std::span<const uint16_t> block) {
   BlockRows rows;
   if (dataSourceMode == 0 || !WholeBlock(block, config.NumSamp, layout.NumChn, rows))
-    return TorqueZeroOutcome::NoAcquisitionData;
+    return {TorqueZeroOutcome::NoAcquisitionData};
   const int32_t channels = std::clamp(config.Analog_Num, 0, kMaxAnalogChannels);
-  bool zeroed = false;
+  bool any = false;
+  // Every channel is checked before any A is set: a refusal stores nothing.
+  for (int32_t c = 0; c < channels; ++c) {
+    if (!IsTorqueChannelType(config.AnalogChannelTable[c].ChnIDDC)) continue;
+    if (refused.CoefficientRefused(c, kRefusedCoeB)) return {TorqueZeroOutcome::StandInCoefficient, c};
+    any = true;
+  }
+  if (!any) return {TorqueZeroOutcome::NoTorqueChannel};
   for (int32_t c = 0; c < channels; ++c) {
     AnalogChannel& record = config.AnalogChannelTable[c];
     if (!IsTorqueChannelType(record.ChnIDDC)) continue;
     record.ChnCoeA = 0.0f;
     record.ChnCoeA = static_cast<float>(-MeanOverBlock(config, torque, layout, rows, c));
-    zeroed = true;
   }
-  return zeroed ? TorqueZeroOutcome::Zeroed : TorqueZeroOutcome::NoTorqueChannel;
+  return {TorqueZeroOutcome::Zeroed};
 }
 
-const char* TorqueZeroMessage(TorqueZeroOutcome outcome) {
-  switch (outcome) {
+std::string TorqueZeroMessage(const TorqueZeroResult& result) {
+  switch (result.outcome) {
     case TorqueZeroOutcome::Zeroed:
       return "提示：扭矩置0成功!";
     case TorqueZeroOutcome::NoTorqueChannel:
       return "警告：无扭矩通道!";
+    case TorqueZeroOutcome::StandInCoefficient:
+      return "警告：" + ChannelFieldName(result.channel, kCoeBField) + "不是有效的数值，未读入，扭矩置0无法完成!";
     case TorqueZeroOutcome::NoAcquisitionData:
       break;
   }

@@ -51,4 +51,14 @@ int32_t GraduationCountAnswer(const std::string& text) {
   return static_cast<int32_t>(std::min<int64_t>(value, kMaxGraduations));
 }
 
+std::optional<std::string> YZoomStepRefusal(int32_t dataSourceMode, int32_t gain, bool larger) {
+  constexpr int32_t kOscilloscopeSource = 2;
+  if (dataSourceMode == kOscilloscopeSource) return "提示：双踪示波器的幅度在示波器操作面板中调整";
+  if (larger && gain >= kYZoomPresets.back())
+    return "提示：Y方向已放大到最大(" + std::to_string(kYZoomPresets.back()) + "倍)";
+  if (!larger && gain <= kYZoomPresets.front())
+    return "提示：Y方向已压缩到最小(" + std::to_string(kYZoomPresets.front()) + "倍)";
+  return std::nullopt;
+}
+
 }  // namespace quelvar

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/ConfigBounds.h"
@@ -18,6 +19,11 @@ int YZoomPresetIndex(int32_t gain);
 // end (1 and 2000), so a step there changes nothing.
 int32_t NextSmallerYZoom(int32_t gain);
 int32_t NextLargerYZoom(int32_t gain);
+
+// Why a step of the Y gain (Y放大 / Y压缩) does nothing: the oscilloscope's
+// picture takes its gains from its panel (`dataSourceMode` 2), and the gain
+// is at the end of the presets the step goes towards. Nothing when it acts.
+std::optional<std::string> YZoomStepRefusal(int32_t dataSourceMode, int32_t gain, bool larger);
 
 // Half the range of the Y offset bar at a gain: gain x 2.5 - 2 truncated,
 // 1 at gain 1 (and at anything below it).

@@ -365,10 +365,25 @@ TEST_F(FormAnalysisResultTest, CopyAsMetafileOrAsTheScreensBitmap) {
   ASSERT_EQ(clipboard.size(), 2u);
   EXPECT_EQ(clipboard[1].pictureWidth, window->PaintBox1->width());
   EXPECT_EQ(clipboard[1].pictureHeight, window->PaintBox1->height());
-  // Only a valid graph on show is copied.
-  window->Panel1Click();
-  window->menuCopyGraphClick();
-  EXPECT_EQ(ui.PromptsOf(Kind::Modal).size(), 2u);
+}
+
+// Mended: with the value table on show, or before any result, the copy did
+// nothing and said nothing. It copies nothing and says why in a box (the
+// window has no status line).
+TEST_F(FormAnalysisResultTest, MendedACopyWithoutAGraphOnShowSaysWhyAndCopiesNothing) {
+  Open();
+  window->menuCopyGraph->trigger();
+  HandOver(20);
+  Tick();
+  window->Panel1Click();  // the value table
+  window->menuCopyGraph->trigger();
+  EXPECT_TRUE(ui.PromptsOf(Kind::Modal).empty());
+  EXPECT_TRUE(ui.PromptsOf(Kind::Clipboard).empty());
+  const auto boxes = ui.PromptsOf(Kind::Message);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "提示：尚无分析结果！");
+  EXPECT_EQ(boxes[1].text, "提示：当前显示的是数值表，请先选\"显示图形\"！");
+  EXPECT_EQ(boxes[1].caption, "拷贝图形到剪贴板");
 }
 
 TEST_F(FormAnalysisResultTest, ResizeShapesTheGridAndRedrawsAValidResultAtOnce) {

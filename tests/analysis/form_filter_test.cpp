@@ -136,6 +136,17 @@ TEST_F(FormFilterTest, RefusalsGoToTheStatusBarWithoutThePanel) {
   }
 }
 
+// Mended: with the data gone while the panel was open, 滤波 did nothing and
+// said nothing. It says why, as the command does.
+TEST_F(FormFilterTest, MendedAPassWithoutDataOnShowSaysWhy) {
+  HandOver();
+  test::ShowFourChannelRecord(state, *form, 2, 50, Noisy);
+  const std::vector<uint16_t> before = Samples();
+  FilterWith([this](TFormFilter&) { state.display.DispValid = 0; });
+  EXPECT_EQ(form->PostedStatusText(), "错误：没有波形数据或正在采集中!");
+  EXPECT_EQ(Samples(), before);
+}
+
 TEST_F(FormFilterTest, APassChangesOnlyTheChosenChannelAndRowsAndRequestsARepaint) {
   HandOver();
   test::ShowFourChannelRecord(state, *form, 2, 50, Noisy);

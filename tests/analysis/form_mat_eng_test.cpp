@@ -291,11 +291,13 @@ TEST_F(FormMatEngTest, StartAndCloseSwitchCaptionAndButtons) {
   EXPECT_FALSE(panel->ButtonSend->isEnabled());
   for (QPushButton* b : Analyses()) EXPECT_FALSE(b->isEnabled());
   EXPECT_EQ(Status(), "请先启动MATLAB以进行下一步操作!");
-  // A panel without an engine library refuses to start and says so nowhere.
+  // Mended: a panel whose engine library lacks the start entry refused to
+  // start and said so nowhere. It says why.
   panel->Session.Entries = EngineEntries{};
   panel->ButtonStartClick();
   EXPECT_EQ(panel->ButtonStart->text().toStdString(), "启动MATLAB");
   EXPECT_EQ(panel->Session.EngineStarted, 0);
+  EXPECT_EQ(Status(), "启动MATLAB失败:引擎库中没有InitialEngine");
   panel->ButtonPSDClick();
   EXPECT_EQ(Status(), "未启动Matlab.");
 }

@@ -142,12 +142,36 @@ TEST_F(FormCompositeTest, AChosenFileThatCannotBeReadFallsBackToTheDefault) {
   form.menuChangeConfigFileClick();
   EXPECT_EQ(form.CompositeDefFile(), good);
   EXPECT_EQ(form.Definition().Count, 1);
+  EXPECT_TRUE(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).empty());
   ui.fileAnswers.push_back((dir / "missing.cpd").string());
   form.menuChangeConfigFileClick();
   EXPECT_EQ(form.CompositeDefFile(), kCompositeDefaultFile);
   EXPECT_EQ(form.Definition().Count, 4);
+  // Mended: the fall-back was silent; the file is named.
+  const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "不能读取组合显示定义文件(或内容不对)，改用缺省定义:\n" + (dir / "missing.cpd").string());
   ui.fileAnswers.push_back(good);  // the panel writes its file when it goes
   form.menuChangeConfigFileClick();
+}
+
+// Mended: the editor's 读取 of a file it cannot take fell back to the
+// default definition without a word.
+TEST_F(FormCompositeTest, MendedTheEditorSaysWhenAChosenFileGivesWayToTheDefault) {
+  TFormComposite form(state, registry, ui);
+  ui.modalAnswers.push_back([&](platform::ModalDialog& dialog) {
+    auto& editor = dynamic_cast<TFormConfComposite&>(dialog);
+    editor.FormShow();
+    ui.fileAnswers.push_back((dir / "missing.cpd").string());
+    editor.ButtonLoadClick();
+    EXPECT_EQ(editor.EditFileName, kCompositeDefaultFile);
+    return platform::kModalCancel;
+  });
+  form.menuConfigCompositeClick();
+  const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "不能读取组合显示定义文件(或内容不对)，改用缺省定义:\n" + (dir / "missing.cpd").string());
+  EXPECT_EQ(boxes[0].caption, "组合显示定义文件");
 }
 
 TEST_F(FormCompositeTest, TheEditorWritesItsDefinitionAndThePanelRereadsIt) {

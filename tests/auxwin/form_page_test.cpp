@@ -239,16 +239,31 @@ TEST_F(FormPageTest, ReadingAFileFillsTheListsAndARefusedFileChangesNothing) {
   EXPECT_EQ(ui.PromptsOf(Kind::OpenFile).at(0).file.title, "选定要读取的万能页配置文件");
   EXPECT_EQ(form->RecentFiles(), (std::vector<std::string>{good}));
 
-  for (const char* bytes : {"VPC2\r\n1 0\r\n3\r\n", "VPC\r\n3 0\r\n1\r\n", "VPC\r\n-1 0\r\n"}) {
-    const std::string bad = Path("bad.vpc");
-    std::ofstream(bad, std::ios::binary) << bytes;
+  // Mended: a refused file was passed over without a word; the box says why
+  // and names it.
+  const struct {
+    const char* bytes;  // nullptr: no file there
+    const char* said;
+  } refused[] = {
+      {"VPC2\r\n1 0\r\n3\r\n", "文件头标志错误!"},
+      {"VPC\r\n3 0\r\n1\r\n", "文件不完整!"},
+      {"VPC\r\n-1 0\r\n", "文件中的通道数不对!"},
+      {"VPC\r\n1 0\r\nx\r\n", "文件中的通道号不是整数!"},
+      {nullptr, "不能读取文件!"},
+  };
+  for (const auto& r : refused) {
+    const std::string bad = Path(r.bytes != nullptr ? "bad.vpc" : "missing.vpc");
+    if (r.bytes != nullptr) std::ofstream(bad, std::ios::binary) << r.bytes;
+    ui.prompts.clear();
     ui.fileAnswers.push_back(bad);
     form->ButtonReadClick();
-    EXPECT_EQ(Column(form->GridAnalog, 2), (std::vector<std::string>{"1", "6", "0"})) << bytes;
-    EXPECT_EQ(form->GridBin->rowCount(), 3) << bytes;
-    EXPECT_EQ(form->RecentFiles().size(), 1u) << bytes;
+    EXPECT_EQ(Column(form->GridAnalog, 2), (std::vector<std::string>{"1", "6", "0"})) << r.said;
+    EXPECT_EQ(form->GridBin->rowCount(), 3) << r.said;
+    EXPECT_EQ(form->RecentFiles().size(), 1u) << r.said;
+    const auto boxes = ui.PromptsOf(Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u) << r.said;
+    EXPECT_EQ(boxes[0].text, std::string(r.said) + "\n" + bad);
   }
-  EXPECT_TRUE(ui.PromptsOf(Kind::Message).empty());
 
   // The recent list's double click reads the named file and leaves the list.
   form->ButtonRestoreClick();

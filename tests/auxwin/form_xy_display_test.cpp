@@ -243,12 +243,18 @@ TEST_F(FormXYDisplayTest, BitmapCopyAfterAPreviewTakesThePlotAndThePreviewGoes) 
   EXPECT_EQ(ShownAt(1, 1), QColor(Qt::black));
 }
 
-TEST_F(FormXYDisplayTest, WithoutDataTheCopyDoesNothing) {
+// Mended: without data the copy did nothing and said nothing. It copies
+// nothing and says why, in a box (the window has no status line).
+TEST_F(FormXYDisplayTest, MendedWithoutDataTheCopySaysWhyAndCopiesNothing) {
   ShownWithData();
   state.display.DispValid = 0;
-  xy->menuCopyBitmapClick();
+  xy->menuCopyBitmap->trigger();
   EXPECT_TRUE(ui.PromptsOf(Kind::Modal).empty());
   EXPECT_TRUE(ui.PromptsOf(Kind::Clipboard).empty());
+  const auto boxes = ui.PromptsOf(Kind::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "提示：没有波形！");
+  EXPECT_EQ(boxes[0].caption, "拷贝图形到剪贴板");
 }
 
 }  // namespace

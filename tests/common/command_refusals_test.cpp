@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/ClickRefusals.h"
 #include "common/CommandRefusals.h"
 
 namespace {
@@ -49,6 +50,33 @@ TEST(StateCommandRefusal, EachCommandSaysWhyInEachStateItDoesNothingIn) {
     state.record.Recording = c.recording;
     state.config.MaxBlock = c.maxBlock;
     const std::optional<std::string> said = StateCommandRefusal(state, c.command);
+    if (c.said == nullptr) {
+      EXPECT_FALSE(said.has_value()) << c.what << ": " << *said;
+    } else {
+      EXPECT_EQ(said.value_or("(nothing)"), c.said) << c.what;
+    }
+  }
+}
+
+// The click's refusals: the command's, and a record being collected, which
+// the command itself leaves unsaid.
+TEST(ManualTriggerClickRefusal, SaysTheCommandsRefusalsAndARecordUnderWay) {
+  const struct {
+    const char* what;
+    int32_t runState, recording, maxBlock;
+    const char* said;
+  } cases[] = {
+      {"recording", kRunRecording, 0, 200, nullptr},
+      {"idle", kRunIdle, 0, 200, "提示:记录示波器未启动,不能手动触发记录"},
+      {"a snapshot run", kRunRecording, 0, 1, "提示:缓冲区仅1块,不能手动触发记录"},
+      {"a record under way", kRunRecording, 1, 200, "提示:正在记录,本次手动触发无效"},
+  };
+  for (const auto& c : cases) {
+    AppState state;
+    state.RunState = c.runState;
+    state.record.Recording = c.recording;
+    state.config.MaxBlock = c.maxBlock;
+    const std::optional<std::string> said = ManualTriggerClickRefusal(state);
     if (c.said == nullptr) {
       EXPECT_FALSE(said.has_value()) << c.what << ": " << *said;
     } else {

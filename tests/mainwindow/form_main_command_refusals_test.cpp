@@ -46,6 +46,7 @@ TEST_F(FormMainCommandRefusals, MendedACommandThatDoesNothingSaysWhyAndChangesNo
   const auto item = [](QAction* TFormMain::*action) { return [action](TFormMain& f) { (f.*action)->trigger(); }; };
   const std::string history = "提示:采样期间不能打开历史数据";
   const std::string settings = "提示:采样期间不许修改";
+  const std::string role = "提示:采样期间不能改变网络工作方式";
   const Case cases[] = {
       {Running::Recording, "选历史数据", item(&TFormMain::menuSelectFault), history.c_str()},
       {Running::Recording, "历史 (tool button)", item(&TFormMain::ToolButtonSelectFault), history.c_str()},
@@ -64,6 +65,12 @@ TEST_F(FormMainCommandRefusals, MendedACommandThatDoesNothingSaysWhyAndChangesNo
       {Running::Idle, "手动触发记录", item(&TFormMain::menuTriggerFault), "提示:记录示波器未启动,不能手动触发记录"},
       {Running::Oscilloscope, "手动触发 (tool button)", item(&TFormMain::ToolButtonTriggerFault),
        "提示:记录示波器未启动,不能手动触发记录"},
+      {Running::Recording, "脱机工作", item(&TFormMain::menuAlone), role.c_str()},
+      {Running::Recording, "作为现场采集站", item(&TFormMain::menuServer), role.c_str()},
+      {Running::Oscilloscope, "作为远程控制台", item(&TFormMain::menuClient), role.c_str()},
+      {Running::RecordUnderWay, "手动触发记录", item(&TFormMain::menuTriggerFault), "提示:正在记录,本次手动触发无效"},
+      {Running::RecordUnderWay, "手动触发 (tool button)", item(&TFormMain::ToolButtonTriggerFault),
+       "提示:正在记录,本次手动触发无效"},
       {Running::Idle, "置缺省显示顺序", item(&TFormMain::menuGridDefOrder), "提示：没有波形！"},
       {Running::Idle, "上一画面", item(&TFormMain::menuPreviousConf), "提示：没有波形！"},
       {Running::Idle, "下一画面", item(&TFormMain::menuNextConf), "提示：没有波形！"},
@@ -91,6 +98,8 @@ TEST_F(FormMainCommandRefusals, MendedACommandThatDoesNothingSaysWhyAndChangesNo
     const bool oscilloscopeMark = form->menuStartOscil->isChecked();
     const bool historyMark = form->menuSelectFault->isChecked();
     const bool aloneMark = form->menuAlone->isChecked();
+    const bool stationMark = form->menuServer->isChecked();
+    const bool viewerMark = form->menuClient->isChecked();
     const auto grid = state.config.GridOrder;
     ConfigRecord before;
     BuildConfigRecord(state.config, BuildExtrasOf(state), before);
@@ -108,6 +117,8 @@ TEST_F(FormMainCommandRefusals, MendedACommandThatDoesNothingSaysWhyAndChangesNo
     EXPECT_EQ(form->ToolButtonStartOscil->isChecked(), oscilloscopeMark);
     EXPECT_EQ(form->menuSelectFault->isChecked(), historyMark);
     EXPECT_EQ(form->menuAlone->isChecked(), aloneMark);
+    EXPECT_EQ(form->menuServer->isChecked(), stationMark);
+    EXPECT_EQ(form->menuClient->isChecked(), viewerMark);
     EXPECT_EQ(state.acq.ManualTriggerRequest, 0);
     EXPECT_EQ(state.config.GridOrder, grid);
     ConfigRecord after;
@@ -122,6 +133,44 @@ TEST_F(FormMainCommandRefusals, MendedACommandThatDoesNothingSaysWhyAndChangesNo
     if (state.RunState == kRunOscilloscope) form->menuStartOscilClick();
     form->JoinRecordWriters();
   }
+}
+
+// The role commands and the manual trigger are also called by the program
+// itself (the start-up restores the role, remote control takes one, records
+// made one after another): those calls refused in the state leave the status
+// line to what the user has to read; only a click says why.
+TEST_F(FormMainCommandRefusals, TheProgramsOwnCallsOfRoleAndTriggerCommandsLeaveTheStatusLineAlone) {
+  auto form = NewMainWindow();
+  form->Timer2Timer();  // the deferred start-up
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  form->TimerOscilTimer();
+  const std::string failure = "警告：记录文件写入失败";
+  form->PostStatusText(failure);
+  const struct {
+    const char* what;
+    std::function<void(TFormMain&)> call;
+  } calls[] = {
+      {"脱机工作", [](TFormMain& f) { f.menuAloneClick(); }},
+      {"作为现场采集站", [](TFormMain& f) { f.menuServerClick(); }},
+      {"作为远程控制台", [](TFormMain& f) { f.menuClientClick(); }},
+      {"手动触发记录, a record under way",
+       [this](TFormMain& f) {
+         state.record.Recording = 1;
+         f.menuTriggerFaultClick();
+         state.record.Recording = 0;
+       }},
+  };
+  for (const auto& c : calls) {
+    c.call(*form);
+    EXPECT_EQ(form->PostedStatusText(), failure) << c.what;
+    EXPECT_EQ(state.NetworkRole, kRoleAlone) << c.what;
+    EXPECT_EQ(state.acq.ManualTriggerRequest, 0) << c.what;
+  }
+  form->menuStartQuelvarClick();
+  form->JoinRecordWriters();
 }
 
 }  // namespace

@@ -158,6 +158,8 @@ TEST_F(FormMainScopes, AClickedScopeItemKeepsItsMarkOnlyWhenItsCommandTakesIt) {
   form->menuScopeOverall->trigger();  // refused in the switch view
   EXPECT_EQ(state.wave.Options.Scope, ChannelScope::Eight);
   EXPECT_EQ(CheckedScopeItem(), form->menuScope8);
+  // Mended: the refusal was silent.
+  EXPECT_EQ(form->PostedStatusText(), "提示：显示开关量时不能选此显示范围，请先选显示模拟量");
   form->menuViewAnalog->trigger();
   EXPECT_TRUE(form->menuViewAnalog->isChecked());
   EXPECT_FALSE(form->menuViewSwitch->isChecked());

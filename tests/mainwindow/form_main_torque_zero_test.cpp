@@ -49,6 +49,26 @@ TEST_F(FormMainTorqueZero, StoredDataOnDisplayOnlyWarns) {
   EXPECT_EQ(state.config.AnalogChannelTable[1].ChnCoeA, 5.0f);
 }
 
+// Mended: a torque channel's B refused at load gave a zero worked out from
+// its stand-in, stored as the user's A. Refused, named; A and the channel's
+// refusals stay. A configuration lent by a station has no refusals of ours.
+TEST_F(FormMainTorqueZero, MendedAZeroFromAStandInCoefficientIsRefusedByName) {
+  auto form = NewMainWindow();
+  AcquiredBlock(1);
+  state.refused.Channel[1] = kRefusedCoeA | kRefusedCoeB;
+  form->ToolButtonTorqueZero->trigger();
+  EXPECT_EQ(form->PostedStatusText(), "警告：通道1系数B不是有效的数值，未读入，扭矩置0无法完成!");
+  EXPECT_EQ(state.config.AnalogChannelTable[1].ChnCoeA, 5.0f);
+  EXPECT_EQ(state.refused.Channel[1], kRefusedCoeA | kRefusedCoeB);
+
+  state.configInForce.TempConfigActive = 1;
+  form->ToolButtonTorqueZero->trigger();
+  EXPECT_EQ(form->PostedStatusText(), "提示：扭矩置0成功!");
+  EXPECT_NE(state.config.AnalogChannelTable[1].ChnCoeA, 5.0f);
+  EXPECT_EQ(state.refused.Channel[1], kRefusedCoeA | kRefusedCoeB);  // the own configuration's, kept
+  state.configInForce.TempConfigActive = 0;
+}
+
 // Mended: refused while records followed each other, the refusal was
 // replaced within the tick by the next record's "显示历史数据:" and never
 // seen. It is held for five seconds; the record's notice comes after it.

@@ -606,6 +606,37 @@ TEST(AlgorithmEditorSummary, ListsEachAlgorithmWithItsChannelsSetPointsTimesAndA
   EXPECT_EQ(AlgorithmSummaryText(work, live), "录波启动算法一览表:\r\n");
 }
 
+// Mended: the summary put a set point and a channel's gain refused at load on
+// the clipboard as their stand-ins, and the remark typed beside an input
+// channel showed the stand-in gain: each reads "未读入", the rest as before.
+TEST(AlgorithmEditorSummary, MendedAStandInSetPointOrGainReadsNotReadInNotItsNumber) {
+  const LiveConfig live = FourChannels();
+  AlgorithmWorkCopy work;
+  work.WorkAlgorithmNum = 1;
+  AlgorithmConfig& ac = work.WorkAlgorithmTable[0];
+  ac = Record(5);
+  ac.Channel[0] = 1;
+  ac.SetPoint[0] = 0.125f;
+  work.RefusedSetPoints[0] = 1;
+  RefusedSettings refused;
+  refused.Channel[1] = kRefusedCoeB;
+  const std::string text = AlgorithmSummaryText(work, live, &refused);
+  EXPECT_NE(text.find("   AC: [第1通道]Ch1 [直流], 采集结果= AD读数 * 未读入 V\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n   交流有效值阈值=未读入 \r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("2.50"), std::string::npos) << text;
+  EXPECT_EQ(text.find("0.13"), std::string::npos) << text;
+  // Only A refused: the gain is the user's.
+  refused.Channel[1] = kRefusedCoeA;
+  EXPECT_NE(AlgorithmSummaryText(work, live, &refused).find("AD读数 * 2.50 V"), std::string::npos);
+
+  const AlgorithmDetailRows rows = DetailRowsOf(ac);
+  refused.Channel[1] = kRefusedCoeB;
+  const std::string remark = LiveDetailRemark(ac, live, rows.InputRow(0), "1", &refused).value_or("");
+  EXPECT_NE(remark.find("Ch1: *未读入V"), std::string::npos) << remark;
+  EXPECT_EQ(LiveDetailRemark(ac, live, rows.InputRow(0), "2", &refused),
+            LiveDetailRemark(ac, live, rows.InputRow(0), "2"));
+}
+
 // --- Look-up list and file records ---------------------------------------------
 
 TEST(AlgorithmEditorLookup, EntriesCarryTheChannelTypeWord) {

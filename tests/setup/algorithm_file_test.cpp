@@ -221,14 +221,16 @@ TEST(AlgorithmFile, DamagedFilesAreRefusedWithTheirMessage) {
   }
 }
 
+// Mended: a file that could not be read, or held no algorithm, was passed
+// over without a word; each is said.
 TEST(AlgorithmFile, MessagesOfTheStatuses) {
   const struct {
     AlgorithmFileStatus status;
     const char* message;
   } cases[] = {
       {AlgorithmFileStatus::Ok, nullptr},
-      {AlgorithmFileStatus::CannotOpen, nullptr},
-      {AlgorithmFileStatus::Empty, nullptr},
+      {AlgorithmFileStatus::CannotOpen, "不能读取文件!"},
+      {AlgorithmFileStatus::Empty, "文件中没有算法!"},
       {AlgorithmFileStatus::SizeTooSmall, "文件大小不对!"},
       {AlgorithmFileStatus::SizeMismatch, "文件大小不对!"},
       {AlgorithmFileStatus::BadMagic, "文件头标志错误!"},

@@ -102,7 +102,7 @@ class Calibration : public ::testing::Test {
   void Open(bool idle = true) { FillCalibrateGrid(grid, cal, state.config, idle); }
   void Press(int32_t signal) { PressCalibrateButton(cal, signal, grid, state, ui); }
   bool Tick() { return CalibrateTick(cal, grid, state); }
-  void Calculate() { CalculateCalibration(cal, grid, state.config, state.torque, ui); }
+  void Calculate() { CalculateCalibration(cal, grid, state.config, state.torque, state.refused, ui); }
   const std::string& Cell(int col, int dataRow) const { return grid.Cell(col, dataRow + kCalibrateHeadingRows); }
   void Set(int col, int dataRow, const std::string& text) { grid.EditCell(col, dataRow + kCalibrateHeadingRows, text); }
   static double Volts(double code) { return (code - 2048.0) / 2047.0 * 5.0; }
@@ -496,6 +496,83 @@ TEST_F(Calibration, ColdJunctionComesFromTheNamedChannelOfTheLastSnapshot) {
   c.ColdJunctionTemp = 20.0f;
   fitK();
   EXPECT_EQ(c.ColdJunctionTemp, 20.0f);
+}
+
+// Mended: a thermocouple compensated here was fitted to its targets less a
+// cold junction that rested on a value refused at load (the environment
+// temperature, or the room channel's coefficients), and the coefficients
+// were then stored as the user's. Such rows are refused, the field named
+// once; a compensated thermocouple and every other row are fitted.
+TEST_F(Calibration, MendedAColdJunctionFromAStandInFitsNoThermocoupleRow) {
+  struct Case {
+    const char* what;
+    float envTemp;
+    uint8_t roomFlags;
+    bool envTempRefused;
+    const char* field;  // nullptr: fitted
+  } cases[] = {
+      {"environment temperature refused", 20.0f, 0, true, "环境温度"},
+      {"room channel's B refused", -103.0f, kRefusedCoeB, false, "通道3系数B"},
+      {"room channel's A refused", -103.0f, kRefusedCoeA, false, "通道3系数A"},
+      {"room channel sound", -103.0f, 0, false, nullptr},
+      {"a channel that is not the room's refused", 20.0f, kRefusedCoeB, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.prompts.clear();
+    state.config.EnvTemp = c.envTemp;
+    state.refused.Clear();
+    state.refused.EnvTemp = c.envTempRefused;
+    state.refused.Channel[3] = c.roomFlags;
+    grid = NewCalibrateGrid();
+    Open();
+    for (int row : {0, 1}) {
+      Set(kCalColType, row, ChannelTypeText(row == 0 ? kChannelKType : kChannelJType));
+      Set(kCalColLowerMeasured, row, "0");
+      Set(kCalColLowerTarget, row, "100");
+      Set(kCalColUpperMeasured, row, "1");
+      Set(kCalColUpperTarget, row, "200");
+    }
+    Set(kCalColType, 2, ChannelTypeText(kChannelKTypeCompensated));
+    Set(kCalColLowerMeasured, 2, "0");
+    Set(kCalColLowerTarget, 2, "100");
+    Set(kCalColUpperMeasured, 2, "1");
+    Set(kCalColUpperTarget, 2, "200");
+    const std::string openedA = Cell(kCalColCoeA, 0);
+    const std::string openedB = Cell(kCalColCoeB, 1);
+    Calculate();
+    EXPECT_NEAR(std::stod(Cell(kCalColCoeA, 2)), KTypeTempToVolts(100.0), 1e-6);
+    if (c.field == nullptr) {
+      EXPECT_TRUE(ui.prompts.empty());
+      EXPECT_NE(Cell(kCalColCoeA, 0), openedA);
+      continue;
+    }
+    ASSERT_EQ(ui.PromptsOf(Kind::Message).size(), 1u);
+    EXPECT_EQ(ui.prompts[0].text,
+              std::string(c.field) + "不是有效的数值，未读入，冷端温度未知，热电偶通道不能计算刻度系数");
+    EXPECT_EQ(ui.prompts[0].caption, "计算刻度系数失败");
+    EXPECT_EQ(Cell(kCalColCoeA, 0), openedA);
+    EXPECT_EQ(Cell(kCalColCoeB, 1), openedB);
+  }
+}
+
+// Mended: the grid showed a coefficient refused at load as its stand-in
+// ("1"), a value the user never gave. It is shown empty; left empty it stays
+// refused, typed it is stored and no longer refused.
+TEST_F(Calibration, MendedARefusedCoefficientIsShownEmptyAndStaysRefusedUntilGiven) {
+  state.refused.Channel[1] = kRefusedCoeB;
+  const float standIn = state.config.AnalogChannelTable[1].ChnCoeB;
+  FillCalibrateGrid(grid, cal, state.config, true, &state.refused);
+  EXPECT_EQ(Cell(kCalColCoeB, 1), "");
+  EXPECT_NE(Cell(kCalColCoeA, 1), "");
+  EXPECT_NE(Cell(kCalColCoeB, 0), "");
+  EXPECT_EQ(StoreCalibrateCoefficients(grid, cal, state.config, &state.refused), "");
+  EXPECT_EQ(state.config.AnalogChannelTable[1].ChnCoeB, standIn);
+  EXPECT_EQ(state.refused.Channel[1], kRefusedCoeB);
+  Set(kCalColCoeB, 1, "2.5");
+  EXPECT_EQ(StoreCalibrateCoefficients(grid, cal, state.config, &state.refused), "");
+  EXPECT_EQ(state.config.AnalogChannelTable[1].ChnCoeB, 2.5f);
+  EXPECT_EQ(state.refused.Channel[1], 0);
 }
 
 TEST_F(Calibration, StoringWritesChangedCoefficientsAndEmptiesTargets) {

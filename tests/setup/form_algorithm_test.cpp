@@ -565,21 +565,21 @@ TEST_F(FormAlgorithmTest, ReadingAFileFillsOnlyTheWorkingCopy) {
     fs::path path;
     const char* message;
   };
-  const Case refused[] = {
-      {nine, "文件大小不对!"}, {bad, "文件头标志错误!"}, {eight, nullptr}, {dir / "none.alg", nullptr}};
+  // Mended: an empty or unreadable file was passed over without a word.
+  const std::string unreadable = "不能读取文件!\n" + (dir / "none.alg").string();
+  const Case refused[] = {{nine, "文件大小不对!"},
+                          {bad, "文件头标志错误!"},
+                          {eight, "文件中没有算法!"},
+                          {dir / "none.alg", unreadable.c_str()}};
   for (const Case& c : refused) {
     ui.prompts.clear();
     ui.fileAnswers.push_back(c.path.string());
     form->ButtonReadClick();
     const auto messages = ui.PromptsOf(Kind::Message);
-    if (c.message == nullptr) {
-      EXPECT_TRUE(messages.empty()) << c.path;
-    } else {
-      ASSERT_EQ(messages.size(), 1u) << c.path;
-      EXPECT_EQ(messages[0].text, c.message);
-      EXPECT_EQ(messages[0].caption, "打开算法配置文件错误");
-      EXPECT_EQ(messages[0].buttons, platform::MsgButtons::OkCancel);
-    }
+    ASSERT_EQ(messages.size(), 1u) << c.path;
+    EXPECT_EQ(messages[0].text, c.message);
+    EXPECT_EQ(messages[0].caption, "打开算法配置文件错误");
+    EXPECT_EQ(messages[0].buttons, platform::MsgButtons::OkCancel);
     EXPECT_TRUE(SameTables(form->Work().WorkAlgorithmTable, before.WorkAlgorithmTable)) << c.path;
     EXPECT_EQ(form->Work().WorkAlgorithmNum, 3);
   }

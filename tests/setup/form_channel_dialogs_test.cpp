@@ -202,10 +202,15 @@ TEST_F(FormChannelDialogsTest, CancelledSubDialogsStoreNothing) {
   group->ButtonAnalogClick();
   EXPECT_EQ(ui.PromptsOf(Kind::Modal).size(), 2u);
   // No sub-dialog is shown for no switch inputs, nor for an unreadable count.
+  // Mended: no switch inputs was passed over without a word.
   group->Edit_Binary->setText("0");
   group->ButtonBinaryClick();
   group->Edit_Binary->setText("-4");
   group->ButtonBinaryClick();
+  const auto boxes = ui.PromptsOf(Kind::Message);
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[boxes.size() - 2].text, "开关量个数为0，没有开关量可设置");
+  EXPECT_EQ(boxes.back().text, "开关量个数为-4，没有开关量可设置");
   group->Edit_Analog->setText("x");
   group->ButtonAnalogClick();
   EXPECT_EQ(ui.PromptsOf(Kind::Modal).size(), 2u);
@@ -291,13 +296,14 @@ TEST_F(FormChannelDialogsTest, OpenersRefuseCountsThatAreNotNumbers) {
   group->ButtonBinaryClick();
   group->Edit_Analog->setText("4x");
   group->ButtonAnalogClick();
-  group->Edit_Binary->setText("0");  // no switch inputs: nothing to show
+  group->Edit_Binary->setText("0");  // no switch inputs: nothing to show, said
   group->ButtonBinaryClick();
   EXPECT_TRUE(ui.PromptsOf(Kind::Modal).empty());
   const auto messages = ui.PromptsOf(Kind::Message);
-  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].text, "开关量个数: 'abc' 不是有效的整数值");
   EXPECT_EQ(messages[1].text, "模拟通道数: '4x' 不是有效的整数值");
+  EXPECT_EQ(messages[2].text, "开关量个数为0，没有开关量可设置");
 }
 
 TEST_F(FormChannelDialogsTest, AnalogOpenerFillsTheGridsAndOkStoresTheEdits) {

@@ -126,8 +126,10 @@ TEST_F(FormIOPanelTest, AMissingOrUnusableLocatorDisablesItsGroup) {
     EXPECT_EQ(panel->ComboBoxCardNo->count(), 0);
     // The port buttons work as usual.
     EXPECT_TRUE(panel->ButtonOutportb->isEnabled());
+    // Mended: the command did nothing and said nothing; it says why.
     panel->ButtonReadIOBaseClick();
     EXPECT_EQ(Text(panel->EditCardIOBase), "");
+    EXPECT_EQ(panel->StatusText(), "提示：未找到PCI卡定位库Vostrani.DLL或PCI卡，不能读基地址");
   }
 }
 

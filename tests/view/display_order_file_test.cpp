@@ -167,13 +167,19 @@ TEST_F(DisplayOrderFileTest, RefusedFilesAreToldAndCancellingOrAnUnreadableFileI
     EXPECT_EQ(messages[0].buttons, platform::MsgButtons::OkCancel);
     EXPECT_EQ(config.GridOrder, before);
   }
+  // Cancelled: nothing said. Mended: a file that cannot be read was passed
+  // over without a word; it is named.
   ScriptedUiHost ui;
   LiveConfig config;
   ui.fileAnswers.push_back(std::nullopt);
   ui.fileAnswers.push_back((dir / "missing.grd").string());
   EXPECT_FALSE(LoadDisplayOrderCommand(ui, config, DisplayDescriptor{}));
-  EXPECT_FALSE(LoadDisplayOrderCommand(ui, config, DisplayDescriptor{}));
   EXPECT_TRUE(ui.PromptsOf(ScriptedUiHost::Kind::Message).empty());
+  EXPECT_FALSE(LoadDisplayOrderCommand(ui, config, DisplayDescriptor{}));
+  const auto messages = ui.PromptsOf(ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "不能读取文件: " + (dir / "missing.grd").string());
+  EXPECT_EQ(messages[0].caption, "打开显示顺序文件错误");
 }
 
 TEST_F(DisplayOrderFileTest, SavingWritesTheOrderOrSaysTheFileCannotBeMade) {

@@ -147,7 +147,8 @@ TEST_F(FormGraphTypeTest, ThePreviewReadsTheOptionsAndAsksItsCallerToDraw) {
   EXPECT_EQ(drawn[0] + drawn[3], 1);
 }
 
-TEST_F(FormGraphTypeTest, WithTheBitmapChosenThePreviewDoesNothing) {
+// Mended: the preview with the bitmap chosen did nothing and said nothing.
+TEST_F(FormGraphTypeTest, MendedWithTheBitmapChosenThePreviewDrawsNothingAndSaysWhy) {
   bool drawn = false;
   form->SetCallerPreview(0, [&drawn] { drawn = true; });
   state.config.GraphMetafile = 0;
@@ -156,6 +157,9 @@ TEST_F(FormGraphTypeTest, WithTheBitmapChosenThePreviewDoesNothing) {
   form->ButtonPreviewClick();
   EXPECT_FALSE(drawn);
   EXPECT_EQ(state.config.WMFScaleNum, 8);
+  const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "位图按屏幕上的图形原样拷贝，不需预览；预览用于矢量图");
 }
 
 TEST_F(FormGraphTypeTest, ThePrinterPageFillsTheSizeEdits) {

@@ -255,10 +255,13 @@ TEST_F(FormPrintPropTest, SpecialCoverProgramSuppressesTheNextTextCoverUntilShow
   form->FormShow();
   form->LabelProgFile->setText("coverprog");
   form->LabelDataFile->setText("/tmp/data.txt");
-  // The program of the last reading counts, not the label: none yet.
+  // The program of the last reading counts, not the label: none yet. Mended:
+  // that was passed over without a word; it is said.
   form->ButtonSpecialPrintClick();
   EXPECT_TRUE(ui.PromptsOf(Kind::Program).empty());
   EXPECT_EQ(state.print.CoverProgramRan, 0);
+  ASSERT_EQ(ui.PromptsOf(Kind::Message).size(), 1u);
+  EXPECT_EQ(ui.PromptsOf(Kind::Message)[0].text, "未设定专用封面打印程序，请选定后按确定");
 
   form->ReadSettings();
   form->ButtonSpecialPrintClick();

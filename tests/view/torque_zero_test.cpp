@@ -59,9 +59,9 @@ TEST(TorqueZero, TorqueChannelsAverageZeroOnTheSameBlockAfterwards) {
   BlockRun run;
   ASSERT_EQ(run.layout.ExtraSlotLast[1] - run.layout.ExtraSlotFirst[1], 1);
   ASSERT_GT(std::abs(run.Mean(1)), 0.1);
-  const TorqueZeroOutcome outcome = ZeroTorqueChannels(run.config, run.torque, run.layout, 1, run.block);
-  EXPECT_EQ(outcome, TorqueZeroOutcome::Zeroed);
-  EXPECT_EQ(std::string(TorqueZeroMessage(outcome)), "提示：扭矩置0成功!");
+  const TorqueZeroResult result = ZeroTorqueChannels(run.config, run.torque, run.layout, {}, 1, run.block);
+  EXPECT_EQ(result.outcome, TorqueZeroOutcome::Zeroed);
+  EXPECT_EQ(TorqueZeroMessage(result), "提示：扭矩置0成功!");
   EXPECT_NEAR(run.Mean(1), 0.0, 1e-5);
   EXPECT_NEAR(run.Mean(2), 0.0, 1e-5);
   EXPECT_NE(run.config.AnalogChannelTable[1].ChnCoeA, 9.0f);
@@ -71,7 +71,8 @@ TEST(TorqueZero, TorqueChannelsAverageZeroOnTheSameBlockAfterwards) {
 
 TEST(TorqueZero, OscilloscopeDataIsAcquiredDataToo) {
   BlockRun run;
-  EXPECT_EQ(ZeroTorqueChannels(run.config, run.torque, run.layout, 2, run.block), TorqueZeroOutcome::Zeroed);
+  EXPECT_EQ(ZeroTorqueChannels(run.config, run.torque, run.layout, {}, 2, run.block).outcome,
+            TorqueZeroOutcome::Zeroed);
 }
 
 TEST(TorqueZero, WarnsAndChangesNothingWithoutAcquiredDataOrTorqueChannels) {
@@ -94,9 +95,9 @@ TEST(TorqueZero, WarnsAndChangesNothingWithoutAcquiredDataOrTorqueChannels) {
     const LiveConfig before = run.config;
     std::span<const uint16_t> block(run.block);
     if (c.blockWords != 0) block = block.first(c.blockWords - 1);
-    const TorqueZeroOutcome outcome = ZeroTorqueChannels(run.config, run.torque, run.layout, c.dataSourceMode, block);
-    EXPECT_EQ(outcome, c.expected) << c.what;
-    EXPECT_EQ(std::string(TorqueZeroMessage(outcome)), c.message) << c.what;
+    const TorqueZeroResult result = ZeroTorqueChannels(run.config, run.torque, run.layout, {}, c.dataSourceMode, block);
+    EXPECT_EQ(result.outcome, c.expected) << c.what;
+    EXPECT_EQ(TorqueZeroMessage(result), c.message) << c.what;
     for (int32_t ch = 0; ch < 3; ++ch)
       EXPECT_EQ(run.config.AnalogChannelTable[ch].ChnCoeA, before.AnalogChannelTable[ch].ChnCoeA) << c.what;
   }
@@ -105,8 +106,45 @@ TEST(TorqueZero, WarnsAndChangesNothingWithoutAcquiredDataOrTorqueChannels) {
 TEST(TorqueZero, NoRowsInABlockIsNoDataNotADivisionByZero) {
   BlockRun run;
   run.config.NumSamp = 0;
-  EXPECT_EQ(ZeroTorqueChannels(run.config, run.torque, run.layout, 1, run.block), TorqueZeroOutcome::NoAcquisitionData);
+  EXPECT_EQ(ZeroTorqueChannels(run.config, run.torque, run.layout, {}, 1, run.block).outcome,
+            TorqueZeroOutcome::NoAcquisitionData);
   EXPECT_EQ(run.config.AnalogChannelTable[1].ChnCoeA, 9.0f);
+}
+
+// Mended: with a torque channel's B refused at load, the zero was worked out
+// from B's stand-in and the A it gave stored as the user's. Refused, naming
+// the channel and the field, and no channel's A changes. A refused A is no
+// input (it is replaced), nor is a refused B of a channel that is no torque
+// channel.
+TEST(TorqueZero, MendedAZeroFromAStandInCoefficientBIsRefusedAndStoresNothing) {
+  struct Case {
+    const char* what;
+    int32_t channel;
+    uint8_t flags;
+    TorqueZeroOutcome expected;
+    const char* message;
+  } cases[] = {
+      {"torque 1's B", 1, kRefusedCoeB, TorqueZeroOutcome::StandInCoefficient,
+       "警告：通道1系数B不是有效的数值，未读入，扭矩置0无法完成!"},
+      {"torque 3's A and B", 2, kRefusedCoeA | kRefusedCoeB, TorqueZeroOutcome::StandInCoefficient,
+       "警告：通道2系数B不是有效的数值，未读入，扭矩置0无法完成!"},
+      {"torque 3's A alone", 2, kRefusedCoeA, TorqueZeroOutcome::Zeroed, "提示：扭矩置0成功!"},
+      {"the DC channel's B", 0, kRefusedCoeB, TorqueZeroOutcome::Zeroed, "提示：扭矩置0成功!"},
+  };
+  for (const Case& c : cases) {
+    BlockRun run;
+    const LiveConfig before = run.config;
+    RefusedSettings refused;
+    refused.Channel[c.channel] = c.flags;
+    const TorqueZeroResult result = ZeroTorqueChannels(run.config, run.torque, run.layout, refused, 1, run.block);
+    EXPECT_EQ(result.outcome, c.expected) << c.what;
+    EXPECT_EQ(TorqueZeroMessage(result), c.message) << c.what;
+    const bool zeroed = c.expected == TorqueZeroOutcome::Zeroed;
+    for (int32_t ch : {1, 2}) {
+      EXPECT_EQ(run.config.AnalogChannelTable[ch].ChnCoeA != before.AnalogChannelTable[ch].ChnCoeA, zeroed)
+          << c.what << " channel " << ch;
+    }
+  }
 }
 
 }  // namespace

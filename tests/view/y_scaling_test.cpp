@@ -43,6 +43,32 @@ TEST(YScaling, EachPresetHasItsRangeAndNeighbours) {
   for (int32_t notAPreset : {0, 3, 2001, -1}) EXPECT_EQ(YZoomPresetIndex(notAPreset), -1) << notAPreset;
 }
 
+// Mended: a Y step at the end of the presets, or on the oscilloscope's
+// picture, did nothing and said nothing.
+TEST(YScaling, MendedAYStepThatDoesNothingSaysWhy) {
+  const struct {
+    int32_t source, gain;
+    bool larger;
+    const char* said;  // nullptr: the step acts
+  } cases[] = {
+      {0, 2000, true, "提示：Y方向已放大到最大(2000倍)"},
+      {1, 1, false, "提示：Y方向已压缩到最小(1倍)"},
+      {1, 2000, false, nullptr},
+      {0, 1, true, nullptr},
+      {1, 500, true, nullptr},
+      {2, 500, true, "提示：双踪示波器的幅度在示波器操作面板中调整"},
+      {2, 500, false, "提示：双踪示波器的幅度在示波器操作面板中调整"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> said = YZoomStepRefusal(c.source, c.gain, c.larger);
+    if (c.said == nullptr) {
+      EXPECT_FALSE(said) << c.gain << " " << *said;
+    } else {
+      EXPECT_EQ(said.value_or(""), c.said) << c.gain;
+    }
+  }
+}
+
 struct RescaleCase {
   int32_t position, newGain, oldGain, expected;
 };
