@@ -341,43 +341,33 @@ void RecorderController::NoteRecorderStop() {
 
 std::string RecorderController::TakeStopReason() { return std::exchange(stopReason_, {}); }
 
-std::vector<std::string> RecorderController::StartWarnings() const {
+std::vector<std::string> RecorderController::StartWarnings() const { return StartWarningsWith(SaveDirectoryWarning()); }
+
+std::vector<std::string> RecorderController::StartWarningsWith(std::optional<std::string> save) const {
   std::vector<std::string> warnings;
   // The algorithms a refused value keeps out of this run.
   if (!state_.plan.LeftOutText.empty()) warnings.push_back(state_.plan.LeftOutText);
   if (!saveDirectory_.missing.empty()) warnings.push_back(SaveDirectoryMissingStatusText(saveDirectory_.missing));
   // A viewer's layout and ratio come with the station's configuration, later.
   if (state_.NetworkRole != kRoleViewer) {
-    if (std::optional<std::string> save = SaveDirectoryWarning()) warnings.push_back(std::move(*save));
+    if (save) warnings.push_back(std::move(*save));
     if (std::optional<std::string> tail = CompressedTailWarning(state_)) warnings.push_back(std::move(*tail));
   }
   return warnings;
 }
 
 void RecorderController::SayRunStarted(const std::string& what) {
-  std::vector<std::string> warnings;
-  if (!state_.plan.LeftOutText.empty()) warnings.push_back(state_.plan.LeftOutText);
-  if (!saveDirectory_.missing.empty()) warnings.push_back(SaveDirectoryMissingStatusText(saveDirectory_.missing));
   std::optional<std::string> save;
   if (state_.NetworkRole != kRoleViewer) {
-    // What the check reads is copied: its thread reads nothing of the run.
-    const std::string directory = saveDirectory_.path + "/";
-    const uint64_t recordBytes = LargestRecordBytes(state_.config);
-    auto check = [directory, recordBytes, probe = createProbe_, space = availableBytes_] {
-      if (std::optional<std::string> refused = SavePathWriteWarning(directory, probe)) return refused;
-      return SavePathSpaceWarning(directory, recordBytes, space);
-    };
     auto late = [this](const std::string& warning) {
       port_.PostToWindowThread([this, warning] {
         port_.PostStatusText(warning);
         port_.AppendRunLog(warning);
       });
     };
-    save = saveChecker_->Run(std::move(check), saveCheckWait_, std::move(late));
-    if (save) warnings.push_back(*save);
-    if (std::optional<std::string> tail = CompressedTailWarning(state_)) warnings.push_back(std::move(*tail));
+    save = saveChecker_->Run(SaveDirectoryCheck(), saveCheckWait_, std::move(late));
   }
-  port_.PostStatusText(StartedStatusText(what, warnings));
+  port_.PostStatusText(StartedStatusText(what, StartWarningsWith(save)));
   // The status bar holds it five seconds; the run log keeps it.
   if (save) port_.AppendRunLog(*save);
 }
@@ -386,12 +376,19 @@ void RecorderController::WaitForSaveDirectoryCheck() { saveChecker_->Wait(); }
 
 std::optional<std::string> RecorderController::SaveDirectoryWarning() const {
   if (state_.NetworkRole == kRoleViewer) return std::nullopt;
+  return SaveDirectoryCheck()();
+}
+
+std::function<std::optional<std::string>()> RecorderController::SaveDirectoryCheck() const {
   // The save-path check's warnings, named as it names the directory: the
   // directory may have become read-only, or its file system filled, since
-  // the path was chosen. A directory that takes no file is said alone.
-  const std::string directory = saveDirectory_.path + "/";
-  if (std::optional<std::string> refused = SavePathWriteWarning(directory, createProbe_)) return refused;
-  return SavePathSpaceWarning(directory, LargestRecordBytes(state_.config), availableBytes_);
+  // the path was chosen. A directory that takes no file is said alone. What
+  // it reads is copied: a thread of its own may make it.
+  return [directory = saveDirectory_.path + "/", recordBytes = LargestRecordBytes(state_.config), probe = createProbe_,
+          space = availableBytes_] {
+    if (std::optional<std::string> refused = SavePathWriteWarning(directory, probe)) return refused;
+    return SavePathSpaceWarning(directory, recordBytes, space);
+  };
 }
 
 void RecorderController::WireRun() {

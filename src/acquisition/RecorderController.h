@@ -341,6 +341,11 @@ class RecorderController : public RecorderBlockPort {
   void BuildSinks();
   // The record writer, made at its first use.
   RecordWriter& Writer();
+  // StartWarnings with the save directory's warning given.
+  std::vector<std::string> StartWarningsWith(std::optional<std::string> save) const;
+  // The save directory's check (SaveDirectoryWarning) as a function that
+  // reads nothing of the controller.
+  std::function<std::optional<std::string>()> SaveDirectoryCheck() const;
   // Keeps why a replay run stops by itself, when it replays.
   void NoteReplayEnd();
   // Keeps why the recorder's intake stops its run: the replay's end, or the
