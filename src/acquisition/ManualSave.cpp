@@ -167,9 +167,18 @@ ManualSaveOutcome Outcome(ManualSaveResult result, std::string path, std::string
 
 ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory, double now,
                                    platform::UiHost& ui, const AskFileInfoFn& ask, RecordFileIndexes& indexes) {
+  std::variant<ManualSaveOutcome, ManualSaveJob> prepared = PrepareManualSave(state, kind, directory, now, ui, ask);
+  if (auto* outcome = std::get_if<ManualSaveOutcome>(&prepared)) return std::move(*outcome);
+  return WriteManualSave(std::get<ManualSaveJob>(prepared), indexes);
+}
+
+std::variant<ManualSaveOutcome, ManualSaveJob> PrepareManualSave(const AppState& state, ManualSaveKind kind,
+                                                                 const std::string& directory, double now,
+                                                                 platform::UiHost& ui, const AskFileInfoFn& ask) {
   const bool fromDisplay = kind == ManualSaveKind::CurrentView;
   // Refused before the user types a comment that could not be kept.
-  RecordPackage package;
+  ManualSaveJob job;
+  RecordPackage& package = job.package;
   if (!(fromDisplay ? BuildDisplayRecordPackage(state, package) : BuildRecordPackage(state, package))) {
     return Outcome(ManualSaveResult::Refused, {}, "错误：记录数据不完整，波形未保存!",
                    "\r\n错误：记录数据不完整，未能保存记录文件!");
@@ -205,29 +214,43 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
   }
 
   package.comment = choice->comment;
-  const WriteResult written = WriteRecordFileAs(path.string(), package);
+  job.kind = kind;
+  job.path = path.string();
+  job.shown = shown;
+  job.directory = directory;
+  job.inDirectory = inDirectory;
+  job.fileNum = state.config.FileNum;
+  job.startTime = state.record.StartTime;
+  return job;
+}
+
+ManualSaveOutcome WriteManualSave(const ManualSaveJob& job, RecordFileIndexes& indexes) {
+  const fs::path path(job.path);
+  const std::string& shown = job.shown;
+  const WriteResult written = WriteRecordFileAs(job.path, job.package);
   if (!written.ok) {
-    return Outcome(ManualSaveResult::Failed, path.string(), RecordWriteFailureText(shown, written.error),
+    return Outcome(ManualSaveResult::Failed, job.path, RecordWriteFailureText(shown, written.error),
                    "\r\n错误：记录文件写入失败：" + written.error);
   }
   // The directory keeps its number of records; the new file is never the one
   // to go.
   PruneReport pruned;
-  PruneRecordFiles(indexes, directory, state.config.FileNum, inDirectory ? path.filename().string() : std::string(),
+  PruneRecordFiles(indexes, job.directory, job.fileNum, job.inDirectory ? path.filename().string() : std::string(),
                    &pruned);
 
-  const std::string when = platform::PageStampText(state.record.StartTime);
-  const std::string line = fromDisplay ? "\r\n当前显示范围波形存盘于:" : "\r\n当前缓冲区波形存盘于:";
+  const std::string when = platform::PageStampText(job.startTime);
+  const std::string line =
+      job.kind == ManualSaveKind::CurrentView ? "\r\n当前显示范围波形存盘于:" : "\r\n当前缓冲区波形存盘于:";
   std::string status = "保存的波形文件名为: " + shown;
-  std::string log = line + when + "  文件名:" + path.string();
+  std::string log = line + when + "  文件名:" + job.path;
   if (!pruned.aheadDeleted.empty()) log += PrunedAheadLogText(pruned.aheadDeleted.front());
   if (!pruned.failed.empty()) {
-    const std::string text = UnprunableText((fs::path(directory) / pruned.failed.front().name).string(),
+    const std::string text = UnprunableText((fs::path(job.directory) / pruned.failed.front().name).string(),
                                             platform::ErrnoReason(pruned.failed.front().error));
     status += "  " + text;
     log += "\r\n " + text;
   }
-  return Outcome(ManualSaveResult::Written, path.string(), status, log);
+  return Outcome(ManualSaveResult::Written, job.path, status, log);
 }
 
 }  // namespace quelvar

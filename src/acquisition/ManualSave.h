@@ -3,9 +3,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "common/AppState.h"
 #include "platform/UiHost.h"
+#include "records/RecordFile.h"
 #include "records/RecordFileIndex.h"
 
 namespace quelvar {
@@ -63,5 +65,29 @@ using AskFileInfoFn = std::function<std::optional<FileInfoChoice>(const std::str
 // index of `indexes` (shared with the record writer).
 ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, const std::string& directory, double now,
                                    platform::UiHost& ui, const AskFileInfoFn& ask, RecordFileIndexes& indexes);
+
+// A manual save the user has settled, ready to be written: its own copy of
+// the data, so the recorder may start again meanwhile.
+struct ManualSaveJob {
+  ManualSaveKind kind = ManualSaveKind::WholeBuffer;
+  RecordPackage package;  // the user's comment in it
+  std::string path;       // absolute
+  std::string shown;      // the name in the save directory, else the path
+  std::string directory;  // the save directory (absolute)
+  bool inDirectory = false;
+  int32_t fileNum = 0;  // the records the save directory keeps
+  double startTime = 0;
+};
+
+// SaveManualRecord's questions, on the window's thread: the data copied, the
+// name and comment asked, a name that is no regular file refused, and an
+// existing file's replacement asked. The outcome when nothing is to be
+// written, else the job for WriteManualSave.
+std::variant<ManualSaveOutcome, ManualSaveJob> PrepareManualSave(const AppState& state, ManualSaveKind kind,
+                                                                 const std::string& directory, double now,
+                                                                 platform::UiHost& ui, const AskFileInfoFn& ask);
+// SaveManualRecord's writing (a thread of its own may do it): the file
+// written, the save directory pruned through `indexes`, and the outcome.
+ManualSaveOutcome WriteManualSave(const ManualSaveJob& job, RecordFileIndexes& indexes);
 
 }  // namespace quelvar

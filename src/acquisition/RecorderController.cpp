@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "acquisition/ChannelLayout.h"
@@ -28,6 +31,7 @@
 #include "platform/UiHost.h"
 #include "platform/WriteFailure.h"
 #include "records/ConfigCommands.h"
+#include "records/RecordDraftRecovery.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
 #include "records/RecordWriter.h"
@@ -89,8 +93,79 @@ SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::strin
   return {programDirectory, programDir, choseAnother ? savePath : std::string()};
 }
 
+// One check at a time: a start waits for it a moment; what it finds later is
+// told through `late`, which the checker's end takes back before the
+// controller (and the window it posts to) goes.
+class RecorderController::SaveDirectoryChecker {
+ public:
+  using Check = std::function<std::optional<std::string>()>;
+  using Late = std::function<void(const std::string& warning)>;
+
+  ~SaveDirectoryChecker() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->late = nullptr;
+    const bool finished = shared_->finished;
+    lock.unlock();
+    if (!thread_.joinable()) return;
+    // One still in the disk (a hung share) is left there; it touches
+    // nothing but what it shares with this.
+    if (finished) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Starts `check` unless one is still running, and waits for it at most
+  // `wait`. Its warning when it came in time; otherwise nothing, and `late`
+  // hears of a warning when it comes.
+  std::optional<std::string> Run(Check check, std::chrono::milliseconds wait, Late late) {
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (!shared_->finished) return std::nullopt;  // the earlier one says its own
+    }
+    if (thread_.joinable()) thread_.join();  // finished: at once
+    shared_ = std::make_shared<Shared>();
+    shared_->finished = false;
+    try {
+      thread_ = std::thread([shared = shared_, check] {
+        std::optional<std::string> warning = check();
+        std::lock_guard lock(shared->mutex);
+        shared->finished = true;
+        shared->warning = std::move(warning);
+        if (shared->late && shared->warning) shared->late(*shared->warning);
+        shared->done.notify_all();
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: checked here, as before.
+      shared_->finished = true;
+      return check();
+    }
+    std::unique_lock lock(shared_->mutex);
+    if (shared_->done.wait_for(lock, wait, [this] { return shared_->finished; })) return shared_->warning;
+    shared_->late = std::move(late);
+    return std::nullopt;
+  }
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = true;
+    std::optional<std::string> warning;
+    Late late;
+  };
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  std::thread thread_;
+};
+
 RecorderController::RecorderController(AppState& state, RecorderPort& port)
     : state_(state), port_(port), now_(platform::NowDayCount), monotonicNs_(SteadyNs) {
+  saveChecker_ = std::make_unique<SaveDirectoryChecker>();
   // Sinks exist before any run, so a stray block finds somewhere to report.
   BuildSinks();
   // An index says, once, why its save directory is not watched; it learns
@@ -288,27 +363,54 @@ void RecorderController::NoteRecorderStop() {
 
 std::string RecorderController::TakeStopReason() { return std::exchange(stopReason_, {}); }
 
-std::vector<std::string> RecorderController::StartWarnings() const {
+std::vector<std::string> RecorderController::StartWarnings() const { return StartWarningsWith(SaveDirectoryWarning()); }
+
+std::vector<std::string> RecorderController::StartWarningsWith(std::optional<std::string> save) const {
   std::vector<std::string> warnings;
   // The algorithms a refused value keeps out of this run.
   if (!state_.plan.LeftOutText.empty()) warnings.push_back(state_.plan.LeftOutText);
   if (!saveDirectory_.missing.empty()) warnings.push_back(SaveDirectoryMissingStatusText(saveDirectory_.missing));
   // A viewer's layout and ratio come with the station's configuration, later.
   if (state_.NetworkRole != kRoleViewer) {
-    if (std::optional<std::string> save = SaveDirectoryWarning()) warnings.push_back(std::move(*save));
+    if (save) warnings.push_back(std::move(*save));
     if (std::optional<std::string> tail = CompressedTailWarning(state_)) warnings.push_back(std::move(*tail));
   }
   return warnings;
 }
 
+void RecorderController::SayRunStarted(const std::string& what) {
+  std::optional<std::string> save;
+  if (state_.NetworkRole != kRoleViewer) {
+    auto late = [this](const std::string& warning) {
+      port_.PostToWindowThread([this, warning] {
+        port_.PostStatusText(warning);
+        port_.AppendRunLog(warning);
+      });
+    };
+    save = saveChecker_->Run(SaveDirectoryCheck(), saveCheckWait_, std::move(late));
+  }
+  port_.PostStatusText(StartedStatusText(what, StartWarningsWith(save)));
+  // The status bar holds it five seconds; the run log keeps it.
+  if (save) port_.AppendRunLog(*save);
+}
+
+void RecorderController::WaitForSaveDirectoryCheck() { saveChecker_->Wait(); }
+
 std::optional<std::string> RecorderController::SaveDirectoryWarning() const {
   if (state_.NetworkRole == kRoleViewer) return std::nullopt;
+  return SaveDirectoryCheck()();
+}
+
+std::function<std::optional<std::string>()> RecorderController::SaveDirectoryCheck() const {
   // The save-path check's warnings, named as it names the directory: the
   // directory may have become read-only, or its file system filled, since
-  // the path was chosen. A directory that takes no file is said alone.
-  const std::string directory = saveDirectory_.path + "/";
-  if (std::optional<std::string> refused = SavePathWriteWarning(directory, createProbe_)) return refused;
-  return SavePathSpaceWarning(directory, LargestRecordBytes(state_.config), availableBytes_);
+  // the path was chosen. A directory that takes no file is said alone. What
+  // it reads is copied: a thread of its own may make it.
+  return [directory = saveDirectory_.path + "/", recordBytes = LargestRecordBytes(state_.config), probe = createProbe_,
+          space = availableBytes_] {
+    if (std::optional<std::string> refused = SavePathWriteWarning(directory, probe)) return refused;
+    return SavePathSpaceWarning(directory, recordBytes, space);
+  };
 }
 
 void RecorderController::WireRun() {
@@ -720,6 +822,40 @@ void RecorderController::FinishRunSaving() {
   saveWriter_->Mark(marksGiven_);
 }
 
+RecordWriter& RecorderController::Writer() {
+  if (!recordWriter_) {
+    RecordWriterLimits limits = recordWriterLimits_;
+    if (!recordWriterLimitsGiven_) limits.memoryBytes = RecordMemoryLimit(platform::ReadPhysicalMemory().availableKB);
+    recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_, limits);
+    if (recordWriterMade_) recordWriterMade_(*recordWriter_);
+  }
+  return *recordWriter_;
+}
+
+void RecorderController::RecoverRecordDrafts(const std::string& directory) {
+  if (directory.empty()) return;
+  Writer().StartTask([this, directory](RecordFileNamer& namer, const std::function<bool()>& ending) {
+    // Each line as its draft is done: thousands on a slow share take long.
+    quelvar::RecoverRecordDrafts(directory, namer, ending, [this](const RecoveredDraft& draft) {
+      port_.PostToWindowThread([this, line = RecoveredDraftLogText(draft)] { port_.AppendRunLog(line); });
+    });
+    if (!ending()) platform::RemoveAbandonedProbeFiles(directory);
+  });
+}
+
+void RecorderController::WriteManualRecord(ManualSaveJob job) {
+  auto shared = std::make_shared<ManualSaveJob>(std::move(job));
+  // Run once, at the end too (End runs a task not yet run): the user asked
+  // for this file.
+  Writer().StartTask([this, shared](RecordFileNamer&, const std::function<bool()>&) {
+    ManualSaveOutcome outcome = WriteManualSave(*shared, recordIndexes_);
+    port_.PostToWindowThread([this, outcome = std::move(outcome)] {
+      if (!outcome.runLogLine.empty()) port_.AppendRunLog(outcome.runLogLine);
+      port_.PostStatusText(outcome.statusText);
+    });
+  });
+}
+
 void RecorderController::FinishFaultRecord() {
   AcquisitionState& a = state_.acq;
   RecordState& r = state_.record;
@@ -741,17 +877,12 @@ void RecorderController::FinishFaultRecord() {
     port_.AppendRunLog("错误：记录数据不完整，未能保存记录文件!");
     port_.PostStatusText("错误：记录数据不完整，波形未保存!");
   } else {
-    if (!recordWriter_) {
-      RecordWriterLimits limits = recordWriterLimits_;
-      if (!recordWriterLimitsGiven_) limits.memoryBytes = RecordMemoryLimit(platform::ReadPhysicalMemory().availableKB);
-      recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_, limits);
-      if (recordWriterMade_) recordWriterMade_(*recordWriter_);
-    }
+    RecordWriter& writer = Writer();
     a.RecordWriterBusy = 1;
     const std::string planned = RecordFileName(r.StartTime);
     const double startTime = r.StartTime;
     ++recordsAtWriter_;
-    const RecordWriter::Taken taken = recordWriter_->Start(
+    const RecordWriter::Taken taken = writer.Start(
         SaveDirectoryPath(), std::move(package), state_.config.FileNum, [this, planned, startTime](WriteResult result) {
           port_.PostToWindowThread([this, planned, startTime, result] { RecordWritten(planned, startTime, result); });
         });

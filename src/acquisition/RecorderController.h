@@ -11,6 +11,7 @@
 #include "acquisition/BlockIntake.h"
 #include "acquisition/BlockPorts.h"
 #include "acquisition/BlockProcessing.h"
+#include "acquisition/ManualSave.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
 #include "platform/AtomicFile.h"
@@ -106,6 +107,10 @@ inline constexpr const char* kContinuousOpensAfterLastRunText =
 // Why a run stopped by itself when its continuous file, opened after the
 // last run's files, could not be created (`reason` names the file).
 std::string ContinuousOpenLateFailureText(const std::string& reason);
+// How long a start waits at most for its check of the save directory (a
+// file made there, the free space asked), which runs on a thread of its own:
+// a warning that comes later is said when it comes.
+inline constexpr std::chrono::milliseconds kSaveDirectoryCheckWait{100};
 // How long the program's end lets the writer go on naming records before it
 // leaves the rest for the next start.
 inline constexpr std::chrono::milliseconds kRecordWriterEndGrace{2000};
@@ -264,6 +269,19 @@ class RecorderController : public RecorderBlockPort {
   // system is found as root too), else its file system is too full for one
   // record of the whole ring.
   std::optional<std::string> SaveDirectoryWarning() const;
+  // A start that went through says so: "<what>开始工作!" with its warnings
+  // (StartWarnings) in the status bar, and the save directory's warning in
+  // the run log. The save directory's check runs on a thread of its own and
+  // is waited for at most `wait`: a slow disk or a hung share does not hold
+  // the start, and a warning that comes later is said then, in the status
+  // bar and the run log. While an earlier check is still in the disk no
+  // other is made (it says its warning when it comes).
+  void SayRunStarted(const std::string& what);
+  // How long a start waits for that check (a test waits as long as the check
+  // takes, or not at all).
+  void SetSaveDirectoryCheckWait(std::chrono::milliseconds wait) { saveCheckWait_ = wait; }
+  // Waits for the check under way to end (tests; the program never does).
+  void WaitForSaveDirectoryCheck();
   // Where the start's check asks for free space (a test gives its own).
   void SetAvailableBytesSource(platform::AvailableBytesSource source) { availableBytes_ = std::move(source); }
   // How the start's check tries to make a file in the save directory: 0
@@ -309,6 +327,17 @@ class RecorderController : public RecorderBlockPort {
   // Waits for every record file started so far (their results are posted to
   // the window's thread).
   void JoinRecordWriters();
+  // The start-up's recovery of the drafts a killed run left in `directory`
+  // (RecoverRecordDrafts), and the removal of its abandoned probe files, on a
+  // writer thread: the run log tells of each draft as it is done. It goes
+  // first among the record writer's work, so the records of a run started
+  // meanwhile wait in memory and are named after the recovered ones; the
+  // program's end stops it between drafts, the rest left for the next start.
+  void RecoverRecordDrafts(const std::string& directory);
+  // A manual save the user has settled (PrepareManualSave), written on a
+  // writer thread in its turn (after the records before it, so that their
+  // pruning never runs side by side); its outcome is said when it is done.
+  void WriteManualRecord(ManualSaveJob job);
   // What the save directories hold of record files, kept for naming and
   // pruning the fault records and the manual saves.
   RecordFileIndexes& RecordIndexes() { return recordIndexes_; }
@@ -339,6 +368,13 @@ class RecorderController : public RecorderBlockPort {
 
  private:
   void BuildSinks();
+  // The record writer, made at its first use.
+  RecordWriter& Writer();
+  // StartWarnings with the save directory's warning given.
+  std::vector<std::string> StartWarningsWith(std::optional<std::string> save) const;
+  // The save directory's check (SaveDirectoryWarning) as a function that
+  // reads nothing of the controller.
+  std::function<std::optional<std::string>()> SaveDirectoryCheck() const;
   // Keeps why a replay run stops by itself, when it replays.
   void NoteReplayEnd();
   // Keeps why the recorder's intake stops its run: the replay's end, or the
@@ -426,6 +462,11 @@ class RecorderController : public RecorderBlockPort {
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;
   std::unique_ptr<ScheduleSaveObj> scheduleSaver_;
+  // The start's check of the save directory on a thread of its own; its
+  // thread is joined, or left in the disk, when it goes.
+  class SaveDirectoryChecker;
+  std::unique_ptr<SaveDirectoryChecker> saveChecker_;
+  std::chrono::milliseconds saveCheckWait_ = kSaveDirectoryCheckWait;
   // Writes the two savers' files off this thread; declared after them, so
   // it has finished with them before they go.
   std::unique_ptr<SaveWriter> saveWriter_;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "acquisition/ContinuousSaving.h"
 #include "acquisition/DriverErrors.h"
@@ -176,9 +177,8 @@ void TFormMain::StartRecording() {
   menuStartQuelvar->setText(Q("停止" + s.WindowWord));
   ToolButtonStartQuelvar->setToolTip(Q("停止" + s.WindowWord));
   SetStatusPanelText(1, "监控");
-  PostStatusText(StartedStatusText(s.WindowWord, Recorder().StartWarnings()));
-  // The status bar holds it five seconds; the run log keeps it.
-  if (std::optional<std::string> save = Recorder().SaveDirectoryWarning()) AppendRunLog(*save);
+  // With its warnings; the save directory's check does not hold the start.
+  Recorder().SayRunStarted(s.WindowWord);
   menuViewOscilTool->setVisible(false);
   SetRecorderViewItemsVisible(true);
   if (oscilTool_ != nullptr) oscilTool_->hide();
@@ -394,18 +394,23 @@ TFormFileInfo& TFormMain::FileInfoDialog() {
   return *fileInfoDialog_;
 }
 
-// A manual record, written on this thread into the save directory unless
-// the name the user gives says otherwise. The status text and the run log
-// say what became of it.
+// A manual record, into the save directory unless the name the user gives
+// says otherwise. The questions are asked here; the file is written on a
+// writer thread, and the status text and the run log say what became of it
+// when it is done.
 void TFormMain::WriteManualRecord(ManualSaveKind kind) {
   TFormFileInfo& fileInfo = FileInfoDialog();
   const std::string directory = Recorder().SaveDirectoryPath();
-  const ManualSaveOutcome outcome = SaveManualRecord(
-      state_, kind, directory, platform::NowDayCount(), services_.ui,
-      [this, &fileInfo, &directory](const std::string& proposed) {
-        return fileInfo.AskFileInfo(services_.ui, proposed, directory);
-      },
-      Recorder().RecordIndexes());
+  std::variant<ManualSaveOutcome, ManualSaveJob> prepared =
+      PrepareManualSave(state_, kind, directory, platform::NowDayCount(), services_.ui,
+                        [this, &fileInfo, &directory](const std::string& proposed) {
+                          return fileInfo.AskFileInfo(services_.ui, proposed, directory);
+                        });
+  if (auto* job = std::get_if<ManualSaveJob>(&prepared)) {
+    Recorder().WriteManualRecord(std::move(*job));
+    return;
+  }
+  const ManualSaveOutcome& outcome = std::get<ManualSaveOutcome>(prepared);
   if (!outcome.runLogLine.empty()) AppendRunLog(outcome.runLogLine);
   PostStatusText(outcome.statusText);
 }

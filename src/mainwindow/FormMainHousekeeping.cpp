@@ -15,11 +15,9 @@
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
 #include "net/FormRemoteControl.h"
-#include "platform/AtomicFile.h"
 #include "platform/DayTime.h"
 #include "platform/UiHost.h"
 #include "platform/qt/QtPicture.h"
-#include "records/RecordDraftRecovery.h"
 #include "setup/FormConfAD.h"
 #include "shell/BrandingFile.h"
 
@@ -112,9 +110,9 @@ void TFormMain::RunDeferredStartup() {
   // A kill or a power loss leaves records written whole but not yet named,
   // and writes cut off midway: the first become records, the others go, and
   // the run log tells of each. Nothing but the program's own drafts is
-  // touched.
-  for (const RecoveredDraft& draft : RecoverRecordDrafts(saveDir.path)) AppendRunLog(RecoveredDraftLogText(draft));
-  platform::RemoveAbandonedProbeFiles(saveDir.path);
+  // touched. On a writer thread, ahead of any record of this run: thousands
+  // of drafts on a slow share do not hold the window.
+  Recorder().RecoverRecordDrafts(saveDir.path);
   if (confADDialog_ != nullptr) confADDialog_->ShowSimulateSource(c.SimulateType);
   // The network role of the last run; the viewer's takes the stored address.
   if (c.NetworkStatus == kRoleStation) {

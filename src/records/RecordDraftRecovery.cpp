@@ -73,16 +73,25 @@ std::string RecordNameOfFile(const std::filesystem::path& directory, std::pair<u
 bool IsRecordDraftBase(std::string_view base) { return RecordNameSecond(base).has_value(); }
 
 std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
+  std::vector<RecoveredDraft> done;
+  RecordFileNamer namer;
+  RecoverRecordDrafts(
+      directory, namer, [] { return false; }, [&done](const RecoveredDraft& d) { done.push_back(d); });
+  return done;
+}
+
+void RecoverRecordDrafts(const std::string& directory, RecordFileNamer& namer, const std::function<bool()>& stop,
+                         const std::function<void(const RecoveredDraft&)>& each) {
   const std::filesystem::path dir(directory);
   constexpr auto kOwn = platform::OwnTemporaries::Abandoned;
   std::vector<Draft> valid;
-  std::vector<RecoveredDraft> done;
   auto config = std::make_unique<ConfigRecord>();
   // Each draft is held (its lock taken) while it is looked at and acted on:
   // one whose writer is at work, in this pid namespace or another, is left
   // alone, and no other instance starting beside this one acts on it
   // meanwhile.
   for (std::string& name : platform::AbandonedTemporaryFiles(dir, IsRecordDraftBase, kOwn)) {
+    if (stop()) return;
     platform::HeldTemporaryFile held = platform::HoldAbandonedTemporaryFile(dir, name, kOwn);
     if (!held) continue;  // taken meanwhile, or its writer holds it again
     RecordInspection in = InspectRecordFile((dir / name).string(), *config);
@@ -105,7 +114,7 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
         d.reason += std::string("，无法删除: ") + std::strerror(err);
       }
     }
-    done.push_back(std::move(d));
+    each(d);
   }
   // Named in the order the records started, as their writers would have.
   // A start time that is not a number has no name and goes last.
@@ -114,8 +123,8 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
     const double y = b.inspection.header.StartTime;
     return std::isnan(x) || std::isnan(y) ? !std::isnan(x) && std::isnan(y) : x < y;
   });
-  RecordFileNamer namer;
   for (Draft& draft : valid) {
+    if (stop()) return;
     // Held again, and only the very file inspected: another instance starting
     // beside this one may have named it meanwhile, and a new draft of that
     // name may have come since.
@@ -136,7 +145,7 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
         } else {
           d.reason = std::string("已是记录文件") + d.fileName + "，无法删除临时文件名: " + std::strerror(err);
         }
-        done.push_back(std::move(d));
+        each(d);
         continue;
       }
     }
@@ -153,9 +162,8 @@ std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory) {
     } else {
       d.reason = error;
     }
-    done.push_back(std::move(d));
+    each(d);
   }
-  return done;
 }
 
 std::string RecoveredDraftLogText(const RecoveredDraft& d) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quelvar {
+
+class RecordFileNamer;
 
 // A record draft is a record file written whole under its record's name
 // followed by ".tmp-<pid>-<n>", waiting for its turn to be named
@@ -41,6 +44,13 @@ struct RecoveredDraft {
 // this one has written none yet. Only drafts are touched: a user's file
 // whose name merely ends in ".tmp-<digits>-<digits>" is left alone.
 std::vector<RecoveredDraft> RecoverRecordDrafts(const std::string& directory);
+// The same, off the window's thread (a task of the record writer, which
+// names the run's records after these): named by `namer`, each draft told to
+// `each` as it is done, and stopping before the next draft once `stop` says
+// so (the program is ending: the drafts not reached stay for the next start).
+// Only the drafts found when it starts are touched.
+void RecoverRecordDrafts(const std::string& directory, RecordFileNamer& namer, const std::function<bool()>& stop,
+                         const std::function<void(const RecoveredDraft&)>& each);
 
 // The run log's line for a draft.
 std::string RecoveredDraftLogText(const RecoveredDraft& draft);

@@ -17,6 +17,7 @@ struct RecordWriter::Job {
   std::unique_ptr<RecordFileDraft> draft;  // once written
   int32_t fileNum = 0;
   Done done;
+  Task task;  // a task rather than a record
   double startTime = 0;
   uint64_t turn = 0;  // its place among the records to be named
 };
@@ -104,7 +105,19 @@ void LeaveDraft(std::unique_ptr<RecordFileDraft>& draft, RecordWriter::Left& lef
 
 }  // namespace
 
+void RecordWriter::RunTask(Job& job) {
+  Task task = std::move(job.task);
+  job.task = nullptr;
+  task(namer_, [this] { return Ending(); });
+}
+
+bool RecordWriter::Ending() const {
+  std::lock_guard lock(mutex_);
+  return ending_ || ended_;
+}
+
 void RecordWriter::Leave(Job& job) {
+  if (!job.draft) return;  // a task: nothing on disk
   Left left;
   LeaveDraft(job.draft, left);
   std::lock_guard lock(mutex_);
@@ -131,11 +144,14 @@ void RecordWriter::Unqueue(const Job& job) {
 void RecordWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    work_.wait(lock, [this] { return ending_ || (!queue_.empty() && !taskRunning_); });
     if (ending_) return;  // what is queued is End's
     std::unique_ptr<Job> job = std::move(queue_.front());
     queue_.pop_front();
     Unqueue(*job);
+    const bool task = static_cast<bool>(job->task);
+    // No draft is written beside a task (a recovery must meet none of ours).
+    if (task) taskRunning_ = true;
     lock.unlock();
     if (job->package) {
       if (beforeWriting_) beforeWriting_();
@@ -146,15 +162,32 @@ void RecordWriter::Run() {
     // written by another thread, and is named as soon as its turn comes.
     turnTaken_.wait(lock, [&] { return namingTurn_ == job->turn || ending_; });
     if (ending_) {
-      // The end does not wait for names: the draft waits on disk.
+      // The end does not wait for names: the draft waits on disk; a task
+      // runs once, knowing the end has come.
       lock.unlock();
-      Leave(*job);
+      if (task) {
+        RunTask(*job);
+      } else {
+        Leave(*job);
+      }
       lock.lock();
+      taskRunning_ = false;
       CountFinished();
       return;
     }
     lock.unlock();
-    NameInTurn(*job, false);
+    if (task) {
+      if (beforeNaming_) beforeNaming_();
+      RunTask(*job);
+      lock.lock();
+      ++namingTurn_;
+      taskRunning_ = false;
+      lock.unlock();
+      turnTaken_.notify_all();
+      work_.notify_all();
+    } else {
+      NameInTurn(*job, false);
+    }
     job.reset();
     lock.lock();
     CountFinished();
@@ -209,6 +242,26 @@ RecordWriter::Taken RecordWriter::Start(std::string directory, RecordPackage pac
   queue_.push_back(std::move(job));
   work_.notify_one();
   return behind ? Taken::Behind : Taken::Queued;
+}
+
+void RecordWriter::StartTask(Task task) {
+  auto job = std::make_unique<Job>();
+  job->task = std::move(task);
+  std::unique_lock lock(mutex_);
+  StartThreads();
+  job->turn = started_++;
+  ++unnamed_;
+  if (threads_.empty()) {
+    // Every record before it has been named (or left by End): its turn is now.
+    lock.unlock();
+    RunTask(*job);
+    lock.lock();
+    ++namingTurn_;
+    CountFinished();
+    return;
+  }
+  queue_.push_back(std::move(job));
+  work_.notify_one();
 }
 
 bool RecordWriter::IntakeHeld() const {
@@ -270,6 +323,10 @@ RecordWriter::Left RecordWriter::End(std::chrono::milliseconds grace) {
   // Each thread finishes the record it is writing or naming, no more.
   Left left;
   for (std::unique_ptr<Job>& job : waiting) {
+    if (job->task) {
+      RunTask(*job);
+      continue;
+    }
     // Written by SecureQueued (a record that could not be says why).
     if (job->package) WriteDraft(*job, false);
     LeaveDraft(job->draft, left);

@@ -79,6 +79,18 @@ class RecordWriter {
   // saves, which prune the same directory); without them, by its own.
   RecordWriter();
   explicit RecordWriter(RecordFileIndexes& indexes, Limits limits = {});
+  // File work other than a record's that must keep its place among the
+  // records (the start-up's recovery of drafts, a manual save): run on a
+  // writer thread in its turn, once every record started before it is
+  // named, with the namer whose turn it is. While a task runs no thread
+  // writes a draft: the records started after it wait in memory (a
+  // recovery takes the drafts it finds when it starts, and must find none
+  // of this process's). `ending` turns true once End has begun: a task
+  // that can stop (a recovery) stops at its next step. A task is run
+  // exactly once: one End finds not yet run is run there, with `ending`
+  // true.
+  using Task = std::function<void(RecordFileNamer& namer, const std::function<bool()>& ending)>;
+
   // Names every record still waiting, unless End has been called.
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
@@ -91,7 +103,11 @@ class RecordWriter {
   // wait for it). A record written and named here has writtenSynchronously set.
   Taken Start(std::string directory, RecordPackage package, int32_t fileNum, Done done);
 
-  // Waits for every record started before the call to be named.
+  // Queues `task` in the next turn; never waits for the disk. Without a
+  // writer thread it is run here.
+  void StartTask(Task task);
+
+  // Waits for every record and task started before the call to be done.
   void JoinAll();
 
   // The first step of the program's end, before it waits for anything: each
@@ -120,8 +136,8 @@ class RecordWriter {
   // Writer threads running.
   size_t Threads() const;
 
-  // Called on the naming thread before each record's naming (a test holds
-  // the naming there to stand for a slow directory).
+  // Called on the naming thread before each record's naming and each task
+  // (a test holds the naming there to stand for a slow directory).
   void SetBeforeNaming(std::function<void()> hook) { beforeNaming_ = std::move(hook); }
   // Called on a thread before it writes a draft (a test holds the writing
   // there to stand for a slow disk).
@@ -142,6 +158,9 @@ class RecordWriter {
   void NameInTurn(Job& job, bool here);
   // Drops the job's draft, its file left for the next start (counted in left_).
   void Leave(Job& job);
+  // Runs the task of `job` (mutex_ not held).
+  void RunTask(Job& job);
+  bool Ending() const;
   void StartThreads();
   // Counts the job's package out of memory; mutex_ held.
   void Unqueue(const Job& job);
@@ -160,8 +179,9 @@ class RecordWriter {
   std::deque<std::unique_ptr<Job>> queue_;  // in turn order, not yet taken by a thread
   size_t queuedPackages_ = 0;
   uint64_t queuedPackageBytes_ = 0;
-  bool intakeHeld_ = false;  // memory reached its bound, not yet down to half
-  size_t unnamed_ = 0;       // started, not yet named or left
+  bool intakeHeld_ = false;   // memory reached its bound, not yet down to half
+  bool taskRunning_ = false;  // a thread runs a task: no other takes a job
+  size_t unnamed_ = 0;        // started, not yet named or left
   size_t mostUnnamed_ = 0;
   uint64_t started_ = 0;     // records started: the next one's turn to be named
   uint64_t namingTurn_ = 0;  // the record whose turn it is to be named

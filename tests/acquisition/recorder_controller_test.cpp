@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +30,7 @@
 #include "platform/ScriptedUiHost.h"
 #include "records/RecordFile.h"
 #include "records/RecordFileCheck.h"
+#include "records/record_file_support.h"
 
 namespace {
 
@@ -1211,6 +1213,120 @@ TEST_F(RecorderControllerTest, MendedTheContinuousFileIsDatedByItsFirstBlockNotB
       EXPECT_NEAR(header.StartTime, answered, block);
     }
   }
+}
+
+// Mended: the start-up recovered the drafts a killed run left on the
+// window's thread (a sync and a rename each), so thousands of them on a slow
+// share held the first window for minutes. The recovery runs on a writer
+// thread: the call returns while it is held, its run-log lines come as each
+// draft is done, and a run started meanwhile has its records wait in memory
+// and named after the recovered ones, so no name of the run comes before an
+// older record's.
+TEST_F(RecorderControllerTest,
+       DraftsOfAKilledRunAreRecoveredOffTheWindowBeforeTheNewRunsRecords_MendedRecoveryHeldTheWindow) {
+  const double killed = 45000.5 - 60 / 86400.0;  // a minute before the new run's record
+  const std::string name = RecordFileName(killed);
+  const std::string draft = name + ".tmp-" + std::to_string(getpid()) + "-999";
+  ASSERT_TRUE(WriteRecordFileAs((saveDir / draft).string(), test::MakePackage(0, 1, 20, 2, killed, "killed run")).ok);
+  WriterGate naming;
+  recorder->SetRecordWriterMade([&naming](RecordWriter& writer) { writer.SetBeforeNaming(naming.Hook()); });
+  recorder->RecoverRecordDrafts(saveDir.string());
+  naming.WaitUntilHeld();  // the recovery is held, as on a hung share
+  port.RunPosted();
+  EXPECT_FALSE(port.Logged("上次运行中断时"));
+  EXPECT_TRUE(fs::exists(saveDir / draft));
+
+  ASSERT_TRUE(StartCardRun());
+  RecordManually();
+  StopCardRun();
+  EXPECT_EQ(port.historyShown, 1);
+  EXPECT_TRUE(RecordFilesIn(saveDir).empty());  // the run's record waits in memory
+
+  naming.Open();
+  WaitForFiles();
+  EXPECT_TRUE(port.Logged("上次运行中断时未及命名的记录已恢复为记录文件" + name + "(临时文件" + draft + ")"));
+  EXPECT_FALSE(port.Logged("记录文件名改为"));  // the run's record has its own second's name
+  std::vector<fs::path> files = RecordFilesIn(saveDir);
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].filename().string(), name);
+  for (const fs::path& file : files) EXPECT_TRUE(IsValidRecordFile(file.string())) << file;
+  EXPECT_FALSE(fs::exists(saveDir / draft));
+}
+
+// Mended: a manual save wrote its file on the window's thread. It is written
+// on a writer thread once the questions are answered, the data copied, and
+// its outcome is said (run log and status bar, in the same words) only when
+// the file is there.
+TEST_F(RecorderControllerTest, AManualSaveIsWrittenOffTheWindowAndSaidWhenDone_MendedTheWindowWroteIt) {
+  ManualSaveJob job;
+  job.kind = ManualSaveKind::WholeBuffer;
+  job.package = test::MakePackage(0, 2, 20, 2, 45000.5, "by hand");
+  job.path = (saveDir / "ring.dat").string();
+  job.shown = "ring.dat";
+  job.directory = saveDir.string();
+  job.inDirectory = true;
+  job.fileNum = 400;
+  job.startTime = 45000.5;
+  WriterGate disk;
+  recorder->SetRecordWriterMade([&disk](RecordWriter& writer) { writer.SetBeforeNaming(disk.Hook()); });
+  recorder->WriteManualRecord(job);
+  disk.WaitUntilHeld();
+  port.RunPosted();
+  EXPECT_TRUE(port.statusTexts.empty());
+  EXPECT_FALSE(fs::exists(job.path));
+
+  disk.Open();
+  WaitForFiles();
+  EXPECT_TRUE(IsValidRecordFile(job.path));
+  ASSERT_FALSE(port.statusTexts.empty());
+  EXPECT_EQ(port.statusTexts.back(), "保存的波形文件名为: ring.dat");
+  EXPECT_TRUE(port.Logged("\r\n当前缓冲区波形存盘于:" + platform::PageStampText(45000.5) + "  文件名:" + job.path));
+}
+
+// Mended: every start made a file in the save directory and asked its free
+// space on the window's thread, which a hung share held for as long as it
+// hung. The check runs on a thread of its own: a start whose check is held
+// goes on and says it started, the warning is said when it comes (status bar
+// and run log), and a start meanwhile makes no second check. A check that
+// answers in time is said with the start, as before.
+TEST_F(RecorderControllerTest,
+       AStartGoesOnPastAHeldSaveDirectoryCheckAndItsWarningIsSaidWhenItComes_MendedTheStartWaited) {
+  ThreadGate disk;
+  std::atomic<int> probes{0};
+  recorder->SetFileCreationProbe([&](const std::string&) {
+    ++probes;
+    disk.Hook()();
+    return EROFS;
+  });
+  const std::string warning =
+      "警告：目录" + saveDir.string() + "/中不能建立文件(" + std::strerror(EROFS) + ")，记录将无法保存";
+  recorder->SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    ASSERT_TRUE(StartCardRun());
+    recorder->SayRunStarted("记录示波器");
+    disk.WaitUntilHeld();
+    ASSERT_FALSE(port.statusTexts.empty());
+    EXPECT_EQ(port.statusTexts.back(), "记录示波器开始工作!");
+    EXPECT_FALSE(port.Logged(warning));
+    EXPECT_EQ(probes, 1);
+    StopCardRun();
+  }
+  disk.Open();
+  recorder->WaitForSaveDirectoryCheck();
+  port.RunPosted();
+  EXPECT_EQ(port.statusTexts.back(), warning);
+  EXPECT_TRUE(port.Logged(warning));
+
+  recorder->SetSaveDirectoryCheckWait(std::chrono::hours(1));
+  ASSERT_TRUE(StartCardRun());
+  port.log.clear();
+  recorder->SayRunStarted("记录示波器");
+  EXPECT_EQ(port.statusTexts.back(), "记录示波器开始工作!  " + warning);
+  EXPECT_EQ(port.log, std::vector<std::string>{warning});
+  EXPECT_EQ(probes, 2);
+  StopCardRun();
 }
 
 }  // namespace

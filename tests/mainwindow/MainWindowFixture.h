@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -56,6 +57,9 @@ class MainWindowFixture : public ::testing::Test {
     form->SetRemoteControlPort(0);
     form->SetStationStreamPort(0);
     form->Recorder().SetMonotonicClock(VirtualCardClock);
+    // A start's warnings come with it whatever the machine's load: the test's
+    // disk answers, however late.
+    form->Recorder().SetSaveDirectoryCheckWait(std::chrono::hours(1));
     return form;
   }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -386,6 +387,7 @@ TEST_F(FormMainAcquisition, ManualRecordOnTheVirtualCardLandsAsAValidFile) {
     return platform::kModalOk;
   });
   form->menuSaveCurrentClick();
+  form->JoinRecordWriters();  // the file is written on a writer thread
   std::ifstream in(dir / "history.dat", std::ios::binary);
   ASSERT_TRUE(in.good()) << form->RunLogText();
   in.seekg(static_cast<std::streamoff>(sizeof(RecordFileHeader) + sizeof(ConfigRecord)));
@@ -855,6 +857,7 @@ TEST_F(FormMainAcquisition, WholeBufferSaveWritesTheRingUnderTheNameTheUserGives
     return platform::kModalOk;
   });
   form->menuSaveClick();
+  form->JoinRecordWriters();  // the file is written on a writer thread
   ASSERT_TRUE(fs::exists(dir / "ring.dat")) << form->RunLogText();
   EXPECT_TRUE(IsValidRecordFile((dir / "ring.dat").string()));
   RecordFileHeader header{};
@@ -871,6 +874,7 @@ TEST_F(FormMainAcquisition, WholeBufferSaveWritesTheRingUnderTheNameTheUserGives
   const auto before = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
   const std::string logBefore = form->RunLogText();
   form->menuSaveClick();
+  form->JoinRecordWriters();  // the file is written on a writer thread
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before);
   EXPECT_EQ(form->PostedStatusText(), "提示：存盘已取消，波形未保存");
   EXPECT_EQ(form->RunLogText(), logBefore);
@@ -881,6 +885,7 @@ TEST_F(FormMainAcquisition, WholeBufferSaveWritesTheRingUnderTheNameTheUserGives
     return platform::kModalOk;
   });
   form->menuSaveClick();
+  form->JoinRecordWriters();  // the file is written on a writer thread
   // Mended: with the writer's reason, as a fault record's failure gives it.
   const std::string failed = form->PostedStatusText();
   EXPECT_EQ(failed.rfind("错误：波形文件" + (dir / "ring.dat" / "inner.dat").string() + "保存失败!(", 0), 0u) << failed;
@@ -888,6 +893,60 @@ TEST_F(FormMainAcquisition, WholeBufferSaveWritesTheRingUnderTheNameTheUserGives
   EXPECT_GT(failed.size(), failed.find("保存失败!(") + std::string("保存失败!()").size()) << failed;
   EXPECT_NE(form->RunLogText().find("错误：记录文件写入失败："), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before);
+}
+
+// Mended: a manual save wrote its file on the window's thread. The window
+// returns once the questions are answered while the file is still being
+// written (here: the disk held), the recorder may start again meanwhile,
+// and the outcome is said when the file is there, with the data copied at
+// the save.
+TEST_F(FormMainAcquisition, AManualSaveReturnsBeforeItsFileIsWrittenAndSaysItAfter_MendedTheWindowWroteIt) {
+  auto form = Start();
+  ThreadGate disk;
+  form->Recorder().SetRecordWriterMade([&disk](RecordWriter& writer) { writer.SetBeforeNaming(disk.Hook()); });
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  state.config.MaxBlock = 12;
+  form->menuStartQuelvarClick();
+  for (int i = 0; i < 15; ++i) form->TimerOscilTimer();  // the ring wraps
+  form->menuStartQuelvarClick();
+  const std::vector<uint16_t> ring(state.acq.RingBuffer.begin(), state.acq.RingBuffer.end());
+  const auto oldest = static_cast<size_t>(state.acq.RingWriteBlock);  // the ring has wrapped
+  ui.modalAnswers.push_back([](platform::ModalDialog& d) {
+    dynamic_cast<TFormFileInfo&>(d).EditFileName->setText(QStringLiteral("ring.dat"));
+    return platform::kModalOk;
+  });
+  form->menuSaveClick();
+  disk.WaitUntilHeld();
+  EXPECT_FALSE(fs::exists(dir / "ring.dat"));
+  EXPECT_NE(form->PostedStatusText(), "保存的波形文件名为: ring.dat");
+  EXPECT_EQ(form->RunLogText().find("当前缓冲区波形存盘于:"), std::string::npos);
+
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
+  form->menuStartQuelvarClick();
+
+  disk.Open();
+  form->JoinRecordWriters();
+  ASSERT_TRUE(IsValidRecordFile((dir / "ring.dat").string())) << form->RunLogText();
+  EXPECT_EQ(form->PostedStatusText(), "保存的波形文件名为: ring.dat");
+  EXPECT_NE(form->RunLogText().find("  文件名:" + (dir / "ring.dat").string()), std::string::npos);
+  const std::string bytes = test::ReadBytes((dir / "ring.dat").string());
+  const RecordFileHeader header = test::HeaderOf(bytes);
+  EXPECT_EQ(header.BlockCount, 12);
+  // The ring as it was at the save, oldest block first, whatever the run after it did.
+  const size_t blockWords = static_cast<size_t>(state.config.NumSamp) * state.config.NumChn;
+  ASSERT_GE(ring.size(), 12 * blockWords);
+  ASSERT_GE(bytes.size(), sizeof(RecordFileHeader) + sizeof(ConfigRecord) + 12 * blockWords * 2);
+  std::vector<uint16_t> saved(12 * blockWords);
+  std::memcpy(saved.data(), bytes.data() + sizeof(RecordFileHeader) + sizeof(ConfigRecord), saved.size() * 2);
+  std::vector<uint16_t> expected;
+  for (size_t b = 0; b < 12; ++b) {
+    const auto from = ring.begin() + static_cast<std::ptrdiff_t>(((oldest + b) % 12) * blockWords);
+    expected.insert(expected.end(), from, from + static_cast<std::ptrdiff_t>(blockWords));
+  }
+  EXPECT_TRUE(saved == expected);
 }
 
 // The annotation dialog is made at the first manual save; it reads the
@@ -955,6 +1014,7 @@ TEST_F(FormMainAcquisition, CurrentViewSaveWritesTheBlocksOnScreenIntoTheSavePat
     return platform::kModalOk;
   });
   form->menuSaveCurrentClick();
+  form->JoinRecordWriters();  // the file is written on a writer thread
   const fs::path file = dir / "save" / "view.dat";
   ASSERT_TRUE(fs::exists(file)) << form->RunLogText();
   EXPECT_TRUE(IsValidRecordFile(file.string()));
@@ -987,6 +1047,7 @@ TEST_F(FormMainAcquisition, CurrentViewSaveWritesTheBlocksOnScreenIntoTheSavePat
     });
     ui.messageAnswers.push_back(answer);
     form->menuSaveCurrentClick();
+    form->JoinRecordWriters();  // the file is written on a writer thread
     EXPECT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).back().text, "文件view.dat已存在。\r\n要替换它吗?");
     if (answer == platform::MsgResult::No) {
       EXPECT_EQ(fs::file_size(file), size);
@@ -1244,6 +1305,7 @@ TEST_F(FormMainAcquisition, MendedAnUnwrittenRecordIsSaidInTheStatusBarAndCanBeS
     return platform::kModalOk;
   });
   form->menuSaveCurrentClick();
+  form->JoinRecordWriters();  // the file is written on a writer thread
   ASSERT_TRUE(IsValidRecordFile(target)) << form->RunLogText();
   std::ifstream in(target, std::ios::binary);
   in.seekg(static_cast<std::streamoff>(sizeof(RecordFileHeader) + sizeof(ConfigRecord)));

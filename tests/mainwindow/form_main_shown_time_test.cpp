@@ -193,6 +193,7 @@ TEST_P(ShownDataTime, MendedTheViewSaveAndTheAbsoluteLabelsNameTheShownDataTime)
     return platform::kModalOk;
   });
   form->menuSaveCurrentClick();
+  form->JoinRecordWriters();  // the file is written on a writer thread
   const fs::path file = SaveDir() / proposed;
   ASSERT_TRUE(fs::exists(file)) << proposed << "\n" << form->RunLogText();
   RecordFileHeader header{};

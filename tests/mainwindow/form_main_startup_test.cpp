@@ -17,8 +17,10 @@
 #include <fstream>
 #include <optional>
 
+#include "ThreadGateForTest.h"
 #include "acquisition/FormExpText.h"
 #include "acquisition/FormScheduleSave.h"
+#include "acquisition/RecorderController.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
 #include "platform/MemoryRegistry.h"
@@ -310,7 +312,8 @@ TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_Mend
 
   auto form = Start();
   state.config.SavePath = saveDir.string();
-  form->Timer2Timer();  // the first tick calls the housekeeping: the deferred start-up
+  form->Timer2Timer();        // the first tick calls the housekeeping: the deferred start-up
+  form->JoinRecordWriters();  // recovered on a writer thread
   const std::string log = form->RunLogText();
   EXPECT_NE(log.find("上次运行中断时未及命名的记录已恢复为记录文件" + name + "(临时文件" + name + suffix + ")"),
             std::string::npos)
@@ -321,6 +324,52 @@ TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_Mend
   EXPECT_FALSE(fs::exists(saveDir / cut));
   EXPECT_TRUE(fs::exists(saveDir / "notes.txt.tmp-999999-0"));
   EXPECT_TRUE(fs::exists(saveDir / ("notes.txt" + suffix)));
+  form.reset();
+  ASSERT_EQ(chdir(old), 0);
+  fs::remove_all(saveDir);
+}
+
+// Mended: the deferred start-up recovered the drafts on the window's
+// thread, so a slow share held the first window until every draft was
+// synced and renamed. The start-up goes on while the recovery is held (here:
+// as on a hung share); the recovery's line comes once its draft is done.
+TEST_F(FormMainStartup, TheStartUpGoesOnWhileItsRecoveryIsHeldAndTheRecoveryIsSaidAfter_MendedRecoveryHeldTheWindow) {
+  const fs::path saveDir = fs::path(testing::TempDir()) / ("quelvar-held-drafts-" + std::to_string(getpid()));
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  fs::remove_all(saveDir);
+  fs::create_directories(saveDir);
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  int status = 0;
+  waitpid(ended, &status, 0);
+  const double start = platform::EncodeDayCount({2024, 3, 5, 14, 7, 9, 0});
+  const std::string name = RecordFileName(start);
+  const std::string draft = name + ".tmp-" + std::to_string(ended) + "-0";
+  ASSERT_TRUE(WriteRecordFileAs((saveDir / draft).string(), test::MakePackage(1, 3, 20, 2, start, "whole")).ok);
+
+  auto form = Start();
+  state.config.SavePath = saveDir.string();
+  ThreadGate naming;
+  form->Recorder().SetRecordWriterMade([&naming](RecordWriter& writer) { writer.SetBeforeNaming(naming.Hook()); });
+  form->Timer2Timer();  // the deferred start-up
+  naming.WaitUntilHeld();
+  EXPECT_EQ(state.startup.StartupPending, 0);  // it went to its end
+  const std::string before = form->RunLogText();
+  EXPECT_NE(before.find("采样数据存盘路径为：" + saveDir.string()), std::string::npos) << before;
+  EXPECT_EQ(before.find("上次运行中断时"), std::string::npos) << before;
+  EXPECT_TRUE(fs::exists(saveDir / draft));
+  form->Timer2Timer();  // the window's ticks go on meanwhile
+  QCoreApplication::processEvents();
+
+  naming.Open();
+  form->JoinRecordWriters();
+  const std::string log = form->RunLogText();
+  EXPECT_NE(log.find("上次运行中断时未及命名的记录已恢复为记录文件" + name + "(临时文件" + draft + ")"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(IsValidRecordFile((saveDir / name).string()));
+  EXPECT_FALSE(fs::exists(saveDir / draft));
   form.reset();
   ASSERT_EQ(chdir(old), 0);
   fs::remove_all(saveDir);

@@ -578,5 +578,111 @@ TEST(RecordWriterEnd, WithinTheGraceEveryRecordIsNamedAndALaterRecordIsWrittenHe
   ExpectFloodNamedInOrder(dir, 6);
 }
 
+// Drafts of records 1 to `records` - 1 a killed run left (its record 0
+// named), as the next start finds them.
+void LeaveDraftsOfAKilledRun(const RecordDir& dir, int records) {
+  RecordFileIndexes run;
+  Results results;
+  auto writer = std::make_unique<RecordWriter>(run);
+  NamingGate gate;
+  writer->SetBeforeNaming(gate.Hook());
+  writer->SetOnEnding([&gate] { gate.Open(); });
+  for (int i = 0; i < records; ++i) writer->Start(dir.Str(), FloodRecord(i), 400, results.Collector());
+  gate.WaitUntilHeld();
+  ASSERT_EQ(writer->End(std::chrono::milliseconds(0)).drafts, records - 1);
+}
+
+// Mended: the start-up recovered the drafts of a killed run on the window's
+// thread, which thousands of drafts on a slow share held for minutes. The
+// recovery is a task of the record writer now: the caller returns while it
+// is held, no draft of the new run is written beside it (it must meet none
+// of its own process's), and the run's records, started meanwhile, are named
+// after the recovered ones, so the names keep the records' order.
+TEST(RecordWriterTasks, ARecoveryGoesFirstAndTheRunsRecordsWaitAndAreNamedAfterIt_MendedRecoveryHeldTheWindow) {
+  constexpr int kKilledRun = 6;
+  constexpr int kRecords = 10;
+  RecordDir dir;
+  LeaveDraftsOfAKilledRun(dir, kKilledRun);
+  ASSERT_EQ(DraftsIn(dir), static_cast<size_t>(kKilledRun - 1));
+
+  RecordFileIndexes run;
+  Results results;
+  RecordWriter writer(run);
+  NamingGate gate;
+  writer.SetBeforeNaming(gate.Hook());
+  std::vector<RecoveredDraft> recovered;  // written by the task, read once it is joined
+  writer.StartTask([&](RecordFileNamer& namer, const std::function<bool()>& ending) {
+    RecoverRecordDrafts(dir.Str(), namer, ending, [&](const RecoveredDraft& d) { recovered.push_back(d); });
+  });
+  gate.WaitUntilHeld();  // the recovery is held, as on a hung share
+  for (int i = kKilledRun; i < kRecords; ++i) {
+    EXPECT_NE(writer.Start(dir.Str(), FloodRecord(i), 400, results.Collector()), RecordWriter::Taken::WrittenHere);
+  }
+  // The records wait in memory: no draft of this run beside the recovery.
+  EXPECT_EQ(DraftsIn(dir), static_cast<size_t>(kKilledRun - 1));
+  EXPECT_EQ(writer.Running(), static_cast<size_t>(kRecords - kKilledRun + 1));
+
+  gate.Open();
+  writer.JoinAll();
+  ASSERT_EQ(recovered.size(), static_cast<size_t>(kKilledRun - 1));
+  for (const RecoveredDraft& d : recovered) {
+    EXPECT_EQ(d.outcome, RecoveredDraft::Outcome::Named) << d.draft << ": " << d.reason;
+  }
+  EXPECT_EQ(results.Taken().size(), static_cast<size_t>(kRecords - kKilledRun));
+  EXPECT_EQ(DraftsIn(dir), 0u);
+  ExpectFloodNamedInOrder(dir, kRecords);
+}
+
+// A task runs exactly once, in its turn, and knows when the program is
+// ending: one the end finds still waiting (queued, or taken by a thread
+// whose turn never came) runs then, told that the end has come; a recovery
+// stops there, the drafts it did not reach left for the next start.
+TEST(RecordWriterTasks, ATaskTheEndFindsWaitingRunsOnceKnowingTheEnd) {
+  RecordDir dir;
+  RecordFileIndexes run;
+  Results results;
+  RecordWriter writer(run);
+  NamingGate gate;
+  writer.SetBeforeNaming(gate.Hook());
+  writer.SetOnEnding([&gate] { gate.Open(); });
+  writer.Start(dir.Str(), FloodRecord(0), 400, results.Collector());
+  std::mutex mutex;
+  std::vector<bool> runs;  // whether each run saw the end
+  for (int i = 0; i < 3; ++i) {
+    writer.StartTask([&](RecordFileNamer&, const std::function<bool()>& ending) {
+      std::lock_guard lock(mutex);
+      runs.push_back(ending());
+    });
+  }
+  gate.WaitUntilHeld();  // record 0 is being named; the tasks wait behind it
+  const RecordWriter::Left left = writer.End(std::chrono::milliseconds(0));
+  EXPECT_EQ(left.drafts, 0);
+  EXPECT_EQ(runs, std::vector<bool>(3, true));
+  EXPECT_EQ(writer.Running(), 0u);
+  ASSERT_EQ(results.Taken().size(), 1u);
+  EXPECT_TRUE(results.Taken()[0].ok);
+  // After the end a task runs at once, on the caller's thread.
+  bool ranHere = false;
+  writer.StartTask([&](RecordFileNamer&, const std::function<bool()>& ending) { ranHere = ending(); });
+  EXPECT_TRUE(ranHere);
+}
+
+// A recovery the program's end stops names no further draft; what it did
+// not reach stays whole for the next start, which names it after the rest.
+TEST(RecordWriterTasks, ARecoveryStoppedByTheEndLeavesTheRestForTheNextStart) {
+  constexpr int kKilledRun = 6;
+  RecordDir dir;
+  LeaveDraftsOfAKilledRun(dir, kKilledRun);
+  RecordFileNamer namer;
+  int told = 0;
+  RecoverRecordDrafts(
+      dir.Str(), namer, [&told] { return told >= 2; }, [&told](const RecoveredDraft&) { ++told; });
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(DraftsIn(dir), static_cast<size_t>(kKilledRun - 3));
+  EXPECT_EQ(RecoverRecordDrafts(dir.Str()).size(), static_cast<size_t>(kKilledRun - 3));
+  EXPECT_EQ(DraftsIn(dir), 0u);
+  ExpectFloodNamedInOrder(dir, kKilledRun);
+}
+
 }  // namespace
 }  // namespace quelvar
