@@ -187,7 +187,11 @@ std::string WithoutMiddleOnce(const std::string& text, int width, const std::fun
   }
   if (clauseEnd != std::string::npos) {
     const int clause = widthOf(std::string_view(text).substr(0, clauseEnd));
-    if (clause <= room * kFirstClausePercent / 100) headRoom = std::max(headRoom, clause);
+    // A reason in brackets after it: its end (the system's words and the
+    // file) is worth more than its first words, so the start ends there.
+    const bool reasonFollows =
+        text.find('(', clauseEnd) != std::string::npos || text.find("（", clauseEnd) != std::string::npos;
+    if (clause <= room * kFirstClausePercent / 100) headRoom = reasonFollows ? clause : std::max(headRoom, clause);
   }
   head = 0;
   while (head < text.size()) {

@@ -141,6 +141,17 @@ TEST(StatusLineFit, WhenNothingElseGivesWayTheMiddleDoesKeepingStartAndEnd) {
   EXPECT_EQ(Fit(refusal, 40), "警告：通道名: …设置中的 ChnName3 未读入");
 }
 
+// Mended: "错误：连续记录到 1234 块时失败！无法写入 (…: …/C1.DAT": the start ran
+// on into the reason's first words and the system's words gave way. The
+// start ends with what happened; the reason's end keeps the room.
+TEST(StatusLineFit, AfterWhatHappenedTheReasonsEndKeepsTheRoom) {
+  const std::string failed =
+      "错误：连续记录到 1234 块时失败！无法写入 (设备上没有空间): /work/records/C20261213230000.DAT";
+  const std::string shown =
+      Fit(failed, Units("错误：连续记录到 1234 块时失败！…(设备上没有空间): …/C20261213230000.DAT"));
+  EXPECT_EQ(shown, "错误：连续记录到 1234 块时失败！…(设备上没有空间): …/C20261213230000.DAT");
+}
+
 TEST(StatusLineFit, PathsGiveWayBeforeTheMiddle) {
   const std::string shown = Fit(kWriteFailure + kWriteFailure, Units(kWriteFailure) + 10);
   EXPECT_EQ(shown.find("/work"), std::string::npos) << shown;
