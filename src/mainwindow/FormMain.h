@@ -1230,10 +1230,6 @@ class TFormMain : public QMainWindow,
     bool& flag_;
   };
   bool deferredStartupBegun_ = false;
-  // From a start whose settings held refused values until the deferred
-  // start-up has run: what the start-up posts (the automatic start's text)
-  // waits as a notice behind the refusal, which is held for the user to read.
-  bool startupRefusalHeld_ = false;
   // Remote control (net): the deferred start-up's activation.
   void ActivateRemoteControl();
   class TFormAbout* aboutBox_ = nullptr;

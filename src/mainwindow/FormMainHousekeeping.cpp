@@ -68,7 +68,6 @@ void TFormMain::RunDeferredStartup() {
 
   if (s.ResetConfig == 1) {
     LoadDefaultConfigFile();
-    startupRefusalHeld_ = false;
     s.StartupPending = 0;
     // The shut-down that follows saves the loaded configuration.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -143,8 +142,6 @@ void TFormMain::RunDeferredStartup() {
     if (aboutBox_ != nullptr) aboutBox_->hide();
     menuStartQuelvarClick();
   }
-  // Later texts replace the start's refusal as they always do.
-  startupRefusalHeld_ = false;
   s.StartupPending = 0;
 }
 

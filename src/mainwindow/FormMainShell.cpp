@@ -114,16 +114,14 @@ void TFormMain::FormCreate() {
   LogSettingsProblems();
   // What the settings held and the load refused is told in the run log, and
   // all of it in one status line held for the user to read, also when the
-  // recorder starts by itself right after (the start's text waits behind it).
+  // recorder starts by itself right after: the start's text, or the last
+  // message posted meanwhile, waits behind it and is read in its turn.
   std::string status;
   for (const std::string& refusal : refusedTexts) {
     AppendRunLog("警告：" + refusal);
     status += (status.empty() ? "警告：" : "  ") + refusal;
   }
-  if (!status.empty()) {
-    PostStatusText(status);
-    startupRefusalHeld_ = true;
-  }
+  if (!status.empty()) StatusText.PostFirm(status);
 }
 
 void TFormMain::LogSettingsProblems() {

@@ -54,10 +54,7 @@ void TFormMain::FormHide() {
   if (state_.SecondDispVisible == 0) Timer2->stop();
 }
 
-void TFormMain::PostStatusText(const std::string& text) {
-  if (startupRefusalHeld_) return PostNoticeText(text);
-  StatusText.Post(text);
-}
+void TFormMain::PostStatusText(const std::string& text) { StatusText.Post(text); }
 
 void TFormMain::PostReadoutText(const std::string& text, bool atOnce) {
   std::string shown;

@@ -187,7 +187,11 @@ std::string WithoutMiddleOnce(const std::string& text, int width, const std::fun
   }
   if (clauseEnd != std::string::npos) {
     const int clause = widthOf(std::string_view(text).substr(0, clauseEnd));
-    if (clause <= room * kFirstClausePercent / 100) headRoom = std::max(headRoom, clause);
+    // A reason in brackets after it: its end (the system's words and the
+    // file) is worth more than its first words, so the start ends there.
+    const bool reasonFollows =
+        text.find('(', clauseEnd) != std::string::npos || text.find("（", clauseEnd) != std::string::npos;
+    if (clause <= room * kFirstClausePercent / 100) headRoom = reasonFollows ? clause : std::max(headRoom, clause);
   }
   head = 0;
   while (head < text.size()) {
@@ -318,6 +322,17 @@ bool ClauseMayGo(const std::string& clause) {
          clause.find("（") == std::string::npos;
 }
 
+// True when the text before `path` holds its file's name: its name up to
+// the end of its first extension ("F1.DAT" of "/a/F1.DAT.tmp-7-0").
+bool NamedBefore(std::string_view text, const PathSpan& path) {
+  std::string_view name = text.substr(path.nameAt + 1, path.end - path.nameAt - 1);
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const size_t extensionEnd = name.find('.', dot + 1);
+  if (extensionEnd != std::string_view::npos) name = name.substr(0, extensionEnd);
+  return text.substr(0, path.begin).find(name) != std::string_view::npos;
+}
+
 std::string JoinedClauses(const std::vector<std::string>& clauses, const std::vector<bool>& gone) {
   std::string line;
   for (size_t i = 0; i < clauses.size(); ++i) {
@@ -382,8 +397,10 @@ std::string FitStatusLine(std::string_view text, int width, const std::function<
     shown.folders = line.substr(p.begin, p.nameAt - p.begin);
     shown.name = line.substr(p.nameAt, p.end - p.nameAt);
     // Every path but the first (the message's own file) may give way
-    // whole, when its name holds none of the program's words.
-    shown.mayVanish = !paths.empty() && p.plainName;
+    // whole, when its name holds none of the program's words; so may one
+    // whose file the words before it already name ("波形文件F1.DAT保存失败!(…:
+    // /a/F1.DAT.tmp-7-0)"): the reason then stays in view.
+    shown.mayVanish = p.plainName && (!paths.empty() || NamedBefore(line, p));
     paths.push_back(std::move(shown));
     at = p.end;
   }

@@ -25,6 +25,14 @@ namespace quelvar {
 // message interrupts before its hold would have run out (the user's command
 // may end the hold: readouts then show, but the notice is not yet read). A newer notice replaces an older one, waiting
 // or shown, as the record it names replaces the older record on show.
+//
+// A firm message (the start-up's refusals) also holds the panel against
+// later messages: they wait after it in one slot, the newest kept, as
+// messages between two ticks do, and the one that waited is shown and held
+// in its turn when the firm hold ends, notices still waiting behind it. So
+// the start's own texts (what a start left out) are read after the
+// refusals, never replaced unread by the notice of a record completed
+// meanwhile.
 struct PostedText {
   // 5 s of 100 ms interface ticks.
   static constexpr int32_t kMessageHoldTicks = 50;
@@ -35,6 +43,15 @@ struct PostedText {
 
   void Post(std::string text) {
     Text = text;
+    if (FirmHolds()) {
+      Wait(afterFirm_, hasAfterFirm_, std::move(text));
+      // A readout waiting is older than the message.
+      hasWaitingReadout_ = false;
+      return;
+    }
+    // What waited after a firm message is older than this one.
+    firm_ = false;
+    hasAfterFirm_ = false;
     // A notice not yet shown, or not yet read, is not dropped: it comes
     // after the message.
     if (Pending != 0 && nextKind_ == Kind::Notice) {
@@ -47,6 +64,13 @@ struct PostedText {
     // A readout waiting is older than the message.
     hasWaitingReadout_ = false;
     Next(std::move(text), Kind::Message);
+  }
+
+  // A message that later messages wait behind for its whole hold.
+  void PostFirm(std::string text) {
+    firm_ = false;
+    Post(std::move(text));
+    firm_ = true;
   }
 
   void PostReadout(std::string text) {
@@ -90,6 +114,11 @@ struct PostedText {
     if (holdTicks_ > 0 && --holdTicks_ == 0) {
       messageHeld_ = false;
       noticeHeld_ = false;
+      if (TakeAfterFirm(out)) {
+        holdTicks_ = kMessageHoldTicks;
+        messageHeld_ = true;
+        return true;
+      }
       if (std::exchange(hasWaitingNotice_, false)) {
         out = std::move(waitingNotice_);
         // A notice that waited is held in its turn.
@@ -112,7 +141,10 @@ struct PostedText {
     if (std::exchange(noticeHeld_, false)) noticeTicksLeft_ = holdTicks_;
     holdTicks_ = 0;
     if (Pending != 0 && nextKind_ != Kind::Readout) return;
-    if (std::exchange(hasWaitingNotice_, false)) {
+    std::string after;
+    if (TakeAfterFirm(after)) {
+      Next(std::move(after), Kind::Message);
+    } else if (std::exchange(hasWaitingNotice_, false)) {
       Next(std::move(waitingNotice_), Kind::Notice);
     } else if (std::exchange(hasWaitingReadout_, false)) {
       Next(std::move(waitingReadout_), Kind::Readout);
@@ -133,6 +165,17 @@ struct PostedText {
     if (!notice) return;
     shownNotice_ = text;
     noticeTicksLeft_ = 0;
+  }
+
+  // A firm message waiting to be shown, or held.
+  bool FirmHolds() const { return firm_ && ((Pending != 0 && nextKind_ == Kind::Message) || messageHeld_); }
+
+  // Ends a firm message's hold; true, with `out`, when a message waited
+  // after it.
+  bool TakeAfterFirm(std::string& out) {
+    if (!std::exchange(firm_, false) || !std::exchange(hasAfterFirm_, false)) return false;
+    out = std::move(afterFirm_);
+    return true;
   }
 
   static void Wait(std::string& slot, bool& has, std::string text) {
@@ -163,6 +206,11 @@ struct PostedText {
   bool noticeHeld_ = false;
   int32_t noticeTicksLeft_ = 0;
   int32_t holdTicks_ = 0;
+  // The message waiting or held is firm; the newest message posted since,
+  // shown when its hold ends.
+  bool firm_ = false;
+  std::string afterFirm_;
+  bool hasAfterFirm_ = false;
 };
 
 }  // namespace quelvar

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/RecorderController.h"
 #include "common/FiniteFields.h"
@@ -73,26 +74,35 @@ TEST_F(FormMainAutoStart, TheFirstHousekeepingTickStartsRecordingOrSaysWhyNot) {
 // run log only. They are held five seconds (fifty interface ticks), also
 // under AutoStart, and the start's text, naming what the refusals kept out
 // of the run, comes after them.
-TEST_F(FormMainAutoStart, RefusalsAtStartAreHeldFiveSecondsThenTheStartSaysWhatWasLeftOut_MendedRefusalUnseen) {
+// Settings whose load refuses two values, each of which leaves an
+// algorithm out of every run.
+void WriteTwoRefusedValues(platform::MemoryRegistry& tree, int32_t autoStart) {
   const std::string app = "\\SOFTWARE\\QuelvarTorque";
+  tree.WriteInt32(app + "\\Quelvar", "AutoStart", autoStart);
+  tree.WriteInt32(app + "\\ADCard", "SimulateAD", 1);
+  tree.WriteDouble(app + "\\ADCard\\Group", "ChnCoeB2", std::numeric_limits<double>::quiet_NaN());
+  const std::string algorithms = app + "\\Algorithm";
+  tree.WriteInt32(algorithms, "Algorithm_Num", 2);
+  tree.WriteInt32(algorithms, "Type0", 1);  // a peak on channel 2
+  tree.WriteInt32(algorithms, "UsedChn0", 1);
+  tree.WriteInt32(algorithms, "Channel0_0", 2);
+  tree.WriteInt32(algorithms, "SetPointNum0", 1);
+  tree.WriteDouble(algorithms, "SetPoint0_0", 100.0);
+  tree.WriteInt32(algorithms, "Type1", 5);  // an over-current on channel 0
+  tree.WriteInt32(algorithms, "UsedChn1", 1);
+  tree.WriteInt32(algorithms, "SetPointNum1", 1);
+  tree.WriteDouble(algorithms, "SetPoint1_0", std::numeric_limits<double>::infinity());
+}
+
+const std::string kLeftOutWarning =
+    "记录示波器开始工作!  警告：未投入启动算法0(通道2系数B未读入)、1(" + AlgorithmSetPointName(1, 5, 0) + "未读入)";
+
+TEST_F(FormMainAutoStart, RefusalsAtStartAreHeldFiveSecondsThenTheStartSaysWhatWasLeftOut_MendedRefusalUnseen) {
   for (const int32_t autoStart : {1, 0}) {
     SCOPED_TRACE(autoStart);
     AppState own;
     platform::MemoryRegistry tree;
-    tree.WriteInt32(app + "\\Quelvar", "AutoStart", autoStart);
-    tree.WriteInt32(app + "\\ADCard", "SimulateAD", 1);
-    tree.WriteDouble(app + "\\ADCard\\Group", "ChnCoeB2", std::numeric_limits<double>::quiet_NaN());
-    const std::string algorithms = app + "\\Algorithm";
-    tree.WriteInt32(algorithms, "Algorithm_Num", 2);
-    tree.WriteInt32(algorithms, "Type0", 1);  // a peak on channel 2
-    tree.WriteInt32(algorithms, "UsedChn0", 1);
-    tree.WriteInt32(algorithms, "Channel0_0", 2);
-    tree.WriteInt32(algorithms, "SetPointNum0", 1);
-    tree.WriteDouble(algorithms, "SetPoint0_0", 100.0);
-    tree.WriteInt32(algorithms, "Type1", 5);  // an over-current on channel 0
-    tree.WriteInt32(algorithms, "UsedChn1", 1);
-    tree.WriteInt32(algorithms, "SetPointNum1", 1);
-    tree.WriteDouble(algorithms, "SetPoint1_0", std::numeric_limits<double>::infinity());
+    WriteTwoRefusedValues(tree, autoStart);
     auto form = std::make_unique<TFormMain>(own, MainWindowServices{tree, ui, screenSaver});
     // The virtual card's clock stands still: a tick makes one block, whatever the load.
     form->Recorder().SetMonotonicClock([] { return int64_t{0}; });
@@ -113,10 +123,7 @@ TEST_F(FormMainAutoStart, RefusalsAtStartAreHeldFiveSecondsThenTheStartSaysWhatW
     form->Timer2Timer();  // five seconds after they were shown
     if (autoStart == 1) {
       const std::string started = form->StatusPanelText(5);
-      EXPECT_EQ(
-          started.rfind("记录示波器开始工作!  警告：未投入启动算法0(通道2系数B未读入)、1(" + setPoint + "未读入)", 0),
-          0u)
-          << started;
+      EXPECT_EQ(started.rfind(kLeftOutWarning, 0), 0u) << started;
       const std::string log = form->RunLogText();
       EXPECT_NE(log.find("启动算法0: 设置中的通道2系数B未读入"), std::string::npos);
       EXPECT_NE(log.find("启动算法1: 设置中的" + setPoint + "未读入"), std::string::npos);
@@ -126,6 +133,41 @@ TEST_F(FormMainAutoStart, RefusalsAtStartAreHeldFiveSecondsThenTheStartSaysWhatW
     form.reset();
     EXPECT_EQ(own.RunState, kRunIdle);
   }
+}
+
+// Mended: a record completed within the refusals' hold (an algorithm left in
+// the run records at once) posted "显示历史数据:", which replaced the start's
+// warning of what it left out before it was ever shown. The warning follows
+// the refusals and is held in its turn; the record's notice comes after it,
+// and none of the start's passing texts ("初始化AD板...") shows on the way.
+TEST_F(FormMainAutoStart, MendedTheStartsLeftOutWarningIsNotReplacedByARecordCompletedWithinTheRefusalsHold) {
+  WriteTwoRefusedValues(registry, 1);
+  auto form = NewMainWindow();
+  const std::string refusals = form->PostedStatusText();
+  form->Timer2Timer();  // shows them and starts the run
+  ASSERT_EQ(state.RunState, kRunRecording);
+  std::vector<std::string> shown{form->StatusPanelText(5)};
+  const auto tick = [&] {
+    form->Timer2Timer();
+    if (form->StatusPanelText(5) != shown.back()) shown.push_back(form->StatusPanelText(5));
+  };
+  // Records complete while the refusals are read (the manual trigger stands
+  // for an algorithm that trips at once).
+  for (int i = 1; i < PostedText::kMessageHoldTicks; ++i) {
+    if (i % 10 == 1) {
+      form->menuTriggerFaultClick();
+      for (int block = 0; block < 12; ++block) form->TimerOscilTimer();
+      form->JoinRecordWriters();
+    }
+    tick();
+  }
+  ASSERT_EQ(state.history.Valid, 1);
+  EXPECT_EQ(shown, std::vector<std::string>{refusals});
+  for (int i = 0; i < 2 * PostedText::kMessageHoldTicks; ++i) tick();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1].rfind(kLeftOutWarning, 0), 0u) << shown[1];
+  EXPECT_EQ(shown[2].rfind("显示历史数据:", 0), 0u) << shown[2];
+  form->menuStartQuelvarClick();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -246,6 +247,28 @@ TEST_F(FormMainMarks, LabelsStandBesideTheirMarksInTheirOwnFont) {
   Mouse(form->Image1, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(x1, plot.T + 40));
   EXPECT_EQ(form->Label_Mark1->y(), form->Image1->y() + plot.T + 40 + 8);
   Mouse(form->Image1, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(x1, plot.T + 40));
+}
+
+// Mended: a label sized to its text's advances lost the ink of its last
+// character (")" of "(相对时间:…ms)", "V") at its right edge. Every line's
+// ink lies inside the label, whatever the values.
+TEST_F(FormMainMarks, MendedALabelsLastCharacterIsNotCutAtItsEdge) {
+  auto form = ShownWithData();
+  WaveViewState& v = state.wave;
+  for (const int32_t mark2 : {1, v.DisplayWidth / 3, v.DisplayWidth}) {
+    v.Mark1X = 10;
+    v.Mark2X = mark2;
+    form->DrawMarks();
+    for (QLabel* label : {form->Label_Mark1, form->Label_Mark2}) {
+      const QFontMetrics metrics(label->font());
+      const QRect room = label->contentsRect();
+      for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+        const QRect ink = metrics.boundingRect(line);
+        EXPECT_LE(room.left() + ink.right(), label->width() - 1) << line.toStdString();
+        EXPECT_GE(room.left() + ink.left(), 0) << line.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(FormMainMarks, LabelsKeepInThePlotAndApartAsTheyGrow_MarkLabelOutgrowsItsPlace_TwoMarkLabelsOnTopOfEachOther) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/ContinuousSaving.h"
 #include "acquisition/RecorderController.h"
 #include "auxwin/FormSecondDisp.h"
 #include "mainwindow/FormMain.h"
@@ -43,6 +44,21 @@ std::vector<LongLine> LongLines(const std::string& dir) {
       {"a record that could not be written",
        RecordWriteFailureText(file, "无法建立临时文件 (只读文件系统): " + file + ".tmp-4711-0"),
        {"错误：波形文件", "F20261213230000.DAT保存失败!", "只读文件系统"}},
+      // Mended: a record is named by its name alone before the reason; the
+      // reason's path of the same file was kept and the reason gave way
+      // ("保存失败!(…: …/F….DAT.tmp-4711-0)").
+      {"a record that could not be written on a full disk",
+       RecordWriteFailureText("F20261213230000.DAT", "无法写入 (设备上没有空间): " + file + ".tmp-4711-0"),
+       {"错误：波形文件F20261213230000.DAT保存失败!", "无法写入 (设备上没有空间)"}},
+      {"a record that could not be written, the system's reason untranslated",
+       RecordWriteFailureText("F20261213230000.DAT", "无法建立临时文件 (Read-only file system): " + file),
+       {"错误：波形文件F20261213230000.DAT保存失败!", "(Read-only file system)"}},
+      {"continuous saving that cannot open its file",
+       ContinuousOpenFailureText("记录示波器", "无法建立 (只读文件系统): " + folder + "/C20261213230000.DAT"),
+       {"错误：打开连续保存文件失败", "只读文件系统", "C20261213230000.DAT"}},
+      {"continuous saving that fails while running",
+       ContinuousFailureStatusText(1234, "无法写入 (设备上没有空间): " + folder + "/C20261213230000.DAT"),
+       {"错误：连续记录到 1234 块时失败！", "设备上没有空间", "C20261213230000.DAT"}},
       {"a full disk at the start",
        StartedStatusText("记录示波器", {"警告：目录" + folder +
                                         "/所在的磁盘空间不足(可用360KB，一个波形文件最多需1095KB)，"

@@ -75,6 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "错误：波形文件/a/b/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /a/b/F1.DAT.tmp-7-0)",
                  Units("错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"),
                  "错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"},
+        // Mended: a record named by its name alone before the reason kept
+        // the reason's path, and the reason ("无法建立临时文件 (…") gave way.
+        // The reason's path of a file the words already name goes whole.
+        PathCase{"ReasonPathOfAFileNamedBeforeGoes",
+                 "错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): /a/b/F1.DAT.tmp-7-0)",
+                 Units("错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): …)"),
+                 "错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): …)"},
+        PathCase{"ReasonPathOfTheSameFileNamedBeforeGoes",
+                 "错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): /a/b/F1.DAT)",
+                 Units("错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): …)"),
+                 "错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): …)"},
         // A folder keeps its own name, not only its closing '/'.
         PathCase{"FolderPath", "警告：未找到设定的存盘路径/tmp/records/2026/december/station-one/，数据改存于程序目录",
                  Units("警告：未找到设定的存盘路径/tmp/…/station-one/，数据改存于程序目录"),
@@ -128,6 +139,17 @@ TEST(StatusLineFit, WhenNothingElseGivesWayTheMiddleDoesKeepingStartAndEnd) {
   }
   // The cut ends at a blank or mark near it rather than in a word.
   EXPECT_EQ(Fit(refusal, 40), "警告：通道名: …设置中的 ChnName3 未读入");
+}
+
+// Mended: "错误：连续记录到 1234 块时失败！无法写入 (…: …/C1.DAT": the start ran
+// on into the reason's first words and the system's words gave way. The
+// start ends with what happened; the reason's end keeps the room.
+TEST(StatusLineFit, AfterWhatHappenedTheReasonsEndKeepsTheRoom) {
+  const std::string failed =
+      "错误：连续记录到 1234 块时失败！无法写入 (设备上没有空间): /work/records/C20261213230000.DAT";
+  const std::string shown =
+      Fit(failed, Units("错误：连续记录到 1234 块时失败！…(设备上没有空间): …/C20261213230000.DAT"));
+  EXPECT_EQ(shown, "错误：连续记录到 1234 块时失败！…(设备上没有空间): …/C20261213230000.DAT");
 }
 
 TEST(StatusLineFit, PathsGiveWayBeforeTheMiddle) {

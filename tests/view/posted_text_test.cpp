@@ -304,5 +304,91 @@ TEST(PostedText, MendedANoticeWaitingBehindARefusalIsNotLostToTheNextRefusal) {
   EXPECT_EQ(panel.shown, first);
 }
 
+// Mended: while the start-up's refusals were held, the automatic start's
+// texts waited as notices, and a record completed meanwhile replaced the
+// start's warning of what it left out ("显示历史数据:" came instead of it).
+// The refusals are a firm message: later messages wait after it, the newest
+// kept ("初始化AD板..." gives way to the start's text), and are read held in
+// their turn, the record's notice after them.
+TEST(PostedText, MendedAMessageAfterAFirmRefusalIsReadBeforeANoticeOfARecordCompletedMeanwhile) {
+  const std::string refusal = "警告：通道2系数B: 'nan' 不是有效的数值";
+  const std::string started = "记录示波器开始工作!  警告：未投入启动算法0(通道2系数B未读入)";
+  const std::string record = "显示历史数据:2026-12-13 23:00:00";
+  struct Case {
+    const char* what;
+    bool shownFirst;        // the refusal shown before the start's texts
+    bool noticeAfterStart;  // the record completes after the start's text is shown
+    bool userEndsHold;      // the user's command ends the refusal's hold
+  } cases[] = {
+      {"all before the window appears", false, false, false},
+      {"the start within the refusal's hold", true, false, false},
+      {"the record within the start text's hold", true, true, false},
+      {"the user's command ends the refusal's hold", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessagePanel panel;
+    panel.posted.PostFirm(refusal);
+    if (c.shownFirst) panel.Tick();
+    for (const char* text : {"初始化AD板...", "AD板准备工作...", started.c_str()}) panel.posted.Post(text);
+    if (!c.noticeAfterStart) panel.posted.PostNotice(record);
+    panel.posted.PostReadout("SeqNo=1");
+    if (!c.shownFirst) panel.Tick();
+    ASSERT_EQ(panel.shown, refusal);
+    if (c.userEndsHold) {
+      panel.posted.Release();
+    } else {
+      for (int tick = 1; tick < PostedText::kMessageHoldTicks; ++tick) {
+        panel.SequenceAtOnce("SeqNo=x");
+        panel.Tick();
+        ASSERT_EQ(panel.shown, refusal) << tick;
+      }
+    }
+    panel.Tick();
+    ASSERT_EQ(panel.shown, started);
+    if (c.noticeAfterStart) panel.posted.PostNotice(record);
+    for (int tick = 1; tick < PostedText::kMessageHoldTicks; ++tick) {
+      panel.SequenceAtOnce("SeqNo=y");
+      panel.posted.PostReadout("M1 1");
+      panel.Tick();
+      ASSERT_EQ(panel.shown, started) << tick;
+    }
+    panel.Tick();
+    EXPECT_EQ(panel.shown, record);
+  }
+}
+
+TEST(PostedText, AFirmMessageGivesWayAsAnyMessageOnceItsHoldEnds) {
+  // Not yet shown, the user's command keeps it: it has not been read.
+  MessagePanel panel;
+  panel.posted.PostFirm("警告：甲");
+  panel.posted.Post("提示：乙");
+  panel.posted.Release();
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "警告：甲");
+  // Read whole with nothing after it, the next message replaces as usual,
+  // and a message of its own is not held against messages.
+  for (int tick = 0; tick < PostedText::kMessageHoldTicks; ++tick) panel.Tick();
+  EXPECT_EQ(panel.shown, "提示：乙");
+  for (int tick = 0; tick < PostedText::kMessageHoldTicks; ++tick) panel.Tick();
+  panel.posted.Post("提示：丙");
+  panel.Tick();
+  panel.posted.Post("提示：丁");
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "提示：丁");
+  // The user's command on a firm message brings the one after it at once.
+  panel.posted.PostFirm("警告：甲");
+  panel.Tick();
+  panel.posted.Post("提示：乙");
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "警告：甲");
+  panel.posted.Release();
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "提示：乙");
+  panel.posted.Post("提示：丙");
+  panel.Tick();
+  EXPECT_EQ(panel.shown, "提示：丙");
+}
+
 }  // namespace
 }  // namespace quelvar
