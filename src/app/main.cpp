@@ -39,6 +39,10 @@ namespace {
 
 void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& ui) {
   using namespace quelvar;
+  // The end's bound, started by its first step (the main window's close) and
+  // disarmed once the settings are stored: declared first, so it outlives
+  // everything the end does.
+  platform::EndDeadline endDeadline(kEndLimit);
   // Watch for termination before any window exists: a request that comes
   // early waits until the loop runs.
   platform::TerminationSignalWatcher termination;
@@ -57,6 +61,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // window read for it at start.
   auto formMain = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
   ui.SetParentWindow(formMain.get());
+  formMain->SetEndDeadline(&endDeadline);
   // A file dialog whose command names no folder starts where the last text
   // export went, else in the save directory.
   ui.SetDefaultFolder([&state, window = formMain.get()] {
@@ -217,7 +222,11 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formRemoteControl.reset();
   formMain.reset();  // runs the shut-down sequence
   formServer.reset();
-  if (!registry.EndUpdate()) {
+  const bool settingsStored = registry.EndUpdate();
+  // The end got through: a failure's message waits for the user, as a
+  // message does.
+  endDeadline.Disarm();
+  if (!settingsStored) {
     ui.MessageBox(SettingsSaveFailureText(registry.TakeProblems()), kErrorCaption, platform::MsgButtons::Ok,
                   platform::MsgIcon::Error);
   }

@@ -196,11 +196,30 @@ void TFormMain::SetTitleSuffixes() {
   HistoryTitleSuffix.clear();
 }
 
+void TFormMain::BeginBoundedEnd() {
+  if (endBegan_) return;
+  endBegan_ = std::chrono::steady_clock::now();
+  if (endDeadline_ == nullptr) return;
+  if (recorder_) {
+    // Read on the deadline's thread, which may come after the window went.
+    endDeadline_->SetLastWords([notOnDisk = recorder_->RecordsNotOnDisk(), directory = recorder_->SaveDirectoryPath()] {
+      const int records = notOnDisk->load();
+      return records > 0 ? RecordsLostStderrText(records, directory) : std::string();
+    });
+  }
+  endDeadline_->Start();
+}
+
+std::chrono::steady_clock::time_point TFormMain::EndStep(std::chrono::milliseconds after) const {
+  return endBegan_ ? *endBegan_ + after : std::chrono::steady_clock::time_point::max();
+}
+
 void TFormMain::FormClose() {
+  BeginBoundedEnd();
   // Before anything waits on a slow disk (the stop drains the savers): the
   // records in memory go to disk as complete drafts, so a kill that follows
   // a termination request loses none of them; so does the stop's record.
-  if (recorder_) recorder_->SecureRecords();
+  if (recorder_) recorder_->SecureRecords(EndStep(kEndRecordsSecured));
   // Closing is always allowed; a running acquisition is stopped first.
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
@@ -209,7 +228,8 @@ void TFormMain::FormClose() {
 void TFormMain::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  if (recorder_) recorder_->SecureRecords();
+  BeginBoundedEnd();
+  if (recorder_) recorder_->SecureRecords(EndStep(kEndRecordsSecured));
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
   // Record files still being written are finished, or left whole for the
