@@ -46,6 +46,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // Watch for termination before any window exists: a request that comes
   // early waits until the loop runs.
   platform::TerminationSignalWatcher termination;
+  termination.AlsoNotify(endDeadline.StartFd());
   platform::FileRegistry registry(platform::DefaultRegistryDir());
   platform::DBusScreenSaverControl screenSaver;
   AppState state;
@@ -184,6 +185,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->show();
   app.exec();
 
+  endDeadline.SetStep("关闭窗口并保存其文件");
   // Every window stores its place as it goes, the main window the whole
   // configuration: one save of the settings for all of them, not one
   // rewrite of the file per value.
@@ -222,6 +224,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formRemoteControl.reset();
   formMain.reset();  // runs the shut-down sequence
   formServer.reset();
+  endDeadline.SetStep("保存设置");
   const bool settingsStored = registry.EndUpdate();
   // The end got through: a failure's message waits for the user, as a
   // message does.

@@ -200,6 +200,7 @@ void TFormMain::BeginBoundedEnd() {
   if (endBegan_) return;
   endBegan_ = std::chrono::steady_clock::now();
   if (endDeadline_ == nullptr) return;
+  endDeadline_->SetStep("记录写盘和停止采样");
   if (recorder_) {
     // Read on the deadline's thread, which may come after the window went.
     endDeadline_->SetLastWords([notOnDisk = recorder_->RecordsNotOnDisk(), directory = recorder_->SaveDirectoryPath()] {
@@ -234,7 +235,9 @@ void TFormMain::FormDestroy() {
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
   // Record files still being written are finished, or left whole for the
   // next start, before anything goes: the end never waits for a backlog.
+  if (endDeadline_ != nullptr) endDeadline_->SetStep("记录文件命名");
   EndRecordWriters();
+  if (endDeadline_ != nullptr) endDeadline_->SetStep("保存设置");
   Timer2->stop();
   screenSaverGuard_.Release();
   // Ended before the deferred start-up: what the start wrote is saved first.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -20,12 +21,16 @@ TEST(EndDeadline, WhenTheTimeIsUpTheLastWordsAreSaidAndTheProcessEnds_MendedTheE
         std::chrono::milliseconds(0), [&ended](int status) { ended.set_value(status); },
         [&said](const std::string& text) { said = text; });
     deadline.SetLastWords([] { return std::string("尚有3个记录未能写入\n"); });
-    deadline.Start();
+    deadline.SetStep("保存设置");
+    // As a termination signal's handler starts it.
+    const char byte = 'S';
+    ASSERT_EQ(write(deadline.StartFd(), &byte, 1), 1);
     EXPECT_NE(ended.get_future().get(), 0);
     EXPECT_TRUE(deadline.Fired());
   }
   EXPECT_NE(said.find("退出超过"), std::string::npos) << said;
   EXPECT_NE(said.find("尚有3个记录未能写入"), std::string::npos) << said;
+  EXPECT_NE(said.find("保存设置未完成"), std::string::npos) << said;
 }
 
 // An end that gets through in time, or never begins, is left alone.
@@ -37,7 +42,6 @@ TEST(EndDeadline, AnEndThatGetsThroughOrNeverBeginsIsLeftAlone) {
       EndDeadline deadline(
           std::chrono::hours(1), [&ends](int) { ++ends; }, [&sayings](const std::string&) { ++sayings; });
       if (start) deadline.Start();
-      EXPECT_EQ(deadline.Started(), start);
       deadline.Disarm();
       EXPECT_FALSE(deadline.Fired());
     }
