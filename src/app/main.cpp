@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "acquisition/FormExpText.h"
@@ -47,6 +48,9 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // early waits until the loop runs.
   platform::TerminationSignalWatcher termination;
   termination.AlsoNotify(endDeadline.StartFd());
+  bool terminated = false;
+  QObject::connect(&termination, &platform::TerminationSignalWatcher::terminationRequested,
+                   [&terminated](int) { terminated = true; });
   platform::FileRegistry registry(platform::DefaultRegistryDir());
   platform::DBusScreenSaverControl screenSaver;
   AppState state;
@@ -226,12 +230,16 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formServer.reset();
   endDeadline.SetStep("保存设置");
   const bool settingsStored = registry.EndUpdate();
-  // The end got through: a failure's message waits for the user, as a
-  // message does.
+  // The end got through. A failure's message waits for the user who closed
+  // the window; after a termination signal no one is there to answer it.
   endDeadline.Disarm();
   if (!settingsStored) {
-    ui.MessageBox(SettingsSaveFailureText(registry.TakeProblems()), kErrorCaption, platform::MsgButtons::Ok,
-                  platform::MsgIcon::Error);
+    const std::string text = SettingsSaveFailureText(registry.TakeProblems());
+    if (terminated) {
+      std::fputs(("quelvar: " + text + "\n").c_str(), stderr);
+    } else {
+      ui.MessageBox(text, kErrorCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    }
   }
 }
 
