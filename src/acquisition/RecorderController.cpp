@@ -814,6 +814,11 @@ std::string RecordsLostStderrText(int records, const std::string& directory) {
          "(磁盘或网络共享过慢)，已丢失\n";
 }
 
+std::string RecordsUnfinishedStderrText(int records, const std::string& directory) {
+  return "quelvar: 尚有" + std::to_string(records) + "个记录未及写完(仍在内存中或正在写入" + directory +
+         ")，可能已丢失；已写完的临时文件下次启动时恢复为记录文件\n";
+}
+
 std::string RecordBurstEndLogText(int records) {
   return "\r\n 记录写盘已跟上(积压期间记录" + std::to_string(records) + "个)";
 }

@@ -89,6 +89,10 @@ std::string RecordsLeftLogText(int drafts);
 // the end's time ran out for before they were on disk: lost.
 std::string RecordsLostLogText(int records);
 std::string RecordsLostStderrText(int records, const std::string& directory);
+// The end's last line when its time is up, on the standard error stream:
+// records whose draft was not yet written whole (some may be, their sync
+// being what is slow; the next start names those).
+std::string RecordsUnfinishedStderrText(int records, const std::string& directory);
 // How long the program's end waits in all for the blocks of continuous and
 // scheduled saving, and the share of it kept for finishing their files once
 // the blocks not yet written are dropped.

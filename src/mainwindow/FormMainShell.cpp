@@ -205,7 +205,7 @@ void TFormMain::BeginBoundedEnd() {
     // Read on the deadline's thread, which may come after the window went.
     endDeadline_->SetLastWords([notOnDisk = recorder_->RecordsNotOnDisk(), directory = recorder_->SaveDirectoryPath()] {
       const int records = notOnDisk->load();
-      return records > 0 ? RecordsLostStderrText(records, directory) : std::string();
+      return records > 0 ? RecordsUnfinishedStderrText(records, directory) : std::string();
     });
   }
   endDeadline_->Start();
