@@ -826,7 +826,7 @@ RecordWriter& RecorderController::Writer() {
   if (!recordWriter_) {
     RecordWriterLimits limits = recordWriterLimits_;
     if (!recordWriterLimitsGiven_) limits.memoryBytes = RecordMemoryLimit(platform::ReadPhysicalMemory().availableKB);
-    recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_, limits);
+    recordWriter_ = std::make_unique<RecordWriter>(recordIndexes_, limits, recordsNotOnDisk_);
     if (recordWriterMade_) recordWriterMade_(*recordWriter_);
   }
   return *recordWriter_;
@@ -889,7 +889,7 @@ void RecorderController::FinishFaultRecord() {
     a.RecordWriterBusy = 0;
     RecordTaken(taken);
     // The program is ending: this record too goes to disk before anything waits.
-    if (securing_) recordWriter_->SecureQueued();
+    if (securing_) recordWriter_->SecureQueued(securingDeadline_);
   }
   if (CopyHistoryRecord(state_)) {
     SetLiveHistoryCompression(state_);
@@ -1049,6 +1049,20 @@ std::string UnprunableText(const std::string& path, const std::string& reason) {
          "，按保留文件数改删下一个记录";
 }
 
+std::string RecordsLostLogText(int records) {
+  return "\r\n 错误：退出时限已到，尚有" + std::to_string(records) + "个记录未能写盘(磁盘或网络共享过慢)，已丢失";
+}
+
+std::string RecordsLostStderrText(int records, const std::string& directory) {
+  return "quelvar: 退出时限已到，尚有" + std::to_string(records) + "个最新的记录未能写入" + directory +
+         "(磁盘或网络共享过慢)，已丢失\n";
+}
+
+std::string RecordsUnfinishedStderrText(int records, const std::string& directory) {
+  return "quelvar: 尚有" + std::to_string(records) + "个记录未及写完(仍在内存中或正在写入" + directory +
+         ")，可能已丢失；已写完的临时文件下次启动时恢复为记录文件\n";
+}
+
 std::string RecordBurstEndLogText(int records) {
   return "\r\n 记录写盘已跟上(积压期间记录" + std::to_string(records) + "个)";
 }
@@ -1063,18 +1077,24 @@ void RecorderController::JoinRecordWriters() {
 }
 
 RecordWriter::Left RecorderController::EndRecordWriters() {
-  if (!recordWriter_) return {};
-  return recordWriter_->End(kRecordWriterEndGrace);
+  return EndRecordWriters(RecordWriter::Clock::time_point::max());
 }
 
-int RecorderController::SecureRecords() {
+RecordWriter::Left RecorderController::EndRecordWriters(RecordWriter::Clock::time_point deadline) {
+  if (!recordWriter_) return {};
+  return recordWriter_->End(kRecordWriterEndGrace, deadline);
+}
+
+int RecorderController::SecureRecords(RecordWriter::Clock::time_point deadline) {
   securing_ = true;
-  return recordWriter_ ? recordWriter_->SecureQueued() : 0;
+  securingDeadline_ = deadline;
+  return recordWriter_ ? recordWriter_->SecureQueued(deadline) : 0;
 }
 
 void RecorderController::ReportRecordsLeft(const RecordWriter::Left& left) {
   for (const std::string& failure : left.failures) port_.AppendRunLog("错误：记录文件写入失败：" + failure);
   if (left.drafts > 0) port_.AppendRunLog(RecordsLeftLogText(left.drafts));
+  if (left.lost > 0) port_.AppendRunLog(RecordsLostLogText(left.lost));
 }
 
 }  // namespace quelvar

@@ -86,6 +86,14 @@ std::string RecordsLeftStderrText(int drafts, const std::string& directory);
 // The run-log line of the program's end with records not yet named: left
 // as complete drafts, named at the next start.
 std::string RecordsLeftLogText(int drafts);
+// The lines, in the run log and on the standard error stream, of records
+// the end's time ran out for before they were on disk: lost.
+std::string RecordsLostLogText(int records);
+std::string RecordsLostStderrText(int records, const std::string& directory);
+// The end's last line when its time is up, on the standard error stream:
+// records whose draft was not yet written whole (some may be, their sync
+// being what is slow; the next start names those).
+std::string RecordsUnfinishedStderrText(int records, const std::string& directory);
 // How long the program's end waits in all for the blocks of continuous and
 // scheduled saving, and the share of it kept for finishing their files once
 // the blocks not yet written are dropped.
@@ -349,8 +357,16 @@ class RecorderController : public RecorderBlockPort {
   // The first step of the program's end, before anything waits: the records
   // in memory go to disk as complete drafts (RecordWriter::SecureQueued), and
   // so does every record completed after it (the stop's). Returns how many.
-  int SecureRecords();
+  // Oldest first until `deadline`: the rest stay for the writer threads
+  // (EndRecordWriters counts what is left of them as lost).
+  int SecureRecords(RecordWriter::Clock::time_point deadline = RecordWriter::Clock::time_point::max());
+  // EndRecordWriters with the records still only in memory at `deadline`
+  // counted lost rather than written.
+  RecordWriter::Left EndRecordWriters(RecordWriter::Clock::time_point deadline);
   void ReportRecordsLeft(const RecordWriter::Left& left);
+  // The count of records still only in memory, readable from any thread
+  // (the end's deadline reads it when the time is up).
+  RecordWriter::NotOnDisk RecordsNotOnDisk() const { return recordsNotOnDisk_; }
   // What the record writer lets wait (a test gives its own); before the first record.
   // Called with the record writer when it is made (a test holds its threads).
   void SetRecordWriterMade(std::function<void(RecordWriter&)> made) { recordWriterMade_ = std::move(made); }
@@ -416,6 +432,7 @@ class RecorderController : public RecorderBlockPort {
   };
   RecordFileIndexes recordIndexes_;  // declared before the writer that uses it
   RecordWriterLimits recordWriterLimits_;
+  RecordWriter::NotOnDisk recordsNotOnDisk_ = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<RecordWriter> recordWriter_;
   // The run log has said that names run ahead of the records' time.
   bool namesAheadSaid_ = false;
@@ -431,6 +448,7 @@ class RecorderController : public RecorderBlockPort {
   std::string heldText_;
   // The program is ending: every record goes to disk as a draft at once.
   bool securing_ = false;
+  RecordWriter::Clock::time_point securingDeadline_ = RecordWriter::Clock::time_point::max();
   bool recordWriterLimitsGiven_ = false;
   std::function<void(RecordWriter&)> recordWriterMade_;
   std::function<void(SaveWriter&)> saveWriterMade_;

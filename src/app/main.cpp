@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "acquisition/FormExpText.h"
@@ -39,9 +40,17 @@ namespace {
 
 void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& ui) {
   using namespace quelvar;
+  // The end's bound, started by its first step (the main window's close) and
+  // disarmed once the settings are stored: declared first, so it outlives
+  // everything the end does.
+  platform::EndDeadline endDeadline(kEndLimit);
   // Watch for termination before any window exists: a request that comes
   // early waits until the loop runs.
   platform::TerminationSignalWatcher termination;
+  termination.AlsoNotify(endDeadline.StartFd());
+  bool terminated = false;
+  QObject::connect(&termination, &platform::TerminationSignalWatcher::terminationRequested,
+                   [&terminated](int) { terminated = true; });
   platform::FileRegistry registry(platform::DefaultRegistryDir());
   platform::DBusScreenSaverControl screenSaver;
   AppState state;
@@ -57,6 +66,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   // window read for it at start.
   auto formMain = std::make_unique<TFormMain>(state, MainWindowServices{registry, ui, screenSaver});
   ui.SetParentWindow(formMain.get());
+  formMain->SetEndDeadline(&endDeadline);
   // A file dialog whose command names no folder starts where the last text
   // export went, else in the save directory.
   ui.SetDefaultFolder([&state, window = formMain.get()] {
@@ -179,6 +189,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain->show();
   app.exec();
 
+  endDeadline.SetStep("关闭窗口并保存其文件");
   // Every window stores its place as it goes, the main window the whole
   // configuration: one save of the settings for all of them, not one
   // rewrite of the file per value.
@@ -217,9 +228,18 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formRemoteControl.reset();
   formMain.reset();  // runs the shut-down sequence
   formServer.reset();
-  if (!registry.EndUpdate()) {
-    ui.MessageBox(SettingsSaveFailureText(registry.TakeProblems()), kErrorCaption, platform::MsgButtons::Ok,
-                  platform::MsgIcon::Error);
+  endDeadline.SetStep("保存设置");
+  const bool settingsStored = registry.EndUpdate();
+  // The end got through. A failure's message waits for the user who closed
+  // the window; after a termination signal no one is there to answer it.
+  endDeadline.Disarm();
+  if (!settingsStored) {
+    const std::string text = SettingsSaveFailureText(registry.TakeProblems());
+    if (terminated) {
+      std::fputs(("quelvar: " + text + "\n").c_str(), stderr);
+    } else {
+      ui.MessageBox(text, kErrorCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    }
   }
 }
 

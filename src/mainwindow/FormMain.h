@@ -17,6 +17,7 @@
 #include "net/RemoteConsolePort.h"
 #include "net/RemoteControl.h"
 #include "net/SimpleComm.h"
+#include "platform/EndDeadline.h"
 #include "platform/FileSystemSpace.h"
 #include "records/ConfigCommands.h"
 #include "shell/RegistrySettings.h"
@@ -74,6 +75,15 @@ struct MainWindowServices {
 // The main window. Components carry the program's names (also as their
 // objectName); handlers are public so tests can call them. Handlers are
 // spread over the folders of the parts of the program that own them.
+// The program's end, from its first step: the records in memory are written
+// as drafts until kEndRecordsSecured, what is left of them then is written at
+// the writer's end until kEndRecordsWritten (the newest are lost past it), and
+// the whole end is cut at kEndLimit (the process ends, saying what was lost):
+// within the 15 s a service manager or a logout waits before it kills.
+inline constexpr std::chrono::milliseconds kEndRecordsSecured{6000};
+inline constexpr std::chrono::milliseconds kEndRecordsWritten{10000};
+inline constexpr std::chrono::milliseconds kEndLimit{13000};
+
 class TFormMain : public QMainWindow,
                   public MainWindowPort,
                   public RemoteConsolePort,
@@ -461,6 +471,10 @@ class TFormMain : public QMainWindow,
   // The shut-down's end of the record writer, in bounded time: what it
   // cannot name at once is left whole for the next start, said in the run log.
   void EndRecordWriters();
+  // The end in bounded time: main's deadline, started by the end's first
+  // step (BeginBoundedEnd); without one (tests) only the records' steps are
+  // bounded, and only once the end began.
+  void SetEndDeadline(platform::EndDeadline* deadline) { endDeadline_ = deadline; }
   // The recorder's controller (acquisition/), made with the window.
   class RecorderController& Recorder();
   // Saves the range shown in the main view as a record file the user names.
@@ -1170,6 +1184,14 @@ class TFormMain : public QMainWindow,
   AppState& state_;
   MainWindowServices services_;
   ScreenSaverGuard screenSaverGuard_;
+  platform::EndDeadline* endDeadline_ = nullptr;
+  // When the end began (BeginBoundedEnd), for the records' deadlines.
+  std::optional<std::chrono::steady_clock::time_point> endBegan_;
+  // The end's first step: its time starts, and the deadline's last words
+  // will count the records still only in memory.
+  void BeginBoundedEnd();
+  // The moment `after` the end began (never, before it began).
+  std::chrono::steady_clock::time_point EndStep(std::chrono::milliseconds after) const;
   std::vector<QLabel*> statusPanels_;
   // The text held at the head of the message panel, and the panel's own
   // text after it.

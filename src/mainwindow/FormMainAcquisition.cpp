@@ -282,14 +282,16 @@ void TFormMain::WaitForSavers() {
 
 void TFormMain::EndRecordWriters() {
   if (!recorder_) return;
-  const RecordWriter::Left left = recorder_->EndRecordWriters();
+  const RecordWriter::Left left = recorder_->EndRecordWriters(EndStep(kEndRecordsWritten));
   QCoreApplication::sendPostedEvents(this);
   recorder_->ReportRecordsLeft(left);
   // The run log goes with the window: the records left are said where they
-  // can still be read, and again by the next start's recovery.
+  // can still be read, and again by the next start's recovery; the records
+  // lost only here.
   if (left.drafts > 0) {
     std::fputs(RecordsLeftStderrText(left.drafts, recorder_->SaveDirectoryPath()).c_str(), stderr);
   }
+  if (left.lost > 0) std::fputs(RecordsLostStderrText(left.lost, recorder_->SaveDirectoryPath()).c_str(), stderr);
 }
 
 void TFormMain::menuSetSavePathClick() {

@@ -194,11 +194,31 @@ void TFormMain::SetTitleSuffixes() {
   HistoryTitleSuffix.clear();
 }
 
+void TFormMain::BeginBoundedEnd() {
+  if (endBegan_) return;
+  endBegan_ = std::chrono::steady_clock::now();
+  if (endDeadline_ == nullptr) return;
+  endDeadline_->SetStep("记录写盘和停止采样");
+  if (recorder_) {
+    // Read on the deadline's thread, which may come after the window went.
+    endDeadline_->SetLastWords([notOnDisk = recorder_->RecordsNotOnDisk(), directory = recorder_->SaveDirectoryPath()] {
+      const int records = notOnDisk->load();
+      return records > 0 ? RecordsUnfinishedStderrText(records, directory) : std::string();
+    });
+  }
+  endDeadline_->Start();
+}
+
+std::chrono::steady_clock::time_point TFormMain::EndStep(std::chrono::milliseconds after) const {
+  return endBegan_ ? *endBegan_ + after : std::chrono::steady_clock::time_point::max();
+}
+
 void TFormMain::FormClose() {
+  BeginBoundedEnd();
   // Before anything waits on a slow disk (the stop drains the savers): the
   // records in memory go to disk as complete drafts, so a kill that follows
   // a termination request loses none of them; so does the stop's record.
-  if (recorder_) recorder_->SecureRecords();
+  if (recorder_) recorder_->SecureRecords(EndStep(kEndRecordsSecured));
   // Closing is always allowed; a running acquisition is stopped first.
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
@@ -210,13 +230,16 @@ void TFormMain::FormClose() {
 void TFormMain::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  if (recorder_) recorder_->SecureRecords();
+  BeginBoundedEnd();
+  if (recorder_) recorder_->SecureRecords(EndStep(kEndRecordsSecured));
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();
   if (state_.RunState == kRunOscilloscope) menuStartOscilClick();
   if (recorder_) recorder_->DrainSavers();
   // Record files still being written are finished, or left whole for the
   // next start, before anything goes: the end never waits for a backlog.
+  if (endDeadline_ != nullptr) endDeadline_->SetStep("记录文件命名");
   EndRecordWriters();
+  if (endDeadline_ != nullptr) endDeadline_->SetStep("保存设置");
   Timer2->stop();
   screenSaverGuard_.Release();
   // Ended before the deferred start-up: what the start wrote is saved first.

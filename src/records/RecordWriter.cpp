@@ -37,10 +37,14 @@ uint64_t RecordMemoryLimit(uint64_t availableKB) {
   return std::clamp(quarter, kLeast, kMost);
 }
 
-RecordWriter::RecordWriter() : namer_(&ownIndexes_), indexes_(ownIndexes_) {}
+RecordWriter::RecordWriter()
+    : notOnDisk_(std::make_shared<std::atomic<int>>(0)), namer_(&ownIndexes_), indexes_(ownIndexes_) {}
 
-RecordWriter::RecordWriter(RecordFileIndexes& indexes, Limits limits)
-    : limits_(limits), namer_(&indexes), indexes_(indexes) {}
+RecordWriter::RecordWriter(RecordFileIndexes& indexes, Limits limits, NotOnDisk notOnDisk)
+    : limits_(limits),
+      notOnDisk_(notOnDisk ? std::move(notOnDisk) : std::make_shared<std::atomic<int>>(0)),
+      namer_(&indexes),
+      indexes_(indexes) {}
 
 RecordWriter::~RecordWriter() {
   if (ended_) return;
@@ -52,6 +56,13 @@ void RecordWriter::WriteDraft(Job& job, bool sync) {
   // The slow part, side by side with the other records.
   job.draft = std::make_unique<RecordFileDraft>(job.directory, *job.package, sync);
   job.package.reset();
+  --*notOnDisk_;
+}
+
+void RecordWriter::Lose(Job& job, Left& left) {
+  job.package.reset();
+  --*notOnDisk_;
+  ++left.lost;
 }
 
 void RecordWriter::NameInTurn(Job& job, bool here) {
@@ -214,6 +225,7 @@ RecordWriter::Taken RecordWriter::Start(std::string directory, RecordPackage pac
   job->startTime = package.header.StartTime;
   job->bytes = BytesOf(package);
   job->package = std::make_unique<RecordPackage>(std::move(package));
+  ++*notOnDisk_;
 
   std::unique_lock lock(mutex_);
   StartThreads();
@@ -269,7 +281,7 @@ bool RecordWriter::IntakeHeld() const {
   return intakeHeld_;
 }
 
-int RecordWriter::SecureQueued() {
+int RecordWriter::SecureQueued(Clock::time_point deadline) {
   std::deque<std::unique_ptr<Job>> waiting;
   {
     std::lock_guard lock(mutex_);
@@ -277,18 +289,28 @@ int RecordWriter::SecureQueued() {
     // go on with what they hold.
     waiting.swap(queue_);
   }
+  // Oldest first: past the deadline the newest are the ones still in memory.
   int written = 0;
   for (std::unique_ptr<Job>& job : waiting) {
     if (!job->package) continue;
+    if (clock_() >= deadline) break;
     WriteDraft(*job, false);
     ++written;
   }
   std::lock_guard lock(mutex_);
   // Back at the front, in their turns: nothing was started meanwhile (Start
   // is called from this thread).
+  size_t packages = 0;
+  uint64_t bytes = 0;
+  for (const std::unique_ptr<Job>& job : waiting) {
+    if (!job->package) continue;
+    ++packages;
+    bytes += job->bytes;
+  }
   for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) queue_.push_front(std::move(*it));
-  queuedPackages_ = 0;
-  queuedPackageBytes_ = 0;
+  // What memory still holds: the queue was all of it.
+  queuedPackages_ = packages;
+  queuedPackageBytes_ = bytes;
   intakeHeld_ = false;
   work_.notify_all();
   return written;
@@ -299,18 +321,21 @@ void RecordWriter::JoinAll() {
   progress_.wait(lock, [this] { return unnamed_ == 0; });
 }
 
-RecordWriter::Left RecordWriter::End(std::chrono::milliseconds grace) {
+RecordWriter::Left RecordWriter::End(std::chrono::milliseconds grace, Clock::time_point deadline) {
   {
     std::lock_guard lock(mutex_);
     if (ended_) return {};
   }
   // Before anything waits on a thread: what memory holds goes to disk.
-  SecureQueued();
+  SecureQueued(deadline);
   std::deque<std::unique_ptr<Job>> waiting;
   std::vector<std::thread> threads;
   {
     std::unique_lock lock(mutex_);
-    progress_.wait_for(lock, grace, [this] { return unnamed_ == 0; });
+    // The grace runs by the real clock; a deadline past shortens it.
+    const Clock::time_point now = clock_();
+    const auto graceLeft = deadline <= now ? Clock::duration::zero() : std::min<Clock::duration>(grace, deadline - now);
+    progress_.wait_for(lock, graceLeft, [this] { return unnamed_ == 0; });
     ending_ = true;
     waiting.swap(queue_);
     queuedPackages_ = 0;
@@ -327,8 +352,15 @@ RecordWriter::Left RecordWriter::End(std::chrono::milliseconds grace) {
       RunTask(*job);
       continue;
     }
-    // Written by SecureQueued (a record that could not be says why).
-    if (job->package) WriteDraft(*job, false);
+    // Written by SecureQueued (a record that could not be says why), unless
+    // its time ran out there: written now while time is left, else lost.
+    if (job->package) {
+      if (clock_() >= deadline) {
+        Lose(*job, left);
+        continue;
+      }
+      WriteDraft(*job, false);
+    }
     LeaveDraft(job->draft, left);
   }
   for (std::thread& thread : threads) thread.join();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -61,6 +62,10 @@ class RecordWriter {
   using Done = std::function<void(WriteResult)>;
 
   using Limits = RecordWriterLimits;
+  using Clock = std::chrono::steady_clock;
+  // Records whose data is still only in memory (not yet written as a draft);
+  // safe to read from any thread.
+  using NotOnDisk = std::shared_ptr<std::atomic<int>>;
 
   // How a record was taken.
   enum class Taken {
@@ -73,12 +78,15 @@ class RecordWriter {
   struct Left {
     int drafts = 0;                     // complete drafts left unnamed in their directories
     std::vector<std::string> failures;  // records whose draft could not be written: why
+    int lost = 0;                       // records the end's time ran out for: never on disk
   };
 
   // Names and prunes by the directories' `indexes` (shared with the manual
   // saves, which prune the same directory); without them, by its own.
   RecordWriter();
-  explicit RecordWriter(RecordFileIndexes& indexes, Limits limits = {});
+  // `notOnDisk` counts the records still only in memory (one of its own
+  // without it).
+  explicit RecordWriter(RecordFileIndexes& indexes, Limits limits = {}, NotOnDisk notOnDisk = nullptr);
   // File work other than a record's that must keep its place among the
   // records (the start-up's recovery of drafts, a manual save): run on a
   // writer thread in its turn, once every record started before it is
@@ -114,15 +122,21 @@ class RecordWriter {
   // record still in memory is written here as a complete draft, without
   // waiting for the disk to sync it (the page cache keeps it past a killed
   // process; a thread that names it syncs it first). They keep their turn.
-  // Returns how many were written.
-  int SecureQueued();
+  // Returns how many were written. Oldest first, until `deadline`: the ones
+  // not written by then stay in memory for the threads (End counts what is
+  // left of them as lost).
+  int SecureQueued(Clock::time_point deadline = Clock::time_point::max());
 
-  // The end of the program, in bounded time: SecureQueued; records are
-  // named for at most `grace`; then the threads finish what they are writing
-  // or naming, and every complete draft not yet named is left where it is
-  // for the next start. Their `done` is not called. Records started after
-  // End are written here.
-  Left End(std::chrono::milliseconds grace);
+  // The end of the program, in bounded time: SecureQueued until `deadline`;
+  // records are named for at most `grace` (not past `deadline`); then the
+  // threads finish what they are writing or naming, and every complete
+  // draft not yet named is left where it is for the next start. A record
+  // still only in memory at `deadline` is not written: it is counted lost.
+  // Their `done` is not called. Records started after End are written here.
+  Left End(std::chrono::milliseconds grace, Clock::time_point deadline = Clock::time_point::max());
+
+  // Records whose data is still only in memory; safe from any thread.
+  int NotOnDiskCount() const { return notOnDisk_->load(); }
 
   // Whether the records waiting in memory have reached the bound: the
   // caller takes no more blocks until this turns false again (once they are
@@ -145,12 +159,17 @@ class RecordWriter {
   // Called by End on its thread once the threads have been told to end (a
   // test lets the naming it holds go on there).
   void SetOnEnding(std::function<void()> hook) { onEnding_ = std::move(hook); }
+  // The clock SecureQueued and End read their deadline by (a test gives one
+  // that moves on at each reading).
+  void SetClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
  private:
   struct Job;
   void Run();
   // The job's draft, written from its package (synced unless `sync` is false).
-  static void WriteDraft(Job& job, bool sync = true);
+  void WriteDraft(Job& job, bool sync = true);
+  // Drops the job's package unwritten, counted in `left.lost`.
+  void Lose(Job& job, Left& left);
   // Names the job's draft, and prunes.
   WriteResult Name(Job& job);
   // In the job's turn: Name, then `done` (with writtenSynchronously = here),
@@ -171,6 +190,8 @@ class RecordWriter {
   std::function<void()> beforeNaming_;
   std::function<void()> beforeWriting_;
   std::function<void()> onEnding_;
+  std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
+  NotOnDisk notOnDisk_;
 
   mutable std::mutex mutex_;
   std::condition_variable work_;            // threads: a record to take, or the end

@@ -721,6 +721,51 @@ TEST_F(RecorderControllerTest, TheEndWaitsBoundedForTheFilesAnEarlierStopLeftAnd
   EXPECT_EQ(fs::file_size(saveDir / "C.DAT"), kRecordFileDataOffset + 4u + 26u);
 }
 
+// Mended: at the program's end every record in memory was written before
+// anything else, however long the disk took (45 s at 200 kB/s). Now, with
+// the writer held and the end's deadline come, the end returns at once:
+// the record the thread holds is left whole for the next start, the newer
+// ones are counted lost and said, and nothing is left counted in memory.
+TEST_F(RecorderControllerTest,
+       TheEndReturnsAtItsDeadlineSaysTheRecordsLostAndKeepsTheRest_MendedTheEndWroteTheBacklog) {
+  RecordWriterLimits limits;
+  limits.threads = 1;
+  recorder->SetRecordWriterLimits(limits);
+  WriterGate disk;
+  recorder->SetRecordWriterMade([&disk](RecordWriter& writer) {
+    writer.SetBeforeWriting(disk.Hook());
+    writer.SetOnEnding([&disk] { disk.Open(); });
+  });
+  ASSERT_TRUE(StartCardRun());
+  auto record = [this] {
+    for (int i = 0; i < 3; ++i) recorder->TakeBlocks();
+    s.acq.ManualTriggerRequest = 1;
+    for (int i = 0; i < 4; ++i) recorder->TakeBlocks();
+  };
+  record();
+  disk.WaitUntilHeld();  // the thread holds the first record, unwritten
+  record();
+  record();
+  EXPECT_EQ(recorder->RecordsNotOnDisk()->load(), 3);
+
+  const auto deadline = RecordWriter::Clock::now();  // come already
+  EXPECT_EQ(recorder->SecureRecords(deadline), 0);
+  const RecordWriter::Left left = recorder->EndRecordWriters(deadline);
+  EXPECT_EQ(left.drafts, 1);
+  EXPECT_EQ(left.lost, 2);
+  EXPECT_TRUE(left.failures.empty());
+  recorder->ReportRecordsLeft(left);
+  EXPECT_TRUE(port.Logged(RecordsLeftLogText(1)));
+  EXPECT_TRUE(port.Logged(RecordsLostLogText(2)));
+  EXPECT_EQ(recorder->RecordsNotOnDisk()->load(), 0);
+  int drafts = 0;
+  for (const auto& entry : fs::directory_iterator(saveDir)) {
+    drafts += entry.path().filename().string().find(".tmp-") != std::string::npos;
+  }
+  EXPECT_EQ(drafts, 1);
+  EXPECT_TRUE(RecordFilesIn(saveDir).empty());
+}
+
 TEST_F(RecorderControllerTest, ARefusedSavePathGetsNothingAndTheRecordGoesToProgramDir) {
   const fs::path refused = root / "not-a-directory";
   std::ofstream(refused) << "x";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -496,6 +497,52 @@ TEST(RecordWriterEnd, RecordsInMemoryReachTheDiskBeforeTheEndWaitsOnAHeldThread_
     EXPECT_EQ(d.outcome, RecoveredDraft::Outcome::Named) << d.draft << ": " << d.reason;
   }
   ExpectFloodNamedInOrder(dir, kRecords);
+}
+
+// Mended: securing the records at the end wrote every one in memory before
+// anything else, however slow the disk (45 s for a flood's backlog at
+// 200 kB/s). Now it writes oldest first until its deadline; the writer's
+// end loses the newest left then and counts them; the oldest are kept whole
+// and the next start names them, in order. The clock moves a second at each
+// reading, so the deadline falls after the third record.
+TEST(RecordWriterEnd, TheEndWritesOldestFirstUntilItsDeadlineAndCountsTheRestLost_MendedTheEndWroteTheWholeBacklog) {
+  constexpr int kRecords = 10;
+  RecordWriterLimits limits;
+  limits.threads = 1;
+  RecordDir dir;
+  RecordFileIndexes run;
+  Results results;
+  auto notOnDisk = std::make_shared<std::atomic<int>>(0);
+  auto writer = std::make_unique<RecordWriter>(run, limits, notOnDisk);
+  const auto base = RecordWriter::Clock::now();
+  int readings = 0;
+  writer->SetClock([&] { return base + std::chrono::seconds(readings++); });
+  const auto deadline = base + std::chrono::milliseconds(2500);
+  NamingGate disk;  // the thread holds the oldest record: a disk that takes nothing
+  writer->SetBeforeWriting(disk.Hook());
+  writer->SetOnEnding([&disk] { disk.Open(); });
+  for (int i = 0; i < kRecords; ++i) writer->Start(dir.Str(), FloodRecord(i), 400, results.Collector());
+  disk.WaitUntilHeld();
+  EXPECT_EQ(notOnDisk->load(), kRecords);
+
+  EXPECT_EQ(writer->SecureQueued(deadline), 3);
+  EXPECT_EQ(DraftsIn(dir), 3u);
+  EXPECT_EQ(notOnDisk->load(), kRecords - 3);
+  const RecordWriter::Left left = writer->End(std::chrono::hours(1), deadline);
+  EXPECT_TRUE(left.failures.empty());
+  EXPECT_EQ(left.drafts, 4);  // the thread's and the three secured
+  EXPECT_EQ(left.lost, kRecords - 4);
+  EXPECT_EQ(notOnDisk->load(), 0);
+  EXPECT_EQ(writer->Running(), 0u);
+  EXPECT_TRUE(results.Taken().empty());
+  writer.reset();
+
+  const std::vector<RecoveredDraft> recovered = RecoverRecordDrafts(dir.Str());
+  ASSERT_EQ(recovered.size(), 4u);
+  for (const RecoveredDraft& d : recovered) {
+    EXPECT_EQ(d.outcome, RecoveredDraft::Outcome::Named) << d.draft << ": " << d.reason;
+  }
+  ExpectFloodNamedInOrder(dir, 4);
 }
 
 // Records secured as drafts at a termination request keep their turns: when

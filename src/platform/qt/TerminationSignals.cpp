@@ -12,6 +12,7 @@ namespace quelvar::platform {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_alsoFd = -1;
 struct sigaction g_previousTerm;
 struct sigaction g_previousInt;
 
@@ -20,6 +21,10 @@ void OnSignal(int signalNumber) {
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   // Non-blocking: if the pipe is full, a close request is already pending.
   [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
+  const int also = g_alsoFd;
+  if (also >= 0) {
+    [[maybe_unused]] const ssize_t m = write(also, &byte, 1);
+  }
   errno = savedErrno;
 }
 
@@ -46,8 +51,13 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject* parent) : QObject(pa
   connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignalWatcher::OnReadable);
 }
 
+void TerminationSignalWatcher::AlsoNotify(int fd) {
+  if (notifier_ != nullptr) g_alsoFd = fd;
+}
+
 TerminationSignalWatcher::~TerminationSignalWatcher() {
   if (notifier_ == nullptr) return;
+  g_alsoFd = -1;
   sigaction(SIGTERM, &g_previousTerm, nullptr);
   sigaction(SIGINT, &g_previousInt, nullptr);
   delete notifier_;

@@ -17,6 +17,9 @@ class TerminationSignalWatcher : public QObject {
   ~TerminationSignalWatcher() override;
 
   bool IsActive() const { return notifier_ != nullptr; }
+  // The handler also writes its byte to `fd` (the end's deadline, whose time
+  // then runs however long the GUI thread takes to see the request); -1: no more.
+  void AlsoNotify(int fd);
 
  signals:
   void terminationRequested(int signalNumber);
