@@ -33,6 +33,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressDialog;
 class QScrollBar;
 class QTableWidget;
 class QStatusBar;
@@ -1162,7 +1163,7 @@ class TFormMain : public QMainWindow,
     bool startStopWasBusy_;
   };
   // Shows the progress of a long print; null until the first one.
-  class QProgressDialog* printProgress_ = nullptr;
+  QProgressDialog* printProgress_ = nullptr;
   // The output commands' and launchers' items, connected by their files.
   void BuildTextExportCommands();
   int64_t BuildTextTable(bool oscilloscope, const std::function<void(std::string_view)>& sink);

@@ -22,7 +22,7 @@ namespace {
 
 using namespace quelvar;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kReportPi = std::numbers::pi;
 
 // A signal in codes about the zero code, as a function of time in seconds.
 using Signal = std::function<double(double)>;
@@ -31,7 +31,7 @@ Signal Dc(double level) {
   return [=](double) { return level; };
 }
 Signal Sine(double peak, double hz, double phaseDeg = 0.0) {
-  return [=](double t) { return peak * std::sin(2.0 * kPi * hz * t + phaseDeg * kPi / 180.0); };
+  return [=](double t) { return peak * std::sin(2.0 * kReportPi * hz * t + phaseDeg * kReportPi / 180.0); };
 }
 Signal Sum(Signal a, Signal b) {
   return [=](double t) { return a(t) + b(t); };
@@ -43,7 +43,7 @@ Signal From(double t0, Signal s) {
 // Frequency rising linearly from f0 at 1.5 Hz/s.
 constexpr double kChirpStart = 49.0, kChirpSlope = 1.5;
 Signal Chirp(double peak) {
-  return [=](double t) { return peak * std::sin(2.0 * kPi * (kChirpStart * t + kChirpSlope / 2.0 * t * t)); };
+  return [=](double t) { return peak * std::sin(2.0 * kReportPi * (kChirpStart * t + kChirpSlope / 2.0 * t * t)); };
 }
 
 // Display data of analog channels "C0", "C1", ... (units "u0", "u1", ...)
@@ -115,11 +115,11 @@ double ValueAfter(const std::string& text, const std::string& label) {
   return std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
-constexpr float kRate = 1200.0f;  // 24 samples a cycle at 50 Hz
+constexpr float kReportRate = 1200.0f;  // 24 samples a cycle at 50 Hz
 constexpr int32_t kSpc = 24;
-constexpr int64_t kRows = 2000;
+constexpr int64_t kReportRows = 2000;
 constexpr int32_t kPoint = 1900;
-const double kStep = 1850.0 / kRate;            // where the type-22 increment starts
+const double kStep = 1850.0 / kReportRate;      // where the type-22 increment starts
 constexpr int32_t kIncrementPoint = 1850 + 27;  // a cycle and a sixth after it
 
 struct FamilyCase {
@@ -665,7 +665,7 @@ std::vector<FamilyCase> FamilyCases() {
 
 TEST(AlgorithmReport, EachTypeFamilyJudgesValuesMeasuredFromTheData) {
   for (const FamilyCase& c : FamilyCases()) {
-    Bench b(kRate, kSpc, kRows);
+    Bench b(kReportRate, kSpc, kReportRows);
     for (const auto& [channel, signal] : c.signals) b.Set(channel, signal);
     b.Algorithm(0, c.type, c.channels, c.setPoints);
     const AlgorithmReport report = b.At(0, c.point);
@@ -676,7 +676,7 @@ TEST(AlgorithmReport, EachTypeFamilyJudgesValuesMeasuredFromTheData) {
 }
 
 TEST(AlgorithmReport, ValuesAreWrittenWithFiveDigitsAndFrequenciesWithTwoDecimals) {
-  Bench b(kRate, kSpc, kRows);
+  Bench b(kReportRate, kSpc, kReportRows);
   b.Set(0, Dc(123.456 - 0.456));  // code 2171: 123 units
   b.live.AnalogChannelTable[0].ChnCoeA = 0.456f;
   b.Algorithm(0, 1, {0}, {0, 0, 0});
@@ -715,7 +715,7 @@ TEST(AlgorithmReport, PointsThatLackTheirHistoryCannotBeComputed) {
       {22, {0, 1, 2, 3, 4, 5}, 2 * kSpc + kSpc / 6},
   };
   for (const Case& c : cases) {
-    Bench b(kRate, kSpc, kRows);
+    Bench b(kReportRate, kSpc, kReportRows);
     FillAll(b, 8);
     b.Algorithm(0, c.type, c.channels, {1, 1, 1});
     const std::string heading = "算法类型: " + std::string(AlgorithmTypeTable[c.type].Name);
@@ -746,7 +746,7 @@ TEST(AlgorithmReport, NegativeSequenceTypesNeedWholeTwelfthsOfACycle) {
 }
 
 TEST(AlgorithmReport, AnInstantaneousValueEqualToItsSetPointDoesNotFire) {
-  Bench b(kRate, kSpc, kRows);
+  Bench b(kReportRate, kSpc, kReportRows);
   b.Set(0, Dc(250));  // 250 units exactly
   b.Algorithm(0, 1, {0}, {250, 0, 0});
   b.Algorithm(1, 2, {0}, {250, 0, 0});
@@ -756,7 +756,7 @@ TEST(AlgorithmReport, AnInstantaneousValueEqualToItsSetPointDoesNotFire) {
 }
 
 TEST(AlgorithmReport, ListNamesTheFiringAlgorithmsInIndexOrder) {
-  Bench b(kRate, kSpc, kRows);
+  Bench b(kReportRate, kSpc, kReportRows);
   b.Set(0, Dc(250));
   b.Set(1, Sine(1000, 50));
   b.Algorithm(0, 1, {0}, {250, 0, 0});  // equal: not listed
@@ -774,7 +774,7 @@ TEST(AlgorithmReport, ListNamesTheFiringAlgorithmsInIndexOrder) {
 }
 
 TEST(AlgorithmReport, InvalidIndexAndIllegalChannelsEndTheReport) {
-  Bench b(kRate, kSpc, kRows);
+  Bench b(kReportRate, kSpc, kReportRows);
   b.Algorithm(0, 11, {0, 1, 8}, {0, 0, 0});  // 8 channels: 8 is out of range
   b.Algorithm(1, 1, {-1}, {0, 0, 0});
   b.Algorithm(2, 17, {0, 1, 2, 3}, {0, 0, 0});  // claims 4 inputs; its type reads 7
@@ -796,7 +796,7 @@ TEST(AlgorithmReport, InvalidIndexAndIllegalChannelsEndTheReport) {
 }
 
 TEST(AlgorithmReport, TypesWithoutACriterionWriteOnlyTheirName) {
-  Bench b(kRate, kSpc, kRows);
+  Bench b(kReportRate, kSpc, kReportRows);
   b.Algorithm(0, 0, {}, {0, 0, 0});
   b.Algorithm(1, 23, {}, {0, 0, 0});
   b.Algorithm(2, -5, {}, {0, 0, 0});
@@ -860,14 +860,14 @@ TEST(AlgorithmReport, PowerSwingNeedsSixtyFourCyclesAndSixtyFiveCrossings) {
 }
 
 TEST(AlgorithmReport, PowerSwingRateIsTheSpreadOfEightPeriodFrequencies) {
-  Bench b(kRate, kSpc, kRows);
+  Bench b(kReportRate, kSpc, kReportRows);
   b.Set(0, Chirp(1000));
   b.Algorithm(0, 21, {0, 1, 2}, {0, 0, 0});
   // Rising zero crossings of the chirp: kChirpStart t + kChirpSlope t^2 / 2 = n.
   const auto crossing = [](int n) {
     return (-kChirpStart + std::sqrt(kChirpStart * kChirpStart + 2.0 * kChirpSlope * n)) / kChirpSlope;
   };
-  const double tPoint = kPoint / kRate;
+  const double tPoint = kPoint / kReportRate;
   int newest = 0;
   while (crossing(newest + 1) <= tPoint) ++newest;
   double fastest = 0.0, slowest = 1e9;
@@ -903,18 +903,18 @@ TEST(AlgorithmReport, ReadsStopAtTheEndOfTheData) {
                {19, {0, 1}},       {20, {0, 1}},
                {21, {0, 1, 2}},    {22, {0, 1, 2, 3, 4, 5}}};
   for (const Case& c : cases) {
-    Bench b(kRate, kSpc, kRows);
+    Bench b(kReportRate, kSpc, kReportRows);
     FillAll(b, 8);
     b.Algorithm(0, c.type, c.channels, {1, 1, 1});
-    EXPECT_EQ(b.At(0, kRows - 1).text.find("不能计算"), std::string::npos) << "type " << c.type;
-    EXPECT_NE(b.At(0, kRows).text.find("\n\r不能计算"), std::string::npos) << "type " << c.type;
+    EXPECT_EQ(b.At(0, kReportRows - 1).text.find("不能计算"), std::string::npos) << "type " << c.type;
+    EXPECT_NE(b.At(0, kReportRows).text.find("\n\r不能计算"), std::string::npos) << "type " << c.type;
     EXPECT_EQ(b.At(0, INT32_MAX).fired, 0);
   }
 }
 
 TEST(AlgorithmReport, MultiRatePointsReadSubSamplesAndNeverPassTheLastRow) {
   constexpr int64_t rows = 400;
-  Bench b(kRate, kSpc, rows, {1, 2, 1, 1, 1, 1, 1});
+  Bench b(kReportRate, kSpc, rows, {1, 2, 1, 1, 1, 1, 1});
   ASSERT_EQ(b.layout.MaxMultiFreq, 2);
   ASSERT_EQ(b.layout.NumChn, 8);  // word 7 holds channel 1's second sample
   FillAll(b, 7);
@@ -958,7 +958,7 @@ TEST(AlgorithmReport, MultiRatePointsReadSubSamplesAndNeverPassTheLastRow) {
 }
 
 TEST(AlgorithmReport, UnusableConversionsAndRatesAreReportedNotComputed) {
-  Bench b(kRate, kSpc, kRows);
+  Bench b(kReportRate, kSpc, kReportRows);
   b.Set(0, Sine(1000, 50));
   b.Set(1, Sum(Sine(100, 50), Sine(50, 150)));
   b.Algorithm(0, 1, {0}, {0, 0, 0});
@@ -1005,7 +1005,7 @@ TEST(AlgorithmReportQuantities, CycleRmsAndThirdHarmonicOfSines) {
       {0, 0, 400, -300, 200}, {1000, 10, 200, 0, 50},
   };
   for (const Case& c : cases) {
-    Bench b(kRate, kSpc, 100);
+    Bench b(kReportRate, kSpc, 100);
     b.live.AnalogChannelTable[2].ChnCoeB = c.coeB;
     b.Set(2, Sum(Sum(Sine(c.fundamental, 50, c.phaseDeg), Sine(c.third, 150, 2 * c.phaseDeg)), Dc(c.offset)));
     const double units = c.coeB / 200.0;  // per code
@@ -1019,7 +1019,7 @@ TEST(AlgorithmReportQuantities, CycleRmsAndThirdHarmonicOfSines) {
 }
 
 TEST(AlgorithmReportQuantities, CycleRmsIsNaNOutsideTheData) {
-  Bench b(kRate, kSpc, 100);
+  Bench b(kReportRate, kSpc, 100);
   b.Set(0, Sine(1000, 50));
   for (const auto& [row, channel] :
        std::vector<std::pair<int64_t, int32_t>>{{kSpc - 2, 0}, {100, 0}, {-1, 0}, {50, 8}, {50, -1}, {INT64_MAX, 0}}) {
@@ -1033,7 +1033,9 @@ TEST(AlgorithmReportQuantities, CycleRmsIsNaNOutsideTheData) {
 // One cycle of 24 samples, oldest first, of the composite a(q) + b(q-D) - b(q) - c(q-D).
 std::vector<double> CompositeOfPhases(double peak, double bShiftDeg) {
   constexpr int n = 24, d = 4;
-  const auto phase = [&](int k, int q) { return peak * std::cos(2 * kPi * q / n + k * bShiftDeg * kPi / 180.0 + 0.3); };
+  const auto phase = [&](int k, int q) {
+    return peak * std::cos(2 * kReportPi * q / n + k * bShiftDeg * kReportPi / 180.0 + 0.3);
+  };
   std::vector<double> s;
   for (int q = 0; q < n; ++q) s.push_back(phase(0, q) + phase(1, q - d) - phase(1, q) - phase(2, q - d));
   return s;
@@ -1053,12 +1055,12 @@ TEST(AlgorithmReportQuantities, PowersOfTheFundamentalsWithALaggingCurrentPositi
   for (const double lagDeg : {0.0, 30.0, 90.0, 135.0, 180.0, -60.0, -90.0}) {
     std::vector<double> us, is;
     for (int k = 0; k < n; ++k) {
-      const double wt = 2 * kPi * k / n + 1.1;
+      const double wt = 2 * kReportPi * k / n + 1.1;
       // A third harmonic in the voltage and DC in the current carry no power.
       us.push_back(u * std::cos(wt) + 50 * std::cos(3 * wt));
-      is.push_back(i * std::cos(wt - lagDeg * kPi / 180.0) + 7);
+      is.push_back(i * std::cos(wt - lagDeg * kReportPi / 180.0) + 7);
     }
-    const double lag = lagDeg * kPi / 180.0;
+    const double lag = lagDeg * kReportPi / 180.0;
     EXPECT_NEAR(ActivePowerOf(us, is), u * i * std::cos(lag) / 2, 1e-7) << lagDeg;
     EXPECT_NEAR(ReactivePowerOf(us, is), u * i * std::sin(lag) / 2, 1e-7) << lagDeg;
   }
@@ -1069,13 +1071,13 @@ TEST(AlgorithmReportQuantities, PowersOfTheFundamentalsWithALaggingCurrentPositi
 
 TEST(AlgorithmReportQuantities, PowersAgreeWithTheEnginePhasorsOnNoisySignals) {
   std::mt19937 random(12);
-  std::uniform_real_distribution<double> angle(-kPi, kPi), noise(-80, 80);
+  std::uniform_real_distribution<double> angle(-kReportPi, kReportPi), noise(-80, 80);
   for (int trial = 0; trial < 200; ++trial) {
     const double pu = angle(random), pi = angle(random);
     TwelveSamples xu{}, xi{};
     std::vector<double> u(12), i(12);  // oldest first
     for (int k = 0; k < 12; ++k) {
-      const double wt = -2 * kPi * k / 12;
+      const double wt = -2 * kReportPi * k / 12;
       xu[k] = static_cast<int32_t>(std::lround(1500 * std::cos(wt + pu) + noise(random)));
       xi[k] = static_cast<int32_t>(std::lround(900 * std::cos(wt + pi) + noise(random)));
       u[11 - k] = xu[k];

@@ -21,8 +21,8 @@ using namespace quelvar;
 using quelvar::test::AlgorithmRun;
 
 constexpr int32_t kAnalog = 8;
-constexpr float kRate = 1200.0f;  // 24 rows a cycle on a 50-Hz system
-constexpr int32_t kRows = 240;
+constexpr float kCoverageRate = 1200.0f;  // 24 rows a cycle on a 50-Hz system
+constexpr int32_t kCoverageRows = 240;
 
 // One algorithm of `type` on the first channels, every set point 1 unit.
 void AddOfType(AlgorithmRun& run, int32_t type) {
@@ -63,7 +63,7 @@ TEST(TriggerAlgorithmTypes, EveryTypeOfTheTableIsPlannedJudgedReportedAndNamed_M
   for (int32_t type = 1; type < kAlgorithmTypeCount; ++type) {
     const std::string name(AlgorithmTypeTable[static_cast<size_t>(type)].Name);
     SCOPED_TRACE("type " + std::to_string(type) + " " + name);
-    AlgorithmRun run(kAnalog, kRate, kRows);
+    AlgorithmRun run(kAnalog, kCoverageRate, kCoverageRows);
     AddOfType(run, type);
     ASSERT_TRUE(run.Start());
     AppState& s = run.s;

@@ -31,8 +31,8 @@ using quelvar::test::kPi;
 
 constexpr double kZeroCode = 2048.0;
 constexpr double kCodesPerUnit = (4095.0 - 2048.0) / 5.0;
-constexpr float kRate = 1200.0f;
-constexpr int32_t kRows = 240;
+constexpr float kTypesRate = 1200.0f;
+constexpr int32_t kTypesRows = 240;
 constexpr int64_t kNever = -1;
 constexpr int64_t kAlways = -1'000'000'000;
 
@@ -40,7 +40,7 @@ constexpr int64_t kAlways = -1'000'000'000;
 using Channel = std::function<double(int64_t row)>;
 
 // A sinusoid of `rms` units, cos(2 pi hz t + degrees), present from row `from`.
-struct Sine {
+struct SinePart {
   double rms = 0.0;
   double degrees = 0.0;
   double hz = 50.0;
@@ -52,10 +52,10 @@ double Offset(double rms, double hz, double degrees, int64_t row, double rate) {
          std::cos(2.0 * kPi * hz * static_cast<double>(row) / rate + degrees * kPi / 180.0);
 }
 
-Channel Sines(std::vector<Sine> parts, double rate = kRate) {
+Channel Sines(std::vector<SinePart> parts, double rate = kTypesRate) {
   return [parts, rate](int64_t row) {
     double v = kZeroCode;
-    for (const Sine& p : parts) {
+    for (const SinePart& p : parts) {
       if (row >= p.from) v += Offset(p.rms, p.hz, p.degrees, row, rate);
     }
     return v;
@@ -69,7 +69,7 @@ Channel Code(double code) {
 Channel Silent() { return Code(kZeroCode); }
 
 // Third harmonic (150 Hz) of `rms` units.
-Sine Third(double rms) { return {rms, 30.0, 150.0}; }
+SinePart Third(double rms) { return {rms, 30.0, 150.0}; }
 
 // Whole cycles of the given lengths in rows (and RMS values), each beginning
 // 7 degrees after its rising zero crossing, so the rising crossings fall
@@ -105,8 +105,8 @@ Channel CycleTrain(double rms, const std::function<int64_t(int64_t cycle)>& leng
 // later.
 Channel Scheduled(std::function<double(int64_t row)> rmsAt) {
   return [rmsAt = std::move(rmsAt)](int64_t row) {
-    return kZeroCode +
-           rmsAt(row) * std::sqrt(2.0) * kCodesPerUnit * std::sin(2.0 * kPi * 50.0 * static_cast<double>(row) / kRate);
+    return kZeroCode + rmsAt(row) * std::sqrt(2.0) * kCodesPerUnit *
+                           std::sin(2.0 * kPi * 50.0 * static_cast<double>(row) / kTypesRate);
   };
 }
 
@@ -153,11 +153,11 @@ void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
 
 // Three phases: positive sequence a 0, b -120, c +120 degrees; negative
 // sequence a 0, b +120, c -120 (plus `degrees` on all three).
-std::vector<Sine> Phase(int phase, double rms, bool negative, double degrees = 0.0, int64_t from = kAlways) {
+std::vector<SinePart> Phase(int phase, double rms, bool negative, double degrees = 0.0, int64_t from = kAlways) {
   const double step = negative ? 120.0 : -120.0;
   return {{rms, degrees + step * phase, 50.0, from}};
 }
-std::vector<Sine> Join(std::vector<Sine> a, const std::vector<Sine>& b) {
+std::vector<SinePart> Join(std::vector<SinePart> a, const std::vector<SinePart>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -200,7 +200,7 @@ std::vector<TypeCase> TypeCases() {
     return std::vector<Channel>{Sines(Phase(0, rms, negative)), Sines(Phase(1, rms, negative)),
                                 Sines(Phase(2, rms, negative))};
   };
-  const int64_t trainRows = 18 * kRows;
+  const int64_t trainRows = 18 * kTypesRows;
   return {
       // DC too large: T0 = trunc(2048 + 1.0 x 409.4) = 2457; mean of the four
       // rows up to the point, rounded down. First tested point 12.
@@ -591,7 +591,7 @@ class AlgorithmTypeCriteria : public ::testing::TestWithParam<TypeCase> {};
 TEST_P(AlgorithmTypeCriteria, FiresAtTheRowTheRulesGiveOrStaysQuiet) {
   const TypeCase& c = GetParam();
   const int32_t analog = *std::max_element(c.channels.begin(), c.channels.end()) + 1;
-  AlgorithmRun run(analog, kRate, kRows);
+  AlgorithmRun run(analog, kTypesRate, kTypesRows);
   for (const ChannelScale& s : c.scales) {
     run.s.config.AnalogChannelTable[static_cast<size_t>(s.channel)].ChnCoeA = s.a;
     run.s.config.AnalogChannelTable[static_cast<size_t>(s.channel)].ChnCoeB = s.b;
@@ -636,7 +636,7 @@ TEST(AlgorithmTypeHistory, DcTypesAreTestedOnceFourRowsExistWhateverTheCycle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("rate " + std::to_string(c.rate) + ", expected row " + std::to_string(c.firedRow));
-    AlgorithmRun run(1, c.rate, kRows);
+    AlgorithmRun run(1, c.rate, kTypesRows);
     run.Add(3, {0}, {1.0f});
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.s.acq.AnalogTriggerActive, 1);
@@ -668,7 +668,7 @@ TEST(AlgorithmTypeConfirmation, FiresAtTheNthConsecutivePointWithThePreTriggerTi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type) + ", confirm " + std::to_string(c.confirm));
-    AlgorithmRun run(1, rate, kRows);
+    AlgorithmRun run(1, rate, kTypesRows);
     run.s.config.ConfirmTriggerNum = c.confirm;
     run.Add(c.type, {0}, {1.0f});
     ASSERT_TRUE(run.Start());
@@ -692,7 +692,7 @@ TEST(AlgorithmTypeConfirmation, OneFailedPointRestartsTheCount) {
   const Case cases[] = {{-100, 48}, {45, 96}, {44, 96}, {49, 48}};
   for (const Case& c : cases) {
     SCOPED_TRACE("low rows from " + std::to_string(c.lowFirst));
-    AlgorithmRun run(1, kRate, kRows);
+    AlgorithmRun run(1, kTypesRate, kTypesRows);
     run.s.config.ConfirmTriggerNum = 4;
     run.Add(3, {0}, {1.0f});
     ASSERT_TRUE(run.Start());
@@ -707,12 +707,12 @@ TEST(AlgorithmTypeConfirmation, PowerSwingNeedsFourGatePointsInARow) {
   // gate point from 2304 on sees spans of 192 and 208 rows (2.88 Hz/s). The
   // rate is tested only at 2304, 3072, 3840 and 4608, and the points between
   // them neither count nor break the count.
-  AlgorithmRun run(3, kRate, kRows);
+  AlgorithmRun run(3, kTypesRate, kTypesRows);
   run.s.config.ConfirmTriggerNum = 4;
   run.Add(21, {0, 1, 2}, {1.0f, 0.3f});
   ASSERT_TRUE(run.Start());
   const auto alternating = [](int64_t cycle) -> int64_t { return (cycle / 16) % 2 == 0 ? 24 : 26; };
-  FeedUntil(run, Channels({CycleTrain(1.0, alternating, 25 * kRows), Ac(1.0, -120.0), Ac(1.0, 120.0)}), 25);
+  FeedUntil(run, Channels({CycleTrain(1.0, alternating, 25 * kTypesRows), Ac(1.0, -120.0), Ac(1.0, 120.0)}), 25);
   ASSERT_EQ(run.firedRows.size(), 1u);
   EXPECT_EQ(run.firedRows[0], 4608);
 }
@@ -723,7 +723,7 @@ TEST(AlgorithmTypeConfirmation, StatorEarthFaultPointsWithoutNeutralThirdHarmoni
   // only at points 48m and 48m + 12 (the spike inside the one-cycle window).
   // Confirmation 3: hits at 48 and 60, points 72 and 84 skipped, third hit at
   // 96. Counting the skipped points would fire at 48; restarting would never.
-  AlgorithmRun run(2, kRate, kRows);
+  AlgorithmRun run(2, kTypesRate, kTypesRows);
   run.s.config.ConfirmTriggerNum = 3;
   run.Add(13, {0, 1}, {0.5f, 0.3f, 1.0f});
   ASSERT_TRUE(run.Start());
@@ -741,7 +741,7 @@ TEST(AlgorithmTypeSamePoint, TheLowerIndexFiresAndTheOtherCountsAfreshAfterTheRe
   // record takes the next block; after it the history restarts at 480, so
   // both count again from 504 and complete at 516, where algorithm 0 fires
   // again: neither kept its hits across the record.
-  AlgorithmRun run(2, kRate, kRows);
+  AlgorithmRun run(2, kTypesRate, kTypesRows);
   run.s.config.ConfirmTriggerNum = 2;
   run.Add(5, {0}, {0.5f});
   run.Add(5, {1}, {0.5f});
@@ -762,7 +762,7 @@ TEST(AlgorithmTypeSamePoint, AlgorithmsAfterTheFiringOneStillCountDownAtThatPoin
   // at 516 and 528: re-armed, it fires once algorithm 0's record is over and
   // the history has restarted at 960 (hits at 984, 996). Had it missed the
   // release at 516, 540 would have restarted its countdown.
-  AlgorithmRun run(2, kRate, kRows);
+  AlgorithmRun run(2, kTypesRate, kTypesRows);
   run.s.config.ConfirmTriggerNum = 2;
   run.s.config.IDPreventSameAlgorithm = 1;
   run.Add(3, {0}, {1.0f}).RecordTime = 10;
@@ -779,7 +779,7 @@ TEST(AlgorithmTypeSamePoint, AlgorithmsAfterTheFiringOneStillCountDownAtThatPoin
 TEST(AlgorithmTypeSamePoint, APeakAlgorithmAheadLeavesTheAcAlgorithmTestedAtEveryPoint) {
   // Algorithm 0 is a peak threshold (never reached); algorithm 1 an AC one
   // with confirmation 4: hits at 24, 36, 48 and 60.
-  AlgorithmRun run(1, kRate, kRows);
+  AlgorithmRun run(1, kTypesRate, kTypesRows);
   run.s.config.ConfirmTriggerNum = 4;
   run.Add(1, {0}, {4.9f});
   run.Add(5, {0}, {0.5f});
@@ -803,7 +803,7 @@ TEST(AlgorithmTypeSamePoint, APeakAlgorithmAheadLeavesTheAcAlgorithmTestedAtEver
 // (0.6 units, below 0.9 x T0) and no other point.
 
 struct HoldRun {
-  AlgorithmRun run{1, kRate, kRows};
+  AlgorithmRun run{1, kTypesRate, kTypesRows};
   HoldRun(int32_t confirm, bool prevent) {
     run.s.config.ConfirmTriggerNum = confirm;
     run.s.config.IDPreventSameAlgorithm = prevent ? 1 : 0;
@@ -946,7 +946,7 @@ TEST(AlgorithmTypeHoldOff, ReversePowerCountsDownOnlyAtPositivePowerBeyondTheMar
   for (const Case& c : cases) {
     SCOPED_TRACE("set point " + std::to_string(c.setPoint) + ", middle " + std::to_string(c.middle) +
                  (c.prevent ? ", hold-off" : ", no hold-off"));
-    AlgorithmRun run(4, kRate, kRows);
+    AlgorithmRun run(4, kTypesRate, kTypesRows);
     run.s.config.ConfirmTriggerNum = 2;
     run.s.config.IDPreventSameAlgorithm = c.prevent ? 1 : 0;
     run.Add(14, {0, 1, 2, 3}, {c.setPoint}).RecordTime = 10;

@@ -24,11 +24,11 @@ namespace {
 using namespace quelvar;
 using quelvar::test::AlgorithmRun;
 
-constexpr float kRate = 1200.0f;  // 24 rows a cycle at 50 Hz
-constexpr int32_t kRows = 240;
-constexpr int32_t kPeakCode = 3548;   // the sine's crest: VZero + 1500
-constexpr int32_t kValleyCode = 548;  // its trough
-constexpr int32_t kPeakRow = 6;       // a crest row of sin(pi r / 12)
+constexpr float kCurvedRate = 1200.0f;  // 24 rows a cycle at 50 Hz
+constexpr int32_t kCurvedRows = 240;
+constexpr int32_t kCurvedPeakCode = 3548;   // the sine's crest: VZero + 1500
+constexpr int32_t kCurvedValleyCode = 548;  // its trough
+constexpr int32_t kPeakRow = 6;             // a crest row of sin(pi r / 12)
 
 // A calibrated torque sensor: increasing and bent, so no straight line
 // through the set point gives its code.
@@ -40,7 +40,7 @@ void BendTorque1(TorqueTables& t) {
   }
 }
 
-struct ChannelCase {
+struct CurvedChannelCase {
   const char* what;
   int32_t type;
   float a, b;
@@ -49,7 +49,7 @@ struct ChannelCase {
   const char* units;
 };
 
-const ChannelCase kChannels[] = {
+const CurvedChannelCase kCurvedChannels[] = {
     {"torque, 21-point table", kChannelTorque1, 0.0f, 1.0f, 20.0f, "轴扭矩", "N·m"},
     // 3 mV of offset keep the trough inside the table (above -50 degC).
     {"K thermocouple, junction 20 degC", kChannelKType, 0.003f, 0.001f, 20.0f, "排气温度", "℃"},
@@ -60,9 +60,9 @@ const ChannelCase kChannels[] = {
 
 // A run of one algorithm on channel 0, configured as the case says.
 struct CurvedRun {
-  AlgorithmRun run{2, kRate, kRows};
+  AlgorithmRun run{2, kCurvedRate, kCurvedRows};
 
-  explicit CurvedRun(const ChannelCase& c) {
+  explicit CurvedRun(const CurvedChannelCase& c) {
     LiveConfig& config = run.s.config;
     AnalogChannel& ch = config.AnalogChannelTable[0];
     ch.ChnIDDC = c.type;
@@ -86,14 +86,14 @@ struct CurvedRun {
   }
 };
 
-struct AlgorithmCase {
+struct CurvedAlgorithmCase {
   int32_t type;
   bool sine;      // a sine with crest and trough; else a level at the crest code
   bool crest;     // the set point is taken at the crest (else at the trough)
   int direction;  // +1: the algorithm fires above its set point, -1 below
 };
 
-const AlgorithmCase kAlgorithms[] = {
+const CurvedAlgorithmCase kCurvedAlgorithms[] = {
     {1, true, true, +1},   // peak above
     {2, true, false, -1},  // valley below
     {3, false, true, +1},  // DC too large
@@ -101,13 +101,14 @@ const AlgorithmCase kAlgorithms[] = {
     {9, false, true, +1},  // rotor over-current: a DC mean too
 };
 
-double SignalCode(const AlgorithmCase& a, int64_t row) {
-  if (!a.sine) return kPeakCode;
+double SignalCode(const CurvedAlgorithmCase& a, int64_t row) {
+  if (!a.sine) return kCurvedPeakCode;
   return 2048.0 + 1500.0 * std::sin(quelvar::test::kPi * static_cast<double>(row) / 12.0);
 }
 
 // Whether the algorithm makes a record on three blocks of the signal.
-bool Fires(const ChannelCase& c, const AlgorithmCase& a, double setPoint, std::vector<std::string>* log = nullptr) {
+bool Fires(const CurvedChannelCase& c, const CurvedAlgorithmCase& a, double setPoint,
+           std::vector<std::string>* log = nullptr) {
   CurvedRun r(c);
   r.run.Add(a.type, {0}, {static_cast<float>(setPoint)});
   if (!r.run.Start()) {
@@ -120,11 +121,11 @@ bool Fires(const ChannelCase& c, const AlgorithmCase& a, double setPoint, std::v
 }
 
 TEST(CurvedChannelThresholds, ASetPointJustShortOfTheExtremeInTheChannelsUnitFiresOneJustBeyondDoesNot) {
-  for (const ChannelCase& c : kChannels) {
-    for (const AlgorithmCase& a : kAlgorithms) {
+  for (const CurvedChannelCase& c : kCurvedChannels) {
+    for (const CurvedAlgorithmCase& a : kCurvedAlgorithms) {
       SCOPED_TRACE(std::string(c.what) + ", type " + std::to_string(a.type));
       const CurvedRun probe(c);
-      const int32_t code = a.crest ? kPeakCode : kValleyCode;
+      const int32_t code = a.crest ? kCurvedPeakCode : kCurvedValleyCode;
       // The extreme lies beyond the set point the way the algorithm looks.
       const double reached = probe.Beyond(code, -a.direction);
       const double missed = probe.Beyond(code, a.direction);
@@ -139,14 +140,14 @@ TEST(CurvedChannelThresholds, ASetPointJustShortOfTheExtremeInTheChannelsUnitFir
 // there, above the crest's 3.66 V, and did not fire either, though the crest
 // reads 137 N.m.
 TEST(CurvedChannelThresholds, ATorqueSetPointIsNotTakenAsVolts_MendedVoltsLineOnCurvedChannels) {
-  const ChannelCase& torque = kChannels[0];
-  const AlgorithmCase& peak = kAlgorithms[0];
+  const CurvedChannelCase& torque = kCurvedChannels[0];
+  const CurvedAlgorithmCase& peak = kCurvedAlgorithms[0];
   EXPECT_TRUE(Fires(torque, peak, 120.0));
   EXPECT_TRUE(Fires(torque, peak, 4.0));
 }
 
 TEST(CurvedChannelThresholds, AVoltsLineChannelKeepsTheStraightLinesThresholds) {
-  CurvedRun r(kChannels[4]);
+  CurvedRun r(kCurvedChannels[4]);
   r.run.Add(1, {0}, {2.5f});
   r.run.Add(3, {0}, {-1.25f});
   r.run.Add(17, {0, 0, 0, 0, 0, 0, 0}, {60.0f, 0.3f, 1.0f});
@@ -164,7 +165,7 @@ TEST(CurvedChannelThresholds, AVoltsLineChannelKeepsTheStraightLinesThresholds) 
 // The excitation voltage of the loss-of-excitation type is a mean of
 // samples too: on a curved channel its threshold is on the curve.
 TEST(CurvedChannelThresholds, TheExcitationVoltageOfLossOfExcitationIsFoundOnTheCurve) {
-  AlgorithmRun run(8, kRate, kRows);
+  AlgorithmRun run(8, kCurvedRate, kCurvedRows);
   AnalogChannel& ch = run.s.config.AnalogChannelTable[3];
   ch.ChnIDDC = kChannelPlatinum;
   ch.ChnCoeA = 100.0f;
@@ -181,7 +182,7 @@ TEST(CurvedChannelThresholds, TheExcitationVoltageOfLossOfExcitationIsFoundOnThe
 // EnvTemp names a room-temperature channel: the thermocouple's threshold
 // follows the junction block by block, as its readings do.
 TEST(CurvedChannelThresholds, AThermocoupleThresholdFollowsTheRoomTemperatureChannel) {
-  CurvedRun r(kChannels[1]);
+  CurvedRun r(kCurvedChannels[1]);
   LiveConfig& config = r.run.s.config;
   AnalogChannel& room = config.AnalogChannelTable[1];
   room.ChnIDDC = kChannelDC;
@@ -193,7 +194,7 @@ TEST(CurvedChannelThresholds, AThermocoupleThresholdFollowsTheRoomTemperatureCha
   const auto roomCode = [&](double degC) { return std::round(config.VZero + degC / 10.0 * codesPerVolt); };
   const auto reading = [&](double junction) {
     const AnalogChannel& tc = config.AnalogChannelTable[0];
-    return KTypeVoltsToTemp(tc.ChnCoeA + tc.ChnCoeB * VoltsOfRaw(kPeakCode, config.VZero, config.ADMax) +
+    return KTypeVoltsToTemp(tc.ChnCoeA + tc.ChnCoeB * VoltsOfRaw(kCurvedPeakCode, config.VZero, config.ADMax) +
                             KTypeTempToVolts(junction));
   };
   const double cool = reading(RawToEngineering(config, r.run.s.torque, room, roomCode(20.0)));
@@ -203,7 +204,7 @@ TEST(CurvedChannelThresholds, AThermocoupleThresholdFollowsTheRoomTemperatureCha
   ASSERT_TRUE(r.run.Start());
 
   double junction = 20.0;
-  const auto signal = [&](int32_t ch, int64_t) { return ch == 0 ? double{kPeakCode} : roomCode(junction); };
+  const auto signal = [&](int32_t ch, int64_t) { return ch == 0 ? double{kCurvedPeakCode} : roomCode(junction); };
   r.run.Feed(signal, 3);
   EXPECT_TRUE(r.run.firedRows.empty()) << "fired at a 20 degC junction";
   EXPECT_NEAR(config.ColdJunctionTemp, 20.0, 0.05);
@@ -222,16 +223,16 @@ std::vector<uint16_t> RowsAt(int32_t code, int32_t rows = 8) {
 }
 
 TEST(CurvedChannelThresholds, TheReportAtAPointPrintsTheComparedValueInTheChannelsUnit_MendedVoltsLineValue) {
-  for (const ChannelCase& c : kChannels) {
+  for (const CurvedChannelCase& c : kCurvedChannels) {
     for (int32_t type : {1, 3}) {
       SCOPED_TRACE(std::string(c.what) + ", type " + std::to_string(type));
       CurvedRun r(c);
-      const double value = r.ValueOf(kPeakCode);
-      const double reached = r.Beyond(kPeakCode, -1);
+      const double value = r.ValueOf(kCurvedPeakCode);
+      const double reached = r.Beyond(kCurvedPeakCode, -1);
       r.run.Add(type, {0}, {static_cast<float>(reached)});
-      r.run.Add(type, {0}, {static_cast<float>(r.Beyond(kPeakCode, +1))});
+      r.run.Add(type, {0}, {static_cast<float>(r.Beyond(kCurvedPeakCode, +1))});
       ASSERT_TRUE(r.run.Start());
-      const std::vector<uint16_t> data = RowsAt(kPeakCode);
+      const std::vector<uint16_t> data = RowsAt(kCurvedPeakCode);
       const DisplayRows rows{data.data(), 8, 2};
       const std::string label = type == 1 ? " 瞬时值 = " : " 直流值 = ";
       const std::string line = std::string(c.name) + label + FormatScientific(value, 5, 1) + c.units;
@@ -253,7 +254,7 @@ TEST(CurvedChannelThresholds, TheReportAtAPointPrintsTheComparedValueInTheChanne
 // Cycle quantities stay on the coefficients' straight line: on a curved
 // channel they are printed without a unit they are not in.
 TEST(CurvedChannelThresholds, ACycleQuantityOfACurvedChannelCarriesNoSensorUnit) {
-  for (const ChannelCase& c : {kChannels[0], kChannels[4]}) {
+  for (const CurvedChannelCase& c : {kCurvedChannels[0], kCurvedChannels[4]}) {
     SCOPED_TRACE(c.what);
     CurvedRun r(c);
     r.run.Add(5, {0}, {1.0f});
@@ -275,19 +276,19 @@ TEST(CurvedChannelThresholds, ACycleQuantityOfACurvedChannelCarriesNoSensorUnit)
 // stands for a set point. The start says so, nothing fires, and the report
 // does not pretend to compare.
 TEST(CurvedChannelThresholds, ATorquePowerInputNeverFiresAndIsSaid) {
-  ChannelCase power = kChannels[4];
+  CurvedChannelCase power = kCurvedChannels[4];
   power.type = kChannelTorquePower;
   power.a = 1.0f;  // the product of channel 1 ...
   power.b = 1.0f;  // ... with itself
   std::vector<std::string> log;
-  EXPECT_FALSE(Fires(power, kAlgorithms[0], -1e9, &log));
+  EXPECT_FALSE(Fires(power, kCurvedAlgorithms[0], -1e9, &log));
   bool said = false;
   for (const std::string& line : log) said = said || line.find("扭矩功率通道") != std::string::npos;
   EXPECT_TRUE(said);
   CurvedRun r(power);
   r.run.Add(1, {0}, {0.0f});
   ASSERT_TRUE(r.run.Start());
-  const std::vector<uint16_t> data = RowsAt(kPeakCode);
+  const std::vector<uint16_t> data = RowsAt(kCurvedPeakCode);
   const AlgorithmReport report =
       EvaluateAlgorithmAt(r.run.s.config, r.run.s.torque, r.run.s.layout, DisplayRows{data.data(), 8, 2}, 0, 5);
   EXPECT_EQ(report.text, "算法类型: 峰值超过\n\r不能计算");

@@ -25,10 +25,10 @@ namespace {
 using namespace quelvar;
 using quelvar::test::AlgorithmRun;
 
-constexpr float kRate = 1200.0f;  // 24 rows a cycle at 50 Hz
-constexpr int32_t kRows = 240;
-constexpr int32_t kPeakCode = 3548;   // the sine's crest: VZero + 1500
-constexpr int32_t kValleyCode = 548;  // its trough
+constexpr float kFallingRate = 1200.0f;  // 24 rows a cycle at 50 Hz
+constexpr int32_t kFallingRows = 240;
+constexpr int32_t kFallingPeakCode = 3548;   // the sine's crest: VZero + 1500
+constexpr int32_t kFallingValleyCode = 548;  // its trough
 
 // A torque sensor calibrated bent and steep: +-231 N.m at +-4.9 V.
 void SteepTorque1(TorqueTables& t) {
@@ -39,7 +39,7 @@ void SteepTorque1(TorqueTables& t) {
   }
 }
 
-struct ChannelCase {
+struct FallingChannelCase {
   const char* what;
   int32_t type;
   float a, b;
@@ -47,7 +47,7 @@ struct ChannelCase {
 
 // Every kind of conversion, turned round by a negative B, and two rising
 // ones beside them.
-const ChannelCase kChannels[] = {
+const FallingChannelCase kFallingChannels[] = {
     {"torque table, B -1", kChannelTorque1, 0.0f, -1.0f},
     {"DC line, B -20", kChannelDC, 0.0f, -20.0f},
     {"AC line, B -0.5", kChannelAC, 1.0f, -0.5f},
@@ -61,7 +61,7 @@ const ChannelCase kChannels[] = {
 struct SlopeRun {
   AlgorithmRun run;
 
-  SlopeRun(const ChannelCase& c, int32_t analog = 2) : run(analog, kRate, kRows) {
+  SlopeRun(const FallingChannelCase& c, int32_t analog = 2) : run(analog, kFallingRate, kFallingRows) {
     AnalogChannel& ch = run.s.config.AnalogChannelTable[0];
     ch.ChnIDDC = c.type;
     ch.ChnCoeA = c.a;
@@ -85,13 +85,13 @@ struct SlopeRun {
   }
 };
 
-struct AlgorithmCase {
+struct FallingAlgorithmCase {
   int32_t type;
   bool sine;      // a sine with crest and trough; else a level at the crest code
   int direction;  // +1: fires above its set point, -1 below
 };
 
-const AlgorithmCase kAlgorithms[] = {
+const FallingAlgorithmCase kFallingAlgorithms[] = {
     {1, true, +1},   // peak above
     {2, true, -1},   // valley below
     {3, false, +1},  // DC too large
@@ -100,18 +100,18 @@ const AlgorithmCase kAlgorithms[] = {
 };
 
 double SignalCode(bool sine, int64_t row) {
-  if (!sine) return kPeakCode;
+  if (!sine) return kFallingPeakCode;
   return 2048.0 + 1500.0 * std::sin(quelvar::test::kPi * static_cast<double>(row) / 12.0);
 }
 
 // The code at which the signal's value goes furthest the algorithm's way.
-int32_t ExtremeCode(const SlopeRun& r, const AlgorithmCase& a) {
-  if (!a.sine) return kPeakCode;
-  const bool rising = r.ValueOf(kPeakCode) > r.ValueOf(kValleyCode);
-  return (a.direction > 0) == rising ? kPeakCode : kValleyCode;
+int32_t ExtremeCode(const SlopeRun& r, const FallingAlgorithmCase& a) {
+  if (!a.sine) return kFallingPeakCode;
+  const bool rising = r.ValueOf(kFallingPeakCode) > r.ValueOf(kFallingValleyCode);
+  return (a.direction > 0) == rising ? kFallingPeakCode : kFallingValleyCode;
 }
 
-bool Fires(const ChannelCase& c, const AlgorithmCase& a, double setPoint) {
+bool Fires(const FallingChannelCase& c, const FallingAlgorithmCase& a, double setPoint) {
   SlopeRun r(c);
   r.run.Add(a.type, {0}, {static_cast<float>(setPoint)});
   if (!r.run.Start()) {
@@ -124,8 +124,8 @@ bool Fires(const ChannelCase& c, const AlgorithmCase& a, double setPoint) {
 
 // The fault: on a falling conversion "above" meant "below" and the reverse.
 TEST(FallingConversionThresholds, ASetPointJustShortOfTheExtremeFiresOneJustBeyondDoesNot_MendedWrongSide) {
-  for (const ChannelCase& c : kChannels) {
-    for (const AlgorithmCase& a : kAlgorithms) {
+  for (const FallingChannelCase& c : kFallingChannels) {
+    for (const FallingAlgorithmCase& a : kFallingAlgorithms) {
       SCOPED_TRACE(std::string(c.what) + ", type " + std::to_string(a.type));
       const SlopeRun probe(c);
       const int32_t code = ExtremeCode(probe, a);
@@ -143,7 +143,7 @@ TEST(FallingConversionThresholds, ASetPointJustShortOfTheExtremeFiresOneJustBeyo
 // starts at a value above the set point, and records are made.
 TEST(FallingConversionThresholds, EveryPeakRecordStartsAboveTheSetPointInTheChannelsUnit_MendedWrongSide) {
   struct Case {
-    ChannelCase channel;
+    FallingChannelCase channel;
     double amplitude;  // codes
     float setPoint;
   };
@@ -167,21 +167,22 @@ TEST(FallingConversionThresholds, EveryPeakRecordStartsAboveTheSetPointInTheChan
 // falling conversion its code hits exactly when its value is below the set
 // point. (A rising straight line keeps its truncated code, checked below.)
 TEST(FallingConversionThresholds, TheExcitationVoltageIsComparedInItsUnit) {
-  for (const ChannelCase& c : {kChannels[1], kChannels[5]}) {
+  for (const FallingChannelCase& c : {kFallingChannels[1], kFallingChannels[5]}) {
     SCOPED_TRACE(c.what);
     SlopeRun r(c, 8);
     AnalogChannel& excitation = r.run.s.config.AnalogChannelTable[3];
     excitation = r.run.s.config.AnalogChannelTable[0];
     r.run.s.config.AnalogChannelTable[0] = AnalogChannel{};
     r.run.Add(17, {0, 1, 2, 3, 4, 5, 6}, {60.0f, 1.0f, 1.0f});
-    const double level = RawToEngineering(r.run.s.config, r.run.s.torque, excitation, static_cast<float>(kPeakCode));
+    const double level =
+        RawToEngineering(r.run.s.config, r.run.s.torque, excitation, static_cast<float>(kFallingPeakCode));
     r.run.s.config.AlgorithmTable[0].SetPoint[1] = static_cast<float>(level);
     ASSERT_TRUE(r.run.Start());
     const int64_t t1 = r.run.s.plan.Thresholds[0].T[1];
     const bool mirrored = r.run.s.plan.Thresholds[0].Mirrored[1];
     EXPECT_TRUE(mirrored);
     // Each code hits exactly when its value is below the set point.
-    for (int32_t x = kPeakCode - 40; x <= kPeakCode + 40; ++x) {
+    for (int32_t x = kFallingPeakCode - 40; x <= kFallingPeakCode + 40; ++x) {
       const double v = RawToEngineering(r.run.s.config, r.run.s.torque, excitation, static_cast<float>(x));
       const bool hit = mirrored ? x > t1 : x < t1;
       EXPECT_EQ(hit, v < static_cast<float>(level)) << "code " << x << " reads " << v;
@@ -202,7 +203,7 @@ TEST(FallingConversionThresholds, ReversePowerFiresOnThePowerInTheUnitWhateverTh
   for (const Case& c :
        {Case{1.0f, 0.0, false}, Case{1.0f, 180.0, true}, Case{-1.0f, 0.0, true}, Case{-1.0f, 180.0, false}}) {
     SCOPED_TRACE("B " + std::to_string(c.voltageB) + ", current at " + std::to_string(c.currentDegrees));
-    AlgorithmRun run(4, kRate, kRows);
+    AlgorithmRun run(4, kFallingRate, kFallingRows);
     run.s.config.AnalogChannelTable[0].ChnCoeB = c.voltageB;
     run.Add(14, {0, 1, 2, 3}, {-0.5f});
     ASSERT_TRUE(run.Start());
@@ -244,13 +245,13 @@ TEST(FallingConversionThresholds, SignedProductsTurnWithTheirTwoCoefficientsAndM
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type) + ", falling channel " + std::to_string(c.falling[0]));
-    AlgorithmRun run(8, kRate, kRows);
+    AlgorithmRun run(8, kFallingRate, kFallingRows);
     for (int32_t ch : c.falling) run.s.config.AnalogChannelTable[static_cast<size_t>(ch)].ChnCoeB = -1.0f;
     run.Add(c.type, {0, 1, 2, 3, 4, 5, 6}, {1.0f, 1.0f, 1.0f});
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.s.plan.Thresholds[0].Mirrored, c.mirrored);
   }
-  AlgorithmRun run(8, kRate, kRows);
+  AlgorithmRun run(8, kFallingRate, kFallingRows);
   for (auto& ch : run.s.config.AnalogChannelTable) ch.ChnCoeB = -1.0f;
   for (int32_t type : {5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 18, 19, 20, 21})
     run.Add(type, {0, 1, 2, 3, 4, 5, 6}, {1.0f, 1.0f, 1.0f});
@@ -267,7 +268,7 @@ TEST(FallingConversionThresholds, SignedProductsTurnWithTheirTwoCoefficientsAndM
 TEST(FallingConversionThresholds, AnRmsValueIsNoSignedValue_MendedNegativeRmsInTheReport) {
   for (float b : {1.0f, -1.0f}) {
     SCOPED_TRACE("B " + std::to_string(b));
-    AlgorithmRun run(2, kRate, kRows);
+    AlgorithmRun run(2, kFallingRate, kFallingRows);
     run.s.config.AnalogChannelTable[0].ChnCoeB = b;
     run.s.config.AnalogChannelTable[0].ChnName = "电流";
     run.Add(5, {0}, {0.8f});
@@ -297,7 +298,7 @@ TEST(FallingConversionThresholds, RisingVoltsLineThresholdsAreTheStraightLinesBi
   };
   constexpr int32_t kTypes[] = {1, 2, 3, 4, 9, 17};
   for (int n = 0; n < 400; ++n) {
-    AlgorithmRun run(8, kRate, kRows);
+    AlgorithmRun run(8, kFallingRate, kFallingRows);
     LiveConfig& c = run.s.config;
     c.VZero = n % 2 ? 2048.0f : 32768.0f;
     c.ADMax = n % 2 ? 4095.0f : 65535.0f;

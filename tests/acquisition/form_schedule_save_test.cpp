@@ -22,7 +22,7 @@ namespace {
 using namespace quelvar;
 
 const std::string kScheduleKey = "\\SOFTWARE\\QuelvarTorque\\ScheduleSave";
-const std::string kFormSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
+const std::string kScheduleSaveSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
 
 ScheduleEntry Periodic(int16_t minutes, double duration) {
   ScheduleEntry e{};
@@ -362,7 +362,7 @@ TEST(FormScheduleSave, SchedulesAndGeometryComeBackAtTheNextStart) {
   }  // destruction stores everything
   EXPECT_EQ(registry.ReadInt32(kScheduleKey, "NumScheduleSave"), 2);
   EXPECT_EQ(registry.ReadInt32(kScheduleKey, "idMaskScheduleSave"), 1);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormScheduleSave_Width"), 600);
+  EXPECT_EQ(registry.ReadInt32(kScheduleSaveSizeKey, "FormScheduleSave_Width"), 600);
 
   AppState state;
   TFormScheduleSave form(state, registry);
@@ -379,10 +379,10 @@ TEST(FormScheduleSave, StoredPlaceOffTheOnlyScreenIsMovedOntoIt) {
   // The window tests run offscreen, on its one screen.
   ASSERT_EQ(QGuiApplication::screens().size(), 1) << "the correction applies to one monitor only";
   platform::MemoryRegistry registry;
-  registry.WriteInt32(kFormSizeKey, "FormScheduleSave_Top", 5000);
-  registry.WriteInt32(kFormSizeKey, "FormScheduleSave_Left", -300);
-  registry.WriteInt32(kFormSizeKey, "FormScheduleSave_Width", 400);
-  registry.WriteInt32(kFormSizeKey, "FormScheduleSave_Height", 300);
+  registry.WriteInt32(kScheduleSaveSizeKey, "FormScheduleSave_Top", 5000);
+  registry.WriteInt32(kScheduleSaveSizeKey, "FormScheduleSave_Left", -300);
+  registry.WriteInt32(kScheduleSaveSizeKey, "FormScheduleSave_Width", 400);
+  registry.WriteInt32(kScheduleSaveSizeKey, "FormScheduleSave_Height", 300);
   AppState state;
   TFormScheduleSave form(state, registry);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();

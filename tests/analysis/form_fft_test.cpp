@@ -34,7 +34,7 @@ namespace {
 using namespace quelvar;
 using Kind = platform::ScriptedUiHost::Kind;
 
-constexpr const char* kKey = "\\SOFTWARE\\QuelvarTorque\\RawFFT";
+constexpr const char* kFftKey = "\\SOFTWARE\\QuelvarTorque\\RawFFT";
 
 class FormFFTTest : public test::MainWindowWithData {
  protected:
@@ -84,10 +84,10 @@ TEST_F(FormFFTTest, SettingsAreReadAtCreationAndWrittenAtTheEnd) {
   form->Timer2Timer();  // the deferred start-up shows the item
   form->Timer2->stop();
   EXPECT_FALSE(form->menuRawFFT->isEnabled());
-  registry.WriteInt32(kKey, "FFTLength", 3000);
-  registry.WriteInt32(kKey, "FFTResultType", 9);
-  registry.WriteInt32(kKey, "FFTWindowType", 7);
-  registry.WriteInt32(kKey, "XZoomRawFFT", 20);
+  registry.WriteInt32(kFftKey, "FFTLength", 3000);
+  registry.WriteInt32(kFftKey, "FFTResultType", 9);
+  registry.WriteInt32(kFftKey, "FFTWindowType", 7);
+  registry.WriteInt32(kFftKey, "XZoomRawFFT", 20);
   {
     TFormFFT fresh(state, registry, ui, *form);
     form->SetFFTPanel(&fresh);
@@ -113,10 +113,10 @@ TEST_F(FormFFTTest, SettingsAreReadAtCreationAndWrittenAtTheEnd) {
     fresh.menuMultiAxialClick();
     form->SetFFTPanel(nullptr);
   }
-  EXPECT_EQ(registry.ReadInt32(kKey, "FFTLength"), 128);
-  EXPECT_EQ(registry.ReadInt32(kKey, "FFTResultType"), 1);
-  EXPECT_EQ(registry.ReadInt32(kKey, "MultiAxial"), 1);
-  EXPECT_EQ(registry.ReadInt32(kKey, "FFTWindowType"), 7);
+  EXPECT_EQ(registry.ReadInt32(kFftKey, "FFTLength"), 128);
+  EXPECT_EQ(registry.ReadInt32(kFftKey, "FFTResultType"), 1);
+  EXPECT_EQ(registry.ReadInt32(kFftKey, "MultiAxial"), 1);
+  EXPECT_EQ(registry.ReadInt32(kFftKey, "FFTWindowType"), 7);
   EXPECT_TRUE(registry.ReadInt32("\\SOFTWARE\\QuelvarTorque\\FormSize", "FormFFT_Width").has_value());
 }
 

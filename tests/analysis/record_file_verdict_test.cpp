@@ -26,7 +26,7 @@ using test::RecordDir;
 using test::WriteBytes;
 
 template <typename T>
-void Put(std::string& bytes, size_t offset, T value) {
+void VerdictPut(std::string& bytes, size_t offset, T value) {
   std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
 
@@ -47,11 +47,11 @@ std::string IntactFile(const char* comment = "abc") {
 
 // A file of an older format: an 88-byte header with "QV" at 0 and the
 // sample bytes at 52, the samples, a configuration block, the comment.
-std::string OldFile(size_t blockBytes) {
+std::string VerdictOldFile(size_t blockBytes) {
   std::string bytes(88, '\0');
   bytes[0] = 'Q';
   bytes[1] = 'V';
-  Put<int32_t>(bytes, 52, 600);
+  VerdictPut<int32_t>(bytes, 52, 600);
   bytes.append(600, '\x11');
   ConfigRecord config;
   BuildConfigRecord(LiveConfig{}, ConfigBuildExtras{}, config);
@@ -94,26 +94,26 @@ TEST(RecordFileVerdict, EveryReaderGivesADamagedFileTheSameVerdict) {
       // Mended: the replay choice took this file and lent its configuration;
       // the replay start and the manager then refused it.
       {"header's AD bits disagree with the configuration",
-       [] { return Changed([](std::string& b) { Put<int32_t>(b, 40, 14); }); }, V::Configuration, kBadFormat,
+       [] { return Changed([](std::string& b) { VerdictPut<int32_t>(b, 40, 14); }); }, V::Configuration, kBadFormat,
        "未知格式"},
       {"header's analog count disagrees with the configuration",
-       [] { return Changed([](std::string& b) { Put<int32_t>(b, 20, 1); }); }, V::Configuration, kBadFormat,
+       [] { return Changed([](std::string& b) { VerdictPut<int32_t>(b, 20, 1); }); }, V::Configuration, kBadFormat,
        "未知格式"},
       // Mended: the replay choice passed these block counts, which the
       // manager rates an unknown format.
-      {"BlockCount 0", [] { return Changed([](std::string& b) { Put<int32_t>(b, 64, 0); }); }, V::HeaderFormat,
+      {"BlockCount 0", [] { return Changed([](std::string& b) { VerdictPut<int32_t>(b, 64, 0); }); }, V::HeaderFormat,
        kBadSize, "未知格式"},
-      {"BlockCount 0x7fffffff", [] { return Changed([](std::string& b) { Put<int32_t>(b, 64, INT32_MAX); }); },
+      {"BlockCount 0x7fffffff", [] { return Changed([](std::string& b) { VerdictPut<int32_t>(b, 64, INT32_MAX); }); },
        V::HeaderFormat, kBadSize, "未知格式"},
-      {"BlockCount -1", [] { return Changed([](std::string& b) { Put<int32_t>(b, 64, -1); }); }, V::HeaderFormat,
+      {"BlockCount -1", [] { return Changed([](std::string& b) { VerdictPut<int32_t>(b, 64, -1); }); }, V::HeaderFormat,
        kBadSize, "未知格式"},
-      {"DataBytes negative", [] { return Changed([](std::string& b) { Put<int32_t>(b, 68, -4); }); }, V::HeaderFormat,
-       kBadSize, "未知格式"},
+      {"DataBytes negative", [] { return Changed([](std::string& b) { VerdictPut<int32_t>(b, 68, -4); }); },
+       V::HeaderFormat, kBadSize, "未知格式"},
       {"a continuous save killed before its header counted a block",
        [] {
          return Changed([](std::string& b) {
-           Put<int32_t>(b, 64, 0);
-           Put<int32_t>(b, 68, 0);
+           VerdictPut<int32_t>(b, 64, 0);
+           VerdictPut<int32_t>(b, 68, 0);
          });
        },
        V::Length, kBadSize, "文件尺寸不匹配"},
@@ -125,20 +125,23 @@ TEST(RecordFileVerdict, EveryReaderGivesADamagedFileTheSameVerdict) {
        "文件尺寸不匹配"},
       {"one byte long", [] { return Changed([](std::string& b) { b.push_back('\0'); }); }, V::Length, kBadSize,
        "文件尺寸不匹配"},
-      {"comment length negative", [] { return Changed([](std::string& b) { Put<int32_t>(b, CommentAt(b), -1); }); },
-       V::Length, kBadSize, "文件尺寸不匹配"},
-      {"HeaderSize 103", [] { return Changed([](std::string& b) { Put<uint32_t>(b, 0, 103); }); }, V::Length, kBadSize,
+      {"comment length negative",
+       [] { return Changed([](std::string& b) { VerdictPut<int32_t>(b, CommentAt(b), -1); }); }, V::Length, kBadSize,
        "文件尺寸不匹配"},
+      {"HeaderSize 103", [] { return Changed([](std::string& b) { VerdictPut<uint32_t>(b, 0, 103); }); }, V::Length,
+       kBadSize, "文件尺寸不匹配"},
       {"cut inside the configuration", [] { return Changed([](std::string& b) { b.resize(104 + 1000); }); },
        V::Configuration, kBadFormat, "未知格式"},
-      {"configuration rejected", [] { return Changed([](std::string& b) { Put<uint32_t>(b, 104, 40727); }); },
+      {"configuration rejected", [] { return Changed([](std::string& b) { VerdictPut<uint32_t>(b, 104, 40727); }); },
        V::Configuration, kBadFormat, "未知格式"},
       {"cut inside the header", [] { return Changed([](std::string& b) { b.resize(50); }); }, V::WrongTag, kBadSize,
        "未知格式"},
       {"empty", [] { return std::string(); }, V::WrongTag, kBadSize, "未知格式"},
       {"tag QX", [] { return Changed([](std::string& b) { b[9] = 'X'; }); }, V::WrongTag, kBadFormat, "未知格式"},
-      {"the first older format", [] { return OldFile(kOld1ConfigBytes); }, V::WrongTag, kBadFormat, "版本V0的旧文件"},
-      {"the second older format", [] { return OldFile(kOld2ConfigBytes); }, V::WrongTag, kBadFormat, "版本V1的旧文件"},
+      {"the first older format", [] { return VerdictOldFile(kOld1ConfigBytes); }, V::WrongTag, kBadFormat,
+       "版本V0的旧文件"},
+      {"the second older format", [] { return VerdictOldFile(kOld2ConfigBytes); }, V::WrongTag, kBadFormat,
+       "版本V1的旧文件"},
   };
   // The configuration a replay of the intact file starts under.
   const LiveConfig own;
@@ -205,7 +208,7 @@ TEST(RecordFileVerdict, TheReplayChoiceRefusesAFileTheReplayStartWouldRefuse) {
   RecordDir dir;
   const std::string path = dir.File("F3.DAT");
   std::string bytes = IntactFile();
-  Put<int32_t>(bytes, 32, 2);  // MaxMultiFreq: the channels are sampled once a row
+  VerdictPut<int32_t>(bytes, 32, 2);  // MaxMultiFreq: the channels are sampled once a row
   WriteBytes(path, bytes);
   auto config = std::make_unique<ConfigRecord>();
   ASSERT_TRUE(ReadRecordConfig(path, *config));

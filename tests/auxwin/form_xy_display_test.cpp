@@ -26,7 +26,7 @@ namespace {
 using namespace quelvar;
 using Kind = platform::ScriptedUiHost::Kind;
 
-constexpr const char* kKey = "\\SOFTWARE\\QuelvarTorque\\XYDisplay";
+constexpr const char* kXyKey = "\\SOFTWARE\\QuelvarTorque\\XYDisplay";
 
 class FormXYDisplayTest : public test::MainWindowWithData {
  protected:
@@ -87,11 +87,11 @@ TEST_F(FormXYDisplayTest, SettingsAreTheMenuTicksReadAtCreationAndWrittenAtTheEn
     fresh.menuScatterPlotClick();
     fresh.menuAutoViewClick();
   }
-  EXPECT_EQ(registry.ReadInt32(kKey, "IdScatter"), 1);
-  EXPECT_EQ(registry.ReadInt32(kKey, "IdAutoView"), 0);
-  EXPECT_EQ(registry.ReadInt32(kKey, "IdWhiteBG"), 0);
-  registry.WriteInt32(kKey, "XYDispTopMost", 1);
-  registry.WriteInt32(kKey, "IdInstCross", 1);
+  EXPECT_EQ(registry.ReadInt32(kXyKey, "IdScatter"), 1);
+  EXPECT_EQ(registry.ReadInt32(kXyKey, "IdAutoView"), 0);
+  EXPECT_EQ(registry.ReadInt32(kXyKey, "IdWhiteBG"), 0);
+  registry.WriteInt32(kXyKey, "XYDispTopMost", 1);
+  registry.WriteInt32(kXyKey, "IdInstCross", 1);
   TFormXYDisplay again(state, registry, ui, *form);
   EXPECT_TRUE(again.menuScatterPlot->isChecked());
   EXPECT_FALSE(again.menuAutoView->isChecked());

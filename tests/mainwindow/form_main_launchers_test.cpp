@@ -14,7 +14,7 @@ namespace {
 using namespace quelvar;
 using Kind = platform::ScriptedUiHost::Kind;
 
-const std::string kQuelvarKey = "\\SOFTWARE\\QuelvarTorque\\Quelvar";
+const std::string kLaunchersQuelvarKey = "\\SOFTWARE\\QuelvarTorque\\Quelvar";
 
 class FormMainLaunchers : public test::MainWindowFixture {};
 
@@ -39,7 +39,7 @@ TEST_F(FormMainLaunchers, TheNewTitleReplacesTheOldOneAndTheSuffixStays) {
   EXPECT_EQ(state.config.WinTitle, "二号机组");
   // Kept with the configuration.
   ASSERT_TRUE(form->SaveConfigToRegistry());
-  EXPECT_EQ(registry.ReadString(kQuelvarKey, "WinTitle"), "二号机组");
+  EXPECT_EQ(registry.ReadString(kLaunchersQuelvarKey, "WinTitle"), "二号机组");
 }
 
 TEST_F(FormMainLaunchers, CancellingOrTakingTheTitleUnchangedChangesNothing) {

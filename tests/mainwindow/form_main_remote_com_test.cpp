@@ -32,27 +32,27 @@ namespace fs = std::filesystem;
 using quelvar::test::ComPortPath;
 using quelvar::test::PtyPair;
 using Kind = platform::ScriptedUiHost::Kind;
-using Bytes = std::vector<uint8_t>;
+using ComBytes = std::vector<uint8_t>;
 
 constexpr int kTestCom = 43;
 
-Bytes FrameBytes(int32_t command, int32_t arg1 = 0, int32_t arg2 = 0) {
+ComBytes FrameBytes(int32_t command, int32_t arg1 = 0, int32_t arg2 = 0) {
   const RemoteCommandFrame frame{command, arg1, arg2};
-  Bytes bytes(sizeof frame);
+  ComBytes bytes(sizeof frame);
   std::memcpy(bytes.data(), &frame, sizeof frame);
   return bytes;
 }
 
 // The payload of a radio frame of `n` payload bytes, checked whole; empty
 // when the frame is not valid.
-Bytes PayloadOf(const Bytes& frame, size_t n) {
+ComBytes PayloadOf(const ComBytes& frame, size_t n) {
   if (frame.size() != n + kRadioFrameOverhead) return {};
   RadioHeader header;
   RadioTrailer trailer;
   std::copy_n(frame.begin(), kRadioHeaderBytes, header.begin());
   std::copy_n(frame.end() - kRadioTrailerBytes, kRadioTrailerBytes, trailer.begin());
-  const Bytes payload(frame.begin() + kRadioHeaderBytes, frame.end() - kRadioTrailerBytes);
-  return CheckRadioFrame(header, payload, trailer) == RadioFrameFault::None ? payload : Bytes{};
+  const ComBytes payload(frame.begin() + kRadioHeaderBytes, frame.end() - kRadioTrailerBytes);
+  return CheckRadioFrame(header, payload, trailer) == RadioFrameFault::None ? payload : ComBytes{};
 }
 
 class FormMainRemoteCom : public ::testing::Test {
@@ -98,8 +98,8 @@ class FormMainRemoteCom : public ::testing::Test {
   }
 
   // The console's side: a request as a radio frame, there once the port has it.
-  void Request(const Bytes& payload) {
-    const Bytes frame = EncodeRadioFrame(payload);
+  void Request(const ComBytes& payload) {
+    const ComBytes frame = EncodeRadioFrame(payload);
     ASSERT_TRUE(pty.Send(frame, [&] { InputQueued(); }));
     const auto deadline = PtyPair::Deadline();
     while (InputQueued() < frame.size() && std::chrono::steady_clock::now() <= deadline) {
@@ -117,7 +117,7 @@ class FormMainRemoteCom : public ::testing::Test {
 
   // The reply frame of `n` payload bytes as the far end gets it; what the
   // device did not take at once is sent by the window's pump as events run.
-  Bytes Reply(size_t n) {
+  ComBytes Reply(size_t n) {
     return PayloadOf(pty.Receive(n + kRadioFrameOverhead, [] { QCoreApplication::processEvents(); }), n);
   }
 };
@@ -163,7 +163,7 @@ TEST_F(FormMainRemoteCom, AStatusRequestGetsTheStatusRecordBackAsARadioFrame) {
   EnableRemote();
   Request(FrameBytes(RemoteCommand::QueryStatus));
   form->PollRemoteCom();
-  const Bytes reply = Reply(sizeof(RemoteStatus));
+  const ComBytes reply = Reply(sizeof(RemoteStatus));
   ASSERT_EQ(reply.size(), sizeof(RemoteStatus));
   RemoteStatus status;
   std::memcpy(&status, reply.data(), sizeof status);
@@ -177,7 +177,7 @@ TEST_F(FormMainRemoteCom, CommandElevenGetsTwelveZeroBytesAndAttachesTheControll
   EnableRemote();
   Request(FrameBytes(RemoteCommand::RadioConnect, 12, 0));
   form->PollRemoteCom();
-  EXPECT_EQ(Reply(12), Bytes(12, 0));
+  EXPECT_EQ(Reply(12), ComBytes(12, 0));
   EXPECT_EQ(form->ControllerConnected(), 1);
   EXPECT_EQ(form->RemoteControl().ExpectCommandFrame(), 1);
   const std::string log = form->RunLogText();
@@ -191,8 +191,8 @@ TEST_F(FormMainRemoteCom, AConfigurationSentOverTheLinkIsPutInForce) {
   record->NumSamp = state.config.NumSamp * 2;
   Request(FrameBytes(RemoteCommand::SendConfig, 40728));
   form->PollRemoteCom();
-  Request(Bytes(reinterpret_cast<const uint8_t*>(record.get()),
-                reinterpret_cast<const uint8_t*>(record.get()) + kConfigRecordSize));
+  Request(ComBytes(reinterpret_cast<const uint8_t*>(record.get()),
+                   reinterpret_cast<const uint8_t*>(record.get()) + kConfigRecordSize));
   form->PollRemoteCom();
   EXPECT_EQ(Reply(12), FrameBytes(RemoteCommand::SendConfig, 1));
   EXPECT_EQ(state.config.NumSamp, record->NumSamp);
@@ -207,7 +207,7 @@ TEST_F(FormMainRemoteCom, TheOwnConfigurationGoesBackInOneFrame) {
   BuildConfigRecord(state.config, BuildExtrasOf(state), *own);
   // More than a pseudo-terminal takes at once.
   EXPECT_GT(form->RemoteComPort.Device().OutputQueued(), 0u);
-  const Bytes reply = Reply(kConfigRecordSize);
+  const ComBytes reply = Reply(kConfigRecordSize);
   ASSERT_EQ(reply.size(), kConfigRecordSize);
   EXPECT_EQ(std::memcmp(reply.data(), own.get(), kConfigRecordSize), 0);
 }

@@ -35,7 +35,7 @@ using namespace quelvar;
 namespace fs = std::filesystem;
 using Kind = platform::ScriptedUiHost::Kind;
 
-constexpr int kWaitMs = 10000;
+constexpr int kRemoteWaitMs = 10000;
 
 void SendFrame(QTcpSocket& socket, int32_t command, int32_t arg1 = 0, int32_t arg2 = 0) {
   const RemoteCommandFrame frame{command, arg1, arg2};
@@ -45,7 +45,7 @@ void SendFrame(QTcpSocket& socket, int32_t command, int32_t arg1 = 0, int32_t ar
 // The next frame from the controlled side; Command -1 when none came.
 RemoteCommandFrame ReadFrame(QTcpSocket& socket) {
   RemoteCommandFrame frame{-1, 0, 0};
-  if (!QTest::qWaitFor([&] { return socket.bytesAvailable() >= qint64{sizeof frame}; }, kWaitMs)) return frame;
+  if (!QTest::qWaitFor([&] { return socket.bytesAvailable() >= qint64{sizeof frame}; }, kRemoteWaitMs)) return frame;
   socket.read(reinterpret_cast<char*>(&frame), sizeof frame);
   return frame;
 }
@@ -117,7 +117,8 @@ class FormMainRemoteControl : public ::testing::Test {
     const int before = form->ServerSocket_Control->ConnectionCount();
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(QHostAddress::LocalHost, form->ServerSocket_Control->Port());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == before + 1; }, kWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == before + 1; }, kRemoteWaitMs));
     return socket;
   }
 
@@ -175,12 +176,12 @@ TEST_F(FormMainRemoteControl, OnlyTheLastConnectionLeavingDetachesTheController)
   auto first = Connect();
   auto second = Connect();
   second->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kRemoteWaitMs));
   EXPECT_EQ(form->ControllerConnected(), 1);
   EXPECT_EQ(form->RunLogText().find("脱离遥控方"), std::string::npos);
 
   first->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kRemoteWaitMs));
   EXPECT_EQ(form->ControllerConnected(), 0);
   EXPECT_EQ(form->RemoteControl().ExpectCommandFrame(), 0);
   const std::string log = form->RunLogText();
@@ -199,7 +200,7 @@ TEST_F(FormMainRemoteControl, ASocketErrorDetachesTheControllerAndIsReportedInTh
   EXPECT_NE(form->RunLogText().find("脱离遥控方 127.0.0.1 于:"), std::string::npos);
   // The box comes after the socket's handler has returned.
   EXPECT_TRUE(ui.prompts.empty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.prompts.empty(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.prompts.empty(); }, kRemoteWaitMs));
   ASSERT_EQ(ui.prompts.size(), 1u);
   EXPECT_EQ(ui.prompts[0].text, "Connection reset");
   EXPECT_EQ(ui.prompts[0].icon, platform::MsgIcon::Error);
@@ -214,12 +215,12 @@ TEST_F(FormMainRemoteControl, ASecondConnectionCannotCommandNorBreakTheControlle
   const RemoteCommandFrame poll{RemoteCommand::PollState, 0, 0};
   const char* bytes = reinterpret_cast<const char*>(&poll);
   controller->write(bytes, 6);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->RemoteControl().FillCount() == 6; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->RemoteControl().FillCount() == 6; }, kRemoteWaitMs));
   SendFrame(*second, RemoteCommand::SetAsServer);
   SendFrame(*second, RemoteCommand::SetAsServer);
   // Its bytes are read before its leaving is noticed.
   second->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kRemoteWaitMs));
   EXPECT_EQ(form->RemoteControl().FillCount(), 6u);
   EXPECT_EQ(form->NetworkRole(), 0);
   EXPECT_EQ(form->ControllerConnected(), 1);
@@ -233,14 +234,14 @@ TEST_F(FormMainRemoteControl, TheControllerStaysKnownWhenAnotherConnectionLeaves
   auto second = Connect();
   ExpectFrame(ReadFrame(*second), RemoteCommand::Connect, 2);
   controller->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kRemoteWaitMs));
   EXPECT_EQ(form->ControllerConnected(), 0);
   EXPECT_EQ(form->RemoteControl().ControllerConnection(), std::nullopt);  // nobody gets the unasked frames
   EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 1u);
   SendFrame(*second, RemoteCommand::SetAsServer);
   SendFrame(*second, RemoteCommand::SetAsServer);
   second->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kRemoteWaitMs));
   EXPECT_EQ(form->NetworkRole(), 0);
   EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 1u);
 
@@ -251,13 +252,13 @@ TEST_F(FormMainRemoteControl, TheControllerStaysKnownWhenAnotherConnectionLeaves
   auto passer = Connect();
   ExpectFrame(ReadFrame(*passer), RemoteCommand::Connect, 2);
   passer->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kRemoteWaitMs));
   EXPECT_EQ(form->ControllerConnected(), 1);
   SendFrame(*next, RemoteCommand::PollState);
   ExpectFrame(ReadFrame(*next), RemoteCommand::PollState, 0xFFFF, 0);
   EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 1u);
   next->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kRemoteWaitMs));
   EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 2u);
 }
 
@@ -278,7 +279,7 @@ TEST_F(FormMainRemoteControl, AControllerThatNeverReadsItsRepliesIsDroppedInstea
         if (controller->state() == QAbstractSocket::ConnectedState) controller->write(asks);
         return form->ServerSocket_Control->ConnectionCount() == 0;
       },
-      kWaitMs));
+      kRemoteWaitMs));
   EXPECT_EQ(form->ControllerConnected(), 0);
   EXPECT_EQ(Count(form->RunLogText(), "脱离遥控方"), 1u);
   EXPECT_TRUE(ui.prompts.empty());  // a drop, not a socket error
@@ -298,13 +299,13 @@ TEST_F(FormMainRemoteControl, ConnectionsBeyondTheCapAreClosedUngreeted_MendedFa
   }
   QTcpSocket beyond;
   beyond.connectToHost(QHostAddress::LocalHost, form->ServerSocket_Control->Port());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return beyond.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return beyond.state() == QAbstractSocket::UnconnectedState; }, kRemoteWaitMs));
   EXPECT_EQ(beyond.bytesAvailable(), 0);
   EXPECT_EQ(form->ServerSocket_Control->ConnectionCount(), kMaxControlConnections);
   // Once one has left there is room again.
   others.back()->disconnectFromHost();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return form->ServerSocket_Control->ConnectionCount() == kMaxControlConnections - 1; }, kWaitMs));
+      [&] { return form->ServerSocket_Control->ConnectionCount() == kMaxControlConnections - 1; }, kRemoteWaitMs));
   auto again = Connect();
   ExpectFrame(ReadFrame(*again), RemoteCommand::Connect, kMaxControlConnections);
   SendFrame(*controller, RemoteCommand::PollState);
@@ -332,7 +333,7 @@ TEST_F(FormMainRemoteControl, AConnectionThatSendsNoRequestIsClosedAfterTheTimeO
     auto idle = Dial();
     ExpectFrame(ReadFrame(*idle), RemoteCommand::Connect, 1);
     idle->write(c.sent);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 0; }, kRemoteWaitMs));
     EXPECT_EQ(form->ControllerConnected(), 0);
     EXPECT_EQ(ControllerEventsLogged(), events + 2);  // its attach and its leave
   }
@@ -341,7 +342,7 @@ TEST_F(FormMainRemoteControl, AConnectionThatSendsNoRequestIsClosedAfterTheTimeO
   // has timed out shows that its own time-out has passed. The controller gets
   // a time-out it cannot miss, however slowly its request reaches the
   // listener on a loaded machine; the time-out is taken at the connection.
-  form->ServerSocket_Control->SetIdleTimeout(std::chrono::milliseconds(kWaitMs * 10));
+  form->ServerSocket_Control->SetIdleTimeout(std::chrono::milliseconds(kRemoteWaitMs * 10));
   auto controller = Connect();
   ExpectFrame(ReadFrame(*controller), RemoteCommand::Connect, 1);
   SendFrame(*controller, RemoteCommand::PollState);
@@ -349,7 +350,7 @@ TEST_F(FormMainRemoteControl, AConnectionThatSendsNoRequestIsClosedAfterTheTimeO
   form->ServerSocket_Control->SetIdleTimeout(std::chrono::milliseconds(20));
   auto passer = Dial();
   ExpectFrame(ReadFrame(*passer), RemoteCommand::Connect, 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ServerSocket_Control->ConnectionCount() == 1; }, kRemoteWaitMs));
   EXPECT_EQ(form->ControllerConnected(), 1);
   SendFrame(*controller, RemoteCommand::PollState);
   ExpectFrame(ReadFrame(*controller), RemoteCommand::PollState, 0xFFFF, 0);
@@ -441,7 +442,8 @@ TEST_F(FormMainRemoteControl, SetAsClientMakesAViewerOfTheAddressWithoutTheAddre
 TEST_F(FormMainRemoteControl, GetConfigSendsTheOwnRecord) {
   auto controller = Controller();
   SendFrame(*controller, RemoteCommand::GetConfig);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->bytesAvailable() >= qint64{kConfigRecordSize}; }, kWaitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return controller->bytesAvailable() >= qint64{kConfigRecordSize}; }, kRemoteWaitMs));
   const QByteArray got = controller->read(kConfigRecordSize);
   auto own = std::make_unique<ConfigRecord>();
   BuildConfigRecord(state.config, BuildExtrasOf(state), *own);
@@ -521,7 +523,7 @@ TEST_F(FormMainRemoteControl, ClickingTheCheckedItemClosesReceptionAndDetachesTh
   EXPECT_FALSE(form->ServerSocket_Control->IsOpen());
   EXPECT_EQ(form->ControllerConnected(), 0);
   EXPECT_NE(form->RunLogText().find("脱离遥控方 127.0.0.1 于:"), std::string::npos);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->state() == QAbstractSocket::UnconnectedState; }, kRemoteWaitMs));
 }
 
 TEST_F(FormMainRemoteControl, TheDeferredStartupOpensTheListener) {

@@ -48,8 +48,8 @@ constexpr int kPeerCom = 51;     // the controlled side: the pseudo-terminal's m
 constexpr int kConsoleCom = 52;  // the console: its slave
 // The virtual card's pacing timer never fires within a test: blocks come
 // when the test asks for them.
-constexpr int32_t kNoBlockTimerMs = 3600 * 1000;
-const char* const kSettingsKey = "\\SOFTWARE\\QuelvarTorque\\RemoteControl";
+constexpr int32_t kRadioNoBlockTimerMs = 3600 * 1000;
+const char* const kRadioSettingsKey = "\\SOFTWARE\\QuelvarTorque\\RemoteControl";
 constexpr uint32_t kRequestFrameBytes = sizeof(RemoteCommandFrame) + kRadioFrameOverhead;
 
 uint32_t InputQueued(SimpleComm& port) {
@@ -126,7 +126,7 @@ class FormRemoteControlRadio : public ::testing::Test {
     peer->Recorder().SetMonotonicClock([] { return int64_t{0}; });
     // After the creation, which reads the settings.
     peerState.config.SimulateAD = 1;
-    peerState.config.SimulateInterval = kNoBlockTimerMs;
+    peerState.config.SimulateInterval = kRadioNoBlockTimerMs;
     peer->SetRemoteControlPort(0);
     peer->SetStationStreamPort(0);
     peer->menuEnableRemote->setChecked(false);
@@ -145,7 +145,7 @@ class FormRemoteControlRadio : public ::testing::Test {
     own->SetStationStreamPort(0);
     // No COM port of the controlling side is opened at the console's creation.
     own->menuEnableRemote->setChecked(false);
-    platform::RegistryKey(ownRegistry, kSettingsKey).WriteInteger("RadioCom", kConsoleCom);
+    platform::RegistryKey(ownRegistry, kRadioSettingsKey).WriteInteger("RadioCom", kConsoleCom);
     console = std::make_unique<TFormRemoteControl>(*own, ownState, ownRegistry, ownUi);
     own->SetRemoteConsole(console.get());
     // The COM link, chosen as the (hidden) box chooses it.

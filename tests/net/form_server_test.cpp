@@ -23,7 +23,7 @@ namespace {
 
 using namespace quelvar;
 
-const char* const kSettingsKey = "\\SOFTWARE\\QuelvarTorque\\Quelvar";
+const char* const kServerSettingsKey = "\\SOFTWARE\\QuelvarTorque\\Quelvar";
 const char* const kSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
 
 class FormServerTest : public ::testing::Test {
@@ -109,8 +109,8 @@ TEST_F(FormServerTest, SwitchesGeometryAndColumnWidthsSurviveTheWindow) {
     form->resize(500, 300);
     for (int column = 0; column < 5; ++column) form->GridServer->setColumnWidth(column, 40 + column);
   }
-  EXPECT_EQ(registry.ReadInt32(kSettingsKey, "ServerCompress"), 1);
-  EXPECT_EQ(registry.ReadInt32(kSettingsKey, "ServerDPCM"), 0);
+  EXPECT_EQ(registry.ReadInt32(kServerSettingsKey, "ServerCompress"), 1);
+  EXPECT_EQ(registry.ReadInt32(kServerSettingsKey, "ServerDPCM"), 0);
   EXPECT_EQ(registry.ReadInt32(kSizeKey, "FormServer_Width"), 500);
   EXPECT_EQ(registry.ReadInt32(kSizeKey, "ServerGridWidth4"), 44);
   auto again = Make();
@@ -125,8 +125,8 @@ TEST_F(FormServerTest, SwitchesGeometryAndColumnWidthsSurviveTheWindow) {
 TEST_F(FormServerTest, UnreadableValuesKeepTheirDefaults) {
   platform::MemoryRegistry empty;
   const int designedWidth = TFormServer(state, empty).GridServer->columnWidth(1);
-  registry.WriteString(kSettingsKey, "ServerCompress", "on");
-  registry.WriteString(kSettingsKey, "ServerDPCM", "yes");
+  registry.WriteString(kServerSettingsKey, "ServerCompress", "on");
+  registry.WriteString(kServerSettingsKey, "ServerDPCM", "yes");
   registry.WriteString(kSizeKey, "ServerGridWidth1", "wide");
   registry.WriteInt32(kSizeKey, "ServerGridWidth2", 33);
   auto form = Make();

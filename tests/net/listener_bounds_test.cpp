@@ -25,13 +25,13 @@ namespace {
 
 using namespace quelvar;
 
-constexpr int kWaitMs = 10000;
+constexpr int kListenerWaitMs = 10000;
 
 std::unique_ptr<QTcpSocket> ConnectViewer(QtStationServer& server) {
   const int before = server.Count();
   auto socket = std::make_unique<QTcpSocket>();
   socket->connectToHost(QHostAddress::LocalHost, server.ServerPort());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Count() == before + 1; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Count() == before + 1; }, kListenerWaitMs));
   return socket;
 }
 
@@ -72,12 +72,12 @@ TEST(StationListenerBounds, ViewersBeyondTheCapAreClosedAtOnce_MendedFault) {
   for (int n = 0; n < kMaxStationViewers; ++n) viewers.push_back(ConnectViewer(server));
   QTcpSocket beyond;
   beyond.connectToHost(QHostAddress::LocalHost, server.ServerPort());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return beyond.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return beyond.state() == QAbstractSocket::UnconnectedState; }, kListenerWaitMs));
   EXPECT_EQ(server.Count(), kMaxStationViewers);
   EXPECT_EQ(connects.count(), kMaxStationViewers);
   // A viewer leaving makes room for the next.
   viewers.front()->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Count() == kMaxStationViewers - 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Count() == kMaxStationViewers - 1; }, kListenerWaitMs));
   viewers.push_back(ConnectViewer(server));
   EXPECT_EQ(connects.count(), kMaxStationViewers + 1);
 }
@@ -92,12 +92,12 @@ TEST(StationListenerBounds, NoViewerIsTakenWhileFileDescriptorsAreShort_MendedFa
   QSignalSpy connects(&server, &QtStationServer::ClientConnect);
   QTcpSocket viewer;
   viewer.connectToHost(QHostAddress::LocalHost, server.ServerPort());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.AcceptingPaused(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.AcceptingPaused(); }, kListenerWaitMs));
   EXPECT_EQ(server.Count(), 0);
   EXPECT_EQ(connects.count(), 0);
   // Descriptors to spare again: the viewer that waited is taken.
   server.SetDescriptorReserve(0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Count() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Count() == 1; }, kListenerWaitMs));
   EXPECT_FALSE(server.AcceptingPaused());
   EXPECT_EQ(connects.count(), 1);
 }
@@ -119,14 +119,14 @@ TEST(StationListenerBounds, AFailedAcceptPausesTheListenerWhichTakesTheViewerOnc
   {
     NoDescriptorLeft exhausted;
     ASSERT_TRUE(exhausted.Ok());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.AcceptingPaused(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.AcceptingPaused(); }, kListenerWaitMs));
     EXPECT_EQ(server.Count(), 0);
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Count() == 1; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Count() == 1; }, kListenerWaitMs));
   // And it goes on taking viewers.
   QTcpSocket next;
   next.connectToHost(QHostAddress::LocalHost, server.ServerPort());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Count() == 2; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Count() == 2; }, kListenerWaitMs));
   ::close(viewer);
 }
 

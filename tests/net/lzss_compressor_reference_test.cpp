@@ -24,9 +24,9 @@ using quelvar::test::ReferenceLzssCompressor;
 using Bytes = std::vector<uint8_t>;
 
 // The full-size block: 112 words a row (100 analog), 1000 rows.
-constexpr int32_t kWords = 112;
-constexpr int32_t kAnalog = 100;
-constexpr int32_t kRows = 1000;
+constexpr int32_t kReferenceWords = 112;
+constexpr int32_t kReferenceAnalog = 100;
+constexpr int32_t kReferenceRows = 1000;
 
 Bytes RawBytes(const std::vector<uint16_t>& block) {
   Bytes bytes(block.size() * 2);
@@ -87,7 +87,8 @@ struct InputCase {
 
 std::vector<InputCase> Cases() {
   const auto realistic = [](uint16_t sequence) {
-    return RealisticSampleBlock(kWords, kAnalog, kRows, sequence, sequence, (sequence - 1) * kRows);
+    return RealisticSampleBlock(kReferenceWords, kReferenceAnalog, kReferenceRows, sequence, sequence,
+                                (sequence - 1) * kReferenceRows);
   };
   return {
       {"empty", {Bytes{}}},
@@ -99,7 +100,8 @@ std::vector<InputCase> Cases() {
       {"small alphabet", {RandomBytes(100000, 3, 2), RandomBytes(100000, 4, 4)}},
       {"repeat rich", {RepeatRich(60000, 5), RepeatRich(60000, 6), RepeatRich(4097, 7)}},
       {"packed full-size blocks",
-       {PackedBytes(realistic(1), kWords, kAnalog, kRows), PackedBytes(realistic(2), kWords, kAnalog, kRows)}},
+       {PackedBytes(realistic(1), kReferenceWords, kReferenceAnalog, kReferenceRows),
+        PackedBytes(realistic(2), kReferenceWords, kReferenceAnalog, kReferenceRows)}},
       {"raw full-size block", {RawBytes(realistic(3))}},
       {"small packed blocks",
        {PackedBytes(RealisticSampleBlock(4, 3, 50, 1, 8), 4, 3, 50),

@@ -31,7 +31,7 @@ namespace {
 using namespace quelvar;
 using test::StandInNetworkPort;
 
-constexpr int kWaitMs = 10000;
+constexpr int kControllerWaitMs = 10000;
 
 class NetworkControllerTest : public ::testing::Test {
  protected:
@@ -64,9 +64,9 @@ class NetworkControllerTest : public ::testing::Test {
     const int before = net->ServerSocket1->Count();
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(QHostAddress::LocalHost, net->ServerSocket1->ServerPort());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return net->ServerSocket1->Count() == before + 1; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return net->ServerSocket1->Count() == before + 1; }, kControllerWaitMs));
     const qint64 greeting = 1 + static_cast<qint64>(sizeof(ConfigRecord));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= greeting; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() >= greeting; }, kControllerWaitMs));
     socket->readAll();
     return socket;
   }
@@ -102,14 +102,14 @@ TEST_F(NetworkControllerTest, AViewerRunThatLosesItsLinkReportsItOnceAndStops) {
 
     state.RunState = c.run;
     viewer.OpenViewerLink();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return station.hasPendingConnections(); }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count("与采集站127.0.0.1连接成功") == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station.hasPendingConnections(); }, kControllerWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count("与采集站127.0.0.1连接成功") == 1; }, kControllerWaitMs));
     QTcpSocket* end = station.nextPendingConnection();
     end->abort();
 
     const std::string lost = "与采集站127.0.0.1失去连接";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(lost) == 1; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.ClientSocket1->IsConnected(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(lost) == 1; }, kControllerWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.ClientSocket1->IsConnected(); }, kControllerWaitMs));
     QCoreApplication::processEvents();
     // The link's later error or disconnect finds nothing running.
     viewer.ClientSocket1Error();
@@ -147,7 +147,7 @@ TEST_F(NetworkControllerTest, AStationWithNoViewersSendsNothingAndAViewerGetsOnl
 
   QTcpSocket viewer;
   viewer.connectToHost(QHostAddress::LocalHost, net->ServerSocket1->ServerPort());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return net->ServerSocket1->Count() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return net->ServerSocket1->Count() == 1; }, kControllerWaitMs));
   QByteArray got;
   const qsizetype greeting = 1 + static_cast<qsizetype>(sizeof(ConfigRecord));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -155,14 +155,14 @@ TEST_F(NetworkControllerTest, AStationWithNoViewersSendsNothingAndAViewerGetsOnl
         got += viewer.readAll();
         return got.size() >= greeting;
       },
-      kWaitMs));
+      kControllerWaitMs));
   net->SendStationRawBlock();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         got += viewer.readAll();
         return got.size() >= greeting + 15;
       },
-      kWaitMs));
+      kControllerWaitMs));
   EXPECT_EQ(got.size(), greeting + 15);
   EXPECT_EQ(got[0], 3);
   EXPECT_EQ(got[greeting], 0);
@@ -218,17 +218,17 @@ TEST_F(NetworkControllerTest, AViewerThatAnswersNoBlockForAMinuteIsDroppedAndLog
     }
     // The answering viewer reads its block and answers it; the station has
     // read the answer before the next block.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answering->bytesAvailable() >= 15; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answering->bytesAvailable() >= 15; }, kControllerWaitMs));
     answering->readAll();
     const uint8_t ack[2] = {static_cast<uint8_t>(second), 0};
     answering->write(reinterpret_cast<const char*>(ack), 2);
     const int row = net->ServerSocket1->Count();  // the answering viewer is the last
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window.Cell(row, kGridColumnAckedBlock) == std::to_string(second); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Cell(row, kGridColumnAckedBlock) == std::to_string(second); },
+                                kControllerWaitMs));
   }
   EXPECT_EQ(net->ServerSocket1->Count(), 1);
   EXPECT_EQ(port.LogCount(dropped), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return silent->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return silent->state() == QAbstractSocket::UnconnectedState; }, kControllerWaitMs));
   EXPECT_EQ(answering->state(), QAbstractSocket::ConnectedState);
 }
 
@@ -270,7 +270,7 @@ TEST_F(NetworkControllerTest, AViewerRefusedAtTheCapIsToldOnBothSides_MendedSile
   viewer.OpenViewerLink();
 
   const std::string refused = "采集站127.0.0.1拒绝连接(其连接数可能已满)";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return viewerWindow.Count(refused) == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewerWindow.Count(refused) == 1; }, kControllerWaitMs));
   EXPECT_EQ(viewerWindow.statuses.back(), refused);
   EXPECT_EQ(viewerWindow.LogCount(refused), 1);
   EXPECT_EQ(viewerWindow.recordingToggles, 1);
@@ -290,9 +290,9 @@ TEST_F(NetworkControllerTest, AControllerThatAttachesAndLeavesInALoopLogsAboutOn
   for (int i = 0; i < kCycles; ++i) {
     QTcpSocket peer;
     peer.connectToHost(QHostAddress::LocalHost, server.Port());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return net->ControllerConnected() == 1; }, kWaitMs)) << i;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->ControllerConnected() == 1; }, kControllerWaitMs)) << i;
     peer.disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, kWaitMs)) << i;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, kControllerWaitMs)) << i;
     EXPECT_EQ(net->ControllerConnected(), 0);
     now += std::chrono::seconds(5);
     net->LogHeldBackLines();
@@ -346,14 +346,14 @@ TEST_F(NetworkControllerTest, AControllerStalledInARequestIsDroppedAfterTheIdleT
     SCOPED_TRACE(c.name);
     QTcpSocket stalled;
     stalled.connectToHost(QHostAddress::LocalHost, server.Port());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.bytesAvailable() >= 12; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.bytesAvailable() >= 12; }, kControllerWaitMs));
     stalled.readAll();  // the greeting {0, 1}
     ASSERT_EQ(net->ControllerConnected(), 1);
     stalled.write(c.sent);
     const RemoteControlInterpreter& interpreter = net->RemoteControl();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return interpreter.ExpectCommandFrame() == c.expectFrame && interpreter.FillCount() == c.fill; },
-        kWaitMs));
+        kControllerWaitMs));
     now += server.IdleTimeout() - std::chrono::milliseconds(1);
     net->WatchControllerRequest();
     EXPECT_EQ(server.ConnectionCount(), 1);
@@ -362,25 +362,26 @@ TEST_F(NetworkControllerTest, AControllerStalledInARequestIsDroppedAfterTheIdleT
     net->WatchControllerRequest();
     EXPECT_EQ(server.ConnectionCount(), 0);
     EXPECT_EQ(net->ControllerConnected(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stalled.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return stalled.state() == QAbstractSocket::UnconnectedState; }, kControllerWaitMs));
 
     // The next console is made controller and served; while it owes
     // nothing, time does not count against it.
     QTcpSocket next;
     next.connectToHost(QHostAddress::LocalHost, server.Port());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return next.bytesAvailable() >= 12; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.bytesAvailable() >= 12; }, kControllerWaitMs));
     RemoteCommandFrame greeting{};
     next.read(reinterpret_cast<char*>(&greeting), sizeof greeting);
     EXPECT_EQ(greeting.Command, RemoteCommand::Connect);
     EXPECT_EQ(greeting.Arg1, 1);
     next.write(poll);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return next.bytesAvailable() >= 12; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.bytesAvailable() >= 12; }, kControllerWaitMs));
     next.readAll();
     now += std::chrono::hours(1);
     net->WatchControllerRequest();
     EXPECT_EQ(net->ControllerConnected(), 1);
     next.disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() == 0; }, kControllerWaitMs));
   }
 }
 

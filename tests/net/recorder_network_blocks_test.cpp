@@ -32,7 +32,7 @@ namespace {
 using namespace quelvar;
 namespace fs = std::filesystem;
 
-constexpr int kWaitMs = 10000;
+constexpr int kBlocksWaitMs = 10000;
 constexpr int kBlocks = 4;
 
 // One program's controllers, each with a stand-in for its window, given
@@ -100,7 +100,7 @@ class RecorderNetworkBlocks : public ::testing::Test {
 // A frame from the controlled side, once 12 bytes have come.
 RemoteCommandFrame ReadFrame(QTcpSocket& socket) {
   RemoteCommandFrame frame{-1, -1, -1};
-  if (!QTest::qWaitFor([&] { return socket.bytesAvailable() >= qint64{sizeof frame}; }, kWaitMs)) return frame;
+  if (!QTest::qWaitFor([&] { return socket.bytesAvailable() >= qint64{sizeof frame}; }, kBlocksWaitMs)) return frame;
   socket.read(reinterpret_cast<char*>(&frame), sizeof frame);
   return frame;
 }
@@ -110,13 +110,13 @@ TEST_F(RecorderNetworkBlocks, AStationsBlocksGoFromItsRecorderToItsViewer) {
   QTcpSocket viewer;
   viewer.connectToHost(QHostAddress::LocalHost, station->network->ServerSocket1->ServerPort());
   const qint64 greeting = 1 + static_cast<qint64>(sizeof(ConfigRecord));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.bytesAvailable() >= greeting; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.bytesAvailable() >= greeting; }, kBlocksWaitMs));
   viewer.read(greeting);
 
   const LiveConfig& c = station->state.config;
   const qint64 r = (qint64{c.NumChn} * c.NumSamp + 1) * 2;
   for (int i = 0; i < kBlocks; ++i) ASSERT_EQ(station->recorder->TakeBlocks(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.bytesAvailable() >= kBlocks * (1 + r); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.bytesAvailable() >= kBlocks * (1 + r); }, kBlocksWaitMs));
   for (uint16_t sequence = 0; sequence < kBlocks; ++sequence) {
     const QByteArray message = viewer.read(1 + r);
     ASSERT_EQ(message.size(), 1 + r);
@@ -164,10 +164,10 @@ TEST_F(RecorderNetworkBlocks, AViewersNetworkHandsTheStationsBlocksToItsRecorder
   viewer.network->OpenViewerLink();
   viewer.recorder->WireRun();
   viewer.state.RunState = kRunRecording;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.networkWindow.LogCount("采集站配置:") == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.networkWindow.LogCount("采集站配置:") == 1; }, kBlocksWaitMs));
 
   for (int i = 0; i < kBlocks; ++i) ASSERT_EQ(station->recorder->TakeBlocks(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.state.acq.LastSeqNo == kBlocks - 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.state.acq.LastSeqNo == kBlocks - 1; }, kBlocksWaitMs));
   // Processed as the station processed them: the same ring, and the views
   // asked to follow each block.
   const LiveConfig& c = station->state.config;

@@ -23,18 +23,18 @@ namespace {
 
 using namespace quelvar;
 
-constexpr int kWaitMs = 10000;
+constexpr int kAdaptersWaitMs = 10000;
 
 QByteArray Bytes(const std::vector<uint8_t>& v) {
   return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
 }
 
 // A viewer's socket connected to the server, after the server has listed it.
-std::unique_ptr<QTcpSocket> ConnectViewer(QtStationServer& server) {
+std::unique_ptr<QTcpSocket> AdaptersConnectViewer(QtStationServer& server) {
   const int before = server.Count();
   auto socket = std::make_unique<QTcpSocket>();
   socket->connectToHost(QHostAddress::LocalHost, server.ServerPort());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Count() == before + 1; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Count() == before + 1; }, kAdaptersWaitMs));
   return socket;
 }
 
@@ -45,7 +45,7 @@ QByteArray ReadAtLeast(QTcpSocket& socket, qsizetype size) {
         got += socket.readAll();
         return got.size() >= size;
       },
-      kWaitMs);
+      kAdaptersWaitMs);
   EXPECT_TRUE(enough) << got.size() << " of " << size << " bytes";
   return got;
 }
@@ -54,8 +54,8 @@ TEST(QtStationServer, ListsViewersInConnectionOrderAndSendsToEachItsOwnBytes) {
   QtStationServer server(0);
   ASSERT_TRUE(server.Open());
   QSignalSpy connects(&server, &QtStationServer::ClientConnect);
-  auto first = ConnectViewer(server);
-  auto second = ConnectViewer(server);
+  auto first = AdaptersConnectViewer(server);
+  auto second = AdaptersConnectViewer(server);
   ASSERT_EQ(connects.count(), 2);
   EXPECT_EQ(connects[0][0].toInt(), 0);
   EXPECT_EQ(connects[1][0].toInt(), 1);
@@ -73,32 +73,32 @@ TEST(QtStationServer, ListsViewersInConnectionOrderAndSendsToEachItsOwnBytes) {
 TEST(QtStationServer, DisconnectRemovesTheViewerAndKeepsTheOthersIds) {
   QtStationServer server(0);
   ASSERT_TRUE(server.Open());
-  auto first = ConnectViewer(server);
-  auto second = ConnectViewer(server);
+  auto first = AdaptersConnectViewer(server);
+  auto second = AdaptersConnectViewer(server);
   const uint64_t firstId = server.IdAt(0);
   const uint64_t secondId = server.IdAt(1);
   QSignalSpy disconnects(&server, &QtStationServer::ClientDisconnect);
   first->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return disconnects.count() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return disconnects.count() == 1; }, kAdaptersWaitMs));
   EXPECT_EQ(server.Count(), 1);
   EXPECT_EQ(server.IdAt(0), secondId);
   EXPECT_EQ(server.IndexOf(firstId), -1);
   // A new viewer never gets the id of one that left.
-  auto third = ConnectViewer(server);
+  auto third = AdaptersConnectViewer(server);
   EXPECT_NE(server.IdAt(1), firstId);
 }
 
 TEST(QtStationServer, ReadHandsOverEverythingTheViewerSent) {
   QtStationServer server(0);
   ASSERT_TRUE(server.Open());
-  auto viewer = ConnectViewer(server);
+  auto viewer = AdaptersConnectViewer(server);
   QByteArray received;
   QObject::connect(&server, &QtStationServer::ClientRead, [&](int index, const QByteArray& bytes) {
     EXPECT_EQ(index, 0);
     received += bytes;
   });
   viewer->write("\x07\x00\x08\x00\x09", 5);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 5; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 5; }, kAdaptersWaitMs));
   EXPECT_EQ(received, QByteArray("\x07\x00\x08\x00\x09", 5));
 }
 
@@ -113,36 +113,36 @@ TEST(QtStationServer, PortInUseCannotBeOpened) {
 TEST(QtStationServer, CloseEndsTheListenerAndEveryConnection) {
   QtStationServer server(0);
   ASSERT_TRUE(server.Open());
-  auto viewer = ConnectViewer(server);
+  auto viewer = AdaptersConnectViewer(server);
   QSignalSpy disconnects(&server, &QtStationServer::ClientDisconnect);
   server.Close();
   EXPECT_FALSE(server.IsOpen());
   EXPECT_EQ(server.Count(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->state() == QAbstractSocket::UnconnectedState; }, kAdaptersWaitMs));
   EXPECT_EQ(disconnects.count(), 0);  // closing is not reported as a viewer leaving
 }
 
 TEST(QtStationServer, NotSamplingTimerNamesItsConnection) {
   QtStationServer server(0);
   ASSERT_TRUE(server.Open());
-  auto viewer = ConnectViewer(server);
+  auto viewer = AdaptersConnectViewer(server);
   QSignalSpy due(&server, &QtStationServer::NotSamplingDue);
   server.RequestNotSamplingTimer(server.IdAt(0), 1);
-  ASSERT_TRUE(due.wait(kWaitMs));
+  ASSERT_TRUE(due.wait(kAdaptersWaitMs));
   EXPECT_EQ(due[0][0].toULongLong(), server.IdAt(0));
 }
 
 TEST(QtStationServer, ViewerThatFallsTooFarBehindIsDroppedInsteadOfQueueingWithoutBound) {
   QtStationServer server(0);
   ASSERT_TRUE(server.Open());
-  auto viewer = ConnectViewer(server);
+  auto viewer = AdaptersConnectViewer(server);
   QSignalSpy errors(&server, &QtStationServer::ClientError);
   const uint64_t id = server.IdAt(0);
   // No event loop runs between the sends, so nothing leaves the queue.
   const std::vector<uint8_t> chunk(size_t{1} << 20, 0x5A);
   for (int i = 0; i < 80; ++i) server.Send(0, chunk.data(), chunk.size());
   EXPECT_EQ(errors.count(), 0);  // reported only after the sender's loop
-  ASSERT_TRUE(errors.wait(kWaitMs));
+  ASSERT_TRUE(errors.wait(kAdaptersWaitMs));
   EXPECT_EQ(errors[0][0].toULongLong(), id);
   server.CloseConnection(id);
   EXPECT_EQ(server.Count(), 0);
@@ -165,7 +165,7 @@ class ViewerLinkTest : public ::testing::Test {
     ASSERT_TRUE(station.listen(QHostAddress::LocalHost, 0));
   }
   QTcpSocket* Accept() {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return station.hasPendingConnections(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return station.hasPendingConnections(); }, kAdaptersWaitMs));
     return station.nextPendingConnection();
   }
 };
@@ -177,7 +177,7 @@ TEST_F(ViewerLinkTest, FeedsEveryByteToTheReceiverAndSendsItsAnswers) {
   EXPECT_EQ(receiver->ViewerPhase(), 1);
   QTcpSocket* peer = Accept();
   ASSERT_NE(peer, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 1; }, kAdaptersWaitMs));
 
   // Configuration and two raw blocks of 2 x 3 words, in one write.
   std::vector<uint8_t> stream{3};
@@ -190,7 +190,7 @@ TEST_F(ViewerLinkTest, FeedsEveryByteToTheReceiverAndSendsItsAnswers) {
     stream.insert(stream.end(), block->begin(), block->end());
   }
   peer->write(Bytes(stream));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return host.blocks.size() == 2; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.blocks.size() == 2; }, kAdaptersWaitMs));
   EXPECT_EQ(host.blocks[0], block1);
   EXPECT_EQ(host.blocks[1], block2);
   ASSERT_EQ(host.acks.size(), 2u);
@@ -206,7 +206,7 @@ TEST_F(ViewerLinkTest, RefusedConnectionIsAFailure) {
   QtViewerLink link(*receiver, refusing.Port());
   QSignalSpy failed(&link, &QtViewerLink::Failed);
   link.Open("127.0.0.1");
-  EXPECT_TRUE(failed.wait(kWaitMs));
+  EXPECT_TRUE(failed.wait(kAdaptersWaitMs));
 }
 
 TEST_F(ViewerLinkTest, StationClosingItsEndIsADisconnectNotAFailure) {
@@ -215,9 +215,9 @@ TEST_F(ViewerLinkTest, StationClosingItsEndIsADisconnectNotAFailure) {
   QSignalSpy disconnected(&link, &QtViewerLink::Disconnected);
   link.Open("127.0.0.1");
   QTcpSocket* peer = Accept();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return link.IsConnected(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.IsConnected(); }, kAdaptersWaitMs));
   peer->disconnectFromHost();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return disconnected.count() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return disconnected.count() == 1; }, kAdaptersWaitMs));
   EXPECT_EQ(failed.count(), 0);
 }
 
@@ -226,11 +226,11 @@ TEST_F(ViewerLinkTest, CloseEndsTheConnectionAndTheReceiverTakesNothingMore) {
   QSignalSpy disconnected(&link, &QtViewerLink::Disconnected);
   link.Open("127.0.0.1");
   QTcpSocket* peer = Accept();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return link.IsConnected(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.IsConnected(); }, kAdaptersWaitMs));
   link.Close();
   EXPECT_FALSE(link.IsConnected());
   EXPECT_EQ(receiver->ViewerPhase(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, kAdaptersWaitMs));
   EXPECT_EQ(disconnected.count(), 0);  // our own close is not reported
 }
 

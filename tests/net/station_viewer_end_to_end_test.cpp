@@ -26,8 +26,8 @@ namespace {
 using namespace quelvar;
 namespace fs = std::filesystem;
 
-constexpr int kWaitMs = 20000;
-constexpr int kBlocks = 6;
+constexpr int kEndToEndWaitMs = 20000;
+constexpr int kEndToEndBlocks = 6;
 
 struct Compression {
   const char* name;
@@ -96,18 +96,19 @@ TEST_P(StationAndViewer, ViewerRecordsTheStationsBlocksAsTheStationDoes) {
   // An idle station: its configuration, then a second later "not sampling".
   viewer->menuStartQuelvarClick();
   ASSERT_EQ(viewerState.RunState, kRunRecording);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ViewerShows("采集站还未开始采样!"); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ViewerShows("采集站还未开始采样!"); }, kEndToEndWaitMs));
   EXPECT_EQ(viewerState.configInForce.TempConfigActive, 1);
 
   station->menuStartQuelvarClick();
   ASSERT_EQ(stationState.RunState, kRunRecording) << station->PostedStatusText();
   station->TimerOscil->stop();  // the blocks come when the test asks for them
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Count(viewer->RunLogText(), "采集站配置:AD板总通道=") == 2; }, kWaitMs));
-  for (int i = 0; i < kBlocks; ++i) station->TimerOscilTimer();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return viewerState.acq.LastSeqNo == kBlocks - 1; }, kWaitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Count(viewer->RunLogText(), "采集站配置:AD板总通道=") == 2; }, kEndToEndWaitMs));
+  for (int i = 0; i < kEndToEndBlocks; ++i) station->TimerOscilTimer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewerState.acq.LastSeqNo == kEndToEndBlocks - 1; }, kEndToEndWaitMs));
   EXPECT_EQ(viewerState.acq.RunDataGap, 0);
   EXPECT_EQ(viewerState.acq.RingWriteBlock, stationState.acq.RingWriteBlock);
-  const size_t words = static_cast<size_t>(kBlocks) * static_cast<size_t>(stationState.config.NumSamp) *
+  const size_t words = static_cast<size_t>(kEndToEndBlocks) * static_cast<size_t>(stationState.config.NumSamp) *
                        static_cast<size_t>(stationState.config.NumChn);
   ASSERT_GE(viewerState.acq.RingBuffer.size(), words);
   EXPECT_TRUE(std::equal(stationState.acq.RingBuffer.begin(), stationState.acq.RingBuffer.begin() + words,
@@ -115,15 +116,15 @@ TEST_P(StationAndViewer, ViewerRecordsTheStationsBlocksAsTheStationDoes) {
   // The label shows that the blocks went compressed.
   const std::string ratio = window.LabelRatio->text().toStdString();
   EXPECT_EQ(ratio != "压缩比：0%", GetParam().compress) << ratio;
-  const std::string last = std::to_string(kBlocks - 1);
+  const std::string last = std::to_string(kEndToEndBlocks - 1);
   EXPECT_EQ(window.Cell(1, 3), last);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window.Cell(1, 4) == last; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.Cell(1, 4) == last; }, kEndToEndWaitMs));
 
   station->menuStartQuelvarClick();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewerShows("采集站停止采样!"); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewerShows("采集站停止采样!"); }, kEndToEndWaitMs));
   viewer->menuStartQuelvarClick();
   EXPECT_EQ(viewerState.RunState, kRunIdle);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window.Cell(1, 2) == "无连接"; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.Cell(1, 2) == "无连接"; }, kEndToEndWaitMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Compression, StationAndViewer,
@@ -137,10 +138,11 @@ TEST_F(StationAndViewerOscilloscope, ViewerOscilloscopeShowsEveryRawBlockOfTheSt
   station->menuStartOscilClick();
   ASSERT_EQ(stationState.RunState, kRunOscilloscope) << station->PostedStatusText();
   station->TimerOscil->stop();  // the blocks come when the test asks for them
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Count(viewer->RunLogText(), "采集站配置:AD板总通道=") >= 1; }, kWaitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Count(viewer->RunLogText(), "采集站配置:AD板总通道=") >= 1; }, kEndToEndWaitMs));
   viewerState.wave.RepaintRequested = 0;
   for (int i = 0; i < 3; ++i) station->TimerOscilTimer();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return viewerState.acq.LastSeqNo == 2; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewerState.acq.LastSeqNo == 2; }, kEndToEndWaitMs));
   const size_t words =
       1 + static_cast<size_t>(stationState.config.NumSamp) * static_cast<size_t>(stationState.config.NumChn);
   EXPECT_TRUE(std::equal(stationState.acq.CurrentBlock(), stationState.acq.CurrentBlock() + words,
@@ -149,7 +151,7 @@ TEST_F(StationAndViewerOscilloscope, ViewerOscilloscopeShowsEveryRawBlockOfTheSt
   EXPECT_EQ(StationWindow().Cell(1, 3), "2");
 
   station->menuStartOscilClick();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewerShows("采集站停止采样!"); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewerShows("采集站停止采样!"); }, kEndToEndWaitMs));
   viewer->menuStartOscilClick();
   EXPECT_EQ(viewerState.RunState, kRunIdle);
 }

@@ -19,13 +19,13 @@ using ::testing::IsEmpty;
 using namespace std::string_literals;
 
 constexpr const char* kTree = "QuelvarTorque";
-constexpr const char* kKey = "\\SOFTWARE\\QuelvarTorque\\Color";
+constexpr const char* kDamagedKey = "\\SOFTWARE\\QuelvarTorque\\Color";
 const std::string kGood = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque\\Color]\n\"Keep\"=dword:00000001\n";
 
 // After a damaged file: the tree is empty, the file is kept aside, the problem is
 // reported once, and the next save writes a good file.
 void ExpectRecovered(const TempDir& dir, FileRegistry& reg, const std::string& original, const std::string& detail) {
-  EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
+  EXPECT_EQ(reg.ReadInt32(kDamagedKey, "Keep"), std::nullopt);
   EXPECT_FALSE(reg.KeyExists("\\SOFTWARE\\QuelvarTorque"));
   const auto bad = dir.Software() / "QuelvarTorque.reg.bad";
   EXPECT_FALSE(std::filesystem::exists(dir.TreeFile(kTree)));
@@ -36,11 +36,11 @@ void ExpectRecovered(const TempDir& dir, FileRegistry& reg, const std::string& o
   EXPECT_THAT(problems[0], HasSubstr(detail));
   EXPECT_THAT(problems[0], HasSubstr("已另存为 " + bad.string()));
 
-  ASSERT_TRUE(reg.WriteInt32(kKey, "Fresh", 2));
+  ASSERT_TRUE(reg.WriteInt32(kDamagedKey, "Fresh", 2));
   FileRegistry again(dir.Path());
-  EXPECT_EQ(again.ReadInt32(kKey, "Fresh"), 2);
+  EXPECT_EQ(again.ReadInt32(kDamagedKey, "Fresh"), 2);
   // Nothing parsed before the damage comes back with the next save.
-  EXPECT_THAT(again.ValueNames(kKey), ElementsAre("Fresh"));
+  EXPECT_THAT(again.ValueNames(kDamagedKey), ElementsAre("Fresh"));
   EXPECT_THAT(again.TakeProblems(), IsEmpty());
   EXPECT_EQ(ReadText(bad), original);
 }
@@ -85,7 +85,7 @@ TEST(RegistryDamagedFile, FileThatCannotBeReadIsTreatedAlike) {
   WriteText(dir.TreeFile(kTree), kGood);
   const FailNextCall refused(FileCall::OpenToRead, EACCES);
   FileRegistry reg(dir.Path());
-  EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
+  EXPECT_EQ(reg.ReadInt32(kDamagedKey, "Keep"), std::nullopt);
   ASSERT_TRUE(refused.Happened());
   ExpectRecovered(dir, reg, kGood, "无法读取");
 }
@@ -98,8 +98,8 @@ TEST(RegistryDamagedFile, DirectoryInPlaceOfTheFileIsSetAside) {
   EXPECT_FALSE(reg.KeyExists("\\SOFTWARE\\QuelvarTorque"));
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("无法读取(不是普通文件)")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.Software() / "QuelvarTorque.reg.bad"));
-  ASSERT_TRUE(reg.WriteInt32(kKey, "Fresh", 2));
-  EXPECT_EQ(FileRegistry(dir.Path()).ReadInt32(kKey, "Fresh"), 2);
+  ASSERT_TRUE(reg.WriteInt32(kDamagedKey, "Fresh", 2));
+  EXPECT_EQ(FileRegistry(dir.Path()).ReadInt32(kDamagedKey, "Fresh"), 2);
 }
 
 TEST(RegistryDamagedFile, OversizedFileIsDamagedWithoutBeingRead) {
@@ -107,7 +107,7 @@ TEST(RegistryDamagedFile, OversizedFileIsDamagedWithoutBeingRead) {
   WriteText(dir.TreeFile(kTree), kGood);
   std::filesystem::resize_file(dir.TreeFile(kTree), kMaxRegistryFileSize + 1);  // sparse
   FileRegistry reg(dir.Path());
-  EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
+  EXPECT_EQ(reg.ReadInt32(kDamagedKey, "Keep"), std::nullopt);
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("大于 64 MiB")));
   EXPECT_EQ(std::filesystem::file_size(dir.Software() / "QuelvarTorque.reg.bad"), kMaxRegistryFileSize + 1);
 }
@@ -134,11 +134,11 @@ TEST(RegistryDamagedFile, FileThatCannotBeSetAsideIsNeverOverwritten) {
   WriteText(dir.TreeFile(kTree), damaged);
 
   FileRegistry reg(dir.Path());
-  EXPECT_EQ(reg.ReadInt32(kKey, "Keep"), std::nullopt);
+  EXPECT_EQ(reg.ReadInt32(kDamagedKey, "Keep"), std::nullopt);
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("无法另存")));
 
-  EXPECT_FALSE(reg.WriteInt32(kKey, "Fresh", 2));
-  EXPECT_EQ(reg.ReadInt32(kKey, "Fresh"), 2);  // the run goes on with it in memory
+  EXPECT_FALSE(reg.WriteInt32(kDamagedKey, "Fresh", 2));
+  EXPECT_EQ(reg.ReadInt32(kDamagedKey, "Fresh"), 2);  // the run goes on with it in memory
   EXPECT_FALSE(reg.Flush());
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("设置 QuelvarTorque 未保存")));
   EXPECT_EQ(ReadText(dir.TreeFile(kTree)), damaged);

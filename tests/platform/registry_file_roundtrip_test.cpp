@@ -17,7 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* kKey = "\\SOFTWARE\\QuelvarTorque\\Round ]trip[";
+constexpr const char* kRoundTripKey = "\\SOFTWARE\\QuelvarTorque\\Round ]trip[";
 
 TEST(RegistryFileRoundTrip, EveryValueTypeComesBackFromTheFile) {
   TempDir dir;
@@ -37,31 +37,31 @@ TEST(RegistryFileRoundTrip, EveryValueTypeComesBackFromTheFile) {
   {
     FileRegistry reg(dir.Path());
     for (std::size_t i = 0; i < std::size(strings); ++i)
-      ASSERT_TRUE(reg.WriteString(kKey, "s" + std::to_string(i), strings[i]));
+      ASSERT_TRUE(reg.WriteString(kRoundTripKey, "s" + std::to_string(i), strings[i]));
     for (std::size_t i = 0; i < std::size(dwords); ++i)
-      ASSERT_TRUE(reg.WriteInt32(kKey, "d" + std::to_string(i), dwords[i]));
+      ASSERT_TRUE(reg.WriteInt32(kRoundTripKey, "d" + std::to_string(i), dwords[i]));
     for (std::size_t i = 0; i < std::size(doubles); ++i)
-      ASSERT_TRUE(reg.WriteDouble(kKey, "f" + std::to_string(i), doubles[i]));
+      ASSERT_TRUE(reg.WriteDouble(kRoundTripKey, "f" + std::to_string(i), doubles[i]));
     for (std::size_t i = 0; i < std::size(binaries); ++i)
-      ASSERT_TRUE(reg.WriteBinary(kKey, "b" + std::to_string(i), binaries[i]));
-    ASSERT_TRUE(reg.WriteString(kKey, oddName, "odd"));
-    ASSERT_TRUE(reg.WriteDouble(kKey, "nan", std::numeric_limits<double>::quiet_NaN()));
+      ASSERT_TRUE(reg.WriteBinary(kRoundTripKey, "b" + std::to_string(i), binaries[i]));
+    ASSERT_TRUE(reg.WriteString(kRoundTripKey, oddName, "odd"));
+    ASSERT_TRUE(reg.WriteDouble(kRoundTripKey, "nan", std::numeric_limits<double>::quiet_NaN()));
   }
 
   FileRegistry reg(dir.Path());
   for (std::size_t i = 0; i < std::size(strings); ++i)
-    EXPECT_EQ(reg.ReadString(kKey, "s" + std::to_string(i)), strings[i]) << i;
+    EXPECT_EQ(reg.ReadString(kRoundTripKey, "s" + std::to_string(i)), strings[i]) << i;
   for (std::size_t i = 0; i < std::size(dwords); ++i)
-    EXPECT_EQ(reg.ReadInt32(kKey, "d" + std::to_string(i)), dwords[i]) << i;
+    EXPECT_EQ(reg.ReadInt32(kRoundTripKey, "d" + std::to_string(i)), dwords[i]) << i;
   for (std::size_t i = 0; i < std::size(doubles); ++i) {
-    const auto read = reg.ReadDouble(kKey, "f" + std::to_string(i));
+    const auto read = reg.ReadDouble(kRoundTripKey, "f" + std::to_string(i));
     ASSERT_TRUE(read) << i;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(doubles[i])) << i;
   }
   for (std::size_t i = 0; i < std::size(binaries); ++i)
-    EXPECT_EQ(reg.ReadBinary(kKey, "b" + std::to_string(i)), binaries[i]) << i;
-  EXPECT_EQ(reg.ReadString(kKey, oddName), "odd");
-  EXPECT_TRUE(std::isnan(reg.ReadDouble(kKey, "nan").value_or(0)));
+    EXPECT_EQ(reg.ReadBinary(kRoundTripKey, "b" + std::to_string(i)), binaries[i]) << i;
+  EXPECT_EQ(reg.ReadString(kRoundTripKey, oddName), "odd");
+  EXPECT_TRUE(std::isnan(reg.ReadDouble(kRoundTripKey, "nan").value_or(0)));
   EXPECT_THAT(reg.TakeProblems(), IsEmpty());
 }
 

@@ -38,17 +38,17 @@ TEST(StatusLineFit, LineEndsBecomeOneBlank) {
   EXPECT_EQ(Fit("\n\r甲\n\r\n\r乙", 200), "甲 乙");
 }
 
-struct PathCase {
+struct FitCase {
   const char* name;
   std::string text;
   int width;
   std::string shown;
 };
 
-class StatusLineFitPaths : public testing::TestWithParam<PathCase> {};
+class StatusLineFitPaths : public testing::TestWithParam<FitCase> {};
 
 TEST_P(StatusLineFitPaths, APathGivesWayBeforeTheWordsAroundIt) {
-  const PathCase& c = GetParam();
+  const FitCase& c = GetParam();
   const std::string shown = Fit(c.text, c.width);
   EXPECT_EQ(shown, c.shown);
   EXPECT_LE(Units(shown), c.width);
@@ -58,56 +58,56 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatusLineFitPaths,
     testing::Values(
         // The folders give way by characters from their middle out.
-        PathCase{"MiddleFoldersFirst", kWriteFailure, Units(kWriteFailure) - 10,
-                 "错误：波形文件/work/d…records/F001.DAT保存失败!(只读文件系统)"},
-        PathCase{"ThenTheOuterFolders", kWriteFailure,
-                 Units("错误：波形文件/work/…/F001.DAT保存失败!(只读文件系统)") - 1,
-                 "错误：波形文件/wo…ds/F001.DAT保存失败!(只读文件系统)"},
+        FitCase{"MiddleFoldersFirst", kWriteFailure, Units(kWriteFailure) - 10,
+                "错误：波形文件/work/d…records/F001.DAT保存失败!(只读文件系统)"},
+        FitCase{"ThenTheOuterFolders", kWriteFailure,
+                Units("错误：波形文件/work/…/F001.DAT保存失败!(只读文件系统)") - 1,
+                "错误：波形文件/wo…ds/F001.DAT保存失败!(只读文件系统)"},
         // The wider of two paths gives way first; the reason's own path
         // (after "): ") is a path like any other.
-        PathCase{"WiderPathFirst",
-                 "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/records/deep/F1.DAT.tmp-7-0)",
-                 Units("错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/…/F1.DAT.tmp-7-0)"),
-                 "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /wo…eep/F1.DAT.tmp-7-0)"},
+        FitCase{"WiderPathFirst",
+                "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/records/deep/F1.DAT.tmp-7-0)",
+                Units("错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /work/…/F1.DAT.tmp-7-0)"),
+                "错误：波形文件/a/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /wo…eep/F1.DAT.tmp-7-0)"},
         // The reason's path goes whole before the message's own file loses
         // its name.
-        PathCase{"ReasonPathGoesFirst",
-                 "错误：波形文件/a/b/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /a/b/F1.DAT.tmp-7-0)",
-                 Units("错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"),
-                 "错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"},
+        FitCase{"ReasonPathGoesFirst",
+                "错误：波形文件/a/b/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): /a/b/F1.DAT.tmp-7-0)",
+                Units("错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"),
+                "错误：波形文件…/F1.DAT保存失败!(无法建立临时文件 (只读文件系统): …)"},
         // Mended: a record named by its name alone before the reason kept
         // the reason's path, and the reason ("无法建立临时文件 (…") gave way.
         // The reason's path of a file the words already name goes whole.
-        PathCase{"ReasonPathOfAFileNamedBeforeGoes",
-                 "错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): /a/b/F1.DAT.tmp-7-0)",
-                 Units("错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): …)"),
-                 "错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): …)"},
-        PathCase{"ReasonPathOfTheSameFileNamedBeforeGoes",
-                 "错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): /a/b/F1.DAT)",
-                 Units("错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): …)"),
-                 "错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): …)"},
+        FitCase{"ReasonPathOfAFileNamedBeforeGoes",
+                "错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): /a/b/F1.DAT.tmp-7-0)",
+                Units("错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): …)"),
+                "错误：波形文件F1.DAT保存失败!(无法写入临时文件 (No space left on device): …)"},
+        FitCase{"ReasonPathOfTheSameFileNamedBeforeGoes",
+                "错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): /a/b/F1.DAT)",
+                Units("错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): …)"),
+                "错误：波形文件F1.DAT保存失败!(无法建立临时文件 (Read-only file system): …)"},
         // A folder keeps its own name, not only its closing '/'.
-        PathCase{"FolderPath", "警告：未找到设定的存盘路径/tmp/records/2026/december/station-one/，数据改存于程序目录",
-                 Units("警告：未找到设定的存盘路径/tmp/…/station-one/，数据改存于程序目录"),
-                 "警告：未找到设定的存盘路径/tm…er/station-one/，数据改存于程序目录"},
+        FitCase{"FolderPath", "警告：未找到设定的存盘路径/tmp/records/2026/december/station-one/，数据改存于程序目录",
+                Units("警告：未找到设定的存盘路径/tmp/…/station-one/，数据改存于程序目录"),
+                "警告：未找到设定的存盘路径/tm…er/station-one/，数据改存于程序目录"},
         // Mended: a path of Chinese folders was broken at every non-ASCII
         // character and its file's name became "…".
-        PathCase{"ChineseFolders",
-                 "错误：波形文件/home/操作员/录波数据/一号机组/F20261213230000.DAT保存失败!(只读文件系统)", 69,
-                 "错误：波形文件/home/…机组/F20261213230000.DAT保存失败!(只读文件系统)"},
+        FitCase{"ChineseFolders",
+                "错误：波形文件/home/操作员/录波数据/一号机组/F20261213230000.DAT保存失败!(只读文件系统)", 69,
+                "错误：波形文件/home/…机组/F20261213230000.DAT保存失败!(只读文件系统)"},
         // A folder's path run into the program's words ("…/所在的磁盘") keeps
         // its last folder.
-        PathCase{"ChineseFolderBeforeWords", "警告：目录/home/操作员/录波数据/一号机组/所在的磁盘空间不足(可用360KB)",
-                 54, "警告：目录/h…/一号机组/所在的磁盘空间不足(可用360KB)"},
+        FitCase{"ChineseFolderBeforeWords", "警告：目录/home/操作员/录波数据/一号机组/所在的磁盘空间不足(可用360KB)",
+                54, "警告：目录/h…/一号机组/所在的磁盘空间不足(可用360KB)"},
         // One run into the words with no '/' between keeps the folder
         // before it too, since where its name ends cannot be told.
-        PathCase{"ChineseFolderRunIntoWords", "警告：目录/home/操作员/录波数据/一号机组中不能建立文件(只读文件系统)",
-                 Units("警告：目录…/录波数据/一号机组中不能建立文件(只读文件系统)"),
-                 "警告：目录…/录波数据/一号机组中不能建立文件(只读文件系统)"},
+        FitCase{"ChineseFolderRunIntoWords", "警告：目录/home/操作员/录波数据/一号机组中不能建立文件(只读文件系统)",
+                Units("警告：目录…/录波数据/一号机组中不能建立文件(只读文件系统)"),
+                "警告：目录…/录波数据/一号机组中不能建立文件(只读文件系统)"},
         // A path with no folders between keeps its name.
-        PathCase{"NameOnlyPath", "提示：打印输出已存入文件 /P20261213.pdf",
-                 Units("提示：打印输出已存入文件 …/P20261213.pdf"), "提示：打印输出已存入文件 /P20261213.pdf"}),
-    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+        FitCase{"NameOnlyPath", "提示：打印输出已存入文件 /P20261213.pdf",
+                Units("提示：打印输出已存入文件 …/P20261213.pdf"), "提示：打印输出已存入文件 /P20261213.pdf"}),
+    [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
 
 // Mended: "设…动算法不投入" cut a word in two. A list of names gives way in
 // its middle items, then a clause that names no file and opens no reason,

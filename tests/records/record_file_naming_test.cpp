@@ -32,10 +32,10 @@ using test::MakePackage;
 using test::RecordDir;
 using test::SomeStartTime;
 
-constexpr double kDay = 86400.0;
+constexpr double kNamingDay = 86400.0;
 
 // Seconds after SomeStartTime(), as a record-file name.
-std::string NameAt(double seconds) { return RecordFileName(SomeStartTime() + seconds / kDay); }
+std::string NameAt(double seconds) { return RecordFileName(SomeStartTime() + seconds / kNamingDay); }
 
 bool OfTheForm(const std::string& name) {
   if (name.size() != 19 || name.front() != 'F' || name.compare(15, 4, ".DAT") != 0) return false;
@@ -65,7 +65,7 @@ TEST(RecordNameSeconds, CountFromYearOneAndNameTheSameSecondAsTheStartTime) {
     EXPECT_EQ(RecordNameSecond(c.name), second);
   }
   // 23:59:59.9996 rounds to the next day, in the name and its second alike.
-  const double late = platform::EncodeDayCount({2024, 2, 29, 23, 59, 59, 999}) + 0.0006 / kDay;
+  const double late = platform::EncodeDayCount({2024, 2, 29, 23, 59, 59, 999}) + 0.0006 / kNamingDay;
   EXPECT_EQ(RecordFileName(late), "F20240301000000.DAT");
   EXPECT_EQ(RecordSecondOf(late), RecordNameSecond("F20240301000000.DAT"));
   EXPECT_EQ(RecordNameSecond("F00010101000000.DAT"), 0);
@@ -153,7 +153,7 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsANewRunsRecordAtMostItsH
   for (const NamerCase& c : cases) {
     SCOPED_TRACE(c.what);
     const double base = c.base != 0 ? c.base : SomeStartTime();
-    auto nameAt = [&](double seconds) { return RecordFileName(base + seconds / kDay); };
+    auto nameAt = [&](double seconds) { return RecordFileName(base + seconds / kNamingDay); };
     RecordDir dir;
     for (const std::string& name : c.present) test::WriteBytes(dir.File(name), "stray");
     auto writer = std::make_unique<RecordWriter>();
@@ -162,7 +162,7 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsANewRunsRecordAtMostItsH
       if (c.restartBetweenGroups) writer = std::make_unique<RecordWriter>();
       std::vector<WriteResult> results(group.starts.size());
       for (size_t i = 0; i < group.starts.size(); ++i) {
-        writer->Start(dir.Str(), MakePackage(0, 1, 10, 2, base + group.starts[i] / kDay), 400,
+        writer->Start(dir.Str(), MakePackage(0, 1, 10, 2, base + group.starts[i] / kNamingDay), 400,
                       [&, i](WriteResult result) {
                         std::lock_guard lock(mutex);
                         results[i] = std::move(result);
@@ -184,7 +184,7 @@ TEST(RecordFileNamer, AStrayNameOrAClockSteppedBackCostsANewRunsRecordAtMostItsH
         ASSERT_TRUE(results[i].ok) << results[i].error;
         EXPECT_EQ(results[i].fileName, nameAt(group.names[i]));
         EXPECT_TRUE(OfTheForm(results[i].fileName)) << results[i].fileName;
-        const int64_t own = *RecordSecondOf(base + group.starts[i] / kDay);
+        const int64_t own = *RecordSecondOf(base + group.starts[i] / kNamingDay);
         const int64_t named = *RecordNameSecond(results[i].fileName);
         EXPECT_GE(named, own) << "named before its own second";
         EXPECT_EQ(results[i].pastItsHour, named - own >= kRecordFileNameTries);
@@ -237,7 +237,7 @@ TEST(RecordFileNamer, AFloodLosesNoRecordAndItsNamesSortAsItsRecordsCame_MendedR
     for (const FloodPhase& phase : c.phases) {
       const int count = static_cast<int>(phase.perSecond * phase.seconds);
       for (int i = 0; i < count; ++i) {
-        const double start = SomeStartTime() + (phase.at + i / phase.perSecond) / kDay;
+        const double start = SomeStartTime() + (phase.at + i / phase.perSecond) / kNamingDay;
         const RecordNameTries tries = namer.Tries(dir.Str(), start);
         ASSERT_GT(tries.count, 0) << "record " << records << " got no name";
         int tried = 0;
@@ -279,7 +279,7 @@ TEST(RecordFileNamer, FileNumBoundsTheDirectoryBesideAStrayLastName_MendedNamesO
   std::mutex mutex;
   std::vector<WriteResult> results;
   for (int i = 0; i < 30; ++i) {
-    writer.Start(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() + i / 10.0 / kDay), kMinRecordFilesKept,
+    writer.Start(dir.Str(), MakePackage(0, 1, 10, 2, SomeStartTime() + i / 10.0 / kNamingDay), kMinRecordFilesKept,
                  [&](WriteResult result) {
                    std::lock_guard lock(mutex);
                    results.push_back(std::move(result));
@@ -340,7 +340,7 @@ TEST(RecordFileNamerIndexed, GivesTheNamesAListingGivesWhateverOthersChanged) {
       RecordFileIndexes indexes({}, watch);
       RecordFileNamer indexed(&indexes);
       RecordFileNamer listing;
-      const double start = SomeStartTime() + c.start / kDay;
+      const double start = SomeStartTime() + c.start / kNamingDay;
       EXPECT_EQ(indexed.Tries(dir.Str(), start).first, listing.Tries(dir.Str(), start).first);
       for (const Entry& e : c.after) make(e);
       for (const double second : c.gone) std::filesystem::remove(dir.File(NameAt(second)));
@@ -366,14 +366,14 @@ TEST(RecordFileNamer, OneRecordUnderAClockFarAheadDoesNotPinTheRunsLaterNames_Me
   const GlitchCase cases[] = {
       {"the last second of the form", lastOfTheForm, false},
       {"a year ahead", SomeStartTime() + 365, false},
-      {"a day and a second ahead", SomeStartTime() + 1 + 1 / kDay, false},
+      {"a day and a second ahead", SomeStartTime() + 1 + 1 / kNamingDay, false},
       {"23 hours ahead", SomeStartTime() + 23.0 / 24, true},
   };
   for (const GlitchCase& c : cases) {
     SCOPED_TRACE(c.what);
     RecordDir dir;
     std::vector<double> starts = {SomeStartTime(), c.glitch};
-    for (int i = 1; i <= 5; ++i) starts.push_back(SomeStartTime() + i / kDay);
+    for (int i = 1; i <= 5; ++i) starts.push_back(SomeStartTime() + i / kNamingDay);
     std::vector<WriteResult> results;
     {
       RecordWriter writer;

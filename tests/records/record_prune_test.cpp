@@ -31,25 +31,25 @@ using test::WriteBytes;
 
 // What pruning reads of a record: its header. The rest of the file is not
 // looked at.
-std::string HeaderBytes(double startTime, int32_t blocks = 2) {
+std::string PruneHeaderBytes(double startTime, int32_t blocks = 2) {
   RecordHeaderValues v;
   v.NumSamp = 30, v.NumChn = 4, v.BlockCount = blocks, v.StartTime = startTime;
   const RecordFileHeader header = *MakeRecordFileHeader(v);
   return std::string(reinterpret_cast<const char*>(&header), sizeof header);
 }
 
-std::string Name(int i) {
+std::string PruneName(int i) {
   std::string digits = std::to_string(20240000000000LL + i);
   return "F" + digits + ".DAT";
 }
 
-// `count` records named Name(0).. in order, with start times that do not
+// `count` records named PruneName(0).. in order, with start times that do not
 // follow the names: 100 + (i * 13) % count days.
 std::vector<std::string> WriteRecords(const RecordDir& dir, int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
-    names.push_back(Name(i));
-    WriteBytes(dir.File(names.back()), HeaderBytes(100 + (i * 13) % count));
+    names.push_back(PruneName(i));
+    WriteBytes(dir.File(names.back()), PruneHeaderBytes(100 + (i * 13) % count));
   }
   return names;
 }
@@ -64,7 +64,7 @@ TEST(RecordPruning, DeletesTheOldestCandidateWhereverItStandsInTheListing) {
   for (const int oldestAt : {0, 9, 20}) {
     RecordDir dir;
     const std::vector<std::string> names = WriteRecords(dir, 21);
-    WriteBytes(dir.File(names[oldestAt]), HeaderBytes(50));
+    WriteBytes(dir.File(names[oldestAt]), PruneHeaderBytes(50));
     EXPECT_EQ(PruneRecordFiles(dir.Str(), 20, ""), 1) << oldestAt;
     EXPECT_EQ(dir.Names(), Without(names, {names[oldestAt]})) << oldestAt;
   }
@@ -75,13 +75,13 @@ TEST(RecordPruning, DeletesOnlyFilesWhoseHeaderItCanTrust) {
     const char* name;
     std::string bytes;  // of every file but the one candidate
   };
-  std::string wrongTag = HeaderBytes(1);
+  std::string wrongTag = PruneHeaderBytes(1);
   wrongTag[8] = 'X';
-  std::string wrongSize = HeaderBytes(1);
+  std::string wrongSize = PruneHeaderBytes(1);
   wrongSize[68] ^= 2;  // DataBytes no longer the product
   const Case cases[] = {
       {"garbage of a header's length", std::string(104, '\x5a')},
-      {"too short for a header", HeaderBytes(1).substr(0, 103)},
+      {"too short for a header", PruneHeaderBytes(1).substr(0, 103)},
       {"another tag", wrongTag},
       {"DataBytes not the product", wrongSize},
   };
@@ -89,8 +89,8 @@ TEST(RecordPruning, DeletesOnlyFilesWhoseHeaderItCanTrust) {
     RecordDir dir;
     std::vector<std::string> names;
     for (int i = 0; i < 22; ++i) {
-      names.push_back(Name(i));
-      WriteBytes(dir.File(names.back()), i == 11 ? HeaderBytes(900) : c.bytes);
+      names.push_back(PruneName(i));
+      WriteBytes(dir.File(names.back()), i == 11 ? PruneHeaderBytes(900) : c.bytes);
     }
     EXPECT_EQ(PruneRecordFiles(dir.Str(), 20, ""), 1) << c.name;
     EXPECT_EQ(dir.Names(), Without(names, {names[11]})) << c.name;
@@ -100,9 +100,9 @@ TEST(RecordPruning, DeletesOnlyFilesWhoseHeaderItCanTrust) {
 TEST(RecordPruning, KeepsTheFileJustWrittenEvenWhenItIsTheOldest) {
   RecordDir dir;
   const std::vector<std::string> names = WriteRecords(dir, 22);
-  WriteBytes(dir.File(names[5]), HeaderBytes(1));   // just written, oldest
-  WriteBytes(dir.File(names[17]), HeaderBytes(2));  // then these two
-  WriteBytes(dir.File(names[3]), HeaderBytes(3));
+  WriteBytes(dir.File(names[5]), PruneHeaderBytes(1));   // just written, oldest
+  WriteBytes(dir.File(names[17]), PruneHeaderBytes(2));  // then these two
+  WriteBytes(dir.File(names[3]), PruneHeaderBytes(3));
   EXPECT_EQ(PruneRecordFiles(dir.Str(), 20, names[5]), 2);
   EXPECT_EQ(dir.Names(), Without(names, {names[17], names[3]}));
 }
@@ -110,8 +110,8 @@ TEST(RecordPruning, KeepsTheFileJustWrittenEvenWhenItIsTheOldest) {
 TEST(RecordPruning, TakesTheFirstInNameOrderOnEqualStartTimes) {
   RecordDir dir;
   const std::vector<std::string> names = WriteRecords(dir, 21);
-  WriteBytes(dir.File(names[14]), HeaderBytes(7));
-  WriteBytes(dir.File(names[6]), HeaderBytes(7));
+  WriteBytes(dir.File(names[14]), PruneHeaderBytes(7));
+  WriteBytes(dir.File(names[6]), PruneHeaderBytes(7));
   EXPECT_EQ(PruneRecordFiles(dir.Str(), 20, ""), 1);
   EXPECT_EQ(dir.Names(), Without(names, {names[6]}));
 }
@@ -130,16 +130,16 @@ TEST(RecordPruning, IgnoresFilesNotNamedLikeRecordsAndKeepsAtLeastTwenty) {
   for (const Case& c : cases) {
     RecordDir dir;
     const std::vector<std::string> names = WriteRecords(dir, c.records);
-    for (const std::string& stranger : strangers) WriteBytes(dir.File(stranger), HeaderBytes(0));
+    for (const std::string& stranger : strangers) WriteBytes(dir.File(stranger), PruneHeaderBytes(0));
     // A directory and a link named like records, both with the oldest of headers behind them.
-    ASSERT_EQ(::mkdir(dir.File(Name(90)).c_str(), 0700), 0);
-    WriteBytes(dir.File("target"), HeaderBytes(0));
-    std::filesystem::create_symlink(dir.File("target"), dir.File(Name(91)));
+    ASSERT_EQ(::mkdir(dir.File(PruneName(90)).c_str(), 0700), 0);
+    WriteBytes(dir.File("target"), PruneHeaderBytes(0));
+    std::filesystem::create_symlink(dir.File("target"), dir.File(PruneName(91)));
 
     EXPECT_EQ(PruneRecordFiles(dir.Str(), c.fileNum, ""), c.deleted) << c.records << " " << c.fileNum;
     const std::set<std::string> after = dir.Names();
     for (const std::string& stranger : strangers) EXPECT_TRUE(after.count(stranger)) << stranger;
-    EXPECT_TRUE(after.count(Name(90)) && after.count(Name(91)) && after.count("target"));
+    EXPECT_TRUE(after.count(PruneName(90)) && after.count(PruneName(91)) && after.count("target"));
     EXPECT_EQ(after.size(), static_cast<size_t>(c.records - c.deleted) + strangers.size() + 3);
   }
 }
@@ -149,8 +149,8 @@ TEST(RecordPruning, IgnoresFilesNotNamedLikeRecordsAndKeepsAtLeastTwenty) {
 TEST(RecordPruning, ARecordItCannotDeleteIsReportedAndTheNextGoes_MendedPassedOverWithoutAWord) {
   RecordDir dir;
   const std::vector<std::string> names = WriteRecords(dir, 21);
-  WriteBytes(dir.File(names[4]), HeaderBytes(1));  // the oldest
-  WriteBytes(dir.File(names[9]), HeaderBytes(2));  // the next
+  WriteBytes(dir.File(names[4]), PruneHeaderBytes(1));  // the oldest
+  WriteBytes(dir.File(names[9]), PruneHeaderBytes(2));  // the next
   std::set<std::string> expected = Without(names, {names[9]});
   {
     UndeletableRecord stuck(dir.Path(), names[4]);
@@ -171,7 +171,7 @@ TEST(RecordPruning, ARecordItCannotDeleteIsReportedAndTheNextGoes_MendedPassedOv
 TEST(RecordPruning, ReportsTheRecordsDeletedFirstForBeingDatedAhead) {
   RecordDir dir;
   const std::vector<std::string> names = WriteRecords(dir, 22);  // 100 to 121 days
-  WriteBytes(dir.File(names[7]), HeaderBytes(500));              // a year ahead
+  WriteBytes(dir.File(names[7]), PruneHeaderBytes(500));         // a year ahead
   RecordFileIndexes indexes([] { return 200.0; });
   PruneReport report;
   EXPECT_EQ(PruneRecordFiles(indexes, dir.Str(), 20, "", &report), 2);
@@ -196,7 +196,7 @@ TEST(RecordPruneOrder, RecordsDatedAheadOfTheClockGoFirstThenByStartTime_MendedN
   const double nan = std::nan("");
   struct Case {
     const char* what;
-    std::vector<double> starts;  // record i is Name(i)
+    std::vector<double> starts;  // record i is PruneName(i)
     size_t count;
     std::vector<int> chosen;
   };
@@ -211,15 +211,15 @@ TEST(RecordPruneOrder, RecordsDatedAheadOfTheClockGoFirstThenByStartTime_MendedN
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     IndexedRecords records;
-    for (size_t i = 0; i < c.starts.size(); ++i) records.insert({c.starts[i], Name(static_cast<int>(i))});
+    for (size_t i = 0; i < c.starts.size(); ++i) records.insert({c.starts[i], PruneName(static_cast<int>(i))});
     std::vector<std::string> expected;
-    for (const int i : c.chosen) expected.push_back(Name(i));
+    for (const int i : c.chosen) expected.push_back(PruneName(i));
     EXPECT_EQ(ChooseRecordsToPrune(records, now, c.count, [](const std::string&) { return false; }), expected);
   }
   // A name passed over is left where it is; the next one in the order takes its place.
-  IndexedRecords records{{999, Name(0)}, {1001, Name(1)}, {998, Name(2)}};
-  EXPECT_EQ(ChooseRecordsToPrune(records, now, 2, [](const std::string& name) { return name == Name(1); }),
-            (std::vector<std::string>{Name(2), Name(0)}));
+  IndexedRecords records{{999, PruneName(0)}, {1001, PruneName(1)}, {998, PruneName(2)}};
+  EXPECT_EQ(ChooseRecordsToPrune(records, now, 2, [](const std::string& name) { return name == PruneName(1); }),
+            (std::vector<std::string>{PruneName(2), PruneName(0)}));
 }
 
 // The same order on disk, whichever index (a restart, another instance)
@@ -229,9 +229,9 @@ TEST(RecordPruneOrder, EveryIndexOfADirectoryDeletesTheSameRecords) {
   RecordDir dir;
   std::vector<std::string> names;
   for (int i = 0; i < 26; ++i) {
-    names.push_back(Name(i));
+    names.push_back(PruneName(i));
     // Five records a day ahead among 21 of the days before.
-    WriteBytes(dir.File(names.back()), HeaderBytes(i % 6 == 0 ? now + 1 + i : now - 30 + i));
+    WriteBytes(dir.File(names.back()), PruneHeaderBytes(i % 6 == 0 ? now + 1 + i : now - 30 + i));
   }
   RecordFileIndexes first([&] { return now; });
   RecordFileIndexes second([&] { return now; }, false);
@@ -360,7 +360,7 @@ TEST_F(PruneTimeZone, TheRepeatedHourPrunesTheOldestRecordsFirst_MendedRecordsAf
       const RecordNameTries tries = namer->Tries(dir.Str(), local);
       ASSERT_GT(tries.count, 0);
       const std::string name = tries.At(0);
-      WriteBytes(dir.File(name), HeaderBytes(local));
+      WriteBytes(dir.File(name), PruneHeaderBytes(local));
       // Written two seconds after its start, as the file's time says.
       const timespec times[2] = {{start + 2, 0}, {start + 2, 0}};
       ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(name).c_str(), times, 0), 0);
@@ -389,15 +389,15 @@ struct OtherPartyCase {
 };
 
 TEST(RecordFileIndex, SeesWhatOthersAddAndRemoveWatchedOrByTheDirectorysTime) {
-  const std::string added = Name(50);
+  const std::string added = PruneName(50);
   const OtherPartyCase cases[] = {
       {"nothing", [](const RecordDir&, const std::vector<std::string>&) {}, {1}},
       {"adds the oldest record",
-       [&](const RecordDir& dir, const std::vector<std::string>&) { WriteBytes(dir.File(added), HeaderBytes(1)); },
+       [&](const RecordDir& dir, const std::vector<std::string>&) { WriteBytes(dir.File(added), PruneHeaderBytes(1)); },
        {100, 1}},
       {"moves the oldest record in",
        [&](const RecordDir& dir, const std::vector<std::string>&) {
-         WriteBytes(dir.File("elsewhere"), HeaderBytes(1));
+         WriteBytes(dir.File("elsewhere"), PruneHeaderBytes(1));
          std::filesystem::rename(dir.File("elsewhere"), dir.File(added));
        },
        {100, 1}},
@@ -414,7 +414,7 @@ TEST(RecordFileIndex, SeesWhatOthersAddAndRemoveWatchedOrByTheDirectorysTime) {
        {2}},
       {"rewrites a record in place as the oldest",
        [](const RecordDir& dir, const std::vector<std::string>& names) {
-         WriteBytes(dir.File(names[20]), HeaderBytes(1));
+         WriteBytes(dir.File(names[20]), PruneHeaderBytes(1));
        },
        {20},
        true},
@@ -440,8 +440,8 @@ TEST(RecordFileIndex, SeesWhatOthersAddAndRemoveWatchedOrByTheDirectorysTime) {
       RecordDir dir;
       std::vector<std::string> names;
       for (int i = 0; i < 22; ++i) {
-        names.push_back(Name(i));
-        WriteBytes(dir.File(names.back()), HeaderBytes(10 + i));
+        names.push_back(PruneName(i));
+        WriteBytes(dir.File(names.back()), PruneHeaderBytes(10 + i));
       }
       RecordFileIndexes indexes([] { return 1000.0; }, watch);
       EXPECT_EQ(indexes.Of(dir.Str()).Watching(), watch);

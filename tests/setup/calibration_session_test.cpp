@@ -18,7 +18,7 @@ using namespace quelvar;
 using platform::CellGrid;
 using Kind = platform::ScriptedUiHost::Kind;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSessionPi = 3.14159265358979323846;
 
 // A card in snapshot mode: each block's word (row, channel) comes from `sample`.
 struct FakeCard {
@@ -322,7 +322,9 @@ TEST_F(Calibration, PointCountRaisedWhileSamplingIsLimitedToTheBlock) {
 // onto the target and takes the offset out.
 TEST_F(Calibration, ACChannelIsCalibratedFromTheLowerSignal) {
   const double amplitude = 400.0, offset = 150.0;
-  auto code = [&](uint32_t r) { return std::lround(2048 + offset + amplitude * std::cos(2 * kPi * r / 20.0 + 1.1)); };
+  auto code = [&](uint32_t r) {
+    return std::lround(2048 + offset + amplitude * std::cos(2 * kSessionPi * r / 20.0 + 1.1));
+  };
   fake.sample = [&](uint32_t r, uint32_t c) { return static_cast<uint16_t>(c == 1 ? code(r) : 2048); };
   double sum = 0.0;
   for (uint32_t r = 0; r < 20; ++r) sum += static_cast<double>(code(r));
@@ -350,7 +352,7 @@ TEST_F(Calibration, ACChannelIsCalibratedFromTheLowerSignal) {
 TEST_F(Calibration, DCMeanFollowsItsChannelWhenRowsMove) {
   fake.sample = [](uint32_t r, uint32_t c) {
     const double offset = c == 0 ? 300.0 : 0.0;
-    return static_cast<uint16_t>(std::lround(2048 + offset + 200 * std::cos(2 * kPi * r / 20.0)));
+    return static_cast<uint16_t>(std::lround(2048 + offset + 200 * std::cos(2 * kSessionPi * r / 20.0)));
   };
   Open();
   for (int i = 0; i < 4; ++i) Set(kCalColType, i, ChannelTypeText(kChannelAC));

@@ -21,7 +21,7 @@ namespace {
 using namespace quelvar;
 using Kind = platform::ScriptedUiHost::Kind;
 
-const std::string kFormSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
+const std::string kChannelDialogsSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
 
 int32_t AcceptMultiFreq(int32_t, const int32_t*) { return 0; }
 
@@ -410,8 +410,8 @@ TEST_F(FormChannelDialogsTest, DoubleClickOnAHeadingChangesNoCell) {
 }
 
 TEST_F(FormChannelDialogsTest, PlacesAndColumnWidthsAreKept) {
-  registry.WriteInt32(kFormSizeKey, "FormBin_GridColWidth3", 150);
-  registry.WriteInt32(kFormSizeKey, "FormBin_GridColWidth4", 0);  // unusable: the default stays
+  registry.WriteInt32(kChannelDialogsSizeKey, "FormBin_GridColWidth3", 150);
+  registry.WriteInt32(kChannelDialogsSizeKey, "FormBin_GridColWidth4", 0);  // unusable: the default stays
   {
     auto group = OpenGroup();
     platform::CellGrid& cells = group->FormBin().Grid_Binary->Cells();
@@ -419,10 +419,10 @@ TEST_F(FormChannelDialogsTest, PlacesAndColumnWidthsAreKept) {
     EXPECT_EQ(cells.ColWidth(4), 64);
     cells.SetColWidth(1, 123);
   }
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormBin_GridColWidth1"), 123);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormBin_GridColWidth8"), 64);
+  EXPECT_EQ(registry.ReadInt32(kChannelDialogsSizeKey, "FormBin_GridColWidth1"), 123);
+  EXPECT_EQ(registry.ReadInt32(kChannelDialogsSizeKey, "FormBin_GridColWidth8"), 64);
   for (const char* name : {"FormGroup_Width", "FormBin_Height", "FormChannel_Top"}) {
-    EXPECT_TRUE(registry.ReadInt32(kFormSizeKey, name).has_value()) << name;
+    EXPECT_TRUE(registry.ReadInt32(kChannelDialogsSizeKey, name).has_value()) << name;
   }
 }
 

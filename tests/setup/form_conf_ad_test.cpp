@@ -25,7 +25,7 @@ namespace {
 using namespace quelvar;
 using Kind = platform::ScriptedUiHost::Kind;
 
-const std::string kFormSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
+const std::string kConfAdSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
 
 // The card shares its nominal rate among the analog channels.
 float SharedRate(int32_t analogNum, int32_t frqSamp) {
@@ -457,10 +457,10 @@ TEST_F(FormConfADTest, PlaceIsKeptUnderFormSize) {
     form.move(40, 30);
     form.resize(520, 600);
   }  // destruction stores the place
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormConfAD_Left"), 40);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormConfAD_Top"), 30);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormConfAD_Width"), 520);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormConfAD_Height"), 600);
+  EXPECT_EQ(registry.ReadInt32(kConfAdSizeKey, "FormConfAD_Left"), 40);
+  EXPECT_EQ(registry.ReadInt32(kConfAdSizeKey, "FormConfAD_Top"), 30);
+  EXPECT_EQ(registry.ReadInt32(kConfAdSizeKey, "FormConfAD_Width"), 520);
+  EXPECT_EQ(registry.ReadInt32(kConfAdSizeKey, "FormConfAD_Height"), 600);
   TFormConfAD again(state, registry, ui);
   EXPECT_EQ(again.pos(), QPoint(40, 30));
   EXPECT_EQ(again.size(), QSize(520, 600));

@@ -22,7 +22,7 @@ using namespace quelvar;
 using Kind = platform::ScriptedUiHost::Kind;
 
 const std::string kQuelvarKey = "\\SOFTWARE\\QuelvarTorque\\Quelvar";
-const std::string kFormSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
+const std::string kFbuffSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
 
 class FormFBuffTest : public ::testing::Test {
  protected:
@@ -165,7 +165,7 @@ TEST_F(FormFBuffTest, DestructionStoresWhatTheControlsHoldAndThePlace) {
   EXPECT_EQ(StoredInt("SafeSaveTime"), 1);
   EXPECT_EQ(StoredInt("idContinuousSave"), 1);
   EXPECT_EQ(StoredInt("idSafeSave"), 1);
-  EXPECT_TRUE(platform::RegistryKey(registry, kFormSizeKey).ReadInteger("FormFBuff_Left").has_value());
+  EXPECT_TRUE(platform::RegistryKey(registry, kFbuffSizeKey).ReadInteger("FormFBuff_Left").has_value());
 }
 
 TEST_F(FormFBuffTest, MendedABackupIntervalThatIsNoNumberAtTheEndStillLetsEverythingBeStored) {
@@ -177,7 +177,7 @@ TEST_F(FormFBuffTest, MendedABackupIntervalThatIsNoNumberAtTheEndStillLetsEveryt
   EXPECT_EQ(StoredInt("SafeSaveTime"), 1);
   EXPECT_EQ(StoredInt("idContinuousSave"), 1);
   EXPECT_EQ(StoredInt("idSafeSave"), 0);
-  EXPECT_TRUE(platform::RegistryKey(registry, kFormSizeKey).ReadInteger("FormFBuff_Width").has_value());
+  EXPECT_TRUE(platform::RegistryKey(registry, kFbuffSizeKey).ReadInteger("FormFBuff_Width").has_value());
 }
 
 TEST_F(FormFBuffTest, ABlockCountOfOneShowsTheDisplayRefreshInsteadOfTheEndBlock) {

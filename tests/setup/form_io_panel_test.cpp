@@ -22,14 +22,14 @@ namespace {
 
 using namespace quelvar;
 
-const std::string kDrivers = QUELVAR_DRIVER_DIR;
-const std::string kLocator = kDrivers + "/Vostrani.DLL";
+const std::string kIoPanelDrivers = QUELVAR_DRIVER_DIR;
+const std::string kLocator = kIoPanelDrivers + "/Vostrani.DLL";
 const std::string kPanelKey = "\\SOFTWARE\\QuelvarTorque\\IOPanel";
 
-class ScopedEnv {
+class IoPanelScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-  ~ScopedEnv() { unsetenv(name_); }
+  IoPanelScopedEnv(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+  ~IoPanelScopedEnv() { unsetenv(name_); }
 
  private:
   const char* name_;
@@ -41,7 +41,7 @@ class FormIOPanelTest : public ::testing::Test {
   platform::MemoryRegistry registry;
 
   void BindCard(const std::string& file = "ADCard.DLL") {
-    ASSERT_TRUE(state.driver.DriverModule.Load(kDrivers + "/" + file));
+    ASSERT_TRUE(state.driver.DriverModule.Load(kIoPanelDrivers + "/" + file));
     BindEntries(state.driver.DriverModule, state.driver.Entries);
     state.driver.DriverUsable = 1;
   }
@@ -53,7 +53,7 @@ class FormIOPanelTest : public ::testing::Test {
 
 TEST_F(FormIOPanelTest, AFreshInstallationShowsPort0100AndValueZero) {
   BindCard();
-  auto panel = NewPanel(kDrivers + "/NoSuchLocator.DLL");
+  auto panel = NewPanel(kIoPanelDrivers + "/NoSuchLocator.DLL");
   EXPECT_EQ(Text(panel->EditIOBase), "0100");
   EXPECT_EQ(Text(panel->EditWriteHex), "00000000");
   EXPECT_FALSE(panel->CheckBoxTopmost->isChecked());
@@ -89,7 +89,7 @@ TEST_F(FormIOPanelTest, WritesAndReadsThePortSpaceInEachWidth) {
 
 TEST_F(FormIOPanelTest, WithoutPortEntriesTheButtonsAreDisabledWithAHint) {
   // (A usable locator's read at creation would write its own status over the hint.)
-  auto panel = NewPanel(kDrivers + "/NoSuchLocator.DLL");
+  auto panel = NewPanel(kIoPanelDrivers + "/NoSuchLocator.DLL");
   EXPECT_EQ(panel->StatusText(), "提示：需要正确的VXK公司采集卡驱动程序或Pelvorn");
   for (QPushButton* b : {panel->ButtonOutportb, panel->ButtonOutport, panel->ButtonOutportdw, panel->ButtonInportb,
                          panel->ButtonInport, panel->ButtonInportdw}) {
@@ -98,7 +98,7 @@ TEST_F(FormIOPanelTest, WithoutPortEntriesTheButtonsAreDisabledWithAHint) {
 }
 
 TEST_F(FormIOPanelTest, TheLocatorsCardsAreListedAndTheChosenOnesBaseReadAtOnce) {
-  ScopedEnv cards("SIMCARD_PCI_CARDS", "4,9");
+  IoPanelScopedEnv cards("SIMCARD_PCI_CARDS", "4,9");
   platform::RegistryKey(registry, kPanelKey).WriteInteger("CardNo", 9);
   auto panel = NewPanel();
   ASSERT_TRUE(panel->LocatorUsable());
@@ -115,8 +115,9 @@ TEST_F(FormIOPanelTest, TheLocatorsCardsAreListedAndTheChosenOnesBaseReadAtOnce)
 }
 
 TEST_F(FormIOPanelTest, AMissingOrUnusableLocatorDisablesItsGroup) {
-  ScopedEnv cards("SIMCARD_PCI_CARDS", "1");
-  for (const std::string& locator : {kDrivers + "/NoSuchLocator.DLL", kDrivers + "/VostraniNoIOBase.DLL"}) {
+  IoPanelScopedEnv cards("SIMCARD_PCI_CARDS", "1");
+  for (const std::string& locator :
+       {kIoPanelDrivers + "/NoSuchLocator.DLL", kIoPanelDrivers + "/VostraniNoIOBase.DLL"}) {
     BindCard();
     auto panel = NewPanel(locator);
     EXPECT_FALSE(panel->LocatorUsable()) << locator;
@@ -158,7 +159,7 @@ class MainWindowPortPanel : public test::MainWindowFixture {};
 
 TEST_F(MainWindowPortPanel, TheCommandShowsThePanelModeless) {
   auto main = NewMainWindow();
-  auto* panel = new TFormIOPanel(state, registry, main.get(), kDrivers + "/NoSuchLocator.DLL");
+  auto* panel = new TFormIOPanel(state, registry, main.get(), kIoPanelDrivers + "/NoSuchLocator.DLL");
   main->SetPortPanel(panel);
   ASSERT_TRUE(main->menuIOPanel->isEnabled());
   main->menuIOPanel->trigger();

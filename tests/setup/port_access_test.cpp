@@ -15,11 +15,11 @@ namespace {
 using namespace quelvar;
 using simcard_test::SimCardEnv;
 
-const std::string kDrivers = QUELVAR_DRIVER_DIR;
+const std::string kPortDrivers = QUELVAR_DRIVER_DIR;
 
 TEST(PortRoutines, WriteAndReadEachWidthThroughTheDriver) {
   platform::DynamicLibrary lib;
-  ASSERT_TRUE(lib.Load(kDrivers + "/ADCard.DLL"));
+  ASSERT_TRUE(lib.Load(kPortDrivers + "/ADCard.DLL"));
   AdDriver d;
   BindEntries(lib, d);
   ASSERT_TRUE(PortOutputBound(d));
@@ -48,7 +48,7 @@ TEST(PciLocator, ListsTheCardsFoundAndGivesTheirBaseAddresses) {
   SimCardEnv env;
   env.Set("SIMCARD_PCI_CARDS", "3,7");
   PciLocator locator;
-  ASSERT_TRUE(locator.Load(kDrivers + "/Vostrani.DLL"));
+  ASSERT_TRUE(locator.Load(kPortDrivers + "/Vostrani.DLL"));
   EXPECT_TRUE(locator.Usable());
   EXPECT_EQ(locator.CardNumbers(), (std::vector<uint16_t>{3, 7}));
   EXPECT_EQ(locator.IOBaseOf(7), 0xC000 + 0x40 * 7);
@@ -63,7 +63,7 @@ TEST(PciLocator, MoreCardsThanTheListHoldsAreCutToTen) {
   for (int i = 0; i < 40; ++i) many += (i > 0 ? "," : "") + std::to_string(100 + i);
   env.Set("SIMCARD_PCI_CARDS", many);
   PciLocator locator;
-  ASSERT_TRUE(locator.Load(kDrivers + "/Vostrani.DLL"));
+  ASSERT_TRUE(locator.Load(kPortDrivers + "/Vostrani.DLL"));
   ASSERT_EQ(locator.CardNumbers().size(), static_cast<size_t>(kPciCardListSize));
   EXPECT_EQ(locator.CardNumbers().front(), 100);
   EXPECT_EQ(locator.CardNumbers().back(), 109);
@@ -75,10 +75,10 @@ TEST(PciLocator, IsDoneWithoutWhenMissingIncompleteOrFindingNothing) {
     std::string library;
     std::string cards;
   } cases[] = {
-      {kDrivers + "/NoSuchLocator.DLL", "1"},
-      {kDrivers + "/VostraniNoIOBase.DLL", "1"},
-      {kDrivers + "/Vostrani.DLL", ""},
-      {kDrivers + "/ADCard.DLL", "1"},  // a library without the locator's entries
+      {kPortDrivers + "/NoSuchLocator.DLL", "1"},
+      {kPortDrivers + "/VostraniNoIOBase.DLL", "1"},
+      {kPortDrivers + "/Vostrani.DLL", ""},
+      {kPortDrivers + "/ADCard.DLL", "1"},  // a library without the locator's entries
   };
   for (const Case& c : cases) {
     env.Set("SIMCARD_PCI_CARDS", c.cards);

@@ -19,8 +19,8 @@ namespace {
 using namespace quelvar;
 using platform::MemoryRegistry;
 
-const std::string kApp = "\\SOFTWARE\\QuelvarTorque";
-const std::string kCard = kApp + "\\ADCard";
+const std::string kSettingsApp = "\\SOFTWARE\\QuelvarTorque";
+const std::string kCard = kSettingsApp + "\\ADCard";
 const std::string kGroup = kCard + "\\Group";
 
 RegistryContext NoDriverContext() {
@@ -31,14 +31,14 @@ RegistryContext NoDriverContext() {
   return ctx;
 }
 
-struct Loaded {
+struct SettingsLoaded {
   LiveConfig live;
   MainViewSettings view;
   WaveViewState wave;
 };
 
-Loaded LoadAll(MemoryRegistry& reg, const RegistryContext& ctx) {
-  Loaded out;
+SettingsLoaded LoadAll(MemoryRegistry& reg, const RegistryContext& ctx) {
+  SettingsLoaded out;
   LoadCardAndViewSettings(reg, ctx, out.live, out.view, out.wave);
   LoadAlgorithmSettings(reg, ctx, out.live);
   return out;
@@ -48,7 +48,7 @@ std::string AlgorithmName(const AlgorithmConfig& a) { return platform::ReadGbkFi
 
 TEST(RegistrySettings, EmptyTreeGivesEveryDefault) {
   MemoryRegistry reg;
-  const Loaded l = LoadAll(reg, NoDriverContext());
+  const SettingsLoaded l = LoadAll(reg, NoDriverContext());
   const LiveConfig& c = l.live;
   EXPECT_EQ(c.NumChn, 4);
   EXPECT_EQ(c.NumSamp, 300);
@@ -132,18 +132,18 @@ TEST(RegistrySettings, StoredIntegersAreClampedAsTheyAreRead) {
   };
   for (const IntCase& c : cases) {
     MemoryRegistry reg;
-    ASSERT_TRUE(reg.WriteInt32(kApp + c.key, c.name, c.stored));
-    const Loaded l = LoadAll(reg, NoDriverContext());
+    ASSERT_TRUE(reg.WriteInt32(kSettingsApp + c.key, c.name, c.stored));
+    const SettingsLoaded l = LoadAll(reg, NoDriverContext());
     EXPECT_EQ(l.live.*c.field, c.expected) << c.name << " stored as " << c.stored;
   }
 }
 
 TEST(RegistrySettings, RecorderLengthsFitTheRing) {
   MemoryRegistry reg;
-  reg.WriteInt32(kApp + "\\Quelvar", "MaxBlock", 200);
-  reg.WriteInt32(kApp + "\\Quelvar", "FaultBlockNum", 195);
-  reg.WriteInt32(kApp + "\\Quelvar", "CompressFaultBlockNum", 10);
-  const Loaded l = LoadAll(reg, NoDriverContext());
+  reg.WriteInt32(kSettingsApp + "\\Quelvar", "MaxBlock", 200);
+  reg.WriteInt32(kSettingsApp + "\\Quelvar", "FaultBlockNum", 195);
+  reg.WriteInt32(kSettingsApp + "\\Quelvar", "CompressFaultBlockNum", 10);
+  const SettingsLoaded l = LoadAll(reg, NoDriverContext());
   EXPECT_EQ(l.live.FaultBlockNum, 190);
   EXPECT_EQ(l.live.CompressFaultBlockNum, 5);
 }
@@ -160,7 +160,7 @@ TEST(RegistrySettings, ChannelValuesAreBoundedAndNamesCutToTheirField) {
   reg.WriteString(kGroup, "SWName0", "断路器" + std::string(40, 'a'));
   reg.WriteDouble(kGroup, "ACFrq", 0.0);
   reg.WriteDouble(kGroup, "EnvTemp", 35.5);
-  const Loaded l = LoadAll(reg, NoDriverContext());
+  const SettingsLoaded l = LoadAll(reg, NoDriverContext());
   const LiveConfig& c = l.live;
   EXPECT_EQ(c.AnalogChannelTable[0].ChnYWeight, 5);
   EXPECT_EQ(c.AnalogChannelTable[0].MultiFreq, 1);
@@ -191,7 +191,7 @@ TEST(RegistrySettings, RateMultipliersAndTheAcFrequencyAreBroughtIntoTheirBounds
     MemoryRegistry reg;
     reg.WriteInt32(kGroup, "Analog_Num", 2);
     reg.WriteInt32(kGroup, "MultiFreq1", m.stored);
-    const Loaded l = LoadAll(reg, NoDriverContext());
+    const SettingsLoaded l = LoadAll(reg, NoDriverContext());
     EXPECT_EQ(l.live.AnalogChannelTable[1].MultiFreq, m.expected) << "stored " << m.stored;
     EXPECT_EQ(l.live.AnalogChannelTable[0].MultiFreq, 1);
   }
@@ -217,19 +217,19 @@ TEST(RegistrySettings, RateMultipliersAndTheAcFrequencyAreBroughtIntoTheirBounds
   for (const FrequencyCase& f : frequencies) {
     MemoryRegistry reg;
     reg.WriteDouble(kGroup, "ACFrq", f.stored);
-    const Loaded l = LoadAll(reg, NoDriverContext());
+    const SettingsLoaded l = LoadAll(reg, NoDriverContext());
     EXPECT_FLOAT_EQ(l.live.ACFrq, f.expected) << "stored " << f.stored;
   }
 }
 
 TEST(RegistrySettings, ShortPaletteIsCompletedFromTheDefaults) {
   MemoryRegistry reg;
-  const std::string color = kApp + "\\Color";
+  const std::string color = kSettingsApp + "\\Color";
   reg.WriteInt32(color, "ColorNum", 2);
   reg.WriteInt32(color, "Color0", 0x111111);
   reg.WriteInt32(color, "Color_0", 0x222222);
   reg.WriteInt32(color, "Color1", 0x333333);
-  const Loaded l = LoadAll(reg, NoDriverContext());
+  const SettingsLoaded l = LoadAll(reg, NoDriverContext());
   const auto& p = l.live.ColorPalette;
   EXPECT_EQ(p[0][0], 0x111111u);
   EXPECT_EQ(p[1][0], 0x222222u);
@@ -261,7 +261,7 @@ TEST(RegistrySettings, AdResolutionIsReadOnlyForTheBuiltInCardName) {
     ctx.AppKeyName = c.instance ? "QuelvarTorque" + std::to_string(c.instance) : "QuelvarTorque";
     ctx.DriverUsable = c.driverUsable;
     reg.WriteInt32("\\SOFTWARE\\" + ctx.AppKeyName + "\\" + c.card, "ADBit", 20);
-    Loaded l;
+    SettingsLoaded l;
     l.live.CardNameText = c.card;
     LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave);
     EXPECT_EQ(l.live.ADBit, c.expectedBits) << c.card;
@@ -274,7 +274,7 @@ TEST(RegistrySettings, AdResolutionIsReadOnlyForTheBuiltInCardName) {
 
 TEST(RegistrySettings, AlgorithmsAreReadWithinTheirCapacities) {
   MemoryRegistry reg;
-  const std::string key = kApp + "\\Algorithm";
+  const std::string key = kSettingsApp + "\\Algorithm";
   reg.WriteInt32(key, "Algorithm_Num", 3);
   reg.WriteInt32(key, "Type0", 30);
   reg.WriteInt32(key, "RecordTime0", 777);
@@ -286,7 +286,7 @@ TEST(RegistrySettings, AlgorithmsAreReadWithinTheirCapacities) {
   reg.WriteInt32(key, "AssAnalogChnNum2", 2);
   reg.WriteString(key, "AssAnalogChn2", "3,7");
   reg.WriteInt32(key, "AssSWChnNum2", 9);
-  const Loaded l = LoadAll(reg, NoDriverContext());
+  const SettingsLoaded l = LoadAll(reg, NoDriverContext());
   const auto& t = l.live.AlgorithmTable;
   EXPECT_EQ(t[0].Type, 0);
   EXPECT_EQ(t[0].RecordTime, 777);  // the stored times stay
@@ -303,7 +303,7 @@ TEST(RegistrySettings, AlgorithmsAreReadWithinTheirCapacities) {
 
 TEST(RegistrySettings, ViewValuesAreNormalised) {
   MemoryRegistry reg;
-  const std::string key = kApp + "\\Quelvar";
+  const std::string key = kSettingsApp + "\\Quelvar";
   reg.WriteInt32(key, "XZoom", 3);
   reg.WriteInt32(key, "YZoom", 3);
   reg.WriteInt32(key, "IDDC", 5);
@@ -315,7 +315,7 @@ TEST(RegistrySettings, ViewValuesAreNormalised) {
   reg.WriteInt32(key, "IDScope", 1);
   reg.WriteInt32(key, "AbsoluteTime", 1);
   reg.WriteInt32(key, "XAxialTime", 0);
-  const Loaded l = LoadAll(reg, NoDriverContext());
+  const SettingsLoaded l = LoadAll(reg, NoDriverContext());
   EXPECT_EQ(l.view.XZoom, 32);
   EXPECT_EQ(l.view.YZoom, 2000);
   EXPECT_EQ(l.view.IDDC, 0);
@@ -334,7 +334,7 @@ TEST(RegistrySettings, GraduationCountIsKeptWithinWhatAnAxisCanDraw) {
   const std::pair<int32_t, int32_t> cases[] = {{3, 3}, {1000, 1000}, {1001, 1000}, {INT32_MAX, 1000}, {-7, 5}};
   for (const auto& [stored, loaded] : cases) {
     MemoryRegistry reg;
-    reg.WriteInt32(kApp + "\\Quelvar", "DispScale", stored);
+    reg.WriteInt32(kSettingsApp + "\\Quelvar", "DispScale", stored);
     EXPECT_EQ(LoadAll(reg, NoDriverContext()).view.DispScale, loaded) << stored;
   }
 }
@@ -362,9 +362,9 @@ TEST(RegistrySettings, StoredTextsGbkCannotHoldAreRefusedByFieldAndNeverWrittenB
   reg.WriteString(kGroup, "ChnName1", "压力³");
   reg.WriteString(kGroup, "SWName0", "阀²");
   reg.WriteString(kGroup, "Units1", "m³");
-  reg.WriteInt32(kApp + "\\Algorithm", "Algorithm_Num", 1);
-  reg.WriteString(kApp + "\\Algorithm", "Name0", "过流²");
-  Loaded l;
+  reg.WriteInt32(kSettingsApp + "\\Algorithm", "Algorithm_Num", 1);
+  reg.WriteString(kSettingsApp + "\\Algorithm", "Name0", "过流²");
+  SettingsLoaded l;
   std::vector<std::string> refusals = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave);
   for (std::string& r : LoadAlgorithmSettings(reg, ctx, l.live)) refusals.push_back(r);
   const LiveConfig& c = l.live;
@@ -386,7 +386,7 @@ TEST(RegistrySettings, StoredTextsGbkCannotHoldAreRefusedByFieldAndNeverWrittenB
 
   MemoryRegistry written;
   ASSERT_TRUE(SaveConfigToRegistry(written, ctx, l.live, l.view, l.wave));
-  for (const auto& [name, value] : Dump(written, kApp)) {
+  for (const auto& [name, value] : Dump(written, kSettingsApp)) {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) continue;
     EXPECT_EQ(text->find('?'), std::string::npos) << name << " = " << *text;
@@ -401,7 +401,7 @@ TEST(RegistrySettings, SaveThenLoadRestoresEverySetting) {
   ctx.PidMode = 1;
   // Start from a configuration as a start-up leaves it, then change every area.
   MemoryRegistry empty;
-  Loaded start = LoadAll(empty, ctx);
+  SettingsLoaded start = LoadAll(empty, ctx);
   LiveConfig& live = start.live;
   MainViewSettings& view = start.view;
   WaveViewState& wave = start.wave;
@@ -438,7 +438,7 @@ TEST(RegistrySettings, SaveThenLoadRestoresEverySetting) {
 
   MemoryRegistry first;
   ASSERT_TRUE(SaveConfigToRegistry(first, ctx, live, view, wave));
-  Loaded l;
+  SettingsLoaded l;
   LoadCardAndViewSettings(first, ctx, l.live, l.view, l.wave);
   LoadAlgorithmSettings(first, ctx, l.live);
   EXPECT_EQ(l.live.NumSamp, 512);
@@ -461,9 +461,9 @@ TEST(RegistrySettings, SaveThenLoadRestoresEverySetting) {
   // Saving what was loaded writes the same tree again (but the start counter).
   MemoryRegistry second;
   ASSERT_TRUE(SaveConfigToRegistry(second, ctx, l.live, l.view, l.wave));
-  auto a = Dump(first, kApp);
-  auto b = Dump(second, kApp);
-  a.erase(kApp + "\\Quelvar|StartNum");
+  auto a = Dump(first, kSettingsApp);
+  auto b = Dump(second, kSettingsApp);
+  a.erase(kSettingsApp + "\\Quelvar|StartNum");
   for (const auto& [name, value] : a) {
     EXPECT_TRUE(b.count(name) && b.at(name) == value) << "differs after a reload: " << name;
   }
@@ -484,7 +484,7 @@ TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_Mended
   reg.WriteDouble(kGroup, "ChnCoeA2", -inf);
   reg.WriteDouble(kGroup, "ChnPreAmp2", nan);
   reg.WriteDouble(kGroup, "EnvTemp", nan);
-  const std::string algorithms = kApp + "\\Algorithm";
+  const std::string algorithms = kSettingsApp + "\\Algorithm";
   reg.WriteInt32(algorithms, "Algorithm_Num", 2);
   reg.WriteInt32(algorithms, "Type0", 2);
   reg.WriteInt32(algorithms, "SetPointNum0", 1);
@@ -492,7 +492,7 @@ TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_Mended
   reg.WriteInt32(algorithms, "Type1", 3);
   reg.WriteInt32(algorithms, "SetPointNum1", 1);
   reg.WriteDouble(algorithms, "SetPoint1_0", 4.5);
-  reg.WriteDouble(kApp + "\\PID", "Kp", inf);
+  reg.WriteDouble(kSettingsApp + "\\PID", "Kp", inf);
   RegistryContext ctx = NoDriverContext();
   ctx.PidMode = 1;
 
@@ -501,7 +501,7 @@ TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_Mended
   const std::string kArmsNothing = "；设置中的值未读入，用到它的启动算法不投入，直到在对话框中重新设置";
   const std::string kShown = "；设置中的值未读入，暂按缺省值显示，直到在对话框中重新设置";
   const std::string kLeftOut = "；设置中的值未读入，此启动算法不投入，直到在对话框中重新设置";
-  Loaded l;
+  SettingsLoaded l;
   RefusedSettings refused;
   const std::vector<std::string> layout = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave, &refused);
   const std::vector<std::string> rest = LoadAlgorithmSettings(reg, ctx, l.live, &refused);
@@ -531,7 +531,7 @@ TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_Mended
   EXPECT_FLOAT_EQ(c.Kp, 1.0f);
   // A second load of a sound tree says nothing.
   MemoryRegistry sound;
-  Loaded again;
+  SettingsLoaded again;
   EXPECT_TRUE(LoadCardAndViewSettings(sound, ctx, again.live, again.view, again.wave).empty());
   EXPECT_TRUE(LoadAlgorithmSettings(sound, ctx, again.live).empty());
 }
@@ -543,7 +543,7 @@ TEST(RegistrySettings, ANumberThatIsNoneTakesItsDefaultAndIsRefusedByName_Mended
 TEST(RegistrySettings, RefusedEntriesStayRefusedAcrossTheSaveAtExit_MendedStandInWrittenBack) {
   const double kNoNumbers[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity()};
-  const std::string algorithms = kApp + "\\Algorithm";
+  const std::string algorithms = kSettingsApp + "\\Algorithm";
   for (const double bad : kNoNumbers) {
     SCOPED_TRACE(bad);
     MemoryRegistry reg;
@@ -561,12 +561,12 @@ TEST(RegistrySettings, RefusedEntriesStayRefusedAcrossTheSaveAtExit_MendedStandI
     reg.WriteInt32(algorithms, "SetPointNum1", 1);
     reg.WriteDouble(algorithms, "SetPoint1_0", 4.5);
     const RegistryContext ctx = NoDriverContext();
-    const auto load = [&](Loaded& l, RefusedSettings& refused) {
+    const auto load = [&](SettingsLoaded& l, RefusedSettings& refused) {
       std::vector<std::string> all = LoadCardAndViewSettings(reg, ctx, l.live, l.view, l.wave, &refused);
       for (std::string& r : LoadAlgorithmSettings(reg, ctx, l.live, &refused)) all.push_back(std::move(r));
       return all;
     };
-    Loaded first;
+    SettingsLoaded first;
     RefusedSettings refused;
     const std::vector<std::string> said = load(first, refused);
     ASSERT_EQ(said.size(), 5u);
@@ -585,7 +585,7 @@ TEST(RegistrySettings, RefusedEntriesStayRefusedAcrossTheSaveAtExit_MendedStandI
     EXPECT_EQ(reg.ReadDouble(kGroup, "ChnCoeB0"), 2.5);
     EXPECT_EQ(reg.ReadDouble(algorithms, "SetPoint1_0"), 4.5);
 
-    Loaded second;
+    SettingsLoaded second;
     RefusedSettings again;
     EXPECT_EQ(load(second, again), said);  // refused, and said, at the next start too
     EXPECT_EQ(again.Channel, refused.Channel);
@@ -598,7 +598,7 @@ TEST(RegistrySettings, RefusedEntriesStayRefusedAcrossTheSaveAtExit_MendedStandI
     second.live.AlgorithmTable[0].SetPoint[0] = 0.0f;
     again.SetPoints[0] = 0;
     ASSERT_TRUE(SaveConfigToRegistry(reg, ctx, second.live, second.view, second.wave, &again));
-    Loaded third;
+    SettingsLoaded third;
     RefusedSettings cleared;
     EXPECT_EQ(load(third, cleared).size(), 3u);
     EXPECT_EQ(cleared.Channel[2], 0);
@@ -610,13 +610,13 @@ TEST(RegistrySettings, RefusedEntriesStayRefusedAcrossTheSaveAtExit_MendedStandI
 
 TEST(RegistrySettings, PidKeyIsNeitherReadNorWrittenWithoutPidMode) {
   MemoryRegistry reg;
-  reg.WriteDouble(kApp + "\\PID", "M", 9.0);
+  reg.WriteDouble(kSettingsApp + "\\PID", "M", 9.0);
   RegistryContext ctx = NoDriverContext();
-  const Loaded l = LoadAll(reg, ctx);
+  const SettingsLoaded l = LoadAll(reg, ctx);
   EXPECT_FLOAT_EQ(l.live.M, 0.0f);
   MemoryRegistry out;
   ASSERT_TRUE(SaveConfigToRegistry(out, ctx, l.live, l.view, l.wave));
-  EXPECT_FALSE(out.KeyExists(kApp + "\\PID"));
+  EXPECT_FALSE(out.KeyExists(kSettingsApp + "\\PID"));
   ctx.PidMode = 1;
   EXPECT_FLOAT_EQ(LoadAll(reg, ctx).live.M, 9.0f);
 }
@@ -625,20 +625,20 @@ TEST(RegistrySettings, EveryStartRaisesTheStartCounter) {
   MemoryRegistry reg;
   LoadAll(reg, NoDriverContext());
   EXPECT_EQ(LoadAll(reg, NoDriverContext()).live.StartNum, 2);
-  EXPECT_EQ(reg.ReadInt32(kApp + "\\Quelvar", "StartNum"), 2);
+  EXPECT_EQ(reg.ReadInt32(kSettingsApp + "\\Quelvar", "StartNum"), 2);
 }
 
 TEST(RegistrySettings, DeletingTheTreeRemovesEveryKeyBelowIt) {
   MemoryRegistry reg;
   LiveConfig live;
   ASSERT_TRUE(SaveConfigToRegistry(reg, NoDriverContext(), live, MainViewSettings{}, WaveViewState{}));
-  reg.WriteInt32(kApp + "\\FormSize\\Deeper\\Still", "X", 1);
+  reg.WriteInt32(kSettingsApp + "\\FormSize\\Deeper\\Still", "X", 1);
   reg.WriteInt32("\\SOFTWARE\\QuelvarTorque1\\Quelvar", "StartNum", 5);
-  ASSERT_TRUE(DeleteRegistryTree(reg, kApp));
-  EXPECT_FALSE(reg.KeyExists(kApp));
+  ASSERT_TRUE(DeleteRegistryTree(reg, kSettingsApp));
+  EXPECT_FALSE(reg.KeyExists(kSettingsApp));
   EXPECT_FALSE(reg.KeyExists(kGroup));
   EXPECT_EQ(reg.ReadInt32("\\SOFTWARE\\QuelvarTorque1\\Quelvar", "StartNum"), 5);  // other instance untouched
-  EXPECT_TRUE(DeleteRegistryTree(reg, kApp));                                      // nothing left to delete is fine
+  EXPECT_TRUE(DeleteRegistryTree(reg, kSettingsApp));                              // nothing left to delete is fine
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 using namespace quelvar;
 
-const std::string kFormSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
+const std::string kGraphTypeSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
 
 class FormGraphTypeTest : public ::testing::Test {
  protected:
@@ -196,8 +196,8 @@ TEST(FormGraphType, ItsPlaceIsStoredAndRestored) {
     form.move(50, 60);
     form.resize(400, 320);
   }
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormGraphType_Width"), 400);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormGraphType_Left"), 50);
+  EXPECT_EQ(registry.ReadInt32(kGraphTypeSizeKey, "FormGraphType_Width"), 400);
+  EXPECT_EQ(registry.ReadInt32(kGraphTypeSizeKey, "FormGraphType_Left"), 50);
   TFormGraphType again(state, registry, ui);
   EXPECT_EQ(again.size(), QSize(400, 320));
   EXPECT_EQ(again.pos(), QPoint(50, 60));

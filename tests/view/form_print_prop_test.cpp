@@ -23,7 +23,7 @@ using namespace quelvar;
 using Kind = platform::ScriptedUiHost::Kind;
 
 const std::string kPrintKey = "\\SOFTWARE\\QuelvarTorque\\PrintProp";
-const std::string kFormSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
+const std::string kPrintPropSizeKey = "\\SOFTWARE\\QuelvarTorque\\FormSize";
 
 // A printer with a page the test chooses; it prints nothing.
 class FakePrintTarget : public platform::PrintTarget {
@@ -106,10 +106,10 @@ TEST_F(FormPrintPropTest, CreationReadsTheStoredSettingsAndPlaceAndTheEndWritesT
   registry.WriteInt32(kPrintKey, "WavePrintPreviewScale", 1);
   registry.WriteDouble(kPrintKey, "PageSpaceLeftCM", 2.5);
   registry.WriteInt32(kPrintKey, "IDSpecialCover", 4);
-  registry.WriteInt32(kFormSizeKey, "FormPageProp_Top", 50);
-  registry.WriteInt32(kFormSizeKey, "FormPageProp_Left", 60);
-  registry.WriteInt32(kFormSizeKey, "FormPageProp_Width", 900);
-  registry.WriteInt32(kFormSizeKey, "FormPageProp_Height", 700);
+  registry.WriteInt32(kPrintPropSizeKey, "FormPageProp_Top", 50);
+  registry.WriteInt32(kPrintPropSizeKey, "FormPageProp_Left", 60);
+  registry.WriteInt32(kPrintPropSizeKey, "FormPageProp_Width", 900);
+  registry.WriteInt32(kPrintPropSizeKey, "FormPageProp_Height", 700);
   state.print.CoverProgramRan = 1;
   Make();
   EXPECT_EQ(state.print.PageHeader, "头");
@@ -125,10 +125,10 @@ TEST_F(FormPrintPropTest, CreationReadsTheStoredSettingsAndPlaceAndTheEndWritesT
   EXPECT_EQ(registry.ReadInt32(kPrintKey, "PrintScaleNum"), 11);
   EXPECT_EQ(registry.ReadString(kPrintKey, "PageFooter"), "尾");
   EXPECT_EQ(registry.ReadInt32(kPrintKey, "IDSpecialCover"), 4);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormPageProp_Left"), 60);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormPageProp_Top"), 50);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormPageProp_Width"), 470);
-  EXPECT_EQ(registry.ReadInt32(kFormSizeKey, "FormPageProp_Height"), 366);
+  EXPECT_EQ(registry.ReadInt32(kPrintPropSizeKey, "FormPageProp_Left"), 60);
+  EXPECT_EQ(registry.ReadInt32(kPrintPropSizeKey, "FormPageProp_Top"), 50);
+  EXPECT_EQ(registry.ReadInt32(kPrintPropSizeKey, "FormPageProp_Width"), 470);
+  EXPECT_EQ(registry.ReadInt32(kPrintPropSizeKey, "FormPageProp_Height"), 366);
 }
 
 TEST_F(FormPrintPropTest, CancelKeepsTheEditedSettings) {

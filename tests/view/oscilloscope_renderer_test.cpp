@@ -27,7 +27,7 @@ constexpr int kLeft = 4;
 constexpr int kTop = 2;
 constexpr int kN = 400;
 constexpr int kH = 300;
-constexpr int kRows = 1000;
+constexpr int kRendererRows = 1000;
 constexpr int kWords = 5;  // four analog channels and one switch word
 
 struct Text {
@@ -45,7 +45,7 @@ class OscilloscopeRenderer : public ::testing::Test {
   OscilloscopeRenderer() {
     config.Analog_Num = 4;
     config.SW_Num = 2;
-    config.NumSamp = kRows;
+    config.NumSamp = kRendererRows;
     config.VZero = 2048.0f;
     config.ADMax = 4096.0f;
     config.ColorNum = kMinColorNum;
@@ -63,11 +63,11 @@ class OscilloscopeRenderer : public ::testing::Test {
     layout.MaxChannelRate = 1000.0f;
     for (int c = 0; c < kWords; ++c) layout.MultiFreqTable[c] = 1;
 
-    data.assign(static_cast<size_t>(kRows) * kWords, 2048);
+    data.assign(static_cast<size_t>(kRendererRows) * kWords, 2048);
     display.DispData = data.data();
     display.DispBlocks = 1;
-    display.DispRows = kRows;
-    display.DispPoints = kRows;
+    display.DispRows = kRendererRows;
+    display.DispPoints = kRendererRows;
     display.DispRowWords = kWords;
     display.DispValid = 1;
     display.DataSourceMode = 2;
@@ -103,7 +103,7 @@ class OscilloscopeRenderer : public ::testing::Test {
 
   uint16_t& Word(int row, int word) { return data[static_cast<size_t>(row) * kWords + word]; }
   void FillChannel(int word, auto&& value) {
-    for (int r = 0; r < kRows; ++r) Word(r, word) = static_cast<uint16_t>(value(r));
+    for (int r = 0; r < kRendererRows; ++r) Word(r, word) = static_cast<uint16_t>(value(r));
   }
 
   Color Curve(int key) const { return Color::FromStored(ChannelColor(config, key, PaletteRow(input.WhiteBG))); }
@@ -209,7 +209,7 @@ TEST_F(OscilloscopeRenderer, AutoRangeCountsTheExtraSubSamplesOfAFastChannel) {
   layout.MultiFreqTable[0] = 2;
   layout.ExtraSlotFirst[0] = 4;
   layout.ExtraSlotLast[0] = 5;
-  display.DispPoints = kRows * 2;
+  display.DispPoints = kRendererRows * 2;
   config.ADMax = 4095.0f;
   FillChannel(0, [](int) { return 2048; });
   FillChannel(4, [](int r) { return r == 10 ? 2088 : 2048; });
@@ -521,7 +521,7 @@ class MultiRateOscilloscope : public OscilloscopeRenderer {
     layout.MultiFreqTable[0] = 2;
     layout.ExtraSlotFirst[0] = 4;
     layout.ExtraSlotLast[0] = 5;
-    display.DispPoints = kRows * 4;
+    display.DispPoints = kRendererRows * 4;
     settings.UseChn2 = 0;
   }
   // Channel 0's channel point q.
@@ -529,7 +529,7 @@ class MultiRateOscilloscope : public OscilloscopeRenderer {
 };
 
 TEST_F(MultiRateOscilloscope, ChannelPointsSpreadOverTheDisplayPoints) {
-  for (int64_t q = 0; q < 2 * kRows; ++q) SetPoint(q, static_cast<uint16_t>(q % 2 == 0 ? 2048 : 2048 + 1024));
+  for (int64_t q = 0; q < 2 * kRendererRows; ++q) SetPoint(q, static_cast<uint16_t>(q % 2 == 0 ? 2048 : 2048 + 1024));
   view.XPosition = 8;
   view.DisplayWidth = 21;  // points 8 .. 28: channel points 4 .. 14, 20 pixels a point
   Paint();
@@ -543,7 +543,7 @@ TEST_F(MultiRateOscilloscope, ChannelPointsSpreadOverTheDisplayPoints) {
 }
 
 TEST_F(MultiRateOscilloscope, ASegmentEnteringFromTheLeftStartsAtTheLeftEdge) {
-  for (int64_t q = 0; q < 2 * kRows; ++q) SetPoint(q, static_cast<uint16_t>(2048 + (q % 2) * 1024));
+  for (int64_t q = 0; q < 2 * kRendererRows; ++q) SetPoint(q, static_cast<uint16_t>(2048 + (q % 2) * 1024));
   view.XPosition = 9;  // channel point 4 lies at display point 8, left of the plot
   view.DisplayWidth = 21;
   Paint();
@@ -555,7 +555,7 @@ TEST_F(MultiRateOscilloscope, ASegmentEnteringFromTheLeftStartsAtTheLeftEdge) {
 }
 
 TEST_F(MultiRateOscilloscope, LocalZoomStretchesTheMarkersChannelPointsOverThePlot) {
-  for (int64_t q = 0; q < 2 * kRows; ++q) SetPoint(q, static_cast<uint16_t>(2048 + (q % 2) * 1024));
+  for (int64_t q = 0; q < 2 * kRendererRows; ++q) SetPoint(q, static_cast<uint16_t>(2048 + (q % 2) * 1024));
   view.XPosition = 0;
   view.DisplayWidth = 41;
   settings.MeasTime = 1;

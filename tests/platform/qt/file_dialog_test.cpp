@@ -100,7 +100,7 @@ TEST(FileDialogStart, WithoutASaveDirectoryADialogOpensInTheWorkingDirectory) {
   EXPECT_EQ(StartOf(ui, In(QString()), false), QDir::currentPath());
 }
 
-void Write(const QString& path, const QByteArray& bytes) {
+void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
@@ -112,9 +112,9 @@ void Write(const QString& path, const QByteArray& bytes) {
 TEST(FileDialogListing, MendedListingOrTypingAFolderNeverOpensAFile) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  Write(dir.filePath(QStringLiteral("picture")), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'));
-  Write(dir.filePath(QStringLiteral("notes.txt")), "%PDF-1.4\n");
-  Write(dir.filePath(QStringLiteral("F20261213074800.DAT")), QByteArray(100, 'x'));
+  WriteFile(dir.filePath(QStringLiteral("picture")), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'));
+  WriteFile(dir.filePath(QStringLiteral("notes.txt")), "%PDF-1.4\n");
+  WriteFile(dir.filePath(QStringLiteral("F20261213074800.DAT")), QByteArray(100, 'x'));
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
   OpenedFiles opened(dir.path());
   ASSERT_TRUE(opened.Watching());
@@ -169,8 +169,8 @@ TEST(FileDialogListing, MendedListingOrTypingAFolderNeverOpensAFile) {
 TEST(FileDialogListing, TypesComeFromNamesAndKinds) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  Write(dir.filePath(QStringLiteral("config.qcg")), "x");
-  Write(dir.filePath(QStringLiteral("README")), "x");
+  WriteFile(dir.filePath(QStringLiteral("config.qcg")), "x");
+  WriteFile(dir.filePath(QStringLiteral("README")), "x");
   ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("dangling"))));
   const NameOnlyFileIcons icons;
   struct Case {
