@@ -158,16 +158,7 @@ class RecorderControllerTest : public ::testing::Test {
   }
   // A run's start as the window makes it, up to the card: the run's clocks,
   // the layout and buffers, the savers, the card, the sinks.
-  bool StartCardRun() {
-    recorder->SetClock(FixedClock);
-    recorder->BeginRecorderRun(45000.5);
-    if (!recorder->PrepareRun(ui, true, "lent")) return false;
-    recorder->PrepareSavers();
-    if (!recorder->StartRecorderCard()) return false;
-    recorder->WireRun();
-    s.RunState = kRunRecording;
-    return true;
-  }
+  bool StartCardRun() { return StartRun(false); }
   // A virtual-card run saving continuously into `file` of the save
   // directory, started as the window starts it (the question answered OK).
   bool StartContinuousRun(const std::string& file) {
@@ -175,11 +166,18 @@ class RecorderControllerTest : public ::testing::Test {
     s.saving.ContinuousSaveFile = file;
     s.saving.idSafeSave = 0;
     s.config.EndBlock = 50;
+    return StartRun(true);
+  }
+  // The start's steps in the window's order; with `continuous` the file is
+  // opened between the preparation and the savers, the question answered OK.
+  bool StartRun(bool continuous) {
     recorder->SetClock(FixedClock);
     recorder->BeginRecorderRun(45000.5);
     if (!recorder->PrepareRun(ui, true, "lent")) return false;
-    ui.messageAnswers.push_back(platform::MsgResult::Ok);
-    if (!recorder->OpenContinuousSaving(ui)) return false;
+    if (continuous) {
+      ui.messageAnswers.push_back(platform::MsgResult::Ok);
+      if (!recorder->OpenContinuousSaving(ui)) return false;
+    }
     recorder->PrepareSavers();
     if (!recorder->StartRecorderCard()) return false;
     recorder->WireRun();

@@ -64,6 +64,17 @@ class FormMainAcquisition : public test::MainWindowFixture {
   }
   std::unique_ptr<TFormMain> Start() { return NewMainWindow(); }
 
+  // A virtual-card run of 100 blocks at 1 kHz saving continuously into the
+  // test's directory.
+  void SetContinuousVirtualRun() {
+    state.config.SimulateAD = 1;
+    state.config.SavePath = dir.string();
+    state.config.EndBlock = 100;
+    state.config.ChannelRate = 1000.0f;
+    state.config.FrqSamp = 1000;
+    state.saving.idContinuousSave = 1;
+  }
+
   // A fault recorded by hand on the virtual card and, once stopped, on show.
   void ShowARecordedFault(TFormMain& form) {
     state.config.SimulateAD = 1;
@@ -398,12 +409,7 @@ TEST_F(FormMainAcquisition, ManualRecordOnTheVirtualCardLandsAsAValidFile) {
 
 TEST_F(FormMainAcquisition, ContinuousSavingKeepsTheWholeRunInOneFileWithItsBackup) {
   auto form = Start();
-  state.config.SimulateAD = 1;
-  state.config.SavePath = dir.string();
-  state.config.EndBlock = 100;
-  state.config.ChannelRate = 1000.0f;
-  state.config.FrqSamp = 1000;
-  state.saving.idContinuousSave = 1;
+  SetContinuousVirtualRun();
   state.saving.idSafeSave = 1;
   state.saving.SafeSaveTime = 1;  // 200 blocks of 0.3 s: only the close copies
   ui.messageAnswers.push_back(platform::MsgResult::Ok);
@@ -482,12 +488,7 @@ TEST_F(FormMainAcquisition, AFailedContinuousWriteIsLoggedOnceBeforeTheStopThatN
 // file after the last one's; the outcome is said once the disk takes it.
 TEST_F(FormMainAcquisition, AStopOnAHeldDiskReturnsStoppedAndTheFilesOutcomeComesOnceWritten_MendedTheWindowWaited) {
   auto form = Start();
-  state.config.SimulateAD = 1;
-  state.config.SavePath = dir.string();
-  state.config.EndBlock = 100;
-  state.config.ChannelRate = 1000.0f;
-  state.config.FrqSamp = 1000;
-  state.saving.idContinuousSave = 1;
+  SetContinuousVirtualRun();
   ThreadGate disk;
   form->Recorder().SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
   const auto run = [&](int blocks) {
