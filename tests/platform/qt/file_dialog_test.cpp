@@ -189,4 +189,17 @@ TEST(FileDialogListing, TypesComeFromNamesAndKinds) {
   }
 }
 
+// The icon of a listed file is looked up once per extension: names of one
+// extension in any case share it, and a name without one gets the plain
+// file's icon whatever the type database would make of the whole name.
+TEST(FileDialogListing, IconsFollowTheExtensionAlone) {
+  const NameOnlyFileIcons icons;
+  const QIcon upper = icons.icon(QFileInfo(QStringLiteral("/nowhere/F20261213074800.DAT")));
+  const QIcon lower = icons.icon(QFileInfo(QStringLiteral("/elsewhere/f20261213074801.dat")));
+  EXPECT_FALSE(upper.isNull());
+  EXPECT_EQ(upper.cacheKey(), lower.cacheKey());
+  const QIcon bare = icons.icon(QFileInfo(QStringLiteral("/nowhere/Makefile")));
+  EXPECT_EQ(bare.name(), icons.icon(NameOnlyFileIcons::File).name());
+}
+
 }  // namespace
