@@ -1384,6 +1384,39 @@ TEST_F(RecorderControllerTest, AResolutionHeldByAHungShareReturnsAndItsAnswerIsT
   EXPECT_EQ(port.log, std::vector<std::string>{});
 }
 
+// The program's end does not wait for a look a hung share holds: the
+// controller goes at once, and the look's answer, when it comes, reaches
+// nothing of it (its thread owns all it touches).
+TEST_F(RecorderControllerTest, TheEndLeavesALookAHungShareHoldsBehind) {
+  auto share = std::make_shared<ThreadGate>();
+  struct Returned {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  auto returned = std::make_shared<Returned>();
+  recorder->SetUsableDirectoryProbe([share, returned](const std::string&) {
+    share->Hook()();
+    std::lock_guard lock(returned->mutex);
+    returned->done = true;
+    returned->changed.notify_all();
+    return false;
+  });
+  // Nothing to enter after the look: the thread touches only what it owns.
+  s.startup.ProgramDir.clear();
+  recorder->SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+  recorder->ResolveSaveDirectory();
+  share->WaitUntilHeld();
+  recorder.reset();
+  share->Open();
+  std::unique_lock lock(returned->mutex);
+  returned->changed.wait(lock, [&] { return returned->done; });
+  lock.unlock();
+  port.RunPosted();
+  EXPECT_EQ(port.log, std::vector<std::string>{});
+  EXPECT_EQ(port.statusTexts, std::vector<std::string>{});
+}
+
 // An answer that comes after the setting changed (the user chose another
 // directory while the share hung) is not taken, and never takes the working
 // directory back to the directory left; the new choice is looked at beside
