@@ -49,7 +49,9 @@ class QuietPort : public RecorderPort {
   void RecordNotSaved(double) override {}
   void ShowTriggerPage() override {}
   void PrintRecord() override {}
-  std::string EnterSaveDirectory(const std::string&) override { return {}; }
+  std::function<std::string(const std::string&)> SaveDirectoryEnterer() override {
+    return [](const std::string&) { return std::string(); };
+  }
   void PostToWindowThread(std::function<void()>) override {}
   platform::DriverNotifyTarget* DriverNotifyTarget() override { return nullptr; }
   void StartBlockTimer(int) override {}

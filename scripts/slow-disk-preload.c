@@ -3,7 +3,10 @@
 // milliseconds before it syncs, and with SLOWDISK_WRITE_BPS set every write
 // to a regular file sleeps its length at that many bytes a second. With
 // SLOWDISK_DIR set only descriptors whose path starts with it are slowed (a
-// directory's own descriptor included); without it every one is. Build and
+// directory's own descriptor included); without it every one is. With
+// SLOWDISK_LOOK_MS set every look at an absolute path under SLOWDISK_DIR
+// (stat, lstat, statx, fstatat, access, faccessat, chdir, statvfs) sleeps
+// that long first: a share that hangs, for as long as it is set. Build and
 // use (see scripts/measure-stalls):
 //   cc -O2 -shared -fPIC -o slow-disk.so scripts/slow-disk-preload.c -ldl
 //   SLOWDISK_SYNC_MS=200 SLOWDISK_DIR=/save LD_PRELOAD=./slow-disk.so program
@@ -13,7 +16,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -94,4 +99,53 @@ ssize_t writev(int fd, const struct iovec* iov, int count) {
   for (int i = 0; i < count; ++i) n += iov[i].iov_len;
   WriteDelay(fd, n);
   return NEXT(ssize_t (*)(int, const struct iovec*, int), "writev")(fd, iov, count);
+}
+
+// A look at `path` (absolute, under SLOWDISK_DIR) waits SLOWDISK_LOOK_MS.
+static void LookDelay(int dirfd, const char* path) {
+  const long ms = EnvLong("SLOWDISK_LOOK_MS");
+  const char* dir = getenv("SLOWDISK_DIR");
+  if (ms <= 0 || !dir || !*dir || !path || path[0] != '/') return;
+  (void)dirfd;
+  if (strncmp(path, dir, strlen(dir)) == 0) SleepNs(ms * 1000000LL);
+}
+
+int stat(const char* path, struct stat* st) {
+  LookDelay(AT_FDCWD, path);
+  return NEXT(int (*)(const char*, struct stat*), "stat")(path, st);
+}
+
+int lstat(const char* path, struct stat* st) {
+  LookDelay(AT_FDCWD, path);
+  return NEXT(int (*)(const char*, struct stat*), "lstat")(path, st);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+  LookDelay(dirfd, path);
+  return NEXT(int (*)(int, const char*, struct stat*, int), "fstatat")(dirfd, path, st, flags);
+}
+
+int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* st) {
+  LookDelay(dirfd, path);
+  return NEXT(int (*)(int, const char*, int, unsigned, struct statx*), "statx")(dirfd, path, flags, mask, st);
+}
+
+int access(const char* path, int mode) {
+  LookDelay(AT_FDCWD, path);
+  return NEXT(int (*)(const char*, int), "access")(path, mode);
+}
+
+int faccessat(int dirfd, const char* path, int mode, int flags) {
+  LookDelay(dirfd, path);
+  return NEXT(int (*)(int, const char*, int, int), "faccessat")(dirfd, path, mode, flags);
+}
+
+int chdir(const char* path) {
+  LookDelay(AT_FDCWD, path);
+  return NEXT(int (*)(const char*), "chdir")(path);
+}
+
+int statvfs(const char* path, struct statvfs* st) {
+  LookDelay(AT_FDCWD, path);
+  return NEXT(int (*)(const char*, struct statvfs*), "statvfs")(path, st);
 }

@@ -146,19 +146,6 @@ namespace fs = std::filesystem;
 
 const char* const kDialogCaption = "保存采样结果";
 
-// A view is named, like a record, after its start: that second's name, or
-// the next free second's when a record has it already (as a record that
-// completes within the same second is named), so the name proposed never
-// asks to replace the record it was taken from.
-std::string ProposedViewName(const std::string& directory, double startTime) {
-  for (int i = 0; i < kRecordFileNameTries; ++i) {
-    std::string name = RecordFileName(startTime + i / kSecondsPerDay);
-    std::error_code ec;
-    if (!fs::exists(fs::path(directory) / name, ec)) return name;
-  }
-  return RecordFileName(startTime);
-}
-
 ManualSaveOutcome Outcome(ManualSaveResult result, std::string path, std::string status, std::string runLog = {}) {
   return ManualSaveOutcome{result, std::move(path), std::move(status), std::move(runLog)};
 }
@@ -172,9 +159,51 @@ ManualSaveOutcome SaveManualRecord(const AppState& state, ManualSaveKind kind, c
   return WriteManualSave(std::get<ManualSaveJob>(prepared), indexes);
 }
 
+// A view is named, like a record, after its start: that second's name, or
+// the next free second's when a record has it already (as a record that
+// completes within the same second is named).
+std::string ProposedViewName(const std::string& directory, double startTime) {
+  for (int i = 0; i < kRecordFileNameTries; ++i) {
+    std::string name = RecordFileName(startTime + i / kSecondsPerDay);
+    std::error_code ec;
+    if (!fs::exists(fs::path(directory) / name, ec)) return name;
+  }
+  return RecordFileName(startTime);
+}
+
+ManualSaveTarget LookAtManualSaveTarget(const std::string& path) {
+  ManualSaveTarget target;
+  target.refusal = platform::NotRegularFileError(path);
+  if (!target.refusal.empty()) return target;
+  std::error_code ec;
+  const fs::file_status existing = fs::status(path, ec);
+  target.exists = fs::exists(existing) && !fs::is_directory(existing);
+  return target;
+}
+
+std::string ManualSaveWaitingText(const std::string& shown) {
+  return "提示：文件" + shown + "所在目录暂无应答，待其应答后保存";
+}
+
+std::string ManualSaveUnansweredText(const std::string& shown) {
+  return "错误：文件" + shown + "所在目录仍无应答，波形未保存";
+}
+
 std::variant<ManualSaveOutcome, ManualSaveJob> PrepareManualSave(const AppState& state, ManualSaveKind kind,
                                                                  const std::string& directory, double now,
                                                                  platform::UiHost& ui, const AskFileInfoFn& ask) {
+  std::variant<ManualSaveOutcome, ManualSaveJob> asked =
+      AskManualSave(state, kind, directory, now, ask, ProposedViewName);
+  auto* job = std::get_if<ManualSaveJob>(&asked);
+  if (job == nullptr) return asked;
+  const ManualSaveTarget target = LookAtManualSaveTarget(job->path);
+  return SettleManualSave(std::move(*job), target, ui);
+}
+
+std::variant<ManualSaveOutcome, ManualSaveJob> AskManualSave(const AppState& state, ManualSaveKind kind,
+                                                             const std::string& directory, double now,
+                                                             const AskFileInfoFn& ask,
+                                                             const ProposeViewNameFn& proposeViewName) {
   const bool fromDisplay = kind == ManualSaveKind::CurrentView;
   // Refused before the user types a comment that could not be kept.
   ManualSaveJob job;
@@ -184,7 +213,7 @@ std::variant<ManualSaveOutcome, ManualSaveJob> PrepareManualSave(const AppState&
                    "\r\n错误：记录数据不完整，未能保存记录文件!");
   }
   const std::optional<FileInfoChoice> choice =
-      ask(fromDisplay ? ProposedViewName(directory, state.record.StartTime) : RecordFileName(now));
+      ask(fromDisplay ? proposeViewName(directory, state.record.StartTime) : RecordFileName(now));
   if (!choice) return Outcome(ManualSaveResult::Cancelled, {}, "提示：存盘已取消，波形未保存");
   if (choice->fileName.empty()) return Outcome(ManualSaveResult::Failed, {}, "错误：未给出文件名，波形未保存!");
 
@@ -197,22 +226,6 @@ std::variant<ManualSaveOutcome, ManualSaveJob> PrepareManualSave(const AppState&
   const bool inDirectory = path.parent_path() == base;
   const std::string shown = inDirectory ? path.filename().string() : path.string();
 
-  // A FIFO, a device or a directory by that name is refused before the user
-  // is asked to replace it.
-  if (const std::string refusal = platform::NotRegularFileError(path); !refusal.empty()) {
-    return Outcome(ManualSaveResult::Failed, path.string(), RecordWriteFailureText(shown, refusal),
-                   "\r\n错误：记录文件写入失败：" + refusal);
-  }
-  std::error_code ec;
-  const fs::file_status existing = fs::status(path, ec);
-  if (fs::exists(existing) && !fs::is_directory(existing)) {
-    const platform::MsgResult answer = ui.MessageBox("文件" + shown + "已存在。\r\n要替换它吗?", kDialogCaption,
-                                                     platform::MsgButtons::YesNo, platform::MsgIcon::Warning);
-    if (answer != platform::MsgResult::Yes) {
-      return Outcome(ManualSaveResult::Declined, path.string(), "提示：未替换已有文件" + shown + "，波形未保存");
-    }
-  }
-
   package.comment = choice->comment;
   job.kind = kind;
   job.path = path.string();
@@ -221,6 +234,25 @@ std::variant<ManualSaveOutcome, ManualSaveJob> PrepareManualSave(const AppState&
   job.inDirectory = inDirectory;
   job.fileNum = state.config.FileNum;
   job.startTime = state.record.StartTime;
+  return job;
+}
+
+std::variant<ManualSaveOutcome, ManualSaveJob> SettleManualSave(ManualSaveJob job, const ManualSaveTarget& target,
+                                                                platform::UiHost& ui) {
+  const std::string& shown = job.shown;
+  // A FIFO, a device or a directory by that name is refused before the user
+  // is asked to replace it.
+  if (!target.refusal.empty()) {
+    return Outcome(ManualSaveResult::Failed, job.path, RecordWriteFailureText(shown, target.refusal),
+                   "\r\n错误：记录文件写入失败：" + target.refusal);
+  }
+  if (target.exists) {
+    const platform::MsgResult answer = ui.MessageBox("文件" + shown + "已存在。\r\n要替换它吗?", kDialogCaption,
+                                                     platform::MsgButtons::YesNo, platform::MsgIcon::Warning);
+    if (answer != platform::MsgResult::Yes) {
+      return Outcome(ManualSaveResult::Declined, job.path, "提示：未替换已有文件" + shown + "，波形未保存");
+    }
+  }
   return job;
 }
 

@@ -82,10 +82,49 @@ struct ManualSaveJob {
 // SaveManualRecord's questions, on the window's thread: the data copied, the
 // name and comment asked, a name that is no regular file refused, and an
 // existing file's replacement asked. The outcome when nothing is to be
-// written, else the job for WriteManualSave.
+// written, else the job for WriteManualSave. It looks at the disk here:
+// AskManualSave and SettleManualSave are its two halves for a caller that
+// looks elsewhere (RecorderController::SaveManualRecord, off the window's
+// thread).
 std::variant<ManualSaveOutcome, ManualSaveJob> PrepareManualSave(const AppState& state, ManualSaveKind kind,
                                                                  const std::string& directory, double now,
                                                                  platform::UiHost& ui, const AskFileInfoFn& ask);
+
+// The name proposed for a current view starting at `startTime`: that
+// second's record name, or the next free second's when a file in
+// `directory` has it (so the name never asks to replace the record the view
+// was taken from). It looks at the disk.
+std::string ProposedViewName(const std::string& directory, double startTime);
+using ProposeViewNameFn = std::function<std::string(const std::string& directory, double startTime)>;
+
+// What the disk says of the file a manual save would write (it looks at the
+// disk): why it is no regular file (a FIFO, a device, a directory), else
+// whether a file by that name exists.
+struct ManualSaveTarget {
+  std::string refusal;
+  bool exists = false;
+};
+ManualSaveTarget LookAtManualSaveTarget(const std::string& path);
+
+// PrepareManualSave's first half: the data copied, the name (for a current
+// view `proposeViewName`'s) and comment asked; the job with its path, or
+// the outcome when nothing is to be written. It touches no disk but
+// through `proposeViewName`.
+std::variant<ManualSaveOutcome, ManualSaveJob> AskManualSave(const AppState& state, ManualSaveKind kind,
+                                                             const std::string& directory, double now,
+                                                             const AskFileInfoFn& ask,
+                                                             const ProposeViewNameFn& proposeViewName);
+// Its second half, with what the disk said of the job's file: a name that
+// is no regular file refused, an existing file's replacement asked; the job
+// when it is to be written, else the outcome.
+std::variant<ManualSaveOutcome, ManualSaveJob> SettleManualSave(ManualSaveJob job, const ManualSaveTarget& target,
+                                                                platform::UiHost& ui);
+// The status text and run-log line of a manual save whose file's directory
+// has not answered the look at the file in time (a hung share): the save is
+// carried out when it answers; and of one refused because an earlier look
+// into the same file is still unanswered.
+std::string ManualSaveWaitingText(const std::string& shown);
+std::string ManualSaveUnansweredText(const std::string& shown);
 // SaveManualRecord's writing (a thread of its own may do it): the file
 // written, the save directory pruned through `indexes`, and the outcome.
 ManualSaveOutcome WriteManualSave(const ManualSaveJob& job, RecordFileIndexes& indexes);

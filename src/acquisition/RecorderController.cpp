@@ -76,96 +76,29 @@ constexpr uint64_t kContinuousTagBit = uint64_t{1} << 63;
 // The files the status bar names while they are being finished.
 constexpr size_t kFinishingFilesNamed = 3;
 
-// A directory the program could make its working directory.
-bool UsableDirectory(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_directory(path, ec) && access(path.c_str(), X_OK) == 0;
-}
-
 }  // namespace
 
+bool UsableDirectory(const std::string& directory) {
+  std::error_code ec;
+  return !directory.empty() && fs::is_directory(directory, ec) && access(directory.c_str(), X_OK) == 0;
+}
+
 SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir) {
+  return ResolveSaveDirectory(savePath, programDir, UsableDirectory);
+}
+
+SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir,
+                                   const UsableDirectoryFn& usable) {
   const std::string saveDir = AbsoluteDirectory(savePath, programDir);
-  if (UsableDirectory(saveDir)) return {saveDir, savePath, {}};
+  if (!saveDir.empty() && usable(saveDir)) return {saveDir, savePath, {}};
   const std::string programDirectory = AbsoluteDirectory(programDir, programDir);
   // An empty SavePath, or the program directory itself, chose nothing else.
   const bool choseAnother = !savePath.empty() && saveDir != programDirectory;
   return {programDirectory, programDir, choseAnother ? savePath : std::string()};
 }
 
-// One check at a time: a start waits for it a moment; what it finds later is
-// told through `late`, which the checker's end takes back before the
-// controller (and the window it posts to) goes.
-class RecorderController::SaveDirectoryChecker {
- public:
-  using Check = std::function<std::optional<std::string>()>;
-  using Late = std::function<void(const std::string& warning)>;
-
-  ~SaveDirectoryChecker() {
-    std::unique_lock lock(shared_->mutex);
-    shared_->late = nullptr;
-    const bool finished = shared_->finished;
-    lock.unlock();
-    if (!thread_.joinable()) return;
-    // One still in the disk (a hung share) is left there; it touches
-    // nothing but what it shares with this.
-    if (finished) {
-      thread_.join();
-    } else {
-      thread_.detach();
-    }
-  }
-
-  void Wait() {
-    if (thread_.joinable()) thread_.join();
-  }
-
-  // Starts `check` unless one is still running, and waits for it at most
-  // `wait`. Its warning when it came in time; otherwise nothing, and `late`
-  // hears of a warning when it comes.
-  std::optional<std::string> Run(Check check, std::chrono::milliseconds wait, Late late) {
-    {
-      std::lock_guard lock(shared_->mutex);
-      if (!shared_->finished) return std::nullopt;  // the earlier one says its own
-    }
-    if (thread_.joinable()) thread_.join();  // finished: at once
-    shared_ = std::make_shared<Shared>();
-    shared_->finished = false;
-    try {
-      thread_ = std::thread([shared = shared_, check] {
-        std::optional<std::string> warning = check();
-        std::lock_guard lock(shared->mutex);
-        shared->finished = true;
-        shared->warning = std::move(warning);
-        if (shared->late && shared->warning) shared->late(*shared->warning);
-        shared->done.notify_all();
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: checked here, as before.
-      shared_->finished = true;
-      return check();
-    }
-    std::unique_lock lock(shared_->mutex);
-    if (shared_->done.wait_for(lock, wait, [this] { return shared_->finished; })) return shared_->warning;
-    shared_->late = std::move(late);
-    return std::nullopt;
-  }
-
- private:
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = true;
-    std::optional<std::string> warning;
-    Late late;
-  };
-  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-  std::thread thread_;
-};
-
 RecorderController::RecorderController(AppState& state, RecorderPort& port)
     : state_(state), port_(port), now_(platform::NowDayCount), monotonicNs_(SteadyNs) {
-  saveChecker_ = std::make_unique<SaveDirectoryChecker>();
   // Sinks exist before any run, so a stray block finds somewhere to report.
   BuildSinks();
   // An index says, once, why its save directory is not watched; it learns
@@ -225,19 +158,80 @@ RecorderController::~RecorderController() {
 }
 
 const SaveDirectory& RecorderController::ResolveSaveDirectory() {
-  saveDirectory_ = quelvar::ResolveSaveDirectory(state_.config.SavePath, state_.startup.ProgramDir);
+  const std::string savePath = state_.config.SavePath;
+  const std::string programDir = state_.startup.ProgramDir;
+  const std::string key = savePath + '\n' + programDir;
+  const uint64_t sequence = ++resolutions_;
+  heldKey_ = key;
+  {
+    std::lock_guard lock(follow_->wantedMutex);
+    follow_->wanted = key;
+  }
+  // What the check reads is copied: a hung share may keep it past this.
+  auto check = [key, sequence, savePath, programDir, usable = usableProbe_, enter = port_.SaveDirectoryEnterer(),
+                follow = follow_] {
+    SaveDirectoryAnswer answer{key, sequence, quelvar::ResolveSaveDirectory(savePath, programDir, usable), false, {}};
+    if (!answer.directory.path.empty()) {
+      // Only for the newest setting, one at a time: an older look that
+      // answers late never takes the working directory back.
+      std::lock_guard entering(follow->enterMutex);
+      bool wanted = false;
+      {
+        std::lock_guard lock(follow->wantedMutex);
+        wanted = follow->wanted == key;
+      }
+      if (wanted) {
+        answer.entered = true;
+        answer.enterRefusal = enter(answer.directory.path);
+      }
+    }
+    return answer;
+  };
+  auto late = [this](const SaveDirectoryAnswer& answer) {
+    port_.PostToWindowThread([this, answer] { TakeSaveDirectoryAnswer(answer, true); });
+  };
+  const platform::CheckAnswer<SaveDirectoryAnswer> answer = resolveChecks_.Run(key, check, saveCheckWait_, late);
+  if (answer.result) {
+    TakeSaveDirectoryAnswer(*answer.result, false);
+  } else if (answeredKey_ != key || !saveDirectoryResolved_) {
+    // No answer yet (a hung share): the records go to the chosen directory
+    // by its full path, and the writer says what fails there; the answer
+    // is taken when it comes.
+    const std::string saveDir = AbsoluteDirectory(savePath, programDir);
+    saveDirectory_ = saveDir.empty()
+                         ? quelvar::ResolveSaveDirectory(savePath, programDir, [](const std::string&) { return false; })
+                         : SaveDirectory{saveDir, savePath, {}};
+    answeredKey_.clear();
+    blockSinks_.saveDirectory = saveDirectory_.path;
+  }
   saveDirectoryResolved_ = true;
+  return saveDirectory_;
+}
+
+void RecorderController::TakeSaveDirectoryAnswer(const SaveDirectoryAnswer& answer, bool late) {
+  // An older look, or one at a setting since changed, says nothing of now.
+  if (answer.sequence <= answerTaken_ || answer.key != heldKey_) return;
+  answerTaken_ = answer.sequence;
+  const std::string before = saveDirectory_.path;
+  saveDirectory_ = answer.directory;
+  answeredKey_ = answer.key;
+  blockSinks_.saveDirectory = saveDirectory_.path;
   if (saveDirectory_.missing != missingSaveDirectoryLogged_) {
     missingSaveDirectoryLogged_ = saveDirectory_.missing;
-    if (!saveDirectory_.missing.empty()) port_.AppendRunLog(SaveDirectoryMissingLogText(saveDirectory_.missing));
+    if (!saveDirectory_.missing.empty()) {
+      port_.AppendRunLog(SaveDirectoryMissingLogText(saveDirectory_.missing));
+      // Whoever resolved has said what it had: the status bar hears it now.
+      if (late) port_.PostStatusText(SaveDirectoryMissingStatusText(saveDirectory_.missing));
+    }
   }
-  if (!saveDirectory_.path.empty()) {
-    // The records go there by their full path whatever the outcome; only
-    // the file dialogs' start depends on it.
-    const std::string refusal = port_.EnterSaveDirectory(saveDirectory_.path);
-    if (!refusal.empty()) port_.AppendRunLog(SaveDirectoryNotEnteredText(saveDirectory_.path, refusal));
+  // The records go there by their full path whatever the outcome; only the
+  // file dialogs' start depends on it.
+  if (answer.entered && !answer.enterRefusal.empty()) {
+    port_.AppendRunLog(SaveDirectoryNotEnteredText(saveDirectory_.path, answer.enterRefusal));
   }
-  return saveDirectory_;
+  // The start-up recovered the drafts of the directory it was told; the
+  // records' directory found late is recovered too.
+  if (late && draftRecoveryAsked_ && saveDirectory_.path != before) RecoverRecordDrafts(saveDirectory_.path);
 }
 
 const std::string& RecorderController::SaveDirectoryPath() {
@@ -381,20 +375,30 @@ std::vector<std::string> RecorderController::StartWarningsWith(std::optional<std
 void RecorderController::SayRunStarted(const std::string& what) {
   std::optional<std::string> save;
   if (state_.NetworkRole != kRoleViewer) {
-    auto late = [this](const std::string& warning) {
-      port_.PostToWindowThread([this, warning] {
+    auto late = [this](const std::optional<std::string>& warning) {
+      if (!warning) return;
+      port_.PostToWindowThread([this, warning = *warning] {
         port_.PostStatusText(warning);
         port_.AppendRunLog(warning);
       });
     };
-    save = saveChecker_->Run(SaveDirectoryCheck(), saveCheckWait_, std::move(late));
+    // While an earlier check of the directory is still in the disk no other
+    // is made: that one says its own warning when it comes.
+    save = startChecks_.Run(saveDirectory_.path, SaveDirectoryCheck(), saveCheckWait_, std::move(late))
+               .result.value_or(std::nullopt);
   }
   port_.PostStatusText(StartedStatusText(what, StartWarningsWith(save)));
   // The status bar holds it five seconds; the run log keeps it.
   if (save) port_.AppendRunLog(*save);
 }
 
-void RecorderController::WaitForSaveDirectoryCheck() { saveChecker_->Wait(); }
+void RecorderController::WaitForSaveDirectoryCheck() {
+  resolveChecks_.WaitAll();
+  startChecks_.WaitAll();
+  viewNameChecks_.WaitAll();
+  manualSaveChecks_.WaitAll();
+  // The answers they posted are the window's.
+}
 
 std::optional<std::string> RecorderController::SaveDirectoryWarning() const {
   if (state_.NetworkRole == kRoleViewer) return std::nullopt;
@@ -834,6 +838,10 @@ RecordWriter& RecorderController::Writer() {
 
 void RecorderController::RecoverRecordDrafts(const std::string& directory) {
   if (directory.empty()) return;
+  draftRecoveryAsked_ = true;
+  // Once a directory: a directory answered late may be the one told first.
+  if (std::find(draftsRecovered_.begin(), draftsRecovered_.end(), directory) != draftsRecovered_.end()) return;
+  draftsRecovered_.push_back(directory);
   Writer().StartTask([this, directory](RecordFileNamer& namer, const std::function<bool()>& ending) {
     // Each line as its draft is done: thousands on a slow share take long.
     quelvar::RecoverRecordDrafts(directory, namer, ending, [this](const RecoveredDraft& draft) {
@@ -854,6 +862,64 @@ void RecorderController::WriteManualRecord(ManualSaveJob job) {
       port_.PostStatusText(outcome.statusText);
     });
   });
+}
+
+void RecorderController::SaveManualRecord(ManualSaveKind kind, double now, platform::UiHost& ui,
+                                          const AskFileInfoFn& ask) {
+  const std::string directory = SaveDirectoryPath();
+  // Without an answer in time the view's own second is proposed: an existing
+  // file by that name is still found by the look at the file, and asked of.
+  auto proposeViewName = [this](const std::string& dir, double startTime) {
+    auto look = [dir, startTime, propose = viewNameLook_] { return propose(dir, startTime); };
+    const platform::CheckAnswer<std::string> answer = viewNameChecks_.Run(dir, look, saveCheckWait_, nullptr);
+    return answer.result ? *answer.result : RecordFileName(startTime);
+  };
+  std::variant<ManualSaveOutcome, ManualSaveJob> asked =
+      AskManualSave(state_, kind, directory, now, ask, proposeViewName);
+  auto* job = std::get_if<ManualSaveJob>(&asked);
+  if (job == nullptr) {
+    SayManualSaveOutcome(std::get<ManualSaveOutcome>(asked));
+    return;
+  }
+  const std::string path = job->path;
+  auto shared = std::make_shared<ManualSaveJob>(std::move(*job));
+  auto late = [this, shared, &ui](const ManualSaveTarget& target) {
+    port_.PostToWindowThread([this, shared, target, &ui] { SettleManualRecord(std::move(*shared), target, ui); });
+  };
+  const platform::CheckAnswer<ManualSaveTarget> answer = manualSaveChecks_.Run(
+      path, [path, look = targetLook_] { return look(path); }, saveCheckWait_, late);
+  switch (answer.state) {
+    case platform::CheckState::Answered:
+      SettleManualRecord(std::move(*shared), *answer.result, ui);
+      break;
+    case platform::CheckState::Late: {
+      // Nothing is lost: the job holds its own copy of the data.
+      const std::string text = ManualSaveWaitingText(shared->shown);
+      port_.AppendRunLog("\r\n" + text);
+      port_.PostStatusText(text);
+      break;
+    }
+    case platform::CheckState::Busy: {
+      const std::string text = ManualSaveUnansweredText(shared->shown);
+      port_.AppendRunLog("\r\n" + text);
+      port_.PostStatusText(text);
+      break;
+    }
+  }
+}
+
+void RecorderController::SettleManualRecord(ManualSaveJob job, const ManualSaveTarget& target, platform::UiHost& ui) {
+  std::variant<ManualSaveOutcome, ManualSaveJob> settled = SettleManualSave(std::move(job), target, ui);
+  if (auto* ready = std::get_if<ManualSaveJob>(&settled)) {
+    WriteManualRecord(std::move(*ready));
+    return;
+  }
+  SayManualSaveOutcome(std::get<ManualSaveOutcome>(settled));
+}
+
+void RecorderController::SayManualSaveOutcome(const ManualSaveOutcome& outcome) {
+  if (!outcome.runLogLine.empty()) port_.AppendRunLog(outcome.runLogLine);
+  port_.PostStatusText(outcome.statusText);
 }
 
 void RecorderController::FinishFaultRecord() {

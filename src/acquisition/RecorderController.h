@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedCheck.h"
 #include "platform/FileSystemSpace.h"
 #include "records/RecordFileIndex.h"
 #include "records/RecordWriter.h"
@@ -42,6 +44,12 @@ struct SaveDirectory {
   std::string missing;
 };
 SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir);
+// The same with `usable` telling whether a directory can be entered (it
+// touches the file system; a test gives its own).
+using UsableDirectoryFn = std::function<bool(const std::string& directory)>;
+SaveDirectory ResolveSaveDirectory(const std::string& savePath, const std::string& programDir,
+                                   const UsableDirectoryFn& usable);
+bool UsableDirectory(const std::string& directory);
 
 // The run log's word, said once a run, that a record's name runs ahead of
 // its time by an hour or more (records coming faster than one a second for
@@ -115,9 +123,11 @@ inline constexpr const char* kContinuousOpensAfterLastRunText =
 // Why a run stopped by itself when its continuous file, opened after the
 // last run's files, could not be created (`reason` names the file).
 std::string ContinuousOpenLateFailureText(const std::string& reason);
-// How long a start waits at most for its check of the save directory (a
-// file made there, the free space asked), which runs on a thread of its own:
-// a warning that comes later is said when it comes.
+// How long the window's thread waits at most for a check of the save
+// directory, which runs on a thread of its own: whether it can be entered
+// (every resolution), whether it takes a file and has room for one (a
+// start), and the manual saves' look at the file they would write. What
+// comes later is said, or carried out, when it comes.
 inline constexpr std::chrono::milliseconds kSaveDirectoryCheckWait{100};
 // How long the program's end lets the writer go on naming records before it
 // leaves the rest for the next start.
@@ -167,9 +177,18 @@ class RecorderController : public RecorderBlockPort {
   RecorderController& operator=(const RecorderController&) = delete;
 
   // Resolves the save directory from the live SavePath and ProgramDir and
-  // holds it; the port is told, so the working directory follows (the run
-  // log says so when it cannot). Every reader of the save directory takes
-  // it from here.
+  // holds it; the working directory follows (the port's SaveDirectoryEnterer;
+  // the run log says so when it cannot). Every reader of the save directory
+  // takes it from here. The look at the directory runs on a thread of its
+  // own, waited for at most the check's wait (SetSaveDirectoryCheckWait):
+  // when it has not answered by then (a hung share), the directory held is
+  // the last answer for the same setting, else the chosen directory by its
+  // full path, and the answer is taken when it comes: a chosen directory
+  // found gone then is said in the run log and the status bar, and the
+  // program directory takes its place (its drafts recovered when the
+  // start-up asked for the recovery). While a look at the same setting is
+  // still under way no other is made, and the working directory follows
+  // only a directory that answered.
   const SaveDirectory& ResolveSaveDirectory();
   // The directory held, resolved first when it never was.
   const std::string& SaveDirectoryPath();
@@ -285,11 +304,15 @@ class RecorderController : public RecorderBlockPort {
   // bar and the run log. While an earlier check is still in the disk no
   // other is made (it says its warning when it comes).
   void SayRunStarted(const std::string& what);
-  // How long a start waits for that check (a test waits as long as the check
-  // takes, or not at all).
+  // How long the window's thread waits for a check of the save directory
+  // (the resolution's, the start's, the manual saves'; a test waits as long
+  // as the check takes, or not at all).
   void SetSaveDirectoryCheckWait(std::chrono::milliseconds wait) { saveCheckWait_ = wait; }
-  // Waits for the check under way to end (tests; the program never does).
+  // Waits for the checks under way to end (tests; the program never does).
   void WaitForSaveDirectoryCheck();
+  // How the resolution tells whether a directory can be entered (a test
+  // holds it, standing for a hung share).
+  void SetUsableDirectoryProbe(UsableDirectoryFn probe) { usableProbe_ = std::move(probe); }
   // Where the start's check asks for free space (a test gives its own).
   void SetAvailableBytesSource(platform::AvailableBytesSource source) { availableBytes_ = std::move(source); }
   // How the start's check tries to make a file in the save directory: 0
@@ -346,6 +369,25 @@ class RecorderController : public RecorderBlockPort {
   // writer thread in its turn (after the records before it, so that their
   // pruning never runs side by side); its outcome is said when it is done.
   void WriteManualRecord(ManualSaveJob job);
+  // A manual save from its questions to its file (the window's 存盘 and
+  // 当前存盘), into the save directory unless the name given says otherwise:
+  // the data copied and the name and comment asked on this thread, the looks
+  // at the disk that decide the questions (the current view's free name, the
+  // file's kind and whether it exists) on a thread of their own, waited for
+  // at most the check's wait; the file written by WriteManualRecord, the
+  // outcome said. When a look has not answered in time (a hung share) the
+  // view is proposed its own second's name, and the save waits for the
+  // file's answer (said in the status bar and the run log) and goes on when
+  // it comes, asking then whether to replace; a save into a file whose
+  // earlier look is still unanswered is refused, said. `ui` outlives this.
+  void SaveManualRecord(ManualSaveKind kind, double now, platform::UiHost& ui, const AskFileInfoFn& ask);
+  // How a manual save looks at the disk (a test holds the looks, standing
+  // for a hung share).
+  using LookAtTargetFn = std::function<ManualSaveTarget(const std::string& path)>;
+  void SetManualSaveLooks(ProposeViewNameFn viewName, LookAtTargetFn target) {
+    viewNameLook_ = std::move(viewName);
+    targetLook_ = std::move(target);
+  }
   // What the save directories hold of record files, kept for naming and
   // pruning the fault records and the manual saves.
   RecordFileIndexes& RecordIndexes() { return recordIndexes_; }
@@ -480,10 +522,43 @@ class RecorderController : public RecorderBlockPort {
   // The recorder's continuous saving of a whole run, and scheduled saving.
   std::unique_ptr<ContinuousSave> continuousSaver_;
   std::unique_ptr<ScheduleSaveObj> scheduleSaver_;
-  // The start's check of the save directory on a thread of its own; its
-  // thread is joined, or left in the disk, when it goes.
-  class SaveDirectoryChecker;
-  std::unique_ptr<SaveDirectoryChecker> saveChecker_;
+  // The checks of the save directory, each on a thread of its own, keyed by
+  // what they look at: joined, or left in the disk, when they go.
+  struct SaveDirectoryAnswer {
+    std::string key;  // the setting looked at (SavePath and ProgramDir)
+    uint64_t sequence = 0;
+    SaveDirectory directory;
+    bool entered = false;  // the working directory was asked to follow
+    std::string enterRefusal;
+  };
+  // What the working directory is to follow: the setting of the newest
+  // resolution. Shared with the check threads, which may outlive this.
+  struct WorkingDirectoryFollow {
+    std::mutex wantedMutex;  // never held across a file-system call
+    std::string wanted;
+    std::mutex enterMutex;  // the check threads' own: one chdir at a time
+  };
+  // An answer of a resolution, on this thread: taken unless a newer one was
+  // (`late`: it came after the window's thread had gone on).
+  void TakeSaveDirectoryAnswer(const SaveDirectoryAnswer& answer, bool late);
+  platform::BoundedChecks<SaveDirectoryAnswer> resolveChecks_;
+  platform::BoundedChecks<std::optional<std::string>> startChecks_;
+  platform::BoundedChecks<std::string> viewNameChecks_;
+  platform::BoundedChecks<ManualSaveTarget> manualSaveChecks_;
+  ProposeViewNameFn viewNameLook_ = ProposedViewName;
+  LookAtTargetFn targetLook_ = LookAtManualSaveTarget;
+  // A manual save's job settled with what the disk said of its file.
+  void SettleManualRecord(ManualSaveJob job, const ManualSaveTarget& target, platform::UiHost& ui);
+  void SayManualSaveOutcome(const ManualSaveOutcome& outcome);
+  std::shared_ptr<WorkingDirectoryFollow> follow_ = std::make_shared<WorkingDirectoryFollow>();
+  UsableDirectoryFn usableProbe_ = UsableDirectory;
+  uint64_t resolutions_ = 0;
+  uint64_t answerTaken_ = 0;
+  std::string heldKey_;      // the setting of the newest resolution
+  std::string answeredKey_;  // the setting the directory held is an answer for
+  // The start-up asked for the recovery of the drafts in these directories.
+  std::vector<std::string> draftsRecovered_;
+  bool draftRecoveryAsked_ = false;
   std::chrono::milliseconds saveCheckWait_ = kSaveDirectoryCheckWait;
   // Writes the two savers' files off this thread; declared after them, so
   // it has finished with them before they go.

@@ -51,10 +51,14 @@ class RecorderPort : public virtual ReportPort {
   // Automatic printing of a completed record.
   virtual void PrintRecord() = 0;
 
-  // The save directory (absolute) has been resolved: the process's working
-  // directory follows it, since the file dialogs start there. Returns why
-  // it could not be entered, empty when it was.
-  virtual std::string EnterSaveDirectory(const std::string& directory) = 0;
+  // How the process's working directory follows the save directory (the
+  // file dialogs' last resort and the relative names the program reads):
+  // the function returns why `directory` (absolute) could not be entered,
+  // empty when it was. The save directory's check calls it on its own
+  // thread once the directory has answered, so a hung share holds that
+  // thread, never the window's; that thread may outlive the window, so the
+  // function holds nothing of it.
+  virtual std::function<std::string(const std::string& directory)> SaveDirectoryEnterer() = 0;
   // Runs `task` later on the window's thread; called from any thread.
   virtual void PostToWindowThread(std::function<void()> task) = 0;
 

@@ -86,11 +86,15 @@ class RecorderWindowPort final : public RecorderPort {
     w_.SetXPointCount(w_.state_.display.DispPoints);
   }
   void PrintRecord() override { w_.PrintWaveforms(1, 0, 0); }
-  std::string EnterSaveDirectory(const std::string& directory) override {
+  std::function<std::string(const std::string&)> SaveDirectoryEnterer() override {
     // The one change of the working directory: the file dialogs start in it
     // while no file has been chosen, and libraries are looked for there.
-    if (chdir(directory.c_str()) == 0) return {};
-    return std::error_code(errno, std::generic_category()).message();
+    // Called on the save directory's check thread: it holds nothing of the
+    // window.
+    return [](const std::string& directory) -> std::string {
+      if (chdir(directory.c_str()) == 0) return {};
+      return std::error_code(errno, std::generic_category()).message();
+    };
   }
   void PostToWindowThread(std::function<void()> task) override {
     QMetaObject::invokeMethod(&w_, std::move(task), Qt::QueuedConnection);
@@ -302,8 +306,9 @@ void TFormMain::menuSetSavePathClick() {
   }
   if (savePathDialog_ == nullptr) savePathDialog_ = new TFormSetPath(state_, services_.registry, this);
   // The tree opens at the directory records go to now: the chosen one, or the
-  // program directory while none is chosen or the chosen one is gone.
-  savePathDialog_->SetDirectory(ResolveSaveDirectory(c.SavePath, state_.startup.ProgramDir).path);
+  // program directory while none is chosen or the chosen one is gone (looked
+  // at off this thread, a moment at most).
+  savePathDialog_->SetDirectory(Recorder().ResolveSaveDirectory().path);
   std::optional<std::string> spaceWarning;
   if (services_.ui.ShowModal(*savePathDialog_) == platform::kModalOk) {
     std::string chosen = savePathDialog_->LabelPath->text().toStdString();
@@ -397,24 +402,16 @@ TFormFileInfo& TFormMain::FileInfoDialog() {
 }
 
 // A manual record, into the save directory unless the name the user gives
-// says otherwise. The questions are asked here; the file is written on a
-// writer thread, and the status text and the run log say what became of it
-// when it is done.
+// says otherwise. The recorder asks the questions here, looks at the disk
+// and writes the file off this thread, and the status text and the run log
+// say what became of it when it is done.
 void TFormMain::WriteManualRecord(ManualSaveKind kind) {
   TFormFileInfo& fileInfo = FileInfoDialog();
   const std::string directory = Recorder().SaveDirectoryPath();
-  std::variant<ManualSaveOutcome, ManualSaveJob> prepared =
-      PrepareManualSave(state_, kind, directory, platform::NowDayCount(), services_.ui,
-                        [this, &fileInfo, &directory](const std::string& proposed) {
-                          return fileInfo.AskFileInfo(services_.ui, proposed, directory);
-                        });
-  if (auto* job = std::get_if<ManualSaveJob>(&prepared)) {
-    Recorder().WriteManualRecord(std::move(*job));
-    return;
-  }
-  const ManualSaveOutcome& outcome = std::get<ManualSaveOutcome>(prepared);
-  if (!outcome.runLogLine.empty()) AppendRunLog(outcome.runLogLine);
-  PostStatusText(outcome.statusText);
+  Recorder().SaveManualRecord(kind, platform::NowDayCount(), services_.ui,
+                              [this, &fileInfo, &directory](const std::string& proposed) {
+                                return fileInfo.AskFileInfo(services_.ui, proposed, directory);
+                              });
 }
 
 }  // namespace quelvar

@@ -59,9 +59,14 @@ class FakeRecorderPort : public RecorderPort {
   void RecordNotSaved(double startTime) override { notSaved.push_back(startTime); }
   void ShowTriggerPage() override { ++triggerPagesShown; }
   void PrintRecord() override { ++printed; }
-  std::string EnterSaveDirectory(const std::string& directory) override {
-    enteredDirectories.push_back(directory);
-    return enterRefusal;
+  // Called on the save directory's check thread: read what it recorded once
+  // the check answered (or was waited for).
+  std::function<std::string(const std::string&)> SaveDirectoryEnterer() override {
+    return [this](const std::string& directory) {
+      std::lock_guard lock(postedMutex_.mutex);
+      enteredDirectories.push_back(directory);
+      return enterRefusal;
+    };
   }
   // Called from the writer threads too.
   void PostToWindowThread(std::function<void()> task) override {

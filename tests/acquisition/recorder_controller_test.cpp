@@ -140,6 +140,9 @@ class RecorderControllerTest : public ::testing::Test {
       spaceAskedFor.push_back(path);
       return freeBytes;
     });
+    // The save directory's checks answer in time whatever the machine's
+    // load; a test that holds one waits for nothing.
+    recorder->SetSaveDirectoryCheckWait(std::chrono::hours(1));
   }
   void TearDown() override {
     recorder.reset();
@@ -1325,6 +1328,198 @@ TEST_F(RecorderControllerTest, AManualSaveIsWrittenOffTheWindowAndSaidWhenDone_M
   ASSERT_FALSE(port.statusTexts.empty());
   EXPECT_EQ(port.statusTexts.back(), "保存的波形文件名为: ring.dat");
   EXPECT_TRUE(port.Logged("\r\n当前缓冲区波形存盘于:" + platform::PageStampText(45000.5) + "  文件名:" + job.path));
+}
+
+// Mended: every resolution of the save directory (the start-up, each
+// recorder or oscilloscope start, the save-path dialog, the current-view
+// save) looked at the directory and entered it on the window's thread, which
+// a hung share held for good. The look runs on a thread of its own: held,
+// the call returns with the chosen directory by its full path, the working
+// directory left where it was, and calls meanwhile make no second look. Its
+// answer is taken when it comes: a chosen directory found gone is said in
+// the run log and the status bar, the program directory takes its place
+// (the records go there, its drafts are recovered) and the working
+// directory follows it.
+TEST_F(RecorderControllerTest, AResolutionHeldByAHungShareReturnsAndItsAnswerIsTakenWhenItComes_MendedTheWindowWaited) {
+  const std::string gone = (root / "gone").string();
+  s.config.SavePath = gone;
+  const double killed = 45000.5 - 60 / 86400.0;
+  const std::string draft = RecordFileName(killed) + ".tmp-" + std::to_string(getpid()) + "-999";
+  ASSERT_TRUE(WriteRecordFileAs((programDir / draft).string(), test::MakePackage(0, 1, 20, 2, killed, "killed")).ok);
+  ThreadGate share;
+  std::atomic<int> looks{0};
+  recorder->SetUsableDirectoryProbe([&](const std::string& directory) {
+    ++looks;
+    share.Hook()();
+    return UsableDirectory(directory);
+  });
+  recorder->SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, gone);  // the start-up's
+  share.WaitUntilHeld();
+  recorder->RecoverRecordDrafts(recorder->SaveDirectoryPath());  // as the start-up asks
+  recorder->BeginRecorderRun(45000.5);                           // a start meanwhile
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, gone);        // the dialog's
+  EXPECT_EQ(looks, 1);
+  WaitForFiles();
+  EXPECT_EQ(port.log, std::vector<std::string>{});
+  EXPECT_EQ(port.statusTexts, std::vector<std::string>{});
+  EXPECT_EQ(port.enteredDirectories, std::vector<std::string>{});
+
+  share.Open();
+  recorder->WaitForSaveDirectoryCheck();
+  port.RunPosted();
+  EXPECT_EQ(recorder->SaveDirectoryPath(), programDir.string());
+  EXPECT_EQ(port.log, std::vector<std::string>{SaveDirectoryMissingLogText(gone)});
+  EXPECT_EQ(port.statusTexts, std::vector<std::string>{SaveDirectoryMissingStatusText(gone)});
+  EXPECT_EQ(port.enteredDirectories, std::vector<std::string>{programDir.string()});
+  WaitForFiles();
+  EXPECT_TRUE(port.Logged("上次运行中断时未及命名的记录已恢复为记录文件" + RecordFileName(killed)));
+  // The next look answers in time and says nothing again.
+  port.log.clear();
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, programDir.string());
+  recorder->WaitForSaveDirectoryCheck();
+  port.RunPosted();
+  EXPECT_EQ(looks, 2);
+  EXPECT_EQ(port.log, std::vector<std::string>{});
+}
+
+// The program's end does not wait for a look a hung share holds: the
+// controller goes at once, and the look's answer, when it comes, reaches
+// nothing of it (its thread owns all it touches).
+TEST_F(RecorderControllerTest, TheEndLeavesALookAHungShareHoldsBehind) {
+  auto share = std::make_shared<ThreadGate>();
+  struct Returned {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  auto returned = std::make_shared<Returned>();
+  recorder->SetUsableDirectoryProbe([share, returned](const std::string&) {
+    share->Hook()();
+    std::lock_guard lock(returned->mutex);
+    returned->done = true;
+    returned->changed.notify_all();
+    return false;
+  });
+  // Nothing to enter after the look: the thread touches only what it owns.
+  s.startup.ProgramDir.clear();
+  recorder->SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+  recorder->ResolveSaveDirectory();
+  share->WaitUntilHeld();
+  recorder.reset();
+  share->Open();
+  std::unique_lock lock(returned->mutex);
+  returned->changed.wait(lock, [&] { return returned->done; });
+  lock.unlock();
+  port.RunPosted();
+  EXPECT_EQ(port.log, std::vector<std::string>{});
+  EXPECT_EQ(port.statusTexts, std::vector<std::string>{});
+}
+
+// An answer that comes after the setting changed (the user chose another
+// directory while the share hung) is not taken, and never takes the working
+// directory back to the directory left; the new choice is looked at beside
+// the held look.
+TEST_F(RecorderControllerTest, ALateAnswerForASaveDirectoryLeftMeanwhileIsNotTaken) {
+  const std::string hung = (root / "hung").string();
+  fs::create_directories(hung);
+  ThreadGate share;
+  recorder->SetUsableDirectoryProbe([&](const std::string& directory) {
+    if (directory == hung) share.Hook()();
+    return UsableDirectory(directory);
+  });
+  recorder->SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+  s.config.SavePath = hung;
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, hung);
+  share.WaitUntilHeld();
+
+  recorder->SetSaveDirectoryCheckWait(std::chrono::hours(1));
+  s.config.SavePath = saveDir.string();
+  EXPECT_EQ(recorder->ResolveSaveDirectory().path, saveDir.string());
+  EXPECT_EQ(port.enteredDirectories, std::vector<std::string>{saveDir.string()});
+
+  share.Open();
+  recorder->WaitForSaveDirectoryCheck();
+  port.RunPosted();
+  EXPECT_EQ(recorder->SaveDirectoryPath(), saveDir.string());
+  EXPECT_EQ(port.enteredDirectories, std::vector<std::string>{saveDir.string()});
+  EXPECT_EQ(port.log, std::vector<std::string>{});
+}
+
+// Mended: a manual save looked at the disk on the window's thread before its
+// questions (the current view's free name, the file's kind, whether it
+// exists), which a hung share held for good. The looks run on a thread of
+// their own: held, the view is proposed its own second's name, the save says
+// it waits for the directory and goes on when it answers, asking then
+// whether to replace; a second save into that file meanwhile is refused,
+// said, with no second look. Nothing is lost: the save holds its own copy.
+TEST_F(RecorderControllerTest, AManualSaveHeldByAHungShareGoesOnWhenItAnswers_MendedTheWindowWaited) {
+  const struct {
+    const char* what;
+    bool exists;
+    std::optional<platform::MsgResult> replace;
+    const char* status;
+    bool written;
+  } cases[] = {
+      {"a new file", false, std::nullopt, "保存的波形文件名为: view.dat", true},
+      {"an existing file, replaced", true, platform::MsgResult::Yes, "保存的波形文件名为: view.dat", true},
+      {"an existing file, kept", true, platform::MsgResult::No, "提示：未替换已有文件view.dat，波形未保存", false},
+  };
+  ASSERT_TRUE(StartCardRun());
+  Blocks(3);
+  StopCardRun();
+  DescribeCurrentView(s);
+  const std::string ownName = RecordFileName(s.record.StartTime);
+  // A record of the view's second is there: the free name would be the next.
+  std::ofstream(saveDir / ownName) << "a record";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = saveDir / "view.dat";
+    fs::remove(file);
+    if (c.exists) std::ofstream(file) << "old";
+    ThreadGate share;
+    std::atomic<int> nameLooks{0};
+    std::atomic<int> fileLooks{0};
+    recorder->SetManualSaveLooks(
+        [&](const std::string& directory, double startTime) {
+          ++nameLooks;
+          share.Hook()();
+          return ProposedViewName(directory, startTime);
+        },
+        [&](const std::string& path) {
+          ++fileLooks;
+          share.Hook()();
+          return LookAtManualSaveTarget(path);
+        });
+    recorder->SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+    std::vector<std::string> proposed;
+    auto ask = [&](const std::string& name) {
+      proposed.push_back(name);
+      return std::optional<FileInfoChoice>(FileInfoChoice{"view.dat", "by hand"});
+    };
+    port.statusTexts.clear();
+    port.log.clear();
+    ui.prompts.clear();
+    for (int save = 0; save < 2; ++save) recorder->SaveManualRecord(ManualSaveKind::CurrentView, 45000.5, ui, ask);
+    EXPECT_EQ(proposed, (std::vector<std::string>{ownName, ownName}));
+    EXPECT_EQ(nameLooks, 1);
+    EXPECT_EQ(fileLooks, 1);
+    EXPECT_EQ(port.statusTexts, (std::vector<std::string>{"提示：文件view.dat所在目录暂无应答，待其应答后保存",
+                                                          "错误：文件view.dat所在目录仍无应答，波形未保存"}));
+    EXPECT_TRUE(port.Logged("提示：文件view.dat所在目录暂无应答，待其应答后保存"));
+    EXPECT_TRUE(port.Logged("错误：文件view.dat所在目录仍无应答，波形未保存"));
+    EXPECT_TRUE(ui.prompts.empty());
+
+    if (c.replace) ui.messageAnswers.push_back(*c.replace);
+    share.Open();
+    recorder->WaitForSaveDirectoryCheck();
+    port.RunPosted();
+    WaitForFiles();
+    EXPECT_EQ(ui.prompts.size(), c.exists ? 1u : 0u);
+    EXPECT_EQ(port.statusTexts.back(), c.status);
+    EXPECT_EQ(IsValidRecordFile(file.string()), c.written);
+  }
 }
 
 // Mended: every start made a file in the save directory and asked its free

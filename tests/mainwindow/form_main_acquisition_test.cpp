@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -1380,6 +1381,74 @@ TEST_F(FormMainAcquisition, MendedLoadingAConfigurationWhileARecordIsShownClears
   QCoreApplication::processEvents();
   EXPECT_FALSE(DrawsAnything(second.Bitmap()));
   form->SetSecondDisp(nullptr);
+}
+
+// Mended: every caller of the save directory's resolution looked at the
+// directory and entered it on the window's thread, which a hung share held
+// for good. With the share held each returns (the start-up, both starts and
+// stops, the save-path dialog, the current-view save), one look in all
+// however often it is asked, the working directory left where it was; once
+// the share answers the working directory follows it.
+TEST_F(FormMainAcquisition,
+       EveryResolutionOfTheSaveDirectoryReturnsWhileAHungShareHoldsItsOneLook_MendedTheWindowFroze) {
+  auto form = Start();
+  ShowARecordedFault(*form);  // for the current-view save
+  const fs::path hung = dir / "hung";
+  fs::create_directories(hung);
+  state.config.SavePath = hung.string();
+  ThreadGate share;
+  std::atomic<int> looks{0};
+  form->Recorder().SetUsableDirectoryProbe([&](const std::string& directory) {
+    if (directory == hung.string()) {
+      ++looks;
+      share.Hook()();
+    }
+    return UsableDirectory(directory);
+  });
+  form->Recorder().SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+  auto cancel = [](platform::ModalDialog&) { return platform::kModalCancel; };
+  const struct {
+    const char* caller;
+    std::function<void(TFormMain&)> call;
+  } callers[] = {
+      {"the current-view save",
+       [&](TFormMain& f) {
+         ui.modalAnswers.push_back(cancel);
+         f.menuSaveCurrentClick();
+       }},
+      {"the start-up", [](TFormMain& f) { f.Timer1Timer(); }},
+      {"a recorder start",
+       [](TFormMain& f) {
+         f.menuStartQuelvarClick();
+         f.menuStartQuelvarClick();
+       }},
+      {"an oscilloscope start",
+       [](TFormMain& f) {
+         f.menuStartOscilClick();
+         f.menuStartOscilClick();
+       }},
+      {"the save-path dialog",
+       [&](TFormMain& f) {
+         ui.modalAnswers.push_back(cancel);
+         f.menuSetSavePathClick();
+       }},
+  };
+  for (const auto& c : callers) {
+    SCOPED_TRACE(c.caller);
+    c.call(*form);
+    share.WaitUntilHeld();
+    EXPECT_TRUE(ui.modalAnswers.empty());  // its dialog was reached
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(form->Recorder().SaveDirectoryPath(), hung.string());
+    EXPECT_EQ(fs::current_path(), dir);
+  }
+  EXPECT_EQ(state.RunState, kRunIdle);
+  share.Open();
+  form->Recorder().WaitForSaveDirectoryCheck();
+  QCoreApplication::sendPostedEvents(form.get());
+  EXPECT_EQ(fs::current_path(), hung);
+  EXPECT_EQ(form->Recorder().SaveDirectoryPath(), hung.string());
+  form->JoinRecordWriters();
 }
 
 // The working directory follows the save directory for the file dialogs;
