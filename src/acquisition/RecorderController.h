@@ -11,6 +11,7 @@
 #include "acquisition/BlockIntake.h"
 #include "acquisition/BlockPorts.h"
 #include "acquisition/BlockProcessing.h"
+#include "acquisition/FileTaskThread.h"
 #include "acquisition/ManualSave.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
@@ -346,6 +347,14 @@ class RecorderController : public RecorderBlockPort {
   // writer thread in its turn (after the records before it, so that their
   // pruning never runs side by side); its outcome is said when it is done.
   void WriteManualRecord(ManualSaveJob job);
+  // File work the window hands over so as not to wait on the disk (a
+  // record's automatic printout): run in order on a thread of its own, which
+  // never holds the records up; what it returns is then run on the window's
+  // thread.
+  FileTaskThread& WindowFileTasks();
+  // The program's end: the window's file work is waited for until
+  // `deadline`; how many tasks were dropped then (not begun).
+  int EndWindowFileTasks(std::chrono::steady_clock::time_point deadline);
   // What the save directories hold of record files, kept for naming and
   // pruning the fault records and the manual saves.
   RecordFileIndexes& RecordIndexes() { return recordIndexes_; }
@@ -484,6 +493,7 @@ class RecorderController : public RecorderBlockPort {
   // thread is joined, or left in the disk, when it goes.
   class SaveDirectoryChecker;
   std::unique_ptr<SaveDirectoryChecker> saveChecker_;
+  std::unique_ptr<FileTaskThread> windowFileTasks_;
   std::chrono::milliseconds saveCheckWait_ = kSaveDirectoryCheckWait;
   // Writes the two savers' files off this thread; declared after them, so
   // it has finished with them before they go.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "ThreadGateForTest.h"
 #include "acquisition/ChannelLayout.h"
@@ -44,6 +46,8 @@
 #include "platform/MemoryRegistry.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/ScriptedUiHost.h"
+#include "platform/qt/QtPrintTarget.h"
+#include "platform/qt/SystemPrintersForTest.h"
 #include "records/ConfigCommands.h"
 #include "records/ConfigFile.h"
 #include "records/RecordFile.h"
@@ -350,6 +354,59 @@ TEST_F(FormMainAcquisition, WithAutomaticPrintingEveryCompletedRecordIsPrinted) 
   // Recording goes on.
   EXPECT_EQ(state.RunState, kRunRecording);
   form->menuStartQuelvarClick();
+}
+
+// Mended: without a printer every completed record's printout was written as
+// a PDF file into the save directory on the window's thread, 0.13 to 0.16 s a
+// record on a disk taking 200 kB/s, so the card lost blocks between records.
+// The pages are made on the window's thread, the file is written on a thread
+// of its own; the record goes on at once and the file is said when it is there.
+TEST_F(FormMainAcquisition, MendedAnAutomaticPrintoutIsWrittenOffTheWindowsThreadAndSaidWhenThere) {
+  const test::SystemPrintersForTest noPrinter({});
+  auto form = Start();
+  QPrinter qprinter(QPrinter::HighResolution);
+  platform::QtPrintTarget target(qprinter, [&form] { return form->NewPrintFileName(); });
+  form->SetPrintTarget(&target);
+  ThreadGate disk;
+  form->Recorder().WindowFileTasks().SetBeforeTask(disk.Hook());
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  state.config.AutoPrint = 1;
+  auto pdfs = [this] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().extension() == ".pdf") found.push_back(e.path());
+    }
+    return found;
+  };
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
+  form->menuTriggerFaultClick();
+  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+  ASSERT_EQ(state.history.Valid, 1);
+  ASSERT_NE(form->RunLogText().find(" 自动打印波形于:"), std::string::npos);
+  // The printout's file is held back with the disk: the window went on.
+  disk.WaitUntilHeld();
+  QCoreApplication::sendPostedEvents(form.get());
+  EXPECT_TRUE(pdfs().empty());
+  EXPECT_EQ(form->RunLogText().find("打印输出已存入文件"), std::string::npos);
+  EXPECT_EQ(state.RunState, kRunRecording);
+  form->TimerOscilTimer();
+  disk.Open();
+  form->JoinRecordWriters();
+  const std::vector<fs::path> written = pdfs();
+  ASSERT_EQ(written.size(), 1u) << form->RunLogText();
+  std::ifstream in(written[0], std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+  EXPECT_NE(bytes.find("%%EOF", bytes.size() - 64), std::string::npos);
+  const std::string name = written[0].filename().string();
+  EXPECT_EQ(name.rfind("P", 0), 0u);
+  EXPECT_NE(form->RunLogText().find("打印输出已存入文件:" + name), std::string::npos) << form->RunLogText();
+  EXPECT_EQ(form->PostedStatusText(), "提示：打印输出已存入文件 " + name);
+  form->menuStartQuelvarClick();
+  form->JoinRecordWriters();
 }
 
 TEST_F(FormMainAcquisition, ManualRecordOnTheVirtualCardLandsAsAValidFile) {
