@@ -44,6 +44,7 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/DayTime.h"
 #include "platform/MemoryRegistry.h"
+#include "platform/NotRegularFilesForTest.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/ScriptedUiHost.h"
 #include "platform/qt/QtPrintTarget.h"
@@ -407,6 +408,50 @@ TEST_F(FormMainAcquisition, MendedAnAutomaticPrintoutIsWrittenOffTheWindowsThrea
   EXPECT_EQ(form->PostedStatusText(), "提示：打印输出已存入文件 " + name);
   form->menuStartQuelvarClick();
   form->JoinRecordWriters();
+}
+
+// The automatic printout into the output file chosen in the printer setup:
+// replaced whole once written, or, where no regular file is in its place,
+// left as it is and said (box, status line, run log) when the writer is done.
+TEST_F(FormMainAcquisition, AnAutomaticPrintoutIntoTheChosenFileReplacesItOrSaysWhyNotWhenWritten) {
+  const test::NotRegularFiles nodes(dir / "nodes");
+  auto form = Start();
+  QPrinter qprinter(QPrinter::HighResolution);
+  platform::QtPrintTarget target(qprinter, [] { return std::string(); });
+  form->SetPrintTarget(&target);
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  state.config.AutoPrint = 1;
+  auto recordPrintedInto = [&](const fs::path& chosen) {
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(QString::fromStdString(chosen.string()));
+    ui.prompts.clear();
+    form->menuStartQuelvarClick();
+    EXPECT_EQ(state.RunState, kRunRecording);
+    for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
+    form->menuTriggerFaultClick();
+    for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+    form->menuStartQuelvarClick();
+    form->JoinRecordWriters();
+  };
+  const fs::path chosen = dir / "chosen.pdf";
+  std::ofstream(chosen) << "last run's printout";
+  recordPrintedInto(chosen);
+  std::ifstream in(chosen, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+  // In the save directory: named by its name.
+  EXPECT_NE(form->RunLogText().find("打印输出已存入文件:chosen.pdf"), std::string::npos) << form->RunLogText();
+  for (const auto& node : nodes.Cases()) {
+    SCOPED_TRACE(node.kind);
+    recordPrintedInto(node.path);
+    const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "打印输出文件写入失败!\r\n文件：" + node.path.string() + "\r\n原因：不是普通文件");
+    EXPECT_NE(form->RunLogText().find("错误：打印输出文件写入失败:" + node.path.string() + "(不是普通文件)"),
+              std::string::npos);
+    nodes.ExpectUntouched(node);
+  }
 }
 
 TEST_F(FormMainAcquisition, ManualRecordOnTheVirtualCardLandsAsAValidFile) {
