@@ -922,6 +922,18 @@ void RecorderController::SayManualSaveOutcome(const ManualSaveOutcome& outcome) 
   port_.PostStatusText(outcome.statusText);
 }
 
+FileTaskThread& RecorderController::WindowFileTasks() {
+  if (!windowFileTasks_) {
+    windowFileTasks_ = std::make_unique<FileTaskThread>(
+        [this](FileTaskThread::Then then) { port_.PostToWindowThread(std::move(then)); });
+  }
+  return *windowFileTasks_;
+}
+
+int RecorderController::EndWindowFileTasks(std::chrono::steady_clock::time_point deadline) {
+  return windowFileTasks_ ? windowFileTasks_->End(deadline) : 0;
+}
+
 void RecorderController::FinishFaultRecord() {
   AcquisitionState& a = state_.acq;
   RecordState& r = state_.record;

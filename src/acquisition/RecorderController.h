@@ -12,6 +12,7 @@
 #include "acquisition/BlockIntake.h"
 #include "acquisition/BlockPorts.h"
 #include "acquisition/BlockProcessing.h"
+#include "acquisition/FileTaskThread.h"
 #include "acquisition/ManualSave.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
@@ -388,6 +389,14 @@ class RecorderController : public RecorderBlockPort {
     viewNameLook_ = std::move(viewName);
     targetLook_ = std::move(target);
   }
+  // File work the window hands over so as not to wait on the disk (a
+  // record's automatic printout): run in order on a thread of its own, which
+  // never holds the records up; what it returns is then run on the window's
+  // thread.
+  FileTaskThread& WindowFileTasks();
+  // The program's end: the window's file work is waited for until
+  // `deadline`; how many tasks were dropped then (not begun).
+  int EndWindowFileTasks(std::chrono::steady_clock::time_point deadline);
   // What the save directories hold of record files, kept for naming and
   // pruning the fault records and the manual saves.
   RecordFileIndexes& RecordIndexes() { return recordIndexes_; }
@@ -559,6 +568,7 @@ class RecorderController : public RecorderBlockPort {
   // The start-up asked for the recovery of the drafts in these directories.
   std::vector<std::string> draftsRecovered_;
   bool draftRecoveryAsked_ = false;
+  std::unique_ptr<FileTaskThread> windowFileTasks_;
   std::chrono::milliseconds saveCheckWait_ = kSaveDirectoryCheckWait;
   // Writes the two savers' files off this thread; declared after them, so
   // it has finished with them before they go.

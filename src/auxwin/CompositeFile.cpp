@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/AtomicFile.h"
 #include "platform/ReadOnlyFile.h"
@@ -54,6 +55,12 @@ std::string CompositeDefBytes(const CompositeDef& def) {
 
 bool WriteCompositeDef(const CompositeDef& def, const std::string& path, std::string& error) {
   return platform::WriteUserFileAtomically(path, CompositeDefBytes(def), error);
+}
+
+std::string CompositeDefPath(const std::string& file, const std::string& programDir) {
+  const std::filesystem::path path(file);
+  if (file.empty() || programDir.empty() || path.is_absolute()) return file;
+  return (std::filesystem::path(programDir) / path).string();
 }
 
 }  // namespace quelvar

@@ -32,4 +32,10 @@ std::string CompositeDefBytes(const CompositeDef& def);
 // then untouched.
 bool WriteCompositeDef(const CompositeDef& def, const std::string& path, std::string& error);
 
+// Where a definition file named without a folder (the default
+// "CompositeDef.CPD" above all) lies: in the program directory, as at the
+// start, never in the working directory, which follows the save directory
+// (the file went there at the end and was not found at the next start).
+std::string CompositeDefPath(const std::string& file, const std::string& programDir);
+
 }  // namespace quelvar

@@ -111,7 +111,8 @@ void TFormComposite::FormDestroy() {
   registry_.WriteInt32(key, "FormCompositeTopMost", menuTopMost->isChecked() ? 1 : 0);
   registry_.WriteInt32(key, "CompositePal", pal_);
   std::string error;
-  WriteCompositeDef(def_, defFile_, error);  // a failure keeps the file as it was
+  // A failure keeps the file as it was.
+  WriteCompositeDef(def_, CompositeDefPath(defFile_, state_.startup.ProgramDir), error);
   registry_.WriteString(key, "CompositeDefFile", defFile_);
   registry_.WriteInt32(key, "IDAutoView", menuAutoView->isChecked() ? 1 : 0);
   registry_.WriteInt32(key, "DisplayInterval", displayInterval_);
@@ -119,7 +120,7 @@ void TFormComposite::FormDestroy() {
 }
 
 void TFormComposite::ReadDefinition() {
-  if (!ReadCompositeDef(def_, defFile_)) {
+  if (!ReadCompositeDef(def_, CompositeDefPath(defFile_, state_.startup.ProgramDir))) {
     defFile_ = kCompositeDefaultFile;
     DefaultCompositeDef(def_, state_.config);
   }

@@ -168,8 +168,9 @@ void TFormConfComposite::ButtonDefaultDefClick() {
 void TFormConfComposite::ButtonOKClick() {
   if (!ReadGrid()) return;
   std::string error;
-  if (!WriteCompositeDef(def_, EditFileName, error)) {
-    ui_.MessageBox(platform::WriteFailureBoxText(kCannotCreateText, EditFileName, error), kErrorCaption,
+  const std::string file = CompositeDefPath(EditFileName, state_.startup.ProgramDir);
+  if (!WriteCompositeDef(def_, file, error)) {
+    ui_.MessageBox(platform::WriteFailureBoxText(kCannotCreateText, file, error), kErrorCaption,
                    platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }

@@ -267,9 +267,14 @@ class TFormMain : public QMainWindow,
   void ToolButtonPrintClick() { menuPrintClick(); }
   void menuPrinterSetupClick();
   void PrintWaveforms(int32_t automatic, int32_t preview, int32_t page);
+  // A completed record's printout ("故障自动打印波形"): where it goes into a
+  // file, its pages are made here and the file is written on a record
+  // writer thread, its outcome said when it is there.
+  void PrintRecordAutomatically();
   void SetPrintTarget(platform::PrintTarget* target);
   // A new PDF file in the save directory (its path) for a job when there is
-  // no printer.
+  // no printer; for a held job the first of its names, untried (the writer
+  // takes the first free one).
   std::string NewPrintFileName();
   // The text table of the shown data on the clipboard or in a file, and the
   // run log on the clipboard.
@@ -1141,6 +1146,14 @@ class TFormMain : public QMainWindow,
   void ShowPrintPreview(const platform::QtVectorPicture& picture);
   // After a job: a refused job is told, a job that went into a file names it.
   void ReportPrintJob(int32_t pages);
+  void ReportPrintFileFailed(const std::string& file, const std::string& reason);
+  void ReportPrintFileStored(const std::string& file);
+  // The held job's file handed to a writer thread.
+  void WritePrintoutLater(platform::PrintTarget::HeldFile held);
+  // The automatic printout's job runs held (PrintRecordAutomatically).
+  bool holdingPrintFile_ = false;
+  // Printouts were dropped at their bound, and that was said.
+  bool printoutsDroppedSaid_ = false;
   // The scale labels' width in a printed picture.
   int32_t PrintedLabelWidth();
   // Set while a print job runs: the screen is not repainted and playback

@@ -85,7 +85,7 @@ class RecorderWindowPort final : public RecorderPort {
     w_.SetupTriggerPage();
     w_.SetXPointCount(w_.state_.display.DispPoints);
   }
-  void PrintRecord() override { w_.PrintWaveforms(1, 0, 0); }
+  void PrintRecord() override { w_.PrintRecordAutomatically(); }
   std::function<std::string(const std::string&)> SaveDirectoryEnterer() override {
     // The one change of the working directory: the file dialogs start in it
     // while no file has been chosen, and libraries are looked for there.
@@ -276,6 +276,7 @@ void TFormMain::StopRecording() {
 
 void TFormMain::JoinRecordWriters() {
   if (recorder_) recorder_->JoinRecordWriters();
+  if (recorder_) recorder_->WindowFileTasks().Join();
   QCoreApplication::sendPostedEvents(this);
 }
 
@@ -296,6 +297,13 @@ void TFormMain::EndRecordWriters() {
     std::fputs(RecordsLeftStderrText(left.drafts, recorder_->SaveDirectoryPath()).c_str(), stderr);
   }
   if (left.lost > 0) std::fputs(RecordsLostStderrText(left.lost, recorder_->SaveDirectoryPath()).c_str(), stderr);
+  // The records' printouts come after the records, within the same time.
+  if (const int dropped = recorder_->EndWindowFileTasks(EndStep(kEndRecordsWritten)); dropped > 0) {
+    const std::string text = "退出时尚有" + std::to_string(dropped) + "个自动打印输出文件未及写盘，已放弃";
+    AppendRunLog("\r\n 警告：" + text);
+    std::fputs(("quelvar: " + text + "\n").c_str(), stderr);
+  }
+  QCoreApplication::sendPostedEvents(this);
 }
 
 void TFormMain::menuSetSavePathClick() {

@@ -18,6 +18,7 @@
 #include "mainwindow/FormMain.h"
 #include "platform/DayTime.h"
 #include "platform/PrintTarget.h"
+#include "platform/PrintoutFile.h"
 #include "platform/UiHost.h"
 #include "platform/WriteFailure.h"
 #include "platform/qt/QtCanvas.h"
@@ -36,6 +37,9 @@ namespace quelvar {
 namespace {
 // A print that takes longer than this shows its progress.
 constexpr int kProgressDelayMs = 1000;
+// Automatic printouts waiting for the disk at most (some 25 kB each): a
+// flood's minutes on a slow disk, never the records' memory.
+constexpr size_t kPrintoutsWaitingMax = 256;
 
 // The run log's lines as the log widget holds them (LF breaks).
 std::vector<std::string> SplitRunLogLines(const std::string& text) {
@@ -89,6 +93,8 @@ std::string TFormMain::NewPrintFileName() {
   const std::filesystem::path directory = Recorder().SaveDirectoryPath();
   const std::string stem = "P" + platform::FormatDayCount(platform::NowDayCount(), "yyyymmddhhnnss");
   std::filesystem::path name = directory / (stem + ".pdf");
+  // A held job's file is named where it is written, off this thread.
+  if (holdingPrintFile_) return name.string();
   std::error_code error;
   for (int n = 2; std::filesystem::exists(name, error) && n < 1000; ++n) {
     name = directory / (stem + "-" + std::to_string(n) + ".pdf");
@@ -183,7 +189,12 @@ void TFormMain::PrintWaveforms(int32_t automatic, int32_t preview, int32_t page)
   const PrintContext context = MakePrintContext();
   if (preview == 0) {
     const PrintJobScope job(*this);
-    ReportPrintJob(quelvar::PrintWaveforms(state_, *printTarget_, context, automatic, nullptr, 0));
+    const int32_t pages = quelvar::PrintWaveforms(state_, *printTarget_, context, automatic, nullptr, 0);
+    if (std::optional<platform::PrintTarget::HeldFile> held = printTarget_->TakeHeldFile()) {
+      WritePrintoutLater(std::move(*held));
+      return;
+    }
+    ReportPrintJob(pages);
     return;
   }
   if (const std::optional<std::string> refusal = NoWaveformRefusal(state_.display)) {
@@ -199,6 +210,44 @@ void TFormMain::PrintWaveforms(int32_t automatic, int32_t preview, int32_t page)
     quelvar::PrintWaveforms(state_, *printTarget_, context, automatic, canvas.get(), page);
   }
   ShowPrintPreview(picture);
+}
+
+void TFormMain::PrintRecordAutomatically() {
+  if (printTarget_ == nullptr || printJobOpen_) return;
+  // Nobody waits for this printout, and a record may follow at once: its
+  // file must not hold the window on a slow disk or a hung share.
+  printTarget_->HoldFileOutput(true);
+  holdingPrintFile_ = true;
+  PrintWaveforms(1, 0, 0);
+  holdingPrintFile_ = false;
+  printTarget_->HoldFileOutput(false);
+}
+
+void TFormMain::WritePrintoutLater(platform::PrintTarget::HeldFile held) {
+  FileTaskThread& tasks = Recorder().WindowFileTasks();
+  if (tasks.Pending() >= kPrintoutsWaitingMax) {
+    // The disk has not taken the printouts for a long while: memory is kept
+    // for the records. Said once until the printouts have caught up.
+    if (!printoutsDroppedSaid_) {
+      printoutsDroppedSaid_ = true;
+      const std::string text = "警告：打印输出文件写盘跟不上，此后的记录打印输出未存盘，直至写盘跟上";
+      AppendRunLog("\r\n " + text);
+      PostStatusText(text);
+    }
+    return;
+  }
+  auto file = std::make_shared<const platform::PrintTarget::HeldFile>(std::move(held));
+  tasks.Start([this, file]() -> std::function<void()> {
+    const platform::PrintoutWritten written = platform::WritePrintoutFile(*file);
+    return [this, written] {
+      if (Recorder().WindowFileTasks().Pending() == 0) printoutsDroppedSaid_ = false;
+      if (written.ok) {
+        ReportPrintFileStored(written.file);
+      } else {
+        ReportPrintFileFailed(written.file, written.reason);
+      }
+    };
+  });
 }
 
 void TFormMain::ShowPrintPreview(const platform::QtVectorPicture& picture) {
@@ -229,22 +278,29 @@ void TFormMain::ReportPrintJob(int32_t pages) {
                                                                                 printTarget_->FailureReason());
     services_.ui.MessageBox(text, "打印", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   } else if (!failedFile.empty()) {
-    // The pages did not all reach the file: it must not pass for the printout.
-    const std::string reason = printTarget_->FailureReason();
-    services_.ui.MessageBox(platform::WriteFailureBoxText("打印输出文件写入失败!", failedFile, reason), "打印",
-                            platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    PostStatusText(platform::WriteFailureLine("错误：打印输出文件写入失败!", failedFile, reason));
-    AppendRunLog("\r\n 错误：打印输出文件写入失败:" + failedFile + (reason.empty() ? "" : "(" + reason + ")"));
+    ReportPrintFileFailed(failedFile, printTarget_->FailureReason());
   } else if (pages > 0 && !printTarget_->OutputFile().empty()) {
-    // No printer on this system: the pages went into a PDF file. The run
-    // log keeps its name; the status text shows it until the next readout.
-    // A file in the save directory goes by its name, any other by its path.
-    const std::filesystem::path file(printTarget_->OutputFile());
-    const bool inSaveDirectory = file.parent_path() == std::filesystem::path(Recorder().SaveDirectoryPath());
-    const std::string shown = inSaveDirectory ? file.filename().string() : file.string();
-    PostStatusText("提示：打印输出已存入文件 " + shown);
-    AppendRunLog("\r\n 打印输出已存入文件:" + shown);
+    ReportPrintFileStored(printTarget_->OutputFile());
   }
+}
+
+void TFormMain::ReportPrintFileFailed(const std::string& file, const std::string& reason) {
+  // The pages did not all reach the file: it must not pass for the printout.
+  services_.ui.MessageBox(platform::WriteFailureBoxText("打印输出文件写入失败!", file, reason), "打印",
+                          platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  PostStatusText(platform::WriteFailureLine("错误：打印输出文件写入失败!", file, reason));
+  AppendRunLog("\r\n 错误：打印输出文件写入失败:" + file + (reason.empty() ? "" : "(" + reason + ")"));
+}
+
+void TFormMain::ReportPrintFileStored(const std::string& stored) {
+  // No printer on this system: the pages went into a PDF file. The run
+  // log keeps its name; the status text shows it until the next readout.
+  // A file in the save directory goes by its name, any other by its path.
+  const std::filesystem::path file(stored);
+  const bool inSaveDirectory = file.parent_path() == std::filesystem::path(Recorder().SaveDirectoryPath());
+  const std::string shown = inSaveDirectory ? file.filename().string() : file.string();
+  PostStatusText("提示：打印输出已存入文件 " + shown);
+  AppendRunLog("\r\n 打印输出已存入文件:" + shown);
 }
 
 }  // namespace quelvar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/Canvas.h"
@@ -47,6 +48,21 @@ class PrintTarget {
   // reason where one is known; empty when the job did not fail so.
   virtual std::string FailedFile() const { return {}; }
   virtual std::string FailureReason() const { return {}; }
+
+  // A job that goes into a file may be held in memory instead of written:
+  // its bytes are then taken after EndDocument and written elsewhere (off
+  // the GUI thread, for a printout nobody waits for). A printer prints as
+  // ever. The caller holds the jobs it starts between HoldFileOutput(true)
+  // and HoldFileOutput(false).
+  struct HeldFile {
+    std::string path;      // the file the job is for
+    bool newName = false;  // a job's own file: never replaces one, see WritePrintoutFile
+    std::string bytes;     // the whole file
+  };
+  virtual void HoldFileOutput(bool /*hold*/) {}
+  // The last job's held file, once: nothing when it went to a printer, was
+  // not held or failed.
+  virtual std::optional<HeldFile> TakeHeldFile() { return std::nullopt; }
 };
 
 }  // namespace quelvar::platform

@@ -100,6 +100,40 @@ TEST_F(FormCompositeTest, SettingsAreReadAtCreationAndTheDefinitionIsWrittenAtTh
   EXPECT_EQ(back.Count, 2);
 }
 
+// Mended: the default definition, named without a folder, was read at the
+// start from the program directory but written at the end into the working
+// directory, which follows the save directory: the next start did not find
+// it, and the end wrote into the save directory (a slow share, a listing of
+// its records on the window's thread).
+TEST_F(FormCompositeTest, MendedTheDefaultDefinitionStaysInTheProgramDirectoryWhereverTheWorkingDirectoryIs) {
+  const std::filesystem::path program = dir / "program";
+  const std::filesystem::path save = dir / "save";
+  std::filesystem::create_directories(program);
+  std::filesystem::create_directories(save);
+  state.startup.ProgramDir = program.string() + "/";
+  registry.WriteString(kKey, "CompositeDefFile", kCompositeDefaultFile);
+  CompositeDef def;
+  DefaultCompositeDef(def, state.config);
+  def.Count = 2;
+  def.Items.resize(2);
+  std::string error;
+  ASSERT_TRUE(WriteCompositeDef(def, (program / kCompositeDefaultFile).string(), error)) << error;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(save);
+  {
+    TFormComposite form(state, registry, ui);
+    EXPECT_EQ(form.Definition().Count, 2);
+    EXPECT_EQ(form.CompositeDefFile(), kCompositeDefaultFile);
+  }
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::is_empty(save));
+  CompositeDef back;
+  ASSERT_TRUE(ReadCompositeDef(back, (program / kCompositeDefaultFile).string()));
+  EXPECT_EQ(back.Count, 2);
+  // Stored as it was named.
+  EXPECT_EQ(registry.ReadString(kKey, "CompositeDefFile"), kCompositeDefaultFile);
+}
+
 TEST_F(FormCompositeTest, TheIntervalCommandTakesZeroAndRaisesShortValues) {
   TFormComposite form(state, registry, ui);
   struct Case {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "ThreadGateForTest.h"
 #include "acquisition/ChannelLayout.h"
@@ -43,8 +45,11 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/DayTime.h"
 #include "platform/MemoryRegistry.h"
+#include "platform/NotRegularFilesForTest.h"
 #include "platform/RecordingPrintTarget.h"
 #include "platform/ScriptedUiHost.h"
+#include "platform/qt/QtPrintTarget.h"
+#include "platform/qt/SystemPrintersForTest.h"
 #include "records/ConfigCommands.h"
 #include "records/ConfigFile.h"
 #include "records/RecordFile.h"
@@ -351,6 +356,103 @@ TEST_F(FormMainAcquisition, WithAutomaticPrintingEveryCompletedRecordIsPrinted) 
   // Recording goes on.
   EXPECT_EQ(state.RunState, kRunRecording);
   form->menuStartQuelvarClick();
+}
+
+// Mended: without a printer every completed record's printout was written as
+// a PDF file into the save directory on the window's thread, 0.13 to 0.16 s a
+// record on a disk taking 200 kB/s, so the card lost blocks between records.
+// The pages are made on the window's thread, the file is written on a thread
+// of its own; the record goes on at once and the file is said when it is there.
+TEST_F(FormMainAcquisition, MendedAnAutomaticPrintoutIsWrittenOffTheWindowsThreadAndSaidWhenThere) {
+  const test::SystemPrintersForTest noPrinter({});
+  auto form = Start();
+  QPrinter qprinter(QPrinter::HighResolution);
+  platform::QtPrintTarget target(qprinter, [&form] { return form->NewPrintFileName(); });
+  form->SetPrintTarget(&target);
+  ThreadGate disk;
+  form->Recorder().WindowFileTasks().SetBeforeTask(disk.Hook());
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  state.config.AutoPrint = 1;
+  auto pdfs = [this] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().extension() == ".pdf") found.push_back(e.path());
+    }
+    return found;
+  };
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
+  form->menuTriggerFaultClick();
+  for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+  ASSERT_EQ(state.history.Valid, 1);
+  ASSERT_NE(form->RunLogText().find(" 自动打印波形于:"), std::string::npos);
+  // The printout's file is held back with the disk: the window went on.
+  disk.WaitUntilHeld();
+  QCoreApplication::sendPostedEvents(form.get());
+  EXPECT_TRUE(pdfs().empty());
+  EXPECT_EQ(form->RunLogText().find("打印输出已存入文件"), std::string::npos);
+  EXPECT_EQ(state.RunState, kRunRecording);
+  form->TimerOscilTimer();
+  disk.Open();
+  form->JoinRecordWriters();
+  const std::vector<fs::path> written = pdfs();
+  ASSERT_EQ(written.size(), 1u) << form->RunLogText();
+  std::ifstream in(written[0], std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+  EXPECT_NE(bytes.find("%%EOF", bytes.size() - 64), std::string::npos);
+  const std::string name = written[0].filename().string();
+  EXPECT_EQ(name.rfind("P", 0), 0u);
+  EXPECT_NE(form->RunLogText().find("打印输出已存入文件:" + name), std::string::npos) << form->RunLogText();
+  EXPECT_EQ(form->PostedStatusText(), "提示：打印输出已存入文件 " + name);
+  form->menuStartQuelvarClick();
+  form->JoinRecordWriters();
+}
+
+// The automatic printout into the output file chosen in the printer setup:
+// replaced whole once written, or, where no regular file is in its place,
+// left as it is and said (box, status line, run log) when the writer is done.
+TEST_F(FormMainAcquisition, AnAutomaticPrintoutIntoTheChosenFileReplacesItOrSaysWhyNotWhenWritten) {
+  const test::NotRegularFiles nodes(dir / "nodes");
+  auto form = Start();
+  QPrinter qprinter(QPrinter::HighResolution);
+  platform::QtPrintTarget target(qprinter, [] { return std::string(); });
+  form->SetPrintTarget(&target);
+  state.config.SimulateAD = 1;
+  state.config.SavePath = dir.string();
+  state.config.AutoPrint = 1;
+  auto recordPrintedInto = [&](const fs::path& chosen) {
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(QString::fromStdString(chosen.string()));
+    ui.prompts.clear();
+    form->menuStartQuelvarClick();
+    EXPECT_EQ(state.RunState, kRunRecording);
+    for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
+    form->menuTriggerFaultClick();
+    for (int i = 0; i < 12; ++i) form->TimerOscilTimer();
+    form->menuStartQuelvarClick();
+    form->JoinRecordWriters();
+  };
+  const fs::path chosen = dir / "chosen.pdf";
+  std::ofstream(chosen) << "last run's printout";
+  recordPrintedInto(chosen);
+  std::ifstream in(chosen, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+  // In the save directory: named by its name.
+  EXPECT_NE(form->RunLogText().find("打印输出已存入文件:chosen.pdf"), std::string::npos) << form->RunLogText();
+  for (const auto& node : nodes.Cases()) {
+    SCOPED_TRACE(node.kind);
+    recordPrintedInto(node.path);
+    const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "打印输出文件写入失败!\r\n文件：" + node.path.string() + "\r\n原因：不是普通文件");
+    EXPECT_NE(form->RunLogText().find("错误：打印输出文件写入失败:" + node.path.string() + "(不是普通文件)"),
+              std::string::npos);
+    nodes.ExpectUntouched(node);
+  }
 }
 
 TEST_F(FormMainAcquisition, ManualRecordOnTheVirtualCardLandsAsAValidFile) {

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "platform/RecordingCanvas.h"
 #include "platform/RegularFileTarget.h"
@@ -117,6 +120,7 @@ int QtPrintTarget::PixelsPerInchX() const { return std::max(Printer().resolution
 
 bool QtPrintTarget::BeginDocument(const std::string& title) {
   if (canvas_) return false;  // one job at a time
+  held_.reset();
   outputFile_.clear();
   failedFile_.clear();
   failureReason_.clear();
@@ -125,9 +129,15 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
   // job; without one, and without a printer, each job gets a file of its own.
   std::string file = forcedPdf_;
   if (file.empty()) file = ChosenOutputFile();
+  bool newName = false;
   if (file.empty() && !SystemHasPrinter()) {
     file = pdfFileForJob_ ? pdfFileForJob_() : std::string();
     if (file.empty()) return false;
+    newName = true;
+  }
+  if (holdFiles_ && !file.empty()) {
+    jobFile_ = file;
+    return BeginHeldDocument(title, newName);
   }
   if (!file.empty() && file != ChosenOutputFile()) {
     // The job's own file, on the printer for this job only.
@@ -171,13 +181,48 @@ void QtPrintTarget::EndJobFile() {
   jobNamedFile_ = false;
 }
 
+bool QtPrintTarget::BeginHeldDocument(const std::string& title, bool newName) {
+  outputFile_ = jobFile_;
+  heldNewName_ = newName;
+  heldBuffer_ = std::make_unique<QBuffer>();
+  heldBuffer_->open(QIODevice::WriteOnly);
+  heldWriter_ = std::make_unique<QPdfWriter>(heldBuffer_.get());
+  heldWriter_->setPageLayout(Printer().pageLayout());
+  heldWriter_->setResolution(Printer().resolution());
+  heldWriter_->setTitle(Q(title));
+  heldWriter_->setCreator(Printer().creator());
+  canvas_ = std::make_unique<QtCanvas>(*heldWriter_);
+  if (!canvas_->IsActive()) {
+    canvas_.reset();
+    heldWriter_.reset();
+    heldBuffer_.reset();
+    failedFile_ = jobFile_;
+    return false;
+  }
+  canvas_->SetMinimumLineWidth(MinimumPrintedLineWidth(PixelsPerInchX()));
+  return true;
+}
+
+std::optional<PrintTarget::HeldFile> QtPrintTarget::TakeHeldFile() { return std::exchange(held_, std::nullopt); }
+
 void QtPrintTarget::NewPage() {
-  if (canvas_) Printer().newPage();
+  if (!canvas_) return;
+  if (heldWriter_) {
+    heldWriter_->newPage();
+  } else {
+    Printer().newPage();
+  }
 }
 
 void QtPrintTarget::EndDocument() {
   if (!canvas_) return;
   canvas_.reset();  // the painter ends: a PDF is written out now
+  if (heldWriter_) {
+    heldWriter_.reset();
+    held_ = HeldFile{jobFile_, heldNewName_, heldBuffer_->data().toStdString()};
+    heldBuffer_.reset();
+    return;
+  }
   if (!jobFile_.empty() && !PdfComplete(jobFile_)) {
     failedFile_ = jobFile_;
     failureReason_ = "文件不完整";

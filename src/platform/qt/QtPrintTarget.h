@@ -8,6 +8,8 @@
 
 #include "platform/PrintTarget.h"
 
+class QBuffer;
+class QPdfWriter;
 class QPrinter;
 
 namespace quelvar::platform {
@@ -53,8 +55,13 @@ class QtPrintTarget : public PrintTarget {
   void NewPage() override;
   void EndDocument() override;
   Canvas& PageCanvas() override;
+  // A held job goes to a file in memory with the printer's page, size and
+  // resolution; nothing touches the file or its directory meanwhile.
+  void HoldFileOutput(bool hold) override { holdFiles_ = hold; }
+  std::optional<HeldFile> TakeHeldFile() override;
 
  private:
+  bool BeginHeldDocument(const std::string& title, bool newName);
   bool ToFile() const;
   // The file output the printer-setup dialog left on the printer; empty
   // when it chose a printer or nothing.
@@ -77,6 +84,12 @@ class QtPrintTarget : public PrintTarget {
   std::string previousFile_;
   int previousFormat_ = 0;
   std::unique_ptr<QtCanvas> canvas_;
+  bool holdFiles_ = false;
+  // The held job in progress, and the last one's file until taken.
+  std::unique_ptr<QBuffer> heldBuffer_;
+  std::unique_ptr<QPdfWriter> heldWriter_;
+  bool heldNewName_ = false;
+  std::optional<HeldFile> held_;
 };
 
 }  // namespace quelvar::platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/NotRegularFilesForTest.h"
 #include "platform/qt/QtCanvas.h"
@@ -43,6 +45,41 @@ TEST_F(QtPrintTargetTest, AJobOfThreePagesBecomesAPdfOfThreePages) {
   target.EndDocument();
   EXPECT_EQ(target.OutputFile(), pdf.toStdString());
   EXPECT_EQ(PdfPageCount(pdf), 3);
+}
+
+// A held job (a record's automatic printout) is made in memory: the same
+// pages on the same page size, and nothing in the file's folder until the
+// bytes are written elsewhere. Without holding, the next job goes to the file.
+TEST_F(QtPrintTargetTest, AHeldJobIsMadeInMemoryWithThePrintersPageAndTouchesNoFile) {
+  QtPrintTarget target(printer, nullptr);
+  const QString pdf = dir.filePath("held.pdf");
+  target.ForcePdfFile(pdf.toStdString());
+  target.HoldFileOutput(true);
+  ASSERT_TRUE(target.BeginDocument("held"));
+  Canvas& c = target.PageCanvas();
+  EXPECT_EQ(c.Width(), target.PageWidth());
+  EXPECT_EQ(c.Height(), target.PageHeight());
+  c.TextOut(100, 100, "1");
+  target.NewPage();
+  target.PageCanvas().TextOut(100, 100, "2");
+  target.EndDocument();
+  target.HoldFileOutput(false);
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  EXPECT_EQ(target.FailedFile(), "");
+  std::optional<PrintTarget::HeldFile> held = target.TakeHeldFile();
+  ASSERT_TRUE(held.has_value());
+  EXPECT_FALSE(target.TakeHeldFile().has_value());  // once
+  EXPECT_EQ(held->path, pdf.toStdString());
+  EXPECT_FALSE(held->newName);
+  QFile out(pdf);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(held->bytes.data(), static_cast<qint64>(held->bytes.size()));
+  out.close();
+  EXPECT_EQ(PdfPageCount(pdf), 2);
+  ASSERT_TRUE(target.BeginDocument("not held"));
+  target.EndDocument();
+  EXPECT_FALSE(target.TakeHeldFile().has_value());
+  EXPECT_EQ(PdfPageCount(pdf), 1);
 }
 
 TEST_F(QtPrintTargetTest, APrinterGivenOnDemandIsAskedForAtItsFirstUseOnly) {
