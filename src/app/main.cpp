@@ -229,7 +229,10 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain.reset();  // runs the shut-down sequence
   formServer.reset();
   endDeadline.SetStep("保存设置");
-  const bool settingsStored = registry.EndUpdate();
+  // The settings writer writes the last text of every tree; the end's bound
+  // holds this wait too (a write cut there leaves the old file whole).
+  const bool settingsTaken = registry.EndUpdate();
+  const bool settingsStored = registry.Flush() && settingsTaken;
   // The end got through. A failure's message waits for the user who closed
   // the window; after a termination signal no one is there to answer it.
   endDeadline.Disarm();
