@@ -106,7 +106,16 @@ TEST(RegistryWriter, SaveReturnsWhileAnotherHoldsTheTreesLock) {
   auto held = std::make_unique<FileLock>(dir.Software() / "QuelvarTorque.reg.lock", error);
   ASSERT_TRUE(held->Held()) << error;
   FileRegistry reg(dir.Path());
+  // A write on the test's own thread (the fault) lets the lock go first, so
+  // the test fails rather than hangs.
+  bool onTestThread = false;
+  reg.SetWriteGateForTesting([&, testThread = std::this_thread::get_id()](std::string_view) {
+    if (std::this_thread::get_id() != testThread) return;
+    onTestThread = true;
+    held.reset();
+  });
   EXPECT_TRUE(reg.WriteInt32(kKey, "A", 1));
+  ASSERT_FALSE(onTestThread);
   EXPECT_FALSE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));
   held.reset();
   EXPECT_TRUE(reg.Flush());
