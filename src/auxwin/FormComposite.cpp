@@ -10,6 +10,7 @@
 #include "auxwin/CompositeFile.h"
 #include "auxwin/FormConfComposite.h"
 #include "common/DialogNumbers.h"
+#include "platform/BackgroundFileWrites.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/QtCanvas.h"
 #include "shell/WindowPlace.h"
@@ -110,8 +111,13 @@ void TFormComposite::FormDestroy() {
   const std::string key = KeyPath(state_.startup.AppKeyName);
   registry_.WriteInt32(key, "FormCompositeTopMost", menuTopMost->isChecked() ? 1 : 0);
   registry_.WriteInt32(key, "CompositePal", pal_);
-  std::string error;
-  WriteCompositeDef(def_, defFile_, error);  // a failure keeps the file as it was
+  // A failure keeps the file as it was.
+  if (endWrites_ != nullptr) {
+    endWrites_->Write(defFile_, CompositeDefBytes(def_));
+  } else {
+    std::string error;
+    WriteCompositeDef(def_, defFile_, error);
+  }
   registry_.WriteString(key, "CompositeDefFile", defFile_);
   registry_.WriteInt32(key, "IDAutoView", menuAutoView->isChecked() ? 1 : 0);
   registry_.WriteInt32(key, "DisplayInterval", displayInterval_);
