@@ -28,6 +28,7 @@
 #include "mainwindow/QuelvarApplication.h"
 #include "net/FormRemoteControl.h"
 #include "net/FormServer.h"
+#include "platform/BackgroundFileWrites.h"
 #include "platform/FileRegistry.h"
 #include "platform/qt/DBusScreenSaverControl.h"
 #include "platform/qt/QtPrintTarget.h"
@@ -52,6 +53,9 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   QObject::connect(&termination, &platform::TerminationSignalWatcher::terminationRequested,
                    [&terminated](int) { terminated = true; });
   platform::FileRegistry registry(platform::DefaultRegistryDir());
+  // The windows' files the end writes into the save directory, which may be a
+  // hung share: on a thread of their own, so the settings do not wait behind them.
+  platform::BackgroundFileWrites endFiles;
   platform::DBusScreenSaverControl screenSaver;
   AppState state;
   state.HelpFile = app.HelpFile();
@@ -113,8 +117,13 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
                                });
   formMain->SetWindowMaker(Late::FFTPanel, [&formFFT] { formFFT.Get(); });
   // Made at first need.
-  LazyWindow<TFormComposite> formComposite([&] { return std::make_unique<TFormComposite>(state, registry, ui); },
-                                           [&](TFormComposite& panel) { formMain->SetCompositePanel(&panel); });
+  LazyWindow<TFormComposite> formComposite(
+      [&] {
+        auto panel = std::make_unique<TFormComposite>(state, registry, ui);
+        panel->SetEndFileWrites(&endFiles);
+        return panel;
+      },
+      [&](TFormComposite& panel) { formMain->SetCompositePanel(&panel); });
   formMain->SetWindowMaker(
       Late::Composite, [&formComposite] { formComposite.Get(); },
       TFormComposite::OpensAtStart(registry, state.startup.AppKeyName));
@@ -229,7 +238,12 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   formMain.reset();  // runs the shut-down sequence
   formServer.reset();
   endDeadline.SetStep("保存设置");
-  const bool settingsStored = registry.EndUpdate();
+  // The settings writer writes the last text of every tree; the end's bound
+  // holds this wait too (a write cut there leaves the old file whole).
+  const bool settingsTaken = registry.EndUpdate();
+  const bool settingsStored = registry.Flush() && settingsTaken;
+  endDeadline.SetStep("关闭窗口并保存其文件");
+  endFiles.Wait();
   // The end got through. A failure's message waits for the user who closed
   // the window; after a termination signal no one is there to answer it.
   endDeadline.Disarm();

@@ -10,6 +10,7 @@
 #include "auxwin/CompositeFile.h"
 #include "auxwin/FormConfComposite.h"
 #include "common/DialogNumbers.h"
+#include "platform/BackgroundFileWrites.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/QtCanvas.h"
 #include "shell/WindowPlace.h"
@@ -110,9 +111,14 @@ void TFormComposite::FormDestroy() {
   const std::string key = KeyPath(state_.startup.AppKeyName);
   registry_.WriteInt32(key, "FormCompositeTopMost", menuTopMost->isChecked() ? 1 : 0);
   registry_.WriteInt32(key, "CompositePal", pal_);
-  std::string error;
   // A failure keeps the file as it was.
-  WriteCompositeDef(def_, CompositeDefPath(defFile_, state_.startup.ProgramDir), error);
+  const std::string defPath = CompositeDefPath(defFile_, state_.startup.ProgramDir);
+  if (endWrites_ != nullptr) {
+    endWrites_->Write(defPath, CompositeDefBytes(def_));
+  } else {
+    std::string error;
+    WriteCompositeDef(def_, defPath, error);
+  }
   registry_.WriteString(key, "CompositeDefFile", defFile_);
   registry_.WriteInt32(key, "IDAutoView", menuAutoView->isChecked() ? 1 : 0);
   registry_.WriteInt32(key, "DisplayInterval", displayInterval_);

@@ -15,8 +15,9 @@ class QMenu;
 class QTimer;
 
 namespace quelvar::platform {
+class BackgroundFileWrites;
 class RegistryStore;
-}
+}  // namespace quelvar::platform
 
 namespace quelvar {
 
@@ -33,6 +34,10 @@ class TFormComposite : public QWidget {
   // Whether the stored settings open the window with the program ("启动时自动显示"),
   // read as the window reads it: the program makes the window at start only then.
   static bool OpensAtStart(platform::RegistryStore& registry, const std::string& appKeyName);
+  // Where the end writes the definition file (the save directory, which may be a hung
+  // share): on that thread, so neither the end nor the settings after it wait for it.
+  // Without one it is written here.
+  void SetEndFileWrites(platform::BackgroundFileWrites* writes) { endWrites_ = writes; }
 
   QWidget* Image1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
@@ -85,6 +90,7 @@ class TFormComposite : public QWidget {
   AppState& state_;
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;
+  platform::BackgroundFileWrites* endWrites_ = nullptr;
   CompositeDef def_;
   std::string defFile_ = kCompositeDefaultFile;
   int32_t displayInterval_ = kCompositeDefaultInterval;

@@ -69,6 +69,13 @@ TFormMain::TFormMain(AppState& state, MainWindowServices services, QWidget* pare
   Recorder();
   BuildComponents();
   FormCreate();
+  // The settings writer's failures come on its own thread; they are said on
+  // this one. Cleared by the shut-down before the window goes; a failure found
+  // before this is taken by the deferred start-up's run-log lines.
+  services_.registry.SetProblemNotice([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { SayLateSettingsProblems(); }, Qt::QueuedConnection);
+  });
 }
 
 TFormMain::~TFormMain() { FormDestroy(); }

@@ -408,7 +408,8 @@ class TFormMain : public QMainWindow,
 
   // Settings tree (shell).
   // Writes the configuration and the view values; false when the store
-  // could not save them (the user has been told).
+  // refused them at once (the user has been told). The disk's own failure
+  // comes later, through SayLateSettingsProblems.
   bool SaveConfigToRegistry();
   void ApplyViewSettingsToMenus();
   void CollectViewSettingsFromMenus();
@@ -1248,6 +1249,9 @@ class TFormMain : public QMainWindow,
   void SaveStartupWrites();
   // What the settings store could not read or save goes to the run log.
   void LogSettingsProblems();
+  // A save the settings writer found failed after its call returned: told in
+  // the run log and the status bar, not in a box that pops up unasked.
+  void SayLateSettingsProblems();
   // The settings of the dialogs made at their first use that the program
   // needs from its start (FormMainDialogSettings.cpp): read by the start-up,
   // stored at the end for each such dialog never made (a made one stores

@@ -130,6 +130,16 @@ void TFormMain::LogSettingsProblems() {
   }
 }
 
+void TFormMain::SayLateSettingsProblems() {
+  std::string status;
+  for (const std::string& problem : services_.registry.TakeProblems()) {
+    const std::string line = "警告：设置存储出错（" + problem + "）";
+    AppendRunLog(line);
+    status += (status.empty() ? "" : "  ") + line;
+  }
+  if (!status.empty()) PostStatusText(status);
+}
+
 void TFormMain::SaveStartupWrites() {
   if (!startupWritesHeld_) return;
   startupWritesHeld_ = false;
@@ -230,6 +240,9 @@ void TFormMain::FormClose() {
 void TFormMain::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  // The window goes: what the settings writer finds from now on is said by
+  // whoever waits for it (the program's end).
+  services_.registry.SetProblemNotice(nullptr);
   BeginBoundedEnd();
   if (recorder_) recorder_->SecureRecords(EndStep(kEndRecordsSecured));
   if (state_.RunState == kRunRecording) menuStartQuelvarClick();

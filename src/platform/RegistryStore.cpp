@@ -22,15 +22,30 @@ std::optional<T> As(std::optional<RegistryValue> value) {
 bool RegistryStore::EndUpdate() {
   if (batchDepth_ == 0) return false;
   if (--batchDepth_ > 0) return true;
-  return Flush();
+  return SaveChanges();
 }
 
-std::vector<std::string> RegistryStore::TakeProblems() { return std::exchange(problems_, {}); }
+std::vector<std::string> RegistryStore::TakeProblems() {
+  const std::lock_guard lock(problemsMutex_);
+  return std::exchange(problems_, {});
+}
+
+void RegistryStore::SetProblemNotice(std::function<void()> notice) {
+  const std::lock_guard lock(noticeMutex_);
+  notice_ = std::move(notice);
+}
 
 void RegistryStore::AddProblem(std::string message) {
+  const std::lock_guard lock(problemsMutex_);
   if (std::find(problems_.begin(), problems_.end(), message) == problems_.end()) {
     problems_.push_back(std::move(message));
   }
+}
+
+void RegistryStore::AddLateProblem(std::string message) {
+  AddProblem(std::move(message));
+  const std::lock_guard lock(noticeMutex_);
+  if (notice_) notice_();
 }
 
 std::optional<std::int32_t> RegistryStore::ReadInt32(std::string_view key, std::string_view name) {

@@ -79,7 +79,7 @@ RegistryNode& TreeRegistry::Create(const Route& route, bool& changed) {
 }
 
 bool TreeRegistry::Settle(AppTree& tree, bool changed) {
-  tree.dirty = tree.dirty || changed;
+  tree.dirty = tree.dirty || changed || SaveOwed(tree);
   // An earlier failed save is retried by the next write to the tree, even one that changes nothing.
   if (!tree.dirty || InBatch()) return true;
   if (!SaveTree(tree)) return false;
@@ -172,10 +172,12 @@ bool TreeRegistry::WriteValue(std::string_view key, std::string_view name, Regis
   return Settle(TreeNamed(route.tree), changed);
 }
 
-bool TreeRegistry::Flush() {
+bool TreeRegistry::Flush() { return SaveChanges(); }
+
+bool TreeRegistry::SaveChanges() {
   bool ok = true;
   for (auto& [folded, tree] : trees_) {
-    if (!tree->dirty) continue;
+    if (!tree->dirty && !SaveOwed(*tree)) continue;
     if (SaveTree(*tree)) {
       tree->dirty = false;
     } else {

@@ -24,6 +24,7 @@ class TreeRegistry : public RegistryStore {
   std::optional<RegistryValue> ReadValue(std::string_view key, std::string_view name) override;
   bool WriteValue(std::string_view key, std::string_view name, RegistryValue value) override;
   bool Flush() override;
+  bool SaveChanges() override;
 
  protected:
   struct AppTree {
@@ -35,8 +36,12 @@ class TreeRegistry : public RegistryStore {
 
   // Called once per tree on its first use; may fill the tree and set `exists` and `name`.
   virtual void LoadTree(AppTree& tree) = 0;
-  // Stores the tree (or its absence when !exists); false when that failed.
+  // Stores the tree (or its absence when !exists), or hands it to a writer that will;
+  // false when that failed.
   virtual bool SaveTree(AppTree& tree) = 0;
+  // Whether the tree is owed a save although unchanged since the last one (a writer's
+  // save that failed after SaveTree returned): the next write or flush saves it again.
+  virtual bool SaveOwed(const AppTree& /*tree*/) { return false; }
   // Names of the trees kept outside memory, so "\SOFTWARE" can list trees not yet loaded.
   virtual std::vector<std::string> StoredTreeNames() = 0;
 

@@ -14,11 +14,13 @@
 #include <iterator>
 #include <memory>
 
+#include "ThreadGateForTest.h"
 #include "auxwin/CompositeEditor.h"
 #include "auxwin/CompositeFile.h"
 #include "auxwin/FormComposite.h"
 #include "auxwin/FormConfComposite.h"
 #include "common/write_failure_expect.h"
+#include "platform/BackgroundFileWrites.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "platform/qt/StringGrid.h"
@@ -132,6 +134,39 @@ TEST_F(FormCompositeTest, MendedTheDefaultDefinitionStaysInTheProgramDirectoryWh
   EXPECT_EQ(back.Count, 2);
   // Stored as it was named.
   EXPECT_EQ(registry.ReadString(kKey, "CompositeDefFile"), kCompositeDefaultFile);
+}
+
+// Mended: the end wrote the definition on the window's thread, before the
+// settings: a hung share under its folder held the end and the settings
+// behind it. Given a writer, the window goes while the folder is held, and
+// the file comes whole once it is free.
+TEST_F(FormCompositeTest, TheEndHandsTheDefinitionToItsWriter_MendedEndWaitedOnTheSaveDirectory) {
+  ThreadGate folder;
+  platform::BackgroundFileWrites writes;
+  writes.SetGateForTesting(folder.Hook());
+  {
+    TFormComposite form(state, registry, ui);
+    form.SetEndFileWrites(&writes);
+    CompositeDef def;
+    DefaultCompositeDef(def, state.config);
+    def.Count = 3;
+    def.Items.resize(3);
+    std::string error;
+    ASSERT_TRUE(WriteCompositeDef(def, DefFile(), error)) << error;
+    ui.fileAnswers.push_back(DefFile());
+    form.menuChangeConfigFileClick();
+    ASSERT_EQ(form.Definition().Count, 3);
+    std::filesystem::remove(DefFile());
+  }
+  // The window is gone; the file waits on the writer.
+  ASSERT_FALSE(std::filesystem::exists(DefFile()));
+  folder.WaitUntilHeld();
+  EXPECT_EQ(registry.ReadString(kKey, "CompositeDefFile"), DefFile());
+  folder.Open();
+  writes.Wait();
+  CompositeDef back;
+  ASSERT_TRUE(ReadCompositeDef(back, DefFile()));
+  EXPECT_EQ(back.Count, 3);
 }
 
 TEST_F(FormCompositeTest, TheIntervalCommandTakesZeroAndRaisesShortValues) {

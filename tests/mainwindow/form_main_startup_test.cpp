@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "ThreadGateForTest.h"
 #include "acquisition/FormExpText.h"
@@ -23,6 +24,7 @@
 #include "acquisition/RecorderController.h"
 #include "mainwindow/FormAbout.h"
 #include "mainwindow/FormMain.h"
+#include "platform/FileRegistry.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "platform/TreeRegistry.h"
@@ -162,6 +164,55 @@ TEST_F(FormMainStartup, TheStartsWritesAreSavedByTheDeferredStartUpNotBeforeTheW
     EXPECT_EQ(store.startsAtFirstSave, 1);
     form.reset();
   }
+}
+
+// Mended: the deferred start-up saved the settings on the window's thread
+// (2 s where every fsync takes 1 s; for good on a hung share). It returns
+// while the settings writer is held; the writer's failure, found after, is
+// said in the run log and the status bar.
+TEST_F(FormMainStartup, TheStartUpDoesNotWaitForTheSettingsDiskAndItsLateFailureIsSaid_MendedSaveOnTheWindowsThread) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("quelvar-settings-writer-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  // Something in the way of the tree's temporary file: every save fails, even for root.
+  fs::create_directories(dir / "SOFTWARE" / "QuelvarTorque.reg.tmp");
+  ThreadGate disk;
+  {
+    platform::FileRegistry store(dir);
+    // A write on the window's thread (the fault) is noted, not hung.
+    bool writtenOnWindowThread = false;
+    store.SetWriteGateForTesting(
+        [hold = disk.Hook(), window = std::this_thread::get_id(), &writtenOnWindowThread](std::string_view) {
+          if (std::this_thread::get_id() == window) {
+            writtenOnWindowThread = true;
+          } else {
+            hold();
+          }
+        });
+    AppState own;
+    auto form = std::make_unique<TFormMain>(own, MainWindowServices{store, ui, screenSaver});
+    form->SetRemoteControlPort(0);
+    form->SetStationStreamPort(0);
+    form->Timer2Timer();  // the deferred start-up, which hands the start's writes over
+    ASSERT_FALSE(writtenOnWindowThread);
+    disk.WaitUntilHeld();
+    EXPECT_EQ(own.startup.StartupPending, 0);
+    EXPECT_EQ(form->RunLogText().find("设置存储出错"), std::string::npos);
+
+    disk.Open();
+    EXPECT_FALSE(store.Flush());
+    QCoreApplication::sendPostedEvents();  // the writer's notice, as the window's loop takes it
+    const std::string said = "警告：设置存储出错（设置 QuelvarTorque 未保存: ";
+    EXPECT_NE(form->RunLogText().find(said), std::string::npos) << form->RunLogText();
+    EXPECT_EQ(form->PostedStatusText().rfind(said, 0), 0u) << form->PostedStatusText();
+    for (const auto& box : ui.PromptsOf(platform::ScriptedUiHost::Kind::Message)) {
+      EXPECT_EQ(box.text.find("设置"), std::string::npos) << box.text;  // no box pops up unasked
+    }
+    fs::remove_all(dir / "SOFTWARE" / "QuelvarTorque.reg.tmp");
+    form.reset();
+  }
+  // The end wrote what the start had failed to.
+  EXPECT_EQ(platform::FileRegistry(dir).ReadInt32("\\SOFTWARE\\QuelvarTorque\\Quelvar", "StartNum"), 1);
+  fs::remove_all(dir);
 }
 
 // The settings that dialogs and windows made at their first use edit are read

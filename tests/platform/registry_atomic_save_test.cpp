@@ -31,13 +31,16 @@ void StopAt(AtomicWriteStep step) {
   for (;;) ::pause();  // until the parent's SIGKILL
 }
 
-// Writes a tree big enough to take several chunks, in one save.
+// Writes a tree big enough to take several chunks, in one save, and waits until it is on disk.
 bool WriteGeneration(FileRegistry& reg, int generation) {
-  RegistryBatch batch(reg);
-  bool ok = reg.WriteInt32(kKey, "Generation", generation);
-  const RegistryBytes filler(64, static_cast<std::uint8_t>(generation));
-  for (int i = 0; i < 1000; ++i) ok = reg.WriteBinary(kKey, "Fill" + std::to_string(i), filler) && ok;
-  return ok;
+  bool ok = true;
+  {
+    RegistryBatch batch(reg);
+    ok = reg.WriteInt32(kKey, "Generation", generation);
+    const RegistryBytes filler(64, static_cast<std::uint8_t>(generation));
+    for (int i = 0; i < 1000; ++i) ok = reg.WriteBinary(kKey, "Fill" + std::to_string(i), filler) && ok;
+  }
+  return reg.Flush() && ok;
 }
 
 struct KillCase {
@@ -113,17 +116,21 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, RegistryAtomicSave,
                            return std::string("Unknown");
                          });
 
-TEST(RegistryFailedSave, ReturnsFalseKeepsTheOldFileAndRetriesLater) {
+// The write calls only hand the text over; the writer's failure is what Flush returns.
+TEST(RegistryFailedSave, FlushReturnsFalseKeepsTheOldFileAndRetriesLater) {
   TempDir dir;
   FileRegistry reg(dir.Path());
   ASSERT_TRUE(reg.WriteInt32(kKey, "A", 1));
+  ASSERT_TRUE(reg.Flush());
   const std::string before = ReadText(dir.TreeFile("QuelvarTorque"));
 
   // Something in the way of the temporary file makes the save fail, even for root.
   const auto obstacle = dir.Software() / "QuelvarTorque.reg.tmp";
   std::filesystem::create_directory(obstacle);
-  EXPECT_FALSE(reg.WriteInt32(kKey, "B", 2));
-  EXPECT_FALSE(reg.WriteInt32(kKey, "C", 3));
+  EXPECT_TRUE(reg.WriteInt32(kKey, "B", 2));
+  EXPECT_FALSE(reg.Flush());
+  EXPECT_TRUE(reg.WriteInt32(kKey, "C", 3));
+  EXPECT_FALSE(reg.Flush());
   EXPECT_EQ(ReadText(dir.TreeFile("QuelvarTorque")), before);
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("设置 QuelvarTorque 未保存: 无法建立")));
 

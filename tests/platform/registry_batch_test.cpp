@@ -18,8 +18,10 @@ TEST(RegistryBatch, WriteOutsideABatchIsSavedAtOnce) {
   TempDir dir;
   FileRegistry reg(dir.Path());
   ASSERT_TRUE(reg.WriteInt32(kBatchKey, "A", 1));
+  ASSERT_TRUE(reg.Flush());
   EXPECT_TRUE(SavedValue(dir, "A"));
   ASSERT_TRUE(reg.DeleteValue(kBatchKey, "A"));
+  ASSERT_TRUE(reg.Flush());
   EXPECT_FALSE(SavedValue(dir, "A"));
 }
 
@@ -27,6 +29,7 @@ TEST(RegistryBatch, SavesOnlyAtTheOutermostEndUpdate) {
   TempDir dir;
   FileRegistry reg(dir.Path());
   ASSERT_TRUE(reg.WriteInt32(kBatchKey, "Before", 0));
+  ASSERT_TRUE(reg.Flush());
   const std::string before = ReadText(dir.TreeFile("QuelvarTorque"));
 
   reg.BeginUpdate();
@@ -39,6 +42,7 @@ TEST(RegistryBatch, SavesOnlyAtTheOutermostEndUpdate) {
   EXPECT_EQ(reg.ReadInt32(kBatchKey, "B"), 2);                 // but visible in memory
 
   ASSERT_TRUE(reg.EndUpdate());
+  ASSERT_TRUE(reg.Flush());
   EXPECT_TRUE(SavedValue(dir, "A"));
   EXPECT_TRUE(SavedValue(dir, "B"));
   EXPECT_FALSE(SavedValue(dir, "Before"));
@@ -54,6 +58,7 @@ TEST(RegistryBatch, GuardSavesEveryChangedTreeWhenItEnds) {
     ASSERT_TRUE(reg.WriteInt32("\\SOFTWARE\\QuelvarTorque1", "Instance", 1));
     EXPECT_FALSE(std::filesystem::exists(dir.Software()));
   }
+  ASSERT_TRUE(reg.Flush());
   FileRegistry again(dir.Path());
   EXPECT_EQ(again.ReadInt32(kBatchKey, "V1999"), 1999);
   EXPECT_EQ(again.ReadInt32("\\SOFTWARE\\QuelvarTorque1", "Instance"), 1);
@@ -63,6 +68,7 @@ TEST(RegistryBatch, FlushSavesInsideABatchAndDeletionsWaitToo) {
   TempDir dir;
   FileRegistry reg(dir.Path());
   ASSERT_TRUE(reg.WriteInt32(kBatchKey, "A", 1));
+  ASSERT_TRUE(reg.Flush());
   RegistryBatch batch(reg);
   ASSERT_TRUE(reg.DeleteKey("\\SOFTWARE\\QuelvarTorque"));
   EXPECT_TRUE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));

@@ -22,7 +22,7 @@ bool WriteManySaves(const TempDir& dir, const std::string& tree) {
   FileRegistry reg(dir.Path());
   bool ok = true;
   for (int i = 0; i < kValues; ++i) ok = reg.WriteInt32(KeyOf(tree), "V" + std::to_string(i), i) && ok;
-  return ok && reg.TakeProblems().empty();
+  return reg.Flush() && ok && reg.TakeProblems().empty();
 }
 
 void ExpectAllValues(const TempDir& dir) {

@@ -37,6 +37,7 @@ void ExpectRecovered(const TempDir& dir, FileRegistry& reg, const std::string& o
   EXPECT_THAT(problems[0], HasSubstr("已另存为 " + bad.string()));
 
   ASSERT_TRUE(reg.WriteInt32(kDamagedKey, "Fresh", 2));
+  ASSERT_TRUE(reg.Flush());
   FileRegistry again(dir.Path());
   EXPECT_EQ(again.ReadInt32(kDamagedKey, "Fresh"), 2);
   // Nothing parsed before the damage comes back with the next save.
@@ -99,6 +100,7 @@ TEST(RegistryDamagedFile, DirectoryInPlaceOfTheFileIsSetAside) {
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("无法读取(不是普通文件)")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.Software() / "QuelvarTorque.reg.bad"));
   ASSERT_TRUE(reg.WriteInt32(kDamagedKey, "Fresh", 2));
+  ASSERT_TRUE(reg.Flush());
   EXPECT_EQ(FileRegistry(dir.Path()).ReadInt32(kDamagedKey, "Fresh"), 2);
 }
 

@@ -59,6 +59,7 @@ TEST(RegistryFileFormat, FileWithBomAndCrlfLoadsAndIsRewrittenPlain) {
   EXPECT_EQ(reg.ReadInt32("\\SOFTWARE\\QuelvarTorque", "A"), 1);
   EXPECT_THAT(reg.TakeProblems(), IsEmpty());
   ASSERT_TRUE(reg.WriteInt32("\\SOFTWARE\\QuelvarTorque", "B", 2));
+  ASSERT_TRUE(reg.Flush());
   EXPECT_EQ(
       ReadText(dir.TreeFile("QuelvarTorque")),
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QuelvarTorque]\n\"A\"=dword:00000001\n\"B\"=dword:00000002\n\n");

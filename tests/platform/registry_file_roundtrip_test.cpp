@@ -139,15 +139,18 @@ TEST(RegistryFileRoundTrip, DeletingTheTreeRemovesItsFile) {
   FileRegistry reg(dir.Path());
   ASSERT_TRUE(reg.WriteInt32("\\SOFTWARE\\QuelvarTorque\\Color", "ColorNum", 16));
   ASSERT_TRUE(reg.WriteInt32("\\SOFTWARE\\QuelvarTorque2", "Instance", 2));
+  ASSERT_TRUE(reg.Flush());
   ASSERT_TRUE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));
 
   ASSERT_TRUE(reg.DeleteKey("\\SOFTWARE\\QuelvarTorque"));
+  ASSERT_TRUE(reg.Flush());
   EXPECT_FALSE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));
   EXPECT_TRUE(std::filesystem::exists(dir.TreeFile("QuelvarTorque2")));
   EXPECT_THAT(FileRegistry(dir.Path()).SubkeyNames("\\SOFTWARE"), ElementsAre("QuelvarTorque2"));
 
   // Created again in other case: one file, in the new case.
   ASSERT_TRUE(reg.WriteInt32("\\SOFTWARE\\QUELVARTORQUE", "Back", 1));
+  ASSERT_TRUE(reg.Flush());
   EXPECT_TRUE(std::filesystem::exists(dir.TreeFile("QUELVARTORQUE")));
 }
 
@@ -159,6 +162,7 @@ TEST(RegistryFileRoundTrip, TreeDeletedAndCreatedInOtherCaseInOneBatchLeavesOneF
   ASSERT_TRUE(reg.DeleteKey("\\SOFTWARE\\QuelvarTorque"));
   ASSERT_TRUE(reg.WriteInt32("\\SOFTWARE\\QUELVARTORQUE", "New", 2));
   ASSERT_TRUE(reg.EndUpdate());
+  ASSERT_TRUE(reg.Flush());
 
   EXPECT_FALSE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));
   FileRegistry again(dir.Path());
