@@ -18,10 +18,10 @@ class ThreadGate {
       changed_.wait(lock, [this] { return open_; });
     };
   }
-  // Until a thread is held.
-  void WaitUntilHeld() {
+  // Until `count` threads (calls of the hook) are held.
+  void WaitUntilHeld(int count = 1) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return held_ > 0; });
+    changed_.wait(lock, [this, count] { return held_ >= count; });
   }
   void Open() {
     std::lock_guard lock(mutex_);

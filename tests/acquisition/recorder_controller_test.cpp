@@ -1502,6 +1502,8 @@ TEST_F(RecorderControllerTest, AManualSaveHeldByAHungShareGoesOnWhenItAnswers_Me
     port.log.clear();
     ui.prompts.clear();
     for (int save = 0; save < 2; ++save) recorder->SaveManualRecord(ManualSaveKind::CurrentView, 45000.5, ui, ask);
+    // The name's look and the file's, each on its thread, are in the share.
+    share.WaitUntilHeld(2);
     EXPECT_EQ(proposed, (std::vector<std::string>{ownName, ownName}));
     EXPECT_EQ(nameLooks, 1);
     EXPECT_EQ(fileLooks, 1);
