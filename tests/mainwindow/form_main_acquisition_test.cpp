@@ -1540,6 +1540,19 @@ TEST_F(FormMainAcquisition, MendedASavePathThatDoesNotAnswerIsRefusedAndTheDialo
     EXPECT_EQ(state.config.SavePath, c.stored);
     EXPECT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).size(), 2u);
   }
+  // A host that closes the dialog with OK otherwise gets the same look; its
+  // refusal goes where the user looks then, the status bar.
+  state.config.SavePath = kept.string() + "/";
+  {
+    platform::PathCheckGateForTesting hung;
+    ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+      dynamic_cast<TFormSetPath&>(d).LabelPath->setText(QString::fromStdString(slow.string()));
+      return platform::kModalOk;
+    });
+    form->menuSetSavePathClick();
+  }
+  EXPECT_EQ(form->PostedStatusText(), refusal);
+  EXPECT_EQ(state.config.SavePath, kept.string() + "/");
 }
 
 // The tree's first selection looks at the directory in use on a thread of
