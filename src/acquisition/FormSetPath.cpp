@@ -1,5 +1,7 @@
 #include "acquisition/FormSetPath.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QEnterEvent>
 #include <QEvent>
@@ -14,7 +16,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/BoundedPathCheck.h"
 #include "platform/qt/FolderReturn.h"
 #include "platform/qt/NameOnlyFileIcons.h"
 #include "shell/WindowPlace.h"
@@ -84,7 +89,7 @@ TFormSetPath::TFormSetPath(AppState& state, platform::RegistryStore& registry, Q
   DirectoryListBox1->installEventFilter(this);
   DirectoryListBox1->viewport()->installEventFilter(this);
   DirectoryListBox1->viewport()->setMouseTracking(true);
-  connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ButtonProgPath, &QPushButton::clicked, this, [this] { ButtonProgPathClick(); });
 
@@ -184,15 +189,60 @@ void TFormSetPath::RowsMoved() {
 
 bool TFormSetPath::SetDirectory(const std::string& directory) {
   WatchFileSystem();
-  const QString path = QString::fromStdString(directory);
-  if (directory.empty() || !QDir(path).exists()) return false;
-  const QModelIndex index = model_->index(QDir(path).absolutePath());
+  if (directory.empty()) return false;
+  // Made absolute without a look at the disk; the look on a thread of its own.
+  const QString path = QDir(QString::fromStdString(directory)).absolutePath();
+  const std::string absolute = path.toStdString();
+  const std::optional<bool> usable = platform::CheckPath<bool>(absolute, [absolute] {
+    std::error_code ec;
+    return std::filesystem::is_directory(absolute, ec) && ::access(absolute.c_str(), X_OK) == 0;
+  });
+  if (!usable.value_or(false)) return false;
+  // The model reads the folders on its own thread; finding this one it looks
+  // at the path again, which has just answered.
+  const QModelIndex index = model_->index(path);
   if (!index.isValid()) return false;
   DirectoryListBox1->setCurrentIndex(index);
   DirectoryListBox1->scrollTo(index);  // opens the folders above it
-  LabelPath->setText(QDir(path).absolutePath());
+  LabelPath->setText(path);
   following_ = true;
   return true;
+}
+
+SavePathAnswer TFormSetPath::LookAtChoice() const {
+  SavePathAnswer answer;
+  answer.chosen = LabelPath->text().toStdString();
+  if (answer.chosen.empty()) return answer;
+  if (answer.chosen.back() != '/') answer.chosen += '/';
+  answer.look = platform::CheckPath<SavePathLook>(
+      answer.chosen, [chosen = answer.chosen, available = available_] { return LookAtSavePath(chosen, available); });
+  return answer;
+}
+
+void TFormSetPath::ButtonOKClick() {
+  SavePathAnswer answer = LookAtChoice();
+  if (!answer.chosen.empty() && !answer.look) {
+    if (ui_) {
+      ui_->MessageBox(SavePathNoAnswerText(answer.chosen, kept_), "指定路径", platform::MsgButtons::Ok,
+                      platform::MsgIcon::Warning);
+    }
+    return;
+  }
+  answer_ = std::move(answer);
+  done(platform::kModalOk);
+}
+
+std::optional<SavePathAnswer> TFormSetPath::AskSavePath(platform::UiHost& ui, const std::string& kept,
+                                                        platform::AvailableBytesSource available) {
+  kept_ = kept;
+  available_ = std::move(available);
+  answer_.reset();
+  ui_ = &ui;
+  const int result = ui.ShowModal(*this);
+  ui_ = nullptr;
+  if (result != platform::kModalOk) return std::nullopt;
+  // A host that closed it with OK but not through its button: the same look.
+  return answer_ ? *answer_ : LookAtChoice();
 }
 
 void TFormSetPath::ButtonProgPathClick() {

@@ -5,8 +5,12 @@
 #include <QPoint>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "acquisition/SavePathChoice.h"
 #include "common/AppState.h"
+#include "platform/FileSystemSpace.h"
 #include "platform/UiHost.h"
 
 class QFileSystemModel;
@@ -21,6 +25,14 @@ class RegistryStore;
 
 namespace quelvar {
 
+// The directory chosen in the save-path dialog ("/" at its end; empty when
+// none is selected) and what its OK learnt of it; no look when the host
+// closed the dialog otherwise and the directory did not answer in time.
+struct SavePathAnswer {
+  std::string chosen;
+  std::optional<SavePathLook> look;
+};
+
 // The save-path dialog: the directory the record files go to.
 class TFormSetPath : public QDialog, public platform::ModalDialog {
   Q_OBJECT
@@ -34,8 +46,18 @@ class TFormSetPath : public QDialog, public platform::ModalDialog {
   QPushButton* ButtonCancel = nullptr;
   QPushButton* ButtonProgPath = nullptr;
 
-  // Selects a directory in the list; false when it does not exist.
+  // Selects a directory in the list; false when it is no directory the
+  // program can enter, or it did not answer in time.
   bool SetDirectory(const std::string& directory);
+  // Shows the dialog through `ui`; the choice when it closes with OK.
+  // `kept` is the save path a refusal says stays; `available` asks the
+  // chosen directory's free space.
+  std::optional<SavePathAnswer> AskSavePath(platform::UiHost& ui, const std::string& kept,
+                                            platform::AvailableBytesSource available);
+  // Looks at the chosen directory on a thread of its own, for at most
+  // platform::kPathCheckWait: a directory that does not answer in time (a
+  // hung share) is refused by name and the dialog stays open.
+  void ButtonOKClick();
   void ButtonProgPathClick();
   void FormDestroy();
 
@@ -61,8 +83,17 @@ class TFormSetPath : public QDialog, public platform::ModalDialog {
   // pointer.
   void RowsMoved();
 
+  // The directory selected, and the look at it: nothing when it did not
+  // answer in time.
+  SavePathAnswer LookAtChoice() const;
+
   AppState& state_;
   platform::RegistryStore& registry_;
+  // While AskSavePath runs.
+  platform::UiHost* ui_ = nullptr;
+  std::string kept_;
+  platform::AvailableBytesSource available_;
+  std::optional<SavePathAnswer> answer_;  // what OK found
   std::unique_ptr<platform::NameOnlyFileIcons> icons_;
   QFileSystemModel* model_ = nullptr;
   bool destroyed_ = false;

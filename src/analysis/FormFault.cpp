@@ -13,8 +13,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "platform/BoundedPathCheck.h"
 #include "platform/qt/FolderReturn.h"
 #include "platform/qt/QtText.h"
 #include "shell/WindowPlace.h"
@@ -67,6 +70,7 @@ TFormFault::TFormFault(AppState& state, platform::RegistryStore& registry, platf
     : QDialog(parent),
       state_(state),
       registry_(registry),
+      ui_(ui),
       manager_(state.HistoryFilePath, ui),
       saveDirectory_(std::move(saveDirectory)) {
   setObjectName("FormFault");
@@ -209,17 +213,35 @@ void TFormFault::FormActivate() {
 std::string TFormFault::Mask() const { return FilterComboBox1->currentData().toString().toStdString(); }
 
 void TFormFault::SetCurrentDirectory(const std::string& directory) {
+  const std::optional<std::vector<std::string>> folders =
+      platform::CheckPath<std::vector<std::string>>(directory, [directory] { return ListSubdirectories(directory); });
+  if (!folders && !currentDir_.empty()) {
+    SayNoAnswer(directory);
+    return;
+  }
   currentDir_ = directory;
   Label_Dir->setText(Q(currentDir_));
-  RefreshDirectoryList();
-  RefreshFileList();
+  FillDirectoryList(folders.value_or(std::vector<std::string>{}));
+  if (folders) {
+    RefreshFileList();
+    return;
+  }
+  // The first directory, as the window is made: entered, empty, and said
+  // when the window shows (its file list is read again then).
+  FileListBox1->clear();
+  SetReport(std::string("目录") + directory + platform::kPathNoAnswerReason);
 }
 
-void TFormFault::RefreshDirectoryList() {
+void TFormFault::FillDirectoryList(const std::vector<std::string>& folders) {
   DirectoryListBox1->clear();
   if (std::filesystem::path(currentDir_).has_relative_path())
     DirectoryListBox1->addItem(QString::fromUtf8(kParentEntry));
-  for (const std::string& name : ListSubdirectories(currentDir_)) DirectoryListBox1->addItem(Q(name));
+  for (const std::string& name : folders) DirectoryListBox1->addItem(Q(name));
+}
+
+void TFormFault::SayNoAnswer(const std::string& directory) {
+  ui_.MessageBox(std::string("目录") + directory + platform::kPathNoAnswerReason, "历史数据库管理",
+                 platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
 void TFormFault::EnterDirectory(const QString& name) {
@@ -228,10 +250,16 @@ void TFormFault::EnterDirectory(const QString& name) {
 }
 
 void TFormFault::RefreshFileList() {
+  const std::optional<std::vector<std::string>> names = platform::CheckPath<std::vector<std::string>>(
+      currentDir_, [directory = currentDir_, mask = Mask()] { return ListMatchingFiles(directory, mask); });
+  if (!names) {
+    SayNoAnswer(currentDir_);
+    return;
+  }
   listing_ = true;
   const QString current = EditFileName->text();
   FileListBox1->clear();
-  for (const std::string& name : ListMatchingFiles(currentDir_, Mask())) FileListBox1->addItem(Q(name));
+  for (const std::string& name : *names) FileListBox1->addItem(Q(name));
   const auto found = FileListBox1->findItems(current, Qt::MatchExactly);
   if (!found.isEmpty()) {
     FileListBox1->setCurrentItem(found.front());

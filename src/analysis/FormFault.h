@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <string>
+#include <vector>
 
 #include "analysis/RecordFileManager.h"
 #include "common/AppState.h"
@@ -68,7 +69,9 @@ class TFormFault : public QDialog, public platform::ModalDialog {
   void FormDestroy();
   void FormActivate();
 
-  // The directory whose files are listed; the file list follows it.
+  // The directory whose files are listed; the file list follows it. Listed
+  // on a thread of its own: one that does not answer in time (a share that
+  // hangs) is refused by name and the directory shown stays.
   void SetCurrentDirectory(const std::string& directory);
   const std::string& CurrentDirectory() const { return currentDir_; }
   // The report box's text and the user-text box's, with "\r\n" line ends.
@@ -84,8 +87,11 @@ class TFormFault : public QDialog, public platform::ModalDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Lists the files again; a directory that does not answer in time is said
+  // and the list kept.
   void RefreshFileList();
-  void RefreshDirectoryList();
+  void FillDirectoryList(const std::vector<std::string>& folders);
+  void SayNoAnswer(const std::string& directory);
   // Lists the folder of the directory list's entry `name` ("..": the one above).
   void EnterDirectory(const QString& name);
   void SelectFileInList(const std::string& name);
@@ -95,6 +101,7 @@ class TFormFault : public QDialog, public platform::ModalDialog {
 
   AppState& state_;
   platform::RegistryStore& registry_;
+  platform::UiHost& ui_;
   RecordFileManager manager_;
   std::string saveDirectory_;
   std::string currentDir_;

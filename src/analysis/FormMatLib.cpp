@@ -21,6 +21,7 @@
 #include "analysis/EditUpDown.h"
 #include "analysis/FormAnalysisResult.h"
 #include "common/DialogNumbers.h"
+#include "platform/BoundedPathCheck.h"
 #include "platform/RegularFileTarget.h"
 #include "platform/UiHost.h"
 #include "platform/WriteFailure.h"
@@ -299,8 +300,13 @@ void TFormMatLib::ButtonSaveADClick() {
   const std::optional<std::string> path = ui_.SaveFileName(request);
   if (!path) return;
   // The library opens what it is given: a FIFO there would stop the window.
-  if (platform::IsNotRegularFile(*path)) {
-    ShowResult(platform::WriteFailureLine(kLibrarySaveFailedText, *path, platform::kNotRegularFileReason));
+  // Looked at on a thread of its own: a folder on a share that hangs is
+  // refused rather than handed to the library on the window's thread.
+  const std::optional<bool> notRegular =
+      platform::CheckPath<bool>(*path, [file = *path] { return platform::IsNotRegularFile(file); });
+  if (notRegular.value_or(true)) {
+    ShowResult(platform::WriteFailureLine(
+        kLibrarySaveFailedText, *path, notRegular ? platform::kNotRegularFileReason : platform::kPathNoAnswerReason));
     return;
   }
   // The library leaves the system's reason of a failed write in errno.

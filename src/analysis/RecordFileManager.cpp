@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "common/MessageCaptions.h"
 #include "common/NumberFormat.h"
 #include "common/StorableText.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedPathCheck.h"
 #include "platform/DayTime.h"
 #include "platform/GbkText.h"
 #include "platform/ReadOnlyFile.h"
@@ -356,7 +358,19 @@ std::vector<std::string> ListSubdirectories(const std::string& directory) {
 const RecordFileReport& RecordFileManager::Check(const std::string& directory, const std::string& fileName) {
   checkedFileValid_ = false;
   historyFilePath_ = JoinRecordPath(directory, fileName);
-  last_ = CheckRecordFileReport(historyFilePath_, fileName);
+  // Read on a thread of its own, one at a time in a directory: a file on a
+  // share that hangs is reported as not answering rather than holding the
+  // window, however many names are typed meanwhile.
+  std::optional<RecordFileReport> checked = platform::CheckPath<RecordFileReport>(
+      directory, [path = historyFilePath_, fileName] { return CheckRecordFileReport(path, fileName); });
+  if (checked) {
+    last_ = std::move(*checked);
+  } else {
+    last_ = RecordFileReport{};
+    last_.status = kCheckCannotOpen;
+    last_.unreadable = true;
+    last_.report = "文件" + historyFilePath_ + platform::kPathNoAnswerReason;
+  }
   if (last_.valid) {
     checkedFileValid_ = true;
   } else {

@@ -33,6 +33,7 @@
 #include "common/NumberFormat.h"
 #include "mainwindow/FormMain.h"
 #include "net/NetworkController.h"
+#include "platform/BoundedPathCheck.h"
 #include "platform/DayTime.h"
 #include "platform/DriverNotify.h"
 #include "platform/UiHost.h"
@@ -314,22 +315,27 @@ void TFormMain::menuSetSavePathClick() {
   }
   if (savePathDialog_ == nullptr) savePathDialog_ = new TFormSetPath(state_, services_.registry, this);
   // The tree opens at the directory records go to now: the chosen one, or the
-  // program directory while none is chosen or the chosen one is gone (looked
-  // at off this thread, a moment at most).
-  savePathDialog_->SetDirectory(Recorder().ResolveSaveDirectory().path);
+  // program directory while none is chosen or the chosen one is gone or does
+  // not answer (looked at off this thread, a moment at most).
+  if (!savePathDialog_->SetDirectory(Recorder().ResolveSaveDirectory().path)) {
+    savePathDialog_->SetDirectory(state_.startup.ProgramDir);
+  }
   std::optional<std::string> spaceWarning;
-  if (services_.ui.ShowModal(*savePathDialog_) == platform::kModalOk) {
-    std::string chosen = savePathDialog_->LabelPath->text().toStdString();
-    if (!chosen.empty() && chosen.back() != '/') chosen += '/';
-    if (!chosen.empty()) {
-      if (const auto refusal = SavePathRefusal(chosen, c.SavePath)) {
-        PostStatusText(*refusal);
-        return;
-      }
-      c.SavePath = chosen;
-      // Chosen all the same, but said with the choice: records would fail.
-      spaceWarning = SavePathSpaceWarning(chosen, LargestRecordBytes(c), availableBytes_);
+  if (const std::optional<SavePathAnswer> answer =
+          savePathDialog_->AskSavePath(services_.ui, c.SavePath, availableBytes_);
+      answer && !answer->chosen.empty()) {
+    const std::string& chosen = answer->chosen;
+    if (!answer->look) {
+      PostStatusText(SavePathNoAnswerText(chosen, c.SavePath));
+      return;
     }
+    if (const auto refusal = SavePathRefusal(chosen, answer->look->createError, c.SavePath)) {
+      PostStatusText(*refusal);
+      return;
+    }
+    c.SavePath = chosen;
+    // Chosen all the same, but said with the choice: records would fail.
+    spaceWarning = SavePathSpaceWarning(chosen, LargestRecordBytes(c), answer->look->freeBytes);
   }
   PostStatusText("提示:存盘位置为: " + c.SavePath + (spaceWarning ? "  " + *spaceWarning : ""));
   AppendRunLog("\r\n 采样数据存盘路径为：" + Recorder().ResolveSaveDirectory().shown);

@@ -16,6 +16,7 @@
 
 #include "acquisition/RecorderController.h"
 #include "mainwindow/FormMain.h"
+#include "platform/BoundedPathCheck.h"
 #include "platform/DayTime.h"
 #include "platform/PrintTarget.h"
 #include "platform/PrintoutFile.h"
@@ -92,14 +93,21 @@ std::string TFormMain::NewPrintFileName() {
   // the working directory may not have followed it.
   const std::filesystem::path directory = Recorder().SaveDirectoryPath();
   const std::string stem = "P" + platform::FormatDayCount(platform::NowDayCount(), "yyyymmddhhnnss");
-  std::filesystem::path name = directory / (stem + ".pdf");
+  const std::string first = (directory / (stem + ".pdf")).string();
   // A held job's file is named where it is written, off this thread.
-  if (holdingPrintFile_) return name.string();
-  std::error_code error;
-  for (int n = 2; std::filesystem::exists(name, error) && n < 1000; ++n) {
-    name = directory / (stem + "-" + std::to_string(n) + ".pdf");
-  }
-  return name.string();
+  if (holdingPrintFile_) return first;
+  // Looked for on a thread of its own: a save directory on a share that
+  // hangs gives the first name, which the job then refuses as not answering.
+  return platform::CheckPath<std::string>(directory.string(),
+                                          [directory, stem, first] {
+                                            std::filesystem::path name = first;
+                                            std::error_code error;
+                                            for (int n = 2; std::filesystem::exists(name, error) && n < 1000; ++n) {
+                                              name = directory / (stem + "-" + std::to_string(n) + ".pdf");
+                                            }
+                                            return name.string();
+                                          })
+      .value_or(first);
 }
 
 PrintContext TFormMain::MakePrintContext() {

@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "acquisition/RecorderController.h"
 #include "analysis/FormFault.h"
 #include "analysis/record_file_manager_support.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "platform/BoundedPathCheck.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 
@@ -118,6 +120,54 @@ TEST_F(FormFaultTest, MendedAFileThatCannotBeReadClearsTheCommentAndRangeOfTheFi
     EXPECT_EQ(form.EditEndBlock->text(), QStringLiteral("0"));
     EXPECT_EQ(form.EditEndBlock->toolTip(), QStringLiteral("范围为0～？"));
   }
+}
+
+// Mended: the manager listed a folder and read the file named on the
+// window's thread, so a folder on a share that hangs froze the window. Each
+// look is bounded: a folder that does not answer is refused by name and the
+// one shown stays with its lists, a file is reported as not answering; once
+// the folder answers, the same steps go through.
+TEST_F(FormFaultTest, MendedAFolderThatDoesNotAnswerIsRefusedByNameAndTheListsKept) {
+  test::WriteManaged(dir, test::ManagedPackage(5, "第一行"));
+  const std::string sub = dir.File("二号机");
+  std::filesystem::create_directory(sub);
+  TFormFault form(state, registry, ui, dir.Str());
+  form.SetCurrentDirectory(dir.Str());
+  ASSERT_EQ(form.FileListBox1->count(), 1);
+  const int folders = form.DirectoryListBox1->count();
+  const std::string noAnswer = "无响应(网络共享或磁盘在2秒内未应答)";
+  {
+    platform::PathCheckGateForTesting hung;
+    const struct {
+      const char* what;
+      std::function<void()> act;
+      std::string said;
+    } steps[] = {
+        {"entering a folder", [&] { form.SetCurrentDirectory(sub); }, "目录" + sub + noAnswer},
+        {"another filter", [&] { form.FilterComboBox1->activated(1); }, "目录" + dir.Str() + noAnswer},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      ui.prompts.clear();
+      step.act();
+      const auto boxes = ui.PromptsOf(Kind::Message);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, step.said);
+      EXPECT_EQ(form.CurrentDirectory(), dir.Str());
+      EXPECT_EQ(form.FileListBox1->count(), 1);
+      EXPECT_EQ(form.DirectoryListBox1->count(), folders);
+    }
+    form.EditFileName->setText(QString::fromUtf8(kManagedName));
+    EXPECT_EQ(form.ReportText(), "文件" + dir.File(kManagedName) + noAnswer);
+    EXPECT_FALSE(form.Manager().CheckedFileValid());
+    EXPECT_EQ(platform::PathCheckGateForTesting::ChecksRunning(), 2) << "one look a folder";
+  }
+  form.EditFileName->setText(QStringLiteral("F*.DAT"));
+  form.EditFileName->setText(QString::fromUtf8(kManagedName));
+  EXPECT_TRUE(form.Manager().CheckedFileValid()) << form.ReportText();
+  form.SetCurrentDirectory(sub);
+  EXPECT_EQ(form.CurrentDirectory(), sub);
+  EXPECT_EQ(form.FileListBox1->count(), 0);
 }
 
 // A file that opens but fails the check once showed the comment and block

@@ -26,6 +26,7 @@
 #include "analysis/FormMatLib.h"
 #include "common/write_failure_expect.h"
 #include "mainwindow/MainWindowWithData.h"
+#include "platform/BoundedPathCheck.h"
 #include "platform/qt/StatusLine.h"
 
 namespace {
@@ -322,6 +323,24 @@ TEST_F(FormMatLibTest, AFileTheLibraryCannotWriteIsReportedWithTheFileAndTheReas
   ui.fileAnswers.push_back(missing);
   panel->ButtonSaveADClick();
   EXPECT_TRUE(test::NamesWriteFailure(Status(), "错误: 保存MATLAB数据文件失败!", missing, ENOENT, " "));
+}
+
+// Mended: the check of the file chosen ran on the window's thread, so a
+// folder on a share that hangs froze the window before the library saw it.
+// Without an answer in time the save is refused by name and nothing written.
+TEST_F(FormMatLibTest, MendedAFileInAFolderThatDoesNotAnswerIsRefusedUnwritten) {
+  Open();
+  const std::string path = (dir / "hung.MAT").string();
+  {
+    platform::PathCheckGateForTesting hung;
+    ui.fileAnswers.push_back(path);
+    panel->ButtonSaveADClick();
+    EXPECT_EQ(Status(), "错误: 保存MATLAB数据文件失败! 文件：" + path + " 原因：无响应(网络共享或磁盘在2秒内未应答)");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ui.fileAnswers.push_back(path);
+  panel->ButtonSaveADClick();
+  EXPECT_EQ(Status(), "MATLAB可直接用AD文件：" + path);
 }
 
 // Mended: the panel widened itself (330 -> 511 px) to show a failure line

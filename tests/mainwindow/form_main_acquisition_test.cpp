@@ -43,6 +43,7 @@
 #include "common/write_failure_expect.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "platform/BoundedPathCheck.h"
 #include "platform/DayTime.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/NotRegularFilesForTest.h"
@@ -1657,6 +1658,102 @@ TEST_F(FormMainAcquisition, MendedASavePathThatTakesNoFileIsRefusedAndTheOldOneK
   EXPECT_EQ(form->PostedStatusText(),
             "错误:目录/proc/中不能建立文件(No such file or directory),存盘位置仍为: " + target.string() + "/");
   EXPECT_EQ(form->RunLogText().size(), logged);
+}
+
+// Mended: the dialog's look at the chosen directory ran on the window's
+// thread, so a directory on a share that hangs froze the window for good.
+// Without an answer in time OK refuses by name and stores nothing, and the
+// dialog stays open; once the directory answers, the same OK takes it.
+TEST_F(FormMainAcquisition, MendedASavePathThatDoesNotAnswerIsRefusedAndTheDialogStaysOpen) {
+  auto form = Start();
+  const fs::path kept = dir / "kept";
+  const fs::path slow = dir / "share";
+  fs::create_directories(kept);
+  fs::create_directories(slow);
+  state.config.SavePath = kept.string() + "/";
+  const std::string refusal =
+      "错误:目录" + slow.string() + "/无响应(网络共享或磁盘在2秒内未应答),存盘位置仍为: " + kept.string() + "/";
+  const struct {
+    const char* what;
+    bool pressOkAgain;  // once the directory answers; else cancelled
+    std::string stored;
+  } cases[] = {
+      {"OK again once it answers", true, slow.string() + "/"},
+      {"cancelled after the refusal", false, kept.string() + "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.config.SavePath = kept.string() + "/";
+    ui.prompts.clear();
+    ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+      auto& dialog = dynamic_cast<TFormSetPath&>(d);
+      dialog.setResult(platform::kModalNone);
+      EXPECT_TRUE(dialog.SetDirectory(slow.string()));
+      std::optional<platform::PathCheckGateForTesting> hung(std::in_place);
+      dialog.ButtonOKClick();
+      dialog.ButtonOKClick();  // pressed again while it hangs
+      EXPECT_EQ(platform::PathCheckGateForTesting::ChecksRunning(), 1) << "one look at a time";
+      EXPECT_EQ(dialog.result(), platform::kModalNone) << "the dialog stays open";
+      const auto boxes = ui.PromptsOf(platform::ScriptedUiHost::Kind::Message);
+      EXPECT_EQ(boxes.size(), 2u);
+      for (const auto& box : boxes) {
+        EXPECT_EQ(box.text, refusal);
+        EXPECT_EQ(box.caption, "指定路径");
+      }
+      EXPECT_EQ(state.config.SavePath, kept.string() + "/");
+      hung->Release();
+      EXPECT_EQ(platform::PathCheckGateForTesting::ChecksRunning(), 0);
+      if (!c.pressOkAgain) return platform::kModalCancel;
+      dialog.ButtonOKClick();
+      return dialog.result();
+    });
+    form->menuSetSavePathClick();
+    EXPECT_EQ(state.config.SavePath, c.stored);
+    EXPECT_EQ(ui.PromptsOf(platform::ScriptedUiHost::Kind::Message).size(), 2u);
+  }
+  // A host that closes the dialog with OK otherwise gets the same look; its
+  // refusal goes where the user looks then, the status bar.
+  state.config.SavePath = kept.string() + "/";
+  {
+    platform::PathCheckGateForTesting hung;
+    ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+      dynamic_cast<TFormSetPath&>(d).LabelPath->setText(QString::fromStdString(slow.string()));
+      return platform::kModalOk;
+    });
+    form->menuSetSavePathClick();
+  }
+  EXPECT_EQ(form->PostedStatusText(), refusal);
+  EXPECT_EQ(state.config.SavePath, kept.string() + "/");
+}
+
+// The tree's first selection looks at the directory in use on a thread of
+// its own too: while nothing answers the dialog opens with nothing selected
+// rather than wait; once it answers, at the directory in use.
+TEST_F(FormMainAcquisition, MendedTheSavePathTreeWaitsForNoDirectoryThatDoesNotAnswer) {
+  auto form = Start();
+  const fs::path records = dir / "records";
+  fs::create_directories(records);
+  state.config.SavePath = records.string() + "/";
+  std::optional<platform::PathCheckGateForTesting> hung(std::in_place);
+  bool selectedNothing = false;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    auto& dialog = dynamic_cast<TFormSetPath&>(d);
+    selectedNothing = !dialog.DirectoryListBox1->currentIndex().isValid();
+    EXPECT_FALSE(dialog.SetDirectory(records.string()));
+    return platform::kModalCancel;
+  });
+  form->menuSetSavePathClick();
+  EXPECT_TRUE(selectedNothing) << "neither answered: nothing selected, nothing waited for";
+  hung->Release();
+  hung.reset();
+  std::string selected;
+  ui.modalAnswers.push_back([&](platform::ModalDialog& d) {
+    selected = dynamic_cast<TFormSetPath&>(d).LabelPath->text().toStdString();
+    return platform::kModalCancel;
+  });
+  form->menuSetSavePathClick();
+  EXPECT_EQ(selected, records.string());
+  EXPECT_EQ(state.config.SavePath, records.string() + "/");
 }
 
 TEST_F(FormMainAcquisition, ClosingTheWindowStopsTheRun) {

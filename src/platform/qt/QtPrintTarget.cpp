@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/BoundedPathCheck.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/RegularFileTarget.h"
 #include "platform/qt/QtCanvas.h"
@@ -151,11 +152,16 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
   outputFile_ = file;
   // Refused before the painter opens it: a FIFO would stop the window until
   // a reader came, and a device is no place for a PDF.
-  if (!jobFile_.empty() && IsNotRegularFile(jobFile_)) {
-    failedFile_ = jobFile_;
-    failureReason_ = kNotRegularFileReason;
-    EndJobFile();
-    return false;
+  // Looked at on a thread of its own: a folder on a share that hangs is
+  // refused, never written into from the window's thread.
+  if (!jobFile_.empty()) {
+    const std::optional<bool> notRegular = CheckPath<bool>(jobFile_, [file] { return IsNotRegularFile(file); });
+    if (notRegular.value_or(true)) {
+      failedFile_ = jobFile_;
+      failureReason_ = notRegular ? kNotRegularFileReason : kPathNoAnswerReason;
+      EndJobFile();
+      return false;
+    }
   }
   canvas_ = std::make_unique<QtCanvas>(Printer());
   if (!canvas_->IsActive()) {
@@ -163,7 +169,8 @@ bool QtPrintTarget::BeginDocument(const std::string& title) {
     canvas_.reset();
     if (!jobFile_.empty()) {
       failedFile_ = jobFile_;
-      failureReason_ = WhyNotWritable(jobFile_);
+      failureReason_ =
+          CheckPath<std::string>(jobFile_, [file] { return WhyNotWritable(file); }).value_or(kPathNoAnswerReason);
     }
     EndJobFile();
     return false;

@@ -25,9 +25,11 @@
 #include <QTreeView>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 
+#include "platform/BoundedPathCheck.h"
 #include "platform/FileDialogText.h"
 #include "platform/RegularFileTarget.h"
 #include "platform/WriteFailure.h"
@@ -108,7 +110,17 @@ uint32_t FromQColor(const QColor& c) {
          (static_cast<uint32_t>(c.blue()) << 16);
 }
 
-bool IsFolder(const std::string& path) { return !path.empty() && QFileInfo(Q(path)).isDir(); }
+// Looked at on a thread of its own: a folder on a share that hangs would
+// hold the window; one that does not answer in time is no folder to start in.
+bool IsFolder(const std::string& path) {
+  if (path.empty()) return false;
+  return CheckPath<bool>(path,
+                         [path] {
+                           std::error_code ec;
+                           return std::filesystem::is_directory(path, ec);
+                         })
+      .value_or(false);
+}
 
 // The toolkit sizes the detail columns for its own English texts ("10/29/81
 // 02:02PM"); the program's dates, sizes and types are wider and would be cut
@@ -200,8 +212,14 @@ void GuardPrintOutputFile(QPrintDialog& dialog, bool& eachJobOwnFile) {
       }
       // A relative name is taken in the home folder, as the toolkit takes it.
       if (QDir::isRelativePath(file)) file = QDir::homePath() + QDir::separator() + file;
-      if (IsNotRegularFile(file.toStdString())) {
-        const std::string text = WriteFailureBoxText("输出文件不能使用!", file.toStdString(), kNotRegularFileReason);
+      // The toolkit's own check below opens the file on the window's thread:
+      // a file there that is no regular file, or a folder that does not
+      // answer, is refused first.
+      const std::string chosen = file.toStdString();
+      const std::optional<bool> notRegular = CheckPath<bool>(chosen, [chosen] { return IsNotRegularFile(chosen); });
+      if (notRegular.value_or(true)) {
+        const std::string text =
+            WriteFailureBoxText("输出文件不能使用!", chosen, notRegular ? kNotRegularFileReason : kPathNoAnswerReason);
         QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), Q(text), QMessageBox::Ok, &dialog);
         box.setObjectName(QStringLiteral("PrintOutputFileRefusal"));
         box.exec();
@@ -237,12 +255,26 @@ MsgResult QtUiHost::MessageBox(const std::string& text, const std::string& capti
 int QtUiHost::ShowModal(ModalDialog& dialog) { return dialog.RunModal(); }
 
 std::string QtUiHost::StartFolder(const FileDialogRequest& request) const {
-  if (IsFolder(request.initialDir)) return request.initialDir;
+  // Each folder looked at once: the save directory and the working
+  // directory that follows it are often one, and one that does not answer
+  // costs its wait once.
+  std::vector<std::string> looked;
+  const auto answers = [&looked](std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty() || std::find(looked.begin(), looked.end(), folder) != looked.end()) return false;
+    looked.push_back(folder);
+    return IsFolder(folder);
+  };
+  if (answers(request.initialDir)) return request.initialDir;
   if (defaultFolder_) {
     const std::string folder = defaultFolder_();
-    if (IsFolder(folder)) return folder;
+    if (answers(folder)) return folder;
   }
-  return S(QDir::currentPath());
+  const std::string working = S(QDir::currentPath());
+  if (answers(working)) return working;
+  // None answered (a share that hangs): the toolkit's dialog would hang
+  // listing it too.
+  return S(QDir::homePath());
 }
 
 std::optional<std::string> QtUiHost::FileDialog(const FileDialogRequest& request, bool save) {
