@@ -18,10 +18,10 @@ class ThreadGate {
       changed_.wait(lock, [this] { return open_; });
     };
   }
-  // Until a thread is held.
-  void WaitUntilHeld() {
+  // Until `threads` calls have come to the hook (a thread is held).
+  void WaitUntilHeld(int threads = 1) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return held_ > 0; });
+    changed_.wait(lock, [this, threads] { return held_ >= threads; });
   }
   void Open() {
     std::lock_guard lock(mutex_);

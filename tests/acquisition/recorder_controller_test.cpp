@@ -1571,6 +1571,7 @@ TEST_F(RecorderControllerTest, AManualSaveHeldByAHungShareGoesOnWhenItAnswers_Me
     ui.prompts.clear();
     for (int save = 0; save < 2; ++save) recorder->SaveManualRecord(ManualSaveKind::CurrentView, 45000.5, ui, ask);
     EXPECT_EQ(proposed, (std::vector<std::string>{ownName, ownName}));
+    share.WaitUntilHeld(2);  // the two looks, on threads of their own
     EXPECT_EQ(nameLooks, 1);
     EXPECT_EQ(fileLooks, 1);
     EXPECT_EQ(port.statusTexts, (std::vector<std::string>{"提示：文件view.dat所在目录暂无应答，待其应答后保存",
