@@ -306,8 +306,11 @@ bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
   // With the thread free the start waits a moment for the open, so that on a
   // disk that answers a refused file ends the start as it always did; past
   // that moment, or behind the last run's files, the run goes on and a late
-  // refusal stops it, saying why.
-  if (!lastRunFinishing && writer.WaitIdleUntil(std::chrono::steady_clock::now() + continuousOpenWait_)) {
+  // refusal stops it, saying why. A save directory whose look is still in
+  // the disk (a hung share) will not answer the open either: no wait then.
+  const bool directoryAnswers = !resolveChecks_.Running(heldKey_);
+  if (!lastRunFinishing && directoryAnswers &&
+      writer.WaitIdleUntil(std::chrono::steady_clock::now() + continuousOpenWait_)) {
     writer.DeliverReports();
   }
   startOpenRefusal_ = nullptr;

@@ -700,6 +700,31 @@ TEST_F(RecorderControllerTest, AContinuousFileRefusedPastTheStartsWaitStopsItsRu
   EXPECT_TRUE(fs::is_directory(saveDir / "D.DAT"));
 }
 
+// A start whose save directory has not answered its look (a hung share)
+// does not wait for the continuous file's open either: the run goes on, and
+// the open's refusal, when it comes, stops it.
+TEST_F(RecorderControllerTest, AStartOnASaveDirectoryThatHasNotAnsweredWaitsNotForItsContinuousFile) {
+  ThreadGate share;
+  recorder->SetUsableDirectoryProbe([&share](const std::string& directory) {
+    share.Hook()();
+    return UsableDirectory(directory);
+  });
+  recorder->SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+  fs::create_directory(saveDir / "D.DAT");   // a directory where the file should go
+  ASSERT_TRUE(StartContinuousRun("D.DAT"));  // not refused at once: not waited for
+  share.WaitUntilHeld();
+  recorder->WaitForSavers();
+  port.RunPosted();
+  ASSERT_FALSE(port.events.empty());
+  EXPECT_EQ(port.events.back(), "toggle recording");
+  EXPECT_EQ(recorder->TakeStopReason().rfind("错误：打开连续保存文件失败(", 0), 0u);
+  ASSERT_TRUE(StopCardRun());
+  share.Open();
+  recorder->WaitForSaveDirectoryCheck();
+  recorder->WaitForSavers();
+  port.RunPosted();
+}
+
 // Mended: a run that never opened the continuous file (a viewer's, whose
 // blocks come from its station) closed the one of an earlier run again at its
 // stop, and the status bar said "连续存盘失败于块n" of a save it never made.
