@@ -580,6 +580,7 @@ TEST_F(FormMainAcquisition, AContinuousFileRefusedAfterTheStartWentOnStopsTheRun
   form->WaitForSavers();  // the refusal comes: the run stops
   EXPECT_EQ(state.RunState, kRunIdle);
   EXPECT_FALSE(form->TimerOscil->isActive());
+  form->WaitForSavers();  // and the stop's work on the saving thread is done
   form->Timer2Timer();
   const std::string shown = form->StatusPanelText(5);
   EXPECT_EQ(shown.rfind("记录示波器被停止!  错误：打开连续保存文件失败(", 0), 0u) << shown;
