@@ -252,8 +252,7 @@ void RecorderController::BeginRecorderRun(double now) {
   a.BufferLayoutValid = 0;
 }
 
-void RecorderController::PrepareSavers() {
-  runSavers_ = true;
+SaveWriter& RecorderController::SavingThread() {
   if (!saveWriter_) {
     auto handler = [this](const SaveReport& report) { SaveReported(report); };
     // On the writer's thread: the reports are handed over on the window's.
@@ -267,6 +266,12 @@ void RecorderController::PrepareSavers() {
                                      savePendingBytes_ > 0 ? savePendingBytes_ : SaveWriter::kMaxPendingBytes);
     if (saveWriterMade_) saveWriterMade_(*saveWriter_);
   }
+  return *saveWriter_;
+}
+
+void RecorderController::PrepareSavers() {
+  runSavers_ = true;
+  SavingThread();
   const LiveConfig& c = state_.config;
   const AcquisitionState& a = state_.acq;
   if (a.ScheduledSaveActive && !scheduleSaver_) scheduleSaver_ = std::make_unique<ScheduleSaveObj>();
@@ -287,30 +292,39 @@ bool RecorderController::OpenContinuousSaving(platform::UiHost& ui) {
   }
   if (!continuousSaver_) continuousSaver_ = std::make_unique<ContinuousSave>();
   continuousTag_ = kContinuousTagBit | ++continuousRuns_;
-  if (saveWriter_ && !saveWriter_->Idle()) {
-    // The last run's files are still being finished: the start does not
-    // wait for them. The file is opened after them, so it never overtakes
-    // their closing (it may even be the same file); a refusal stops the run.
-    quelvar::OpenContinuousSaving(state_, *continuousSaver_, *saveWriter_, SaveDirectoryPath(), now_(), continuousTag_);
-    continuousThisRun_ = true;
-    port_.AppendRunLog(ContinuousSaveStartLine(state_));
-    port_.AppendRunLog(kContinuousOpensAfterLastRunText);
-    return true;
+  SaveWriter& writer = SavingThread();
+  // The file is opened on the saving thread, never on this one (a hung share
+  // never answers an open), and after every file given to it before, so it
+  // never overtakes the last run's closing (it may even be the same file).
+  const bool lastRunFinishing = !writer.Idle();
+  // The last run's outcome is said before this one's.
+  if (!lastRunFinishing) writer.DeliverReports();
+  const std::string directory = SaveDirectoryPath();
+  std::optional<std::string> refusal;
+  startOpenRefusal_ = &refusal;  // an inline writer reports within the open
+  quelvar::OpenContinuousSaving(state_, *continuousSaver_, writer, directory, now_(), continuousTag_);
+  // With the thread free the start waits a moment for the open, so that on a
+  // disk that answers a refused file ends the start as it always did; past
+  // that moment, or behind the last run's files, the run goes on and a late
+  // refusal stops it, saying why. A save directory whose look is still in
+  // the disk (a hung share) will not answer the open either: no wait then.
+  const bool directoryAnswers = !resolveChecks_.Running(heldKey_);
+  if (!lastRunFinishing && directoryAnswers &&
+      writer.WaitIdleUntil(std::chrono::steady_clock::now() + continuousOpenWait_)) {
+    writer.DeliverReports();
   }
-  // The thread is done with the saver: opened here, so that a refusal is
-  // said before the run starts; the last run's outcome is said before it.
-  if (saveWriter_) saveWriter_->DeliverReports();
-  if (!quelvar::OpenContinuousSaving(state_, *continuousSaver_, SaveDirectoryPath(), now_())) {
-    const std::string& error = continuousSaver_->Error();
-    const std::string file = (fs::path(SaveDirectoryPath()) / state_.saving.ContinuousSaveFile).string();
-    ui.MessageBox(platform::WriteFailureBoxText("打开连续保存文件失败！", file, error), "出错提示",
+  startOpenRefusal_ = nullptr;
+  if (refusal) {
+    const std::string file = (fs::path(directory) / state_.saving.ContinuousSaveFile).string();
+    ui.MessageBox(platform::WriteFailureBoxText("打开连续保存文件失败！", file, *refusal), "出错提示",
                   platform::MsgButtons::Ok);
-    if (!error.empty()) port_.AppendRunLog("\r\n" + error);
-    port_.PostStatusText(ContinuousOpenFailureText(what, error));
+    if (!refusal->empty()) port_.AppendRunLog("\r\n" + *refusal);
+    port_.PostStatusText(ContinuousOpenFailureText(what, *refusal));
     return false;
   }
   continuousThisRun_ = true;
   port_.AppendRunLog(ContinuousSaveStartLine(state_));
+  if (lastRunFinishing) port_.AppendRunLog(kContinuousOpensAfterLastRunText);
   return true;
 }
 
@@ -470,6 +484,11 @@ void RecorderController::SaveReported(const SaveReport& report) {
     case SaveReport::Kind::OpenFailed:
       if ((report.tag & kContinuousTagBit) != 0) {
         refusedContinuousTag_ = report.tag;
+        if (startOpenRefusal_ != nullptr && report.tag == continuousTag_) {
+          // Within the start's moment: the start ends, saying why.
+          *startOpenRefusal_ = report.reason;
+          return;
+        }
         if (!report.reason.empty()) port_.AppendRunLog("\r\n" + report.reason);
         const std::string why = ContinuousOpenLateFailureText(report.reason);
         if (report.tag == continuousTag_ && continuousThisRun_ && state_.RunState == kRunRecording) {
@@ -801,7 +820,8 @@ bool RecorderController::CloseContinuousSaving() {
   }
   // The file is finished (its syncs and its backup's copy) on the saving
   // thread; its outcome comes back as a report (SaveReported).
-  stoppingFiles_.push_back(state_.saving.ContinuousSaveFile);
+  // A file whose open was refused is not named as being written.
+  if (refusedContinuousTag_ != continuousTag_) stoppingFiles_.push_back(state_.saving.ContinuousSaveFile);
   saveWriter_->Close(*continuousSaver_, continuousTag_);
   if (securing_) {
     // The program's end: within what the end allows.

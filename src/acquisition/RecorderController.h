@@ -201,13 +201,16 @@ class RecorderController : public RecorderBlockPort {
   // come: the writer thread, the scheduled saver while schedules are active,
   // and the block copies they need.
   void PrepareSavers();
-  // Asks (OK/Cancel) and opens the continuous file of the run; false, having
-  // said why, when the start must end. The file starts at its first block's
-  // time (the clock's time once answered for a file that never gets one),
-  // however long the question waited. While the last run's files are still
-  // being finished the start does not wait for them: the file is opened on
-  // the saving thread after them, and should it be refused the run stops
-  // itself, saying why.
+  // Asks (OK/Cancel) and has the continuous file of the run opened; false,
+  // having said why, when the start must end. The file starts at its first
+  // block's time (the clock's time once answered for a file that never gets
+  // one), however long the question waited. It is opened on the saving
+  // thread, after every file given to it before, never on this one: with the
+  // thread free the start waits for the open at most the open's wait
+  // (SetContinuousOpenWait), a refusal then ending the start as before;
+  // while the last run's files are still being finished, or past that wait
+  // (a slow disk, a hung share), the run goes on, and should the file then be
+  // refused the run stops itself, saying why.
   bool OpenContinuousSaving(platform::UiHost& ui);
   // A start that failed after the continuous file was opened: the file is
   // closed, complete and empty (on the saving thread once it exists).
@@ -309,6 +312,9 @@ class RecorderController : public RecorderBlockPort {
   // (the resolution's, the start's, the manual saves'; a test waits as long
   // as the check takes, or not at all).
   void SetSaveDirectoryCheckWait(std::chrono::milliseconds wait) { saveCheckWait_ = wait; }
+  // How long a start waits for its continuous file's open on a free saving
+  // thread (a test waits as long as the open takes, or not at all).
+  void SetContinuousOpenWait(std::chrono::milliseconds wait) { continuousOpenWait_ = wait; }
   // Waits for the checks under way to end (tests; the program never does).
   void WaitForSaveDirectoryCheck();
   // How the resolution tells whether a directory can be entered (a test
@@ -516,6 +522,12 @@ class RecorderController : public RecorderBlockPort {
   uint64_t continuousTag_ = 0;
   uint64_t continuousRuns_ = 0;
   uint64_t refusedContinuousTag_ = 0;
+  // While a start waits for its continuous file's open: where a refusal of
+  // it goes (the start then ends) instead of stopping the run.
+  std::optional<std::string>* startOpenRefusal_ = nullptr;
+  std::chrono::milliseconds continuousOpenWait_ = kSaveDirectoryCheckWait;
+  // The saving thread, made at its first use.
+  SaveWriter& SavingThread();
   // The files the stop under way closes, and the stops whose files the
   // saving thread is still finishing (by the tag of their mark).
   struct Finishing {

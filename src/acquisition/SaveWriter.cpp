@@ -378,6 +378,12 @@ void SaveWriter::ReleaseCopies() {
   spare_ = 0;
 }
 
+bool SaveWriter::WaitIdleUntil(std::chrono::steady_clock::time_point deadline) {
+  if (!thread_.joinable()) return true;
+  std::unique_lock lock(mutex_);
+  return progress_.wait_until(lock, deadline, [this] { return queued_.empty() && !busy_; });
+}
+
 bool SaveWriter::Idle() const {
   if (!thread_.joinable()) return true;
   std::lock_guard lock(mutex_);

@@ -126,6 +126,10 @@ class SaveWriter {
   // Drain, waiting no later than `deadline`: false when commands are still
   // under way then (the savers are still the writer's).
   bool DrainUntil(std::chrono::steady_clock::time_point deadline);
+  // Waits no later than `deadline` until every command given has been
+  // carried out; delivers nothing and keeps the copies (a start waiting a
+  // moment for its file's open). False when commands are still under way.
+  bool WaitIdleUntil(std::chrono::steady_clock::time_point deadline);
   // Whether every command given has been carried out (never waits).
   bool Idle() const;
   // The program's end, past its wait: the appends and opens not yet carried

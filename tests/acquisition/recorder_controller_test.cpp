@@ -19,6 +19,7 @@
 #include "acquisition/BlockIntake.h"
 #include "acquisition/ChannelLayout.h"
 #include "acquisition/CompressedTailCheck.h"
+#include "acquisition/ContinuousSaving.h"
 #include "acquisition/PrepareStart.h"
 #include "acquisition/RecorderController.h"
 #include "acquisition/RecorderPortForTest.h"
@@ -143,6 +144,9 @@ class RecorderControllerTest : public ::testing::Test {
     // The save directory's checks answer in time whatever the machine's
     // load; a test that holds one waits for nothing.
     recorder->SetSaveDirectoryCheckWait(std::chrono::hours(1));
+    // A start has its continuous file's open answered likewise; a test that
+    // holds the saving thread from the start waits for nothing.
+    recorder->SetContinuousOpenWait(std::chrono::hours(1));
   }
   void TearDown() override {
     recorder.reset();
@@ -513,6 +517,7 @@ TEST_F(RecorderControllerTest,
   platform::ScriptedUiHost answers;
   answers.messageAnswers.push_back(platform::MsgResult::Ok);
   ASSERT_TRUE(recorder->PrepareRun(answers, true, "lent"));
+  let(1);  // the file's open, which the start waits for
   ASSERT_TRUE(recorder->OpenContinuousSaving(answers));
   recorder->PrepareSavers();
   ASSERT_NE(writer, nullptr);
@@ -526,9 +531,9 @@ TEST_F(RecorderControllerTest,
   EXPECT_TRUE(recorder->RecordIntakeHeld());
   EXPECT_TRUE(port.Logged(kRecordIntakeHeldLogText));
   EXPECT_EQ(port.held, kRecordIntakeHeldStatusText);
-  waitArrived(1);
+  waitArrived(2);
   let(1);
-  waitArrived(2);  // the first block written, half of the bound left
+  waitArrived(3);  // the first block written, half of the bound left
   EXPECT_EQ(recorder->TakeBlocks(), 1);
   EXPECT_FALSE(recorder->RecordIntakeHeld());
   EXPECT_TRUE(port.Logged(RecordIntakeResumedLogText()));
@@ -557,6 +562,7 @@ TEST_F(RecorderControllerTest,
 TEST_F(RecorderControllerTest, AStopReturnsWhileTheDiskIsHeldAndSaysTheFilesOutcomeOnceWritten_MendedTheStopWaited) {
   WriterGate disk;
   recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
   ASSERT_TRUE(StartContinuousRun("C.DAT"));
   for (int i = 0; i < 4; ++i) ASSERT_EQ(recorder->TakeBlocks(), 1);
   disk.WaitUntilHeld();
@@ -584,6 +590,7 @@ TEST_F(RecorderControllerTest, AStopReturnsWhileTheDiskIsHeldAndSaysTheFilesOutc
 TEST_F(RecorderControllerTest, AStartWhileTheLastRunsFilesAreFinishedOpensItsFileAfterThemInOrder) {
   WriterGate disk;
   recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
   ASSERT_TRUE(StartContinuousRun("C.DAT"));
   for (int i = 0; i < 5; ++i) ASSERT_EQ(recorder->TakeBlocks(), 1);
   disk.WaitUntilHeld();
@@ -610,6 +617,7 @@ TEST_F(RecorderControllerTest, AStartWhileTheLastRunsFilesAreFinishedOpensItsFil
 TEST_F(RecorderControllerTest, AContinuousFileRefusedAfterTheLastRunsFilesStopsItsRunSayingWhy) {
   WriterGate disk;
   recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
   ASSERT_TRUE(StartContinuousRun("C.DAT"));
   ASSERT_EQ(recorder->TakeBlocks(), 1);
   disk.WaitUntilHeld();
@@ -633,6 +641,88 @@ TEST_F(RecorderControllerTest, AContinuousFileRefusedAfterTheLastRunsFilesStopsI
   EXPECT_FALSE(StatusSaid("连续存盘失败于块0"));
   EXPECT_EQ(port.held, "");
   EXPECT_EQ(BlocksIn("C.DAT"), 1);
+}
+
+// Mended: a start with the saving thread free opened the continuous file on
+// the window's thread, so a hung share held the window at the start for
+// good. The file is opened on the saving thread at every start: with the
+// disk held the start returns, the file not yet there, and the run goes on;
+// its blocks are written after the open, in order.
+TEST_F(RecorderControllerTest, AStartReturnsWhileTheDiskHoldsItsContinuousFilesOpen_MendedTheWindowOpenedIt) {
+  WriterGate disk;
+  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
+  ASSERT_TRUE(StartContinuousRun("C.DAT"));
+  disk.WaitUntilHeld();  // the thread holds the open
+  EXPECT_FALSE(fs::exists(saveDir / "C.DAT"));
+  EXPECT_TRUE(port.Logged(ContinuousSaveStartLine(s)));
+  EXPECT_FALSE(port.Logged(kContinuousOpensAfterLastRunText));  // no last run
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(recorder->TakeBlocks(), 1);
+  EXPECT_EQ(s.RunState, kRunRecording);
+
+  disk.Open();
+  ASSERT_TRUE(StopCardRun());
+  recorder->WaitForSavers();
+  port.RunPosted();
+  EXPECT_TRUE(StatusSaid("连续存盘成功完成！"));
+  EXPECT_EQ(BlocksIn("C.DAT"), 3);
+  EXPECT_FALSE(port.Logged("错误"));
+}
+
+// The open refused after the start went on (the disk answered past the
+// start's moment): the run stops itself, saying why in the run log and as
+// its stop's reason, and the close of the file it never had says nothing.
+// Refused within the moment, the start ends as it always did (below).
+TEST_F(RecorderControllerTest, AContinuousFileRefusedPastTheStartsWaitStopsItsRunSayingWhy) {
+  WriterGate disk;
+  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
+  fs::create_directory(saveDir / "D.DAT");  // a directory where the file should go
+  ASSERT_TRUE(StartContinuousRun("D.DAT"));
+  disk.WaitUntilHeld();
+  ASSERT_EQ(recorder->TakeBlocks(), 1);
+  EXPECT_EQ(std::count(port.events.begin(), port.events.end(), "toggle recording"), 0);  // goes on
+
+  disk.Open();
+  recorder->WaitForSavers();
+  port.RunPosted();
+  ASSERT_FALSE(port.events.empty());
+  ASSERT_EQ(port.events.back(), "toggle recording");
+  const std::string why = recorder->TakeStopReason();
+  EXPECT_EQ(why.rfind("错误：打开连续保存文件失败(", 0), 0u) << why;
+  EXPECT_NE(why.find((saveDir / "D.DAT").string()), std::string::npos) << why;
+  EXPECT_TRUE(port.Logged((saveDir / "D.DAT").string()));
+  ASSERT_TRUE(StopCardRun());
+  recorder->WaitForSavers();
+  port.RunPosted();
+  EXPECT_FALSE(StatusSaid("连续存盘失败于块0"));
+  EXPECT_EQ(port.held, "");
+  EXPECT_TRUE(fs::is_directory(saveDir / "D.DAT"));
+}
+
+// A start whose save directory has not answered its look (a hung share)
+// does not wait for the continuous file's open either: the run goes on, and
+// the open's refusal, when it comes, stops it.
+TEST_F(RecorderControllerTest, AStartOnASaveDirectoryThatHasNotAnsweredWaitsNotForItsContinuousFile) {
+  ThreadGate share;
+  recorder->SetUsableDirectoryProbe([&share](const std::string& directory) {
+    share.Hook()();
+    return UsableDirectory(directory);
+  });
+  recorder->SetSaveDirectoryCheckWait(std::chrono::milliseconds(0));
+  fs::create_directory(saveDir / "D.DAT");   // a directory where the file should go
+  ASSERT_TRUE(StartContinuousRun("D.DAT"));  // not refused at once: not waited for
+  share.WaitUntilHeld();
+  recorder->WaitForSavers();
+  port.RunPosted();
+  ASSERT_FALSE(port.events.empty());
+  EXPECT_EQ(port.events.back(), "toggle recording");
+  EXPECT_EQ(recorder->TakeStopReason().rfind("错误：打开连续保存文件失败(", 0), 0u);
+  ASSERT_TRUE(StopCardRun());
+  share.Open();
+  recorder->WaitForSaveDirectoryCheck();
+  recorder->WaitForSavers();
+  port.RunPosted();
 }
 
 // Mended: a run that never opened the continuous file (a viewer's, whose
@@ -705,7 +795,10 @@ TEST_F(RecorderControllerTest, TheEndWaitsBoundedForTheFilesAnEarlierStopLeftAnd
   SaveWriter* writer = nullptr;
   recorder->SetSaveWriterMade([&](SaveWriter& made) {
     writer = &made;
-    made.SetBeforeCommand(disk.Hook());
+    // The file's open, which the start waits for, passes.
+    made.SetBeforeCommand([hook = disk.Hook(), opened = false]() mutable {
+      if (std::exchange(opened, true)) hook();
+    });
   });
   recorder->SetSaveWriterEndWait(std::chrono::milliseconds(0));
   ASSERT_TRUE(StartContinuousRun("C.DAT"));

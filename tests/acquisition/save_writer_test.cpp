@@ -609,5 +609,31 @@ TEST(SaveWriterStopReports, TheClosesOutcomeAndTheMarkComeBackInOrderAndSurviveT
   }
 }
 
+// A start waits a moment for its file's open: the wait ends at its deadline
+// while the thread is held, and delivers nothing once the thread is done:
+// the open's refusal is the caller's to deliver.
+TEST(SaveWriterWaitIdle, EndsAtItsDeadlineWhileHeldAndLeavesTheReportsToTheCaller) {
+  RecordDir dir;
+  std::filesystem::create_directory(dir.File("run.dat"));  // a directory where the file should go
+  ContinuousSave saver;
+  CommandGate gate(0);
+  std::vector<SaveReport> reports;
+  SaveWriter writer(
+      SaveWriter::Mode::Threaded, [&](const SaveReport& r) { reports.push_back(r); }, {}, kFourBlocks);
+  writer.SetBeforeCommand([&] { gate.Arrive(); });
+  writer.Open(saver, Content(dir), "run.dat", "", 0, 0, 5);
+  gate.WaitArrived(1);  // the thread holds the open
+  EXPECT_FALSE(writer.WaitIdleUntil(std::chrono::steady_clock::now()));
+  EXPECT_FALSE(writer.Idle());
+  gate.Let(kOpenAll);
+  EXPECT_TRUE(writer.WaitIdleUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  EXPECT_TRUE(reports.empty());
+  writer.DeliverReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, SaveReport::Kind::OpenFailed);
+  EXPECT_EQ(reports[0].tag, 5u);
+  EXPECT_NE(reports[0].reason.find(dir.File("run.dat")), std::string::npos) << reports[0].reason;
+}
+
 }  // namespace
 }  // namespace quelvar::test

@@ -60,6 +60,8 @@ class MainWindowFixture : public ::testing::Test {
     // A start's warnings come with it whatever the machine's load: the test's
     // disk answers, however late.
     form->Recorder().SetSaveDirectoryCheckWait(std::chrono::hours(1));
+    // And a start has its continuous file's open answered before it goes on.
+    form->Recorder().SetContinuousOpenWait(std::chrono::hours(1));
     return form;
   }
 

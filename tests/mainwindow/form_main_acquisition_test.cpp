@@ -595,6 +595,7 @@ TEST_F(FormMainAcquisition, AStopOnAHeldDiskReturnsStoppedAndTheFilesOutcomeCome
   SetContinuousVirtualRun();
   ThreadGate disk;
   form->Recorder().SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  form->Recorder().SetContinuousOpenWait(std::chrono::milliseconds(0));
   const auto run = [&](int blocks) {
     ui.messageAnswers.push_back(platform::MsgResult::Ok);
     form->menuStartQuelvarClick();
@@ -656,6 +657,39 @@ TEST_F(FormMainAcquisition, ContinuousSavingAnsweredCancelOrUnopenableRefusesThe
   const std::string shown = form->StatusPanelText(5);
   EXPECT_EQ(shown.rfind("错误：打开连续保存文件失败，记录示波器未启动!(", 0), 0u) << shown;
   EXPECT_NE(shown.find("F001.DAT"), std::string::npos) << shown;  // the reason names the file
+}
+
+// Mended: the window opened the continuous file at a start, which a hung
+// share held for good. It opens on the saving thread: held there, the start
+// returns and the run goes on; refused later, the run stops itself and says
+// why in the status bar and the run log, as a refusal behind the last run's
+// files does.
+TEST_F(FormMainAcquisition, AContinuousFileRefusedAfterTheStartWentOnStopsTheRunSayingWhy_MendedTheWindowOpenedIt) {
+  auto form = Start();
+  SetContinuousVirtualRun();
+  ThreadGate disk;
+  form->Recorder().SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+  form->Recorder().SetContinuousOpenWait(std::chrono::milliseconds(0));
+  fs::create_directory(dir / "F001.DAT");  // a directory where the file should go
+  ui.messageAnswers.push_back(platform::MsgResult::Ok);
+  form->menuStartQuelvarClick();
+  ASSERT_EQ(state.RunState, kRunRecording);
+  disk.WaitUntilHeld();      // the thread holds the open
+  form->TimerOscil->stop();  // the test delivers the blocks
+  form->TimerOscilTimer();
+  EXPECT_EQ(state.RunState, kRunRecording);
+
+  disk.Open();
+  form->WaitForSavers();  // the refusal comes: the run stops
+  EXPECT_EQ(state.RunState, kRunIdle);
+  EXPECT_FALSE(form->TimerOscil->isActive());
+  form->WaitForSavers();  // and the stop's work on the saving thread is done
+  form->Timer2Timer();
+  const std::string shown = form->StatusPanelText(5);
+  EXPECT_EQ(shown.rfind("记录示波器被停止!  错误：打开连续保存文件失败(", 0), 0u) << shown;
+  EXPECT_NE(shown.find("F001.DAT"), std::string::npos) << shown;  // the reason names the file
+  EXPECT_NE(form->RunLogText().find("错误：打开连续保存文件失败("), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir / "F001.DAT"));
 }
 
 // Mended: a chosen save directory gone since the program started was said
