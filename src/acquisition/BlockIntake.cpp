@@ -52,8 +52,9 @@ bool TakeBlock(AppState& state, const IntakeEnv& env) {
     if (paced && pace.Queued > 0) {
       a.BlockTime -= static_cast<double>(pace.Queued) * c.NumSamp / c.ChannelRate / kSecondsPerDay;
     }
-    if (c.SimulateType != 1)
+    if (c.SimulateType != 1) {
       GenerateSimulatedBlock(block + 1, c.NumSamp, state.layout, c, a.VirtualCard, env.rand32767);
+    }
     block[0] = seq;
     return true;  // a virtual block is neither filtered nor resampled
   }

@@ -111,7 +111,12 @@ bool ReadVirtualAdBlock(VirtualAdReplay& replay, uint16_t* rows, size_t words) {
     CloseVirtualAdFile(replay);
     return false;
   }
-  (void)words;  // the reader's blocks are the layout's, checked at the open
+  // The reader's blocks are the layout's at the open: a buffer of another
+  // size would be overrun or misaligned.
+  if (words * sizeof(uint16_t) != replay.Reader->ChunkBytes()) {
+    CloseVirtualAdFile(replay);
+    return false;
+  }
   switch (replay.Reader->TryTake(rows)) {
     case platform::ReadAheadFile::Take::Chunk:
       replay.VirtualAdBlocksRead += 1;

@@ -146,7 +146,7 @@ void Run(const std::shared_ptr<ReadAheadFile::Shared>& s) {
 }  // namespace
 
 ReadAheadFile::ReadAheadFile(std::shared_ptr<Shared> shared, std::thread thread)
-    : shared_(std::move(shared)), thread_(std::move(thread)) {}
+    : shared_(std::move(shared)), chunkBytes_(shared_->layout.chunkBytes), thread_(std::move(thread)) {}
 
 std::unique_ptr<ReadAheadFile> ReadAheadFile::Start(int fd, const Layout& layout, ReadHook hook) {
   ReapLeftBehind();

@@ -51,6 +51,7 @@ class ReadAheadFile {
 
   // Never waits on the disk (only on the reader's short hold of its lock).
   Take TryTake(void* out);
+  size_t ChunkBytes() const { return chunkBytes_; }
   // Passes over the next `chunks` chunks, in order.
   void Skip(uint64_t chunks);
 
@@ -71,6 +72,7 @@ class ReadAheadFile {
   ReadAheadFile(std::shared_ptr<Shared> shared, std::thread thread);
 
   std::shared_ptr<Shared> shared_;
+  size_t chunkBytes_ = 0;
   std::thread thread_;
 };
 
