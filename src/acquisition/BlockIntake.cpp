@@ -28,28 +28,31 @@ bool TakeBlock(AppState& state, const IntakeEnv& env) {
   if (c.SimulateAD) {
     VirtualCardPace& pace = a.VirtualPace;
     const bool paced = Paced(state, env);
-    if (paced) {
-      if (pace.Queued <= 0) return false;
-      pace.Queued -= 1;
+    if (paced && pace.Queued <= 0) return false;
+    const size_t words = static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn);
+    if (c.SimulateType == 1) {
+      // Blocks the card dropped are passed over in the file as soon as they
+      // are dropped, also while the next block is late, so a slow disk
+      // never holds the file behind the card's clock.
+      if (pace.Lost > pace.LostPassed) {
+        if (!SkipVirtualAdBlocks(a.Replay, pace.Lost - pace.LostPassed, words)) return false;
+        pace.LostPassed = pace.Lost;
+      }
+      // Not read yet: no block this tick; it stays in the card's ring while
+      // the card's clock goes on.
+      if (!ReadVirtualAdBlock(a.Replay, block + 1, words)) return false;
     }
+    if (paced) pace.Queued -= 1;
     // Blocks the card dropped: the signal (or the replayed file) moves on
     // past them, and the sequence word skips them.
     const uint32_t lost = std::exchange(pace.Lost, 0);
-    const size_t words = static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn);
-    if (lost > 0) {
-      if (c.SimulateType == 1) {
-        if (!SkipVirtualAdBlocks(a.Replay, lost, words)) return false;
-      } else {
-        a.VirtualCard.SampleCounter += int64_t{lost} * c.NumSamp;
-      }
-    }
+    pace.LostPassed = 0;
+    if (lost > 0 && c.SimulateType != 1) a.VirtualCard.SampleCounter += int64_t{lost} * c.NumSamp;
     const auto seq = static_cast<uint16_t>(block[0] + 1 + lost);
     if (paced && pace.Queued > 0) {
       a.BlockTime -= static_cast<double>(pace.Queued) * c.NumSamp / c.ChannelRate / kSecondsPerDay;
     }
-    if (c.SimulateType == 1) {
-      if (!ReadVirtualAdBlock(a.Replay, block + 1, words)) return false;
-    } else {
+    if (c.SimulateType != 1) {
       GenerateSimulatedBlock(block + 1, c.NumSamp, state.layout, c, a.VirtualCard, env.rand32767);
     }
     block[0] = seq;
@@ -77,7 +80,7 @@ bool TakeBlock(AppState& state, const IntakeEnv& env) {
 void EndReplayWhenDone(AppState& state, const IntakeEnv& env) {
   VirtualAdReplay& replay = state.acq.Replay;
   if (state.RunState == kRunIdle || !(state.config.SimulateAD && state.config.SimulateType == 1)) return;
-  if (replay.Fd >= 0 && replay.VirtualAdBlocksRead < replay.VirtualAdBlocks) return;
+  if (VirtualAdReplayOpen(replay) && replay.VirtualAdBlocksRead < replay.VirtualAdBlocks) return;
   CloseVirtualAdFile(replay);
   env.stopRun();
 }
@@ -163,13 +166,14 @@ bool IntakeOscilloscopeBlock(AppState& state, const IntakeEnv& env) {
   if (state.RunState != kRunOscilloscope || a.OscilPaused) return false;
   uint16_t* block = a.CurrentBlock();
   if (c.SimulateAD) {
-    block[0] = static_cast<uint16_t>(block[0] + 1);
     if (c.SimulateType == 1) {
+      // Not read yet: no snapshot this tick, and the sequence word stays.
       const size_t words = static_cast<size_t>(c.NumSamp) * static_cast<size_t>(c.NumChn);
       if (!ReadVirtualAdBlock(a.Replay, block + 1, words)) return false;
     } else {
       GenerateSimulatedBlock(block + 1, c.NumSamp, state.layout, c, a.VirtualCard, env.rand32767);
     }
+    block[0] = static_cast<uint16_t>(block[0] + 1);
   } else {
     const AdDriver& d = state.driver.Entries;
     int32_t count = 0;

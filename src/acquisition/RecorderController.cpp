@@ -766,7 +766,9 @@ OscilloscopeTick RecorderController::TakeOscilloscopeBlock() {
   tick.blockTaken = IntakeOscilloscopeBlock(state_, oscilloscopeIntake_);
   const LiveConfig& c = state_.config;
   VirtualAdReplay& replay = state_.acq.Replay;
-  if (c.SimulateAD && c.SimulateType == 1 && replay.VirtualAdBlocksRead >= replay.VirtualAdBlocks) {
+  // Played out, or closed by a block that could not be read.
+  if (c.SimulateAD && c.SimulateType == 1 &&
+      (!VirtualAdReplayOpen(replay) || replay.VirtualAdBlocksRead >= replay.VirtualAdBlocks)) {
     CloseVirtualAdFile(replay);
     NoteReplayEnd();
     tick.replayEnded = true;

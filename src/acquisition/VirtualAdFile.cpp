@@ -1,9 +1,6 @@
 #include "acquisition/VirtualAdFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 #include "acquisition/ChannelLayout.h"
@@ -17,6 +14,11 @@ namespace {
 constexpr const char* kMissing = "虚拟AD板所需波形文件不存在!";
 constexpr const char* kBadSize = "虚拟AD板所需波形文件大小不对!";
 constexpr const char* kBadFormat = "虚拟AD板所需波形文件格式不对!";
+constexpr const char* kNoReader = "虚拟AD板无法读取波形文件:内存或线程不足!";
+
+// How far the file is read ahead of the intake.
+constexpr size_t kReadAheadBytes = size_t{4} << 20;
+constexpr size_t kReadAheadBlocks = 16;
 
 bool Fail(VirtualAdReplay& replay, std::string& statusText, const char* text) {
   CloseVirtualAdFile(replay);
@@ -83,57 +85,68 @@ bool OpenVirtualAdFile(const std::string& path, const LiveConfig& live, VirtualA
   }
   if (!ReplayHeaderFits(in.header, live)) return Fail(replay, statusText, kBadFormat);
 
-  replay.Fd = file.ReleaseDescriptor();
+  const size_t blockBytes = static_cast<size_t>(live.NumSamp) * static_cast<size_t>(live.NumChn) * sizeof(uint16_t);
+  platform::ReadAheadFile::Layout layout;
+  layout.offset = kRecordFileDataOffset;
+  layout.chunkBytes = blockBytes;
+  layout.chunks = static_cast<uint64_t>(std::max(in.header.BlockCount, 0));
+  // A few blocks ahead, within a small byte bound and the card's own ring:
+  // enough to ride out a slow read, never the file into memory.
+  const size_t byBytes = kReadAheadBytes / std::max<size_t>(blockBytes, 1);
+  layout.ahead = std::clamp<size_t>(std::min<size_t>(byBytes, std::max<size_t>(live.NumBuf, 1)), 2, kReadAheadBlocks);
+  replay.Reader = platform::ReadAheadFile::Start(file.ReleaseDescriptor(), layout, replay.ReadHookForTesting);
+  if (replay.Reader == nullptr) return Fail(replay, statusText, kNoReader);
   replay.VirtualAdBlocks = in.header.BlockCount;
   replay.VirtualAdBlocksRead = 0;
-  if (::lseek(replay.Fd, static_cast<off_t>(kRecordFileDataOffset), SEEK_SET) < 0) {
-    return Fail(replay, statusText, kBadSize);
-  }
   return true;
 }
 
+bool VirtualAdReplayOpen(const VirtualAdReplay& replay) { return replay.Reader != nullptr; }
+
 bool ReadVirtualAdBlock(VirtualAdReplay& replay, uint16_t* rows, size_t words) {
-  if (replay.Fd < 0) return false;
+  if (replay.Reader == nullptr) return false;
   // The header's count says where the blocks end: bytes after them (data the
   // count leaves out, the comment) are no samples.
   if (replay.VirtualAdBlocksRead >= replay.VirtualAdBlocks) {
     CloseVirtualAdFile(replay);
     return false;
   }
-  auto* out = reinterpret_cast<char*>(rows);
-  size_t size = words * sizeof(uint16_t);
-  while (size > 0) {
-    const ssize_t n = ::read(replay.Fd, out, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A file that fails mid-way ends the replay rather than misaligning it.
-      CloseVirtualAdFile(replay);
-      return false;
-    }
-    out += n;
-    size -= static_cast<size_t>(n);
-  }
-  replay.VirtualAdBlocksRead += 1;
-  return true;
-}
-
-bool SkipVirtualAdBlocks(VirtualAdReplay& replay, uint32_t blocks, size_t words) {
-  if (replay.Fd < 0) return false;
-  const int64_t left = std::max<int64_t>(int64_t{replay.VirtualAdBlocks} - replay.VirtualAdBlocksRead, 0);
-  const int64_t skip = std::min<int64_t>(blocks, left);
-  const auto bytes = static_cast<off_t>(skip * static_cast<int64_t>(words) * static_cast<int64_t>(sizeof(uint16_t)));
-  if (bytes > 0 && ::lseek(replay.Fd, bytes, SEEK_CUR) < 0) {
+  // The reader's blocks are the layout's at the open: a buffer of another
+  // size would be overrun or misaligned.
+  if (words * sizeof(uint16_t) != replay.Reader->ChunkBytes()) {
     CloseVirtualAdFile(replay);
     return false;
   }
+  switch (replay.Reader->TryTake(rows)) {
+    case platform::ReadAheadFile::Take::Chunk:
+      replay.VirtualAdBlocksRead += 1;
+      return true;
+    case platform::ReadAheadFile::Take::NotYet:
+      return false;
+    case platform::ReadAheadFile::Take::End:
+    case platform::ReadAheadFile::Take::Failed:
+      // A file that fails mid-way ends the replay rather than misaligning it.
+      CloseVirtualAdFile(replay);
+      return false;
+  }
+  return false;
+}
+
+bool SkipVirtualAdBlocks(VirtualAdReplay& replay, uint32_t blocks, size_t words) {
+  (void)words;
+  if (replay.Reader == nullptr) return false;
+  const int64_t left = std::max<int64_t>(int64_t{replay.VirtualAdBlocks} - replay.VirtualAdBlocksRead, 0);
+  const int64_t skip = std::min<int64_t>(blocks, left);
+  replay.Reader->Skip(static_cast<uint64_t>(skip));
   replay.VirtualAdBlocksRead += static_cast<int32_t>(skip);
   return true;
 }
 
-void CloseVirtualAdFile(VirtualAdReplay& replay) {
-  if (replay.Fd >= 0) ::close(replay.Fd);
-  replay.Fd = -1;
+bool WaitForVirtualAdBlock(const VirtualAdReplay& replay, std::chrono::milliseconds bound, uint32_t blocks) {
+  return replay.Reader == nullptr || replay.Reader->WaitUntilReady(blocks, bound);
 }
+
+void CloseVirtualAdFile(VirtualAdReplay& replay) { replay.Reader.reset(); }
 
 std::string ReplayEndText(const VirtualAdReplay& replay) {
   const std::string total = "(共" + std::to_string(replay.VirtualAdBlocks) + "块)";

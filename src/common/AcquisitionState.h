@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/ScheduleRun.h"
+#include "platform/ReadAheadFile.h"
 
 namespace quelvar {
 
@@ -23,11 +26,15 @@ struct VirtualCardState {
   int64_t SpikePos = 0;       // next random spike: channel x numSamp + row
 };
 
-// The record file the virtual AD card replays.
+// The record file the virtual AD card replays, read ahead of the intake on a
+// thread of its own so that the window's thread never waits on its disk.
 struct VirtualAdReplay {
-  int Fd = -1;  // open while a replay runs
+  std::unique_ptr<platform::ReadAheadFile> Reader;  // while a replay runs
   int32_t VirtualAdBlocks = 0;
-  int32_t VirtualAdBlocksRead = 0;
+  int32_t VirtualAdBlocksRead = 0;  // taken or passed over
+  // Called on the reader's thread before it reads a block (its index): a
+  // test holds the reader there, as a slow or hung share would.
+  std::function<void(uint64_t block)> ReadHookForTesting;
 };
 
 // Blocks the card lost (its ring overflowed while the program was behind),
@@ -54,6 +61,9 @@ struct VirtualCardPace {
   uint64_t Made = 0;     // blocks made since the start, lost ones included
   int64_t Queued = 0;    // made, not yet taken
   uint32_t Lost = 0;     // dropped from its ring before the next block taken
+  // Of Lost, those a replayed file has already passed over (it passes over
+  // them as soon as they are dropped, while the next block may still be late).
+  uint32_t LostPassed = 0;
 };
 
 // The state of a run: its buffers, counters and flags.

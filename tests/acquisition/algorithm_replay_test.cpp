@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -126,7 +127,11 @@ TEST(AlgorithmReplay, ADcStepReplayedByTheVirtualCardFiresTheDcAlgorithmAndRecor
   bool stopped = false;
   const IntakeEnv env{[] { return 45000.5; }, [&] { ProcessBlock(s, 45000.5, reporter); }, [&] { stopped = true; },
                       [] {}, [] { return 0; }};
-  for (int call = 0; call < kBlocks + 1 && !stopped; ++call) IntakeBlocks(s, env);
+  for (int call = 0; call < kBlocks + 1 && !stopped; ++call) {
+    // The file is read ahead on a thread of its own: each call finds its block read.
+    ASSERT_TRUE(WaitForVirtualAdBlock(s.acq.Replay, std::chrono::milliseconds(20000)));
+    IntakeBlocks(s, env);
+  }
   fs::remove(file);
   EXPECT_TRUE(stopped);  // the replay ends the run after the file's last block
 

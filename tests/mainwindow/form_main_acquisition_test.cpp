@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,7 @@
 #include "acquisition/RecorderController.h"
 #include "acquisition/SavePathChoice.h"
 #include "acquisition/SaveWriter.h"
+#include "acquisition/VirtualAdFile.h"
 #include "auxwin/FormSecondDisp.h"
 #include "auxwin/FormTool.h"
 #include "common/write_failure_expect.h"
@@ -62,6 +64,10 @@ namespace {
 
 using namespace quelvar;
 namespace fs = std::filesystem;
+
+// A replay's reader is waited for this long at most: far beyond any read of
+// a block, so reaching it is a failure, never a slow machine.
+constexpr std::chrono::milliseconds kReplayReaderBound{20000};
 
 class FormMainAcquisition : public test::MainWindowFixture {
  protected:
@@ -238,7 +244,10 @@ TEST_F(FormMainAcquisition, ReplayLendsTheFilesConfigurationAndStopsAfterItsLast
   EXPECT_EQ(state.configInForce.TempConfigActive, 1);
   EXPECT_EQ(form->menuSysParam->title().toStdString(), "临时参数(&P)");
   EXPECT_EQ(state.config.NumSamp, 50);
-  for (int i = 0; i < 3; ++i) form->TimerOscilTimer();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WaitForVirtualAdBlock(state.acq.Replay, kReplayReaderBound));
+    form->TimerOscilTimer();
+  }
   EXPECT_EQ(state.RunState, kRunIdle);  // the file's last block ended the run
   EXPECT_EQ(state.acq.RingBuffer[0], 2100);
   EXPECT_EQ(state.acq.LastSeqNo, 2);
@@ -247,8 +256,12 @@ TEST_F(FormMainAcquisition, ReplayLendsTheFilesConfigurationAndStopsAfterItsLast
   form->menuStartOscilClick();
   ASSERT_EQ(state.RunState, kRunOscilloscope) << form->PostedStatusText();
   EXPECT_NE(form->RunLogText().find("注：试图按非本机配置进行启动..."), std::string::npos);
-  for (int i = 0; i < 2; ++i) form->TimerOscilTimer();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(WaitForVirtualAdBlock(state.acq.Replay, kReplayReaderBound));
+    form->TimerOscilTimer();
+  }
   EXPECT_EQ(state.RunState, kRunOscilloscope);
+  ASSERT_TRUE(WaitForVirtualAdBlock(state.acq.Replay, kReplayReaderBound));
   form->TimerOscilTimer();
   EXPECT_EQ(state.RunState, kRunIdle);
   EXPECT_EQ(state.acq.LastSeqNo, 2);
@@ -264,6 +277,8 @@ TEST_F(FormMainAcquisition, MendedAReplayRunThatStopsByItselfLogsWhy) {
       {"recorder, file played out", false, false, "停止原因:虚拟AD板的波形文件已放完(共3块)"},
       {"recorder, file cut short", false, true, "停止原因:虚拟AD板的波形文件读到第2块时出错(共3块)"},
       {"oscilloscope, file played out", true, false, "停止原因:虚拟AD板的波形文件已放完(共3块)"},
+      // Mended: the oscilloscope ran on without a block or a word.
+      {"oscilloscope, file cut short", true, true, "停止原因:虚拟AD板的波形文件读到第2块时出错(共3块)"},
   };
   const std::string file = test::WriteForeignRecord(dir, 3);
   const std::string whole = test::ReadBytes(file);
@@ -274,13 +289,27 @@ TEST_F(FormMainAcquisition, MendedAReplayRunThatStopsByItselfLogsWhy) {
     state.config.SimulateAD = 1;
     state.config.SimulateType = 1;
     state.config.SimulateFile = file;
+    // The file is read ahead: the reader is held before its second block
+    // until the file is cut.
+    ThreadGate gate;
+    if (c.cut) {
+      state.acq.Replay.ReadHookForTesting = [hook = gate.Hook()](uint64_t block) {
+        if (block == 1) hook();
+      };
+    }
     c.oscilloscope ? form->menuStartOscilClick() : form->menuStartQuelvarClick();
+    state.acq.Replay.ReadHookForTesting = nullptr;
     ASSERT_NE(state.RunState, kRunIdle) << form->PostedStatusText();
     if (c.cut) {
+      gate.WaitUntilHeld();
       const auto blockBytes = static_cast<uintmax_t>(state.config.NumChn) * state.config.NumSamp * 2;
       fs::resize_file(file, kRecordFileDataOffset + blockBytes);
+      gate.Open();
     }
-    for (int i = 0; i < 3 && state.RunState != kRunIdle; ++i) form->TimerOscilTimer();
+    for (int i = 0; i < 3 && state.RunState != kRunIdle; ++i) {
+      ASSERT_TRUE(WaitForVirtualAdBlock(state.acq.Replay, kReplayReaderBound));
+      form->TimerOscilTimer();
+    }
     ASSERT_EQ(state.RunState, kRunIdle);
     const std::string log = form->RunLogText();
     const std::string stop = c.oscilloscope ? "停止双踪示波器于:" : "停止记录示波器于:";
@@ -320,7 +349,10 @@ TEST_F(FormMainAcquisition, MendedARunThatStopsByItselfSaysWhyInTheStatusBarAndT
     state.config.EndBlock = c.endBlock;
     form->menuStartQuelvarClick();
     ASSERT_EQ(state.RunState, kRunRecording) << form->PostedStatusText();
-    for (int i = 0; i < 3 && state.RunState != kRunIdle; ++i) form->TimerOscilTimer();
+    for (int i = 0; i < 3 && state.RunState != kRunIdle; ++i) {
+      ASSERT_TRUE(WaitForVirtualAdBlock(state.acq.Replay, kReplayReaderBound));
+      form->TimerOscilTimer();
+    }
     if (*c.reason == 0) {
       ASSERT_EQ(state.RunState, kRunRecording);
       form->menuStartQuelvarClick();
