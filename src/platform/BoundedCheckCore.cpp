@@ -51,15 +51,12 @@ BoundedCheckCore::Outcome BoundedCheckCore::Run(const std::string& key, std::fun
     std::thread([s, key, one, check]() mutable {
       check();
       check = nullptr;  // what it holds goes before it counts as done
-      std::function<void()> said;
-      {
-        const std::lock_guard done(s->mutex);
-        one->finished = true;
-        s->running.erase(key);
-        said = std::move(one->late);
-        if (said) said();
-        s->changed.notify_all();
-      }
+      const std::lock_guard done(s->mutex);
+      one->finished = true;
+      s->running.erase(key);
+      if (one->late) one->late();
+      one->late = nullptr;  // what it holds goes before a waiter goes on
+      s->changed.notify_all();
     }).detach();
   } catch (const std::system_error&) {
     // No thread to be had: checked here.
