@@ -944,10 +944,10 @@ void RecorderController::SayManualSaveOutcome(const ManualSaveOutcome& outcome) 
   port_.PostStatusText(outcome.statusText);
 }
 
-FileTaskThread& RecorderController::WindowFileTasks() {
+platform::FileTaskThread& RecorderController::WindowFileTasks() {
   if (!windowFileTasks_) {
-    windowFileTasks_ = std::make_unique<FileTaskThread>(
-        [this](FileTaskThread::Then then) { port_.PostToWindowThread(std::move(then)); });
+    windowFileTasks_ = std::make_unique<platform::FileTaskThread>(
+        [this](platform::FileTaskThread::Then then) { port_.PostToWindowThread(std::move(then)); });
   }
   return *windowFileTasks_;
 }

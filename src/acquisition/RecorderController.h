@@ -12,13 +12,13 @@
 #include "acquisition/BlockIntake.h"
 #include "acquisition/BlockPorts.h"
 #include "acquisition/BlockProcessing.h"
-#include "acquisition/FileTaskThread.h"
 #include "acquisition/ManualSave.h"
 #include "acquisition/RecorderPort.h"
 #include "common/AppState.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedCheck.h"
 #include "platform/FileSystemSpace.h"
+#include "platform/FileTaskThread.h"
 #include "records/RecordFileIndex.h"
 #include "records/RecordWriter.h"
 
@@ -399,7 +399,7 @@ class RecorderController : public RecorderBlockPort {
   // record's automatic printout): run in order on a thread of its own, which
   // never holds the records up; what it returns is then run on the window's
   // thread.
-  FileTaskThread& WindowFileTasks();
+  platform::FileTaskThread& WindowFileTasks();
   // The program's end: the window's file work is waited for until
   // `deadline`; how many tasks were dropped then (not begun).
   int EndWindowFileTasks(std::chrono::steady_clock::time_point deadline);
@@ -580,7 +580,7 @@ class RecorderController : public RecorderBlockPort {
   // The start-up asked for the recovery of the drafts in these directories.
   std::vector<std::string> draftsRecovered_;
   bool draftRecoveryAsked_ = false;
-  std::unique_ptr<FileTaskThread> windowFileTasks_;
+  std::unique_ptr<platform::FileTaskThread> windowFileTasks_;
   std::chrono::milliseconds saveCheckWait_ = kSaveDirectoryCheckWait;
   // Writes the two savers' files off this thread; declared after them, so
   // it has finished with them before they go.

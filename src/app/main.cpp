@@ -28,8 +28,8 @@
 #include "mainwindow/QuelvarApplication.h"
 #include "net/FormRemoteControl.h"
 #include "net/FormServer.h"
-#include "platform/BackgroundFileWrites.h"
 #include "platform/FileRegistry.h"
+#include "platform/FileTaskThread.h"
 #include "platform/qt/DBusScreenSaverControl.h"
 #include "platform/qt/QtPrintTarget.h"
 #include "platform/qt/QtUiHost.h"
@@ -55,7 +55,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   platform::FileRegistry registry(platform::DefaultRegistryDir());
   // The windows' files the end writes into the save directory, which may be a
   // hung share: on a thread of their own, so the settings do not wait behind them.
-  platform::BackgroundFileWrites endFiles;
+  platform::FileTaskThread endFiles(nullptr, platform::FileTaskThread::AtDestruction::FinishAll);
   platform::DBusScreenSaverControl screenSaver;
   AppState state;
   state.HelpFile = app.HelpFile();
@@ -243,7 +243,7 @@ void RunProgram(quelvar::QuelvarApplication& app, quelvar::platform::QtUiHost& u
   const bool settingsTaken = registry.EndUpdate();
   const bool settingsStored = registry.Flush() && settingsTaken;
   endDeadline.SetStep("关闭窗口并保存其文件");
-  endFiles.Wait();
+  endFiles.Join();
   // The end got through. A failure's message waits for the user who closed
   // the window; after a termination signal no one is there to answer it.
   endDeadline.Disarm();

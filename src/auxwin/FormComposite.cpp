@@ -10,7 +10,7 @@
 #include "auxwin/CompositeFile.h"
 #include "auxwin/FormConfComposite.h"
 #include "common/DialogNumbers.h"
-#include "platform/BackgroundFileWrites.h"
+#include "platform/FileTaskThread.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/QtCanvas.h"
 #include "shell/WindowPlace.h"

@@ -15,7 +15,7 @@ class QMenu;
 class QTimer;
 
 namespace quelvar::platform {
-class BackgroundFileWrites;
+class FileTaskThread;
 class RegistryStore;
 }  // namespace quelvar::platform
 
@@ -37,7 +37,7 @@ class TFormComposite : public QWidget {
   // Where the end writes the definition file (the save directory, which may be a hung
   // share): on that thread, so neither the end nor the settings after it wait for it.
   // Without one it is written here.
-  void SetEndFileWrites(platform::BackgroundFileWrites* writes) { endWrites_ = writes; }
+  void SetEndFileWrites(platform::FileTaskThread* writes) { endWrites_ = writes; }
 
   QWidget* Image1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
@@ -90,7 +90,7 @@ class TFormComposite : public QWidget {
   AppState& state_;
   platform::RegistryStore& registry_;
   platform::UiHost& ui_;
-  platform::BackgroundFileWrites* endWrites_ = nullptr;
+  platform::FileTaskThread* endWrites_ = nullptr;
   CompositeDef def_;
   std::string defFile_ = kCompositeDefaultFile;
   int32_t displayInterval_ = kCompositeDefaultInterval;

@@ -232,7 +232,7 @@ void TFormMain::PrintRecordAutomatically() {
 }
 
 void TFormMain::WritePrintoutLater(platform::PrintTarget::HeldFile held) {
-  FileTaskThread& tasks = Recorder().WindowFileTasks();
+  platform::FileTaskThread& tasks = Recorder().WindowFileTasks();
   if (tasks.Pending() >= kPrintoutsWaitingMax) {
     // The disk has not taken the printouts for a long while: memory is kept
     // for the records. Said once until the printouts have caught up.

@@ -2,28 +2,32 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <set>
-#include <system_error>
-#include <thread>
+
+#include "platform/BoundedCheckCore.h"
 
 namespace quelvar::platform {
 
 namespace {
 
+// The dialogs' looks, process-wide: one look of a path at a time, whichever
+// dialog asks. Never destroyed: a look left behind may end while the
+// process exits.
+BoundedCheckCore& Looks() {
+  static auto* looks = new BoundedCheckCore;
+  return *looks;
+}
+
 enum class Gate { None, Closed, Released };
 
-struct Checks {
+struct GateState {
   std::mutex mutex;
   std::condition_variable changed;
-  std::set<std::string> running;  // paths whose check is out
-  int threads = 0;
   Gate gate = Gate::None;
 };
 
-// Never destroyed: a check left behind may end while the process exits.
-Checks& Shared() {
-  static auto* checks = new Checks;
-  return *checks;
+GateState& TheGate() {
+  static auto* gate = new GateState;
+  return *gate;
 }
 
 // Long enough to be no bound at all.
@@ -32,65 +36,50 @@ constexpr std::chrono::hours kUnbounded{24};
 }  // namespace
 
 bool RunPathCheck(const std::string& path, std::function<void()> check, std::chrono::milliseconds wait) {
-  Checks& s = Shared();
-  std::unique_lock lock(s.mutex);
-  if (s.gate == Gate::Closed) wait = std::chrono::milliseconds(0);
-  if (s.gate == Gate::Released) wait = kUnbounded;
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  // One check of a path at a time: a share that hangs gathers no threads.
-  if (!s.changed.wait_until(lock, deadline, [&] { return s.running.count(path) == 0; })) return false;
-  auto job = std::make_shared<std::function<void()>>(std::move(check));
-  auto finished = std::make_shared<bool>(false);
-  s.running.insert(path);
-  ++s.threads;
-  try {
-    std::thread([path, job, finished] {
-      Checks& shared = Shared();
-      {
-        std::unique_lock gateLock(shared.mutex);
-        shared.changed.wait(gateLock, [&] { return shared.gate != Gate::Closed; });
-      }
-      (*job)();
-      std::lock_guard done(shared.mutex);
-      *finished = true;
-      shared.running.erase(path);
-      --shared.threads;
-      shared.changed.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    s.running.erase(path);
-    --s.threads;
-    lock.unlock();
-    (*job)();
-    return true;
+  GateState& g = TheGate();
+  {
+    const std::lock_guard lock(g.mutex);
+    if (g.gate == Gate::Closed) {
+      wait = std::chrono::milliseconds(0);
+      // Held at its start, as on a share that hangs, until released.
+      check = [held = std::move(check)] {
+        GateState& gate = TheGate();
+        {
+          std::unique_lock gateLock(gate.mutex);
+          gate.changed.wait(gateLock, [&] { return gate.gate != Gate::Closed; });
+        }
+        held();
+      };
+    }
+    if (g.gate == Gate::Released) wait = kUnbounded;
   }
-  return s.changed.wait_until(lock, deadline, [&] { return *finished; });
+  return Looks().Run(path, std::move(check), wait, BoundedCheckCore::WhenBusy::WaitForEarlier) ==
+         BoundedCheckCore::Outcome::Answered;
 }
 
 PathCheckGateForTesting::PathCheckGateForTesting() {
-  std::lock_guard lock(Shared().mutex);
-  Shared().gate = Gate::Closed;
+  const std::lock_guard lock(TheGate().mutex);
+  TheGate().gate = Gate::Closed;
 }
 
 PathCheckGateForTesting::~PathCheckGateForTesting() {
   Release();
-  std::lock_guard lock(Shared().mutex);
-  Shared().gate = Gate::None;
+  const std::lock_guard lock(TheGate().mutex);
+  TheGate().gate = Gate::None;
 }
 
 void PathCheckGateForTesting::Release() {
   if (released_) return;
   released_ = true;
-  Checks& s = Shared();
-  std::unique_lock lock(s.mutex);
-  s.gate = Gate::Released;
-  s.changed.notify_all();
-  s.changed.wait(lock, [&] { return s.threads == 0; });
+  {
+    GateState& g = TheGate();
+    const std::lock_guard lock(g.mutex);
+    g.gate = Gate::Released;
+    g.changed.notify_all();
+  }
+  Looks().WaitAll();
 }
 
-int PathCheckGateForTesting::ChecksRunning() {
-  std::lock_guard lock(Shared().mutex);
-  return Shared().threads;
-}
+int PathCheckGateForTesting::ChecksRunning() { return Looks().Count(); }
 
 }  // namespace quelvar::platform

@@ -20,7 +20,7 @@
 #include "auxwin/FormComposite.h"
 #include "auxwin/FormConfComposite.h"
 #include "common/write_failure_expect.h"
-#include "platform/BackgroundFileWrites.h"
+#include "platform/FileTaskThread.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/ScriptedUiHost.h"
 #include "platform/qt/StringGrid.h"
@@ -142,8 +142,8 @@ TEST_F(FormCompositeTest, MendedTheDefaultDefinitionStaysInTheProgramDirectoryWh
 // the file comes whole once it is free.
 TEST_F(FormCompositeTest, TheEndHandsTheDefinitionToItsWriter_MendedEndWaitedOnTheSaveDirectory) {
   ThreadGate folder;
-  platform::BackgroundFileWrites writes;
-  writes.SetGateForTesting(folder.Hook());
+  platform::FileTaskThread writes(nullptr, platform::FileTaskThread::AtDestruction::FinishAll);
+  writes.SetBeforeTask(folder.Hook());
   {
     TFormComposite form(state, registry, ui);
     form.SetEndFileWrites(&writes);
@@ -163,7 +163,7 @@ TEST_F(FormCompositeTest, TheEndHandsTheDefinitionToItsWriter_MendedEndWaitedOnT
   folder.WaitUntilHeld();
   EXPECT_EQ(registry.ReadString(kKey, "CompositeDefFile"), DefFile());
   folder.Open();
-  writes.Wait();
+  writes.Join();
   CompositeDef back;
   ASSERT_TRUE(ReadCompositeDef(back, DefFile()));
   EXPECT_EQ(back.Count, 3);

@@ -18,8 +18,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr const char* kKey = "\\SOFTWARE\\QuelvarTorque\\Run";
-
 // Child-side state for the write hook, which can only be a plain function.
 AtomicWriteStep g_stopAt{};
 int g_reportFd = -1;
@@ -36,9 +34,9 @@ bool WriteGeneration(FileRegistry& reg, int generation) {
   bool ok = true;
   {
     RegistryBatch batch(reg);
-    ok = reg.WriteInt32(kKey, "Generation", generation);
+    ok = reg.WriteInt32(kRunKey, "Generation", generation);
     const RegistryBytes filler(64, static_cast<std::uint8_t>(generation));
-    for (int i = 0; i < 1000; ++i) ok = reg.WriteBinary(kKey, "Fill" + std::to_string(i), filler) && ok;
+    for (int i = 0; i < 1000; ++i) ok = reg.WriteBinary(kRunKey, "Fill" + std::to_string(i), filler) && ok;
   }
   return reg.Flush() && ok;
 }
@@ -82,8 +80,8 @@ TEST_P(RegistryAtomicSave, WriterKilledMidSaveLeavesAWholeFile) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
   FileRegistry reg(dir.Path());
-  EXPECT_EQ(reg.ReadInt32(kKey, "Generation"), GetParam().generationAfter);
-  EXPECT_EQ(reg.ReadBinary(kKey, "Fill999", 64),
+  EXPECT_EQ(reg.ReadInt32(kRunKey, "Generation"), GetParam().generationAfter);
+  EXPECT_EQ(reg.ReadBinary(kRunKey, "Fill999", 64),
             RegistryBytes(64, static_cast<std::uint8_t>(GetParam().generationAfter)));
   EXPECT_THAT(reg.TakeProblems(), IsEmpty());
   if (GetParam().generationAfter == 1) {
@@ -92,7 +90,7 @@ TEST_P(RegistryAtomicSave, WriterKilledMidSaveLeavesAWholeFile) {
 
   // The dead writer's lock is gone and its leftover temporary file is no obstacle.
   ASSERT_TRUE(WriteGeneration(reg, 3));
-  EXPECT_EQ(FileRegistry(dir.Path()).ReadInt32(kKey, "Generation"), 3);
+  EXPECT_EQ(FileRegistry(dir.Path()).ReadInt32(kRunKey, "Generation"), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, RegistryAtomicSave,
@@ -120,16 +118,16 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, RegistryAtomicSave,
 TEST(RegistryFailedSave, FlushReturnsFalseKeepsTheOldFileAndRetriesLater) {
   TempDir dir;
   FileRegistry reg(dir.Path());
-  ASSERT_TRUE(reg.WriteInt32(kKey, "A", 1));
+  ASSERT_TRUE(reg.WriteInt32(kRunKey, "A", 1));
   ASSERT_TRUE(reg.Flush());
   const std::string before = ReadText(dir.TreeFile("QuelvarTorque"));
 
   // Something in the way of the temporary file makes the save fail, even for root.
   const auto obstacle = dir.Software() / "QuelvarTorque.reg.tmp";
   std::filesystem::create_directory(obstacle);
-  EXPECT_TRUE(reg.WriteInt32(kKey, "B", 2));
+  EXPECT_TRUE(reg.WriteInt32(kRunKey, "B", 2));
   EXPECT_FALSE(reg.Flush());
-  EXPECT_TRUE(reg.WriteInt32(kKey, "C", 3));
+  EXPECT_TRUE(reg.WriteInt32(kRunKey, "C", 3));
   EXPECT_FALSE(reg.Flush());
   EXPECT_EQ(ReadText(dir.TreeFile("QuelvarTorque")), before);
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("设置 QuelvarTorque 未保存: 无法建立")));
@@ -137,8 +135,8 @@ TEST(RegistryFailedSave, FlushReturnsFalseKeepsTheOldFileAndRetriesLater) {
   std::filesystem::remove(obstacle);
   EXPECT_TRUE(reg.Flush());
   FileRegistry again(dir.Path());
-  EXPECT_EQ(again.ReadInt32(kKey, "B"), 2);
-  EXPECT_EQ(again.ReadInt32(kKey, "C"), 3);
+  EXPECT_EQ(again.ReadInt32(kRunKey, "B"), 2);
+  EXPECT_EQ(again.ReadInt32(kRunKey, "C"), 3);
 }
 
 }  // namespace

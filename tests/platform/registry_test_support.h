@@ -13,6 +13,9 @@
 
 namespace quelvar::platform::test {
 
+// The tree key the settings tests save under.
+inline constexpr const char* kRunKey = "\\SOFTWARE\\QuelvarTorque\\Run";
+
 // A fresh directory for one test, removed with everything in it afterwards.
 class TempDir {
  public:

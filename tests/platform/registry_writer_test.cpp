@@ -24,7 +24,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr const char* kKey = "\\SOFTWARE\\QuelvarTorque\\Run";
 constexpr const char* kOtherKey = "\\SOFTWARE\\QuelvarTorque1\\Run";
 
 // Holds the writer before each write, as a hung share would, until opened; it
@@ -79,22 +78,22 @@ TEST(RegistryWriter, SaveReturnsWhileTheDiskIsHeldAndReadsSeeTheTreeInMemory) {
   FileRegistry reg(dir.Path());
   reg.SetWriteGateForTesting([&gate](std::string_view tree) { gate.Pass(tree); });
 
-  EXPECT_TRUE(reg.WriteInt32(kKey, "A", 1));  // returns although the writer is held
+  EXPECT_TRUE(reg.WriteInt32(kRunKey, "A", 1));  // returns although the writer is held
   ASSERT_FALSE(gate.WrittenOnTestThread());
   gate.WaitForArrivals(1);
   EXPECT_FALSE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));
-  EXPECT_EQ(reg.ReadInt32(kKey, "A"), 1);
+  EXPECT_EQ(reg.ReadInt32(kRunKey, "A"), 1);
   {
     RegistryBatch batch(reg);  // a dialog's OK: its batch ends without waiting either
-    EXPECT_TRUE(reg.WriteInt32(kKey, "B", 2));
+    EXPECT_TRUE(reg.WriteInt32(kRunKey, "B", 2));
   }
-  EXPECT_EQ(reg.ReadInt32(kKey, "B"), 2);
+  EXPECT_EQ(reg.ReadInt32(kRunKey, "B"), 2);
   EXPECT_FALSE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));
 
   gate.Open();
   EXPECT_TRUE(reg.Flush());
-  EXPECT_EQ(OnDisk(dir, kKey, "A"), 1);
-  EXPECT_EQ(OnDisk(dir, kKey, "B"), 2);
+  EXPECT_EQ(OnDisk(dir, kRunKey, "A"), 1);
+  EXPECT_EQ(OnDisk(dir, kRunKey, "B"), 2);
 }
 
 // Another instance holding the tree's lock file stands for a slow peer: the
@@ -114,12 +113,12 @@ TEST(RegistryWriter, SaveReturnsWhileAnotherHoldsTheTreesLock) {
     onTestThread = true;
     held.reset();
   });
-  EXPECT_TRUE(reg.WriteInt32(kKey, "A", 1));
+  EXPECT_TRUE(reg.WriteInt32(kRunKey, "A", 1));
   ASSERT_FALSE(onTestThread);
   EXPECT_FALSE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));
   held.reset();
   EXPECT_TRUE(reg.Flush());
-  EXPECT_EQ(OnDisk(dir, kKey, "A"), 1);
+  EXPECT_EQ(OnDisk(dir, kRunKey, "A"), 1);
 }
 
 TEST(RegistryWriter, NewerTextOfATreeReplacesTheUnwrittenOneAndTreesKeepTheirOrder) {
@@ -128,18 +127,19 @@ TEST(RegistryWriter, NewerTextOfATreeReplacesTheUnwrittenOneAndTreesKeepTheirOrd
   FileRegistry reg(dir.Path());
   reg.SetWriteGateForTesting([&gate](std::string_view tree) { gate.Pass(tree); });
 
-  ASSERT_TRUE(reg.WriteInt32(kKey, "Generation", 1));
+  ASSERT_TRUE(reg.WriteInt32(kRunKey, "Generation", 1));
   ASSERT_FALSE(gate.WrittenOnTestThread());
   gate.WaitForArrivals(1);  // the first text is taken and held on its way to the disk
   ASSERT_TRUE(reg.WriteInt32(kOtherKey, "Instance", 1));
-  for (int generation = 2; generation <= 5; ++generation) ASSERT_TRUE(reg.WriteInt32(kKey, "Generation", generation));
+  for (int generation = 2; generation <= 5; ++generation)
+    ASSERT_TRUE(reg.WriteInt32(kRunKey, "Generation", generation));
   gate.Open();
   ASSERT_TRUE(reg.Flush());
 
   // Generation 1, then the other tree, then generation 5 alone: 2 to 4 never
   // reached the disk, and nothing older came after it.
   EXPECT_THAT(gate.Arrived(), ElementsAre("QuelvarTorque", "QuelvarTorque1", "QuelvarTorque"));
-  EXPECT_EQ(OnDisk(dir, kKey, "Generation"), 5);
+  EXPECT_EQ(OnDisk(dir, kRunKey, "Generation"), 5);
   EXPECT_EQ(OnDisk(dir, kOtherKey, "Instance"), 1);
 }
 
@@ -148,10 +148,10 @@ TEST(RegistryWriter, TheEndWritesTheLastTextOfEveryTree) {
   WriterGate gate;
   auto reg = std::make_unique<FileRegistry>(dir.Path());
   reg->SetWriteGateForTesting([&gate](std::string_view tree) { gate.Pass(tree); });
-  ASSERT_TRUE(reg->WriteInt32(kKey, "Generation", 1));
+  ASSERT_TRUE(reg->WriteInt32(kRunKey, "Generation", 1));
   ASSERT_FALSE(gate.WrittenOnTestThread());
   gate.WaitForArrivals(1);
-  ASSERT_TRUE(reg->WriteInt32(kKey, "Generation", 2));
+  ASSERT_TRUE(reg->WriteInt32(kRunKey, "Generation", 2));
   ASSERT_TRUE(reg->WriteInt32(kOtherKey, "Instance", 1));
   reg->BeginUpdate();  // a batch never ended: the end saves it too
   ASSERT_TRUE(reg->WriteInt32(kOtherKey, "Instance", 2));
@@ -159,7 +159,7 @@ TEST(RegistryWriter, TheEndWritesTheLastTextOfEveryTree) {
   std::thread end([&reg] { reg.reset(); });
   gate.Open();
   end.join();
-  EXPECT_EQ(OnDisk(dir, kKey, "Generation"), 2);
+  EXPECT_EQ(OnDisk(dir, kRunKey, "Generation"), 2);
   EXPECT_EQ(OnDisk(dir, kOtherKey, "Instance"), 2);
 }
 
@@ -176,34 +176,34 @@ TEST(RegistryWriter, AFailureOnTheWriterIsToldOnceUntilASaveWorksAgain) {
     const std::lock_guard lock(mutex);
     return notices;
   };
-  ASSERT_TRUE(reg.WriteInt32(kKey, "A", 1));
+  ASSERT_TRUE(reg.WriteInt32(kRunKey, "A", 1));
   ASSERT_TRUE(reg.Flush());
   EXPECT_EQ(told(), 0);
 
   // Something in the way of the temporary file makes every save fail, even for root.
   const auto obstacle = dir.Software() / "QuelvarTorque.reg.tmp";
   std::filesystem::create_directory(obstacle);
-  EXPECT_TRUE(reg.WriteInt32(kKey, "B", 2));  // handed over: the failure comes later
+  EXPECT_TRUE(reg.WriteInt32(kRunKey, "B", 2));  // handed over: the failure comes later
   EXPECT_FALSE(reg.Flush());
   EXPECT_EQ(told(), 1);
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("设置 QuelvarTorque 未保存: ")));
   // The same failure again, at the next write (which retries the tree): not told again.
-  EXPECT_TRUE(reg.WriteInt32(kKey, "C", 3));
+  EXPECT_TRUE(reg.WriteInt32(kRunKey, "C", 3));
   EXPECT_FALSE(reg.Flush());
   EXPECT_EQ(told(), 1);
-  EXPECT_EQ(OnDisk(dir, kKey, "B"), std::nullopt);
+  EXPECT_EQ(OnDisk(dir, kRunKey, "B"), std::nullopt);
 
   // A write that changes nothing still retries the tree that failed.
   std::filesystem::remove(obstacle);
-  EXPECT_TRUE(reg.WriteInt32(kKey, "C", 3));
+  EXPECT_TRUE(reg.WriteInt32(kRunKey, "C", 3));
   ASSERT_TRUE(reg.Flush());
-  EXPECT_EQ(OnDisk(dir, kKey, "B"), 2);
-  EXPECT_EQ(OnDisk(dir, kKey, "C"), 3);
+  EXPECT_EQ(OnDisk(dir, kRunKey, "B"), 2);
+  EXPECT_EQ(OnDisk(dir, kRunKey, "C"), 3);
   reg.TakeProblems();
 
   // Failing again after a save that worked is told again.
   std::filesystem::create_directory(obstacle);
-  EXPECT_TRUE(reg.WriteInt32(kKey, "D", 4));
+  EXPECT_TRUE(reg.WriteInt32(kRunKey, "D", 4));
   EXPECT_FALSE(reg.Flush());
   EXPECT_EQ(told(), 2);
   reg.SetProblemNotice(nullptr);
@@ -216,11 +216,11 @@ TEST(RegistryWriter, TreeTooLargeIsRefusedAtOnce) {
   FileRegistry reg(dir.Path());
   RegistryBatch batch(reg);
   const RegistryBytes big(1024 * 1024, 0xab);
-  for (int i = 0; i < 24; ++i) ASSERT_TRUE(reg.WriteBinary(kKey, "Big" + std::to_string(i), big));
+  for (int i = 0; i < 24; ++i) ASSERT_TRUE(reg.WriteBinary(kRunKey, "Big" + std::to_string(i), big));
   EXPECT_FALSE(reg.SaveChanges());
   EXPECT_THAT(reg.TakeProblems(), ElementsAre(HasSubstr("大于 64 MiB")));
   EXPECT_FALSE(std::filesystem::exists(dir.TreeFile("QuelvarTorque")));
-  for (int i = 0; i < 24; ++i) ASSERT_TRUE(reg.DeleteValue(kKey, "Big" + std::to_string(i)));
+  for (int i = 0; i < 24; ++i) ASSERT_TRUE(reg.DeleteValue(kRunKey, "Big" + std::to_string(i)));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/BoundedPathCheck.h"
+#include "platform/qt/NextModalForTest.h"
 #include "platform/qt/QtPrintTarget.h"
 #include "platform/qt/QtUiHost.h"
 
@@ -32,44 +33,9 @@ namespace {
 
 constexpr const char* kNoAnswer = "无响应(网络共享或磁盘在2秒内未应答)";
 
-// Runs `open`, which shows a dialog modally, and gives the dialog to `act`
-// once it is up; cancels it unless `act` closed it.
-void HungWithModal(const std::function<void()>& open, const std::function<void(QDialog&)>& act) {
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    poll.stop();
-    act(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  poll.start();
-  open();
-}
-
-struct HungBox {
-  QString text;
-  QString name;
-};
-
-// Runs `press` (a click or key in `over`) and closes the message box it
-// shows; the box, or nothing when none came up.
-std::optional<HungBox> HungBoxShownBy(const std::function<void()>& press, QDialog& over) {
-  std::optional<HungBox> shown;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || box == &over) return;
-    poll.stop();
-    shown = HungBox{box->text(), box->objectName()};
-    box->done(QMessageBox::Ok);
-  });
-  poll.start();
-  press();
-  return shown;
-}
+using test::MessageBoxShownBy;
+using test::WithNextModal;
+using HungBox = test::ShownBox;
 
 void HungType(QDialog& dialog, const QString& name) {
   auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -111,10 +77,10 @@ TEST(DialogPathNoAnswer, MendedATypedNameThatDoesNotAnswerIsRefusedAndTheFileDia
     request.initialDir = folder.path().toStdString();
     request.mustExist = !c.save;
     std::optional<std::string> chosen;
-    HungWithModal([&] { chosen = c.save ? ui.SaveFileName(request) : ui.OpenFileName(request); },
+    WithNextModal([&] { chosen = c.save ? ui.SaveFileName(request) : ui.OpenFileName(request); },
                   [&](QDialog& dialog) {
                     std::optional<PathCheckGateForTesting> hung(std::in_place);
-                    const std::optional<HungBox> box = HungBoxShownBy([&] { HungType(dialog, c.typed); }, dialog);
+                    const std::optional<HungBox> box = MessageBoxShownBy([&] { HungType(dialog, c.typed); }, dialog);
                     ASSERT_TRUE(box.has_value());
                     EXPECT_EQ(box->name, QStringLiteral("FileNameNoAnswer"));
                     EXPECT_EQ(box->text.toStdString(), HungRefusal("文件名不能使用!", folder.filePath(c.typed)));
@@ -143,7 +109,7 @@ TEST(DialogPathNoAnswer, MendedAFileDialogStartsInNoFolderThatDoesNotAnswer) {
   request.initialDir = named.path().toStdString();
   const auto startOf = [&] {
     QString start;
-    HungWithModal([&] { ui.OpenFileName(request); },
+    WithNextModal([&] { ui.OpenFileName(request); },
                   [&](QDialog& dialog) { start = static_cast<QFileDialog&>(dialog).directory().absolutePath(); });
     return start;
   };
@@ -161,7 +127,7 @@ TEST(DialogPathNoAnswer, MendedAPrintOutputFileThatDoesNotAnswerIsRefusedAndTheD
   const QString file = dir.filePath(QStringLiteral("输出.pdf"));
   QtUiHost ui;
   bool accepted = false;
-  HungWithModal([&] { accepted = ui.PrinterSetup(); },
+  WithNextModal([&] { accepted = ui.PrinterSetup(); },
                 [&](QDialog& dialog) {
                   auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
                   auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
@@ -171,7 +137,7 @@ TEST(DialogPathNoAnswer, MendedAPrintOutputFileThatDoesNotAnswerIsRefusedAndTheD
                   field->setText(file);
                   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
                   std::optional<PathCheckGateForTesting> hung(std::in_place);
-                  const std::optional<HungBox> box = HungBoxShownBy([&] { ok->click(); }, dialog);
+                  const std::optional<HungBox> box = MessageBoxShownBy([&] { ok->click(); }, dialog);
                   ASSERT_TRUE(box.has_value());
                   EXPECT_EQ(box->name, QStringLiteral("PrintOutputFileRefusal"));
                   EXPECT_EQ(box->text.toStdString(), HungRefusal("输出文件不能使用!", file));

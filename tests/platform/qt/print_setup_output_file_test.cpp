@@ -14,49 +14,27 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/NotRegularFilesForTest.h"
+#include "platform/qt/NextModalForTest.h"
 #include "platform/qt/QtUiHost.h"
 #include "platform/qt/SystemPrintersForTest.h"
 
 namespace quelvar::platform {
 namespace {
 
-// Runs `open`, which shows a dialog modally, gives it to `act` once it is up,
-// then cancels it unless `act` closed it.
-void WithNextModal(const std::function<void()>& open, const std::function<void(QDialog&)>& act) {
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    poll.stop();
-    act(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  poll.start();
-  open();
-}
+using test::WithNextModal;
 
 // Clicks `button` and answers the message box it shows; its text, or empty
 // when none was shown.
 QString BoxShownBy(QPushButton& button, QDialog& over, QString& objectName) {
-  QString text;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || box == &over) return;
-    poll.stop();
-    text = box->text();
-    objectName = box->objectName();
-    box->done(QMessageBox::Ok);
-  });
-  poll.start();
-  button.click();
-  return text;
+  const std::optional<test::ShownBox> box = test::MessageBoxShownBy([&button] { button.click(); }, over);
+  if (!box) return QString();
+  objectName = box->name;
+  return box->text;
 }
 
 // Chooses the dialog's file output, the last of its printers, unless chosen.

@@ -1,5 +1,5 @@
 // Files handed to a thread of their own: the caller goes on while the folder
-// is held, the files are written in order, and Wait and the end wait for them.
+// is held, the files are written in order, and Join and the end wait for them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,32 +7,32 @@
 #include <string>
 
 #include "ThreadGateForTest.h"
-#include "platform/BackgroundFileWrites.h"
+#include "platform/FileTaskThread.h"
 #include "registry_test_support.h"
 
 namespace quelvar::platform::test {
 namespace {
 
-TEST(BackgroundFileWrites, WriteReturnsWhileTheFolderIsHeldAndWaitWaitsForEveryFile) {
+TEST(FileTaskThreadWrites, WriteReturnsWhileTheFolderIsHeldAndJoinWaitsForEveryFile) {
   TempDir dir;
   ThreadGate folder;  // outlives the writes, whose end waits for the thread
-  BackgroundFileWrites writes;
-  writes.SetGateForTesting(folder.Hook());
+  FileTaskThread writes(nullptr, FileTaskThread::AtDestruction::FinishAll);
+  writes.SetBeforeTask(folder.Hook());
   const auto file = dir.Path() / "CompositeDef.CPD";
   writes.Write(file, "first");
   folder.WaitUntilHeld();  // on another thread: this one went on
   writes.Write(file, "second");
   EXPECT_FALSE(std::filesystem::exists(file));
   folder.Open();
-  writes.Wait();
+  writes.Join();
   EXPECT_EQ(ReadText(file), "second");  // in the order given: the later one last
 }
 
-TEST(BackgroundFileWrites, TheEndWritesWhatIsLeftAndARelativePathIsTakenFromNow) {
+TEST(FileTaskThreadWrites, TheEndWritesWhatIsLeftAndARelativePathIsTakenFromNow) {
   TempDir dir;
   ThreadGate folder;
-  auto writes = std::make_unique<BackgroundFileWrites>();
-  writes->SetGateForTesting(folder.Hook());
+  auto writes = std::make_unique<FileTaskThread>(nullptr, FileTaskThread::AtDestruction::FinishAll);
+  writes->SetBeforeTask(folder.Hook());
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   writes->Write("relative.CPD", "bytes");

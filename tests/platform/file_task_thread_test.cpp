@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ThreadGateForTest.h"
-#include "acquisition/FileTaskThread.h"
+#include "platform/FileTaskThread.h"
 
-namespace quelvar {
+namespace quelvar::platform {
 namespace {
 
 // Stands for the window's thread: what the tasks post waits here until run.
@@ -106,4 +106,4 @@ TEST(FileTaskThread, AnEndWithNothingInTheDiskJoinsAtOnce) {
 }
 
 }  // namespace
-}  // namespace quelvar
+}  // namespace quelvar::platform
