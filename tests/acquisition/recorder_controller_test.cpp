@@ -191,6 +191,31 @@ class RecorderControllerTest : public ::testing::Test {
     s.RunState = kRunRecording;
     return true;
   }
+  // The saving thread held before each command by `disk` (a slow disk), and
+  // a start that does not wait for its continuous file's open.
+  void HoldSavingThread(ThreadGate& disk) {
+    recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
+    recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
+  }
+  // Once the held saving thread goes on: the run whose continuous file
+  // `refused` could not be made stopped itself (the toggle the window acts
+  // on), its reason and the run log naming the file, and the window's stop
+  // then says nothing of a file it never had.
+  void ExpectRunStoppedByRefusedOpen(const fs::path& refused) {
+    recorder->WaitForSavers();
+    port.RunPosted();
+    ASSERT_FALSE(port.events.empty());
+    ASSERT_EQ(port.events.back(), "toggle recording");
+    const std::string why = recorder->TakeStopReason();
+    EXPECT_EQ(why.rfind("错误：打开连续保存文件失败(", 0), 0u) << why;
+    EXPECT_NE(why.find(refused.string()), std::string::npos) << why;
+    EXPECT_TRUE(port.Logged(refused.string()));
+    ASSERT_TRUE(StopCardRun());  // the window's stop, as the toggle makes it
+    recorder->WaitForSavers();
+    port.RunPosted();
+    EXPECT_FALSE(StatusSaid("连续存盘失败于块0"));
+    EXPECT_EQ(port.held, "");
+  }
   // The continuous file's block count, -1 when it is no valid record file.
   int BlocksIn(const std::string& file) {
     const std::string path = (saveDir / file).string();
@@ -561,8 +586,7 @@ TEST_F(RecorderControllerTest,
 // thread has written it.
 TEST_F(RecorderControllerTest, AStopReturnsWhileTheDiskIsHeldAndSaysTheFilesOutcomeOnceWritten_MendedTheStopWaited) {
   WriterGate disk;
-  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
-  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
+  HoldSavingThread(disk);
   ASSERT_TRUE(StartContinuousRun("C.DAT"));
   for (int i = 0; i < 4; ++i) ASSERT_EQ(recorder->TakeBlocks(), 1);
   disk.WaitUntilHeld();
@@ -589,8 +613,7 @@ TEST_F(RecorderControllerTest, AStopReturnsWhileTheDiskIsHeldAndSaysTheFilesOutc
 // still being written stays named in the status bar meanwhile.
 TEST_F(RecorderControllerTest, AStartWhileTheLastRunsFilesAreFinishedOpensItsFileAfterThemInOrder) {
   WriterGate disk;
-  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
-  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
+  HoldSavingThread(disk);
   ASSERT_TRUE(StartContinuousRun("C.DAT"));
   for (int i = 0; i < 5; ++i) ASSERT_EQ(recorder->TakeBlocks(), 1);
   disk.WaitUntilHeld();
@@ -616,8 +639,7 @@ TEST_F(RecorderControllerTest, AStartWhileTheLastRunsFilesAreFinishedOpensItsFil
 // belongs to stops itself, saying why, and its close says nothing more.
 TEST_F(RecorderControllerTest, AContinuousFileRefusedAfterTheLastRunsFilesStopsItsRunSayingWhy) {
   WriterGate disk;
-  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
-  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
+  HoldSavingThread(disk);
   ASSERT_TRUE(StartContinuousRun("C.DAT"));
   ASSERT_EQ(recorder->TakeBlocks(), 1);
   disk.WaitUntilHeld();
@@ -627,19 +649,7 @@ TEST_F(RecorderControllerTest, AContinuousFileRefusedAfterTheLastRunsFilesStopsI
   ASSERT_EQ(recorder->TakeBlocks(), 1);
 
   disk.Open();
-  recorder->WaitForSavers();
-  port.RunPosted();
-  ASSERT_EQ(port.events.back(), "toggle recording");
-  const std::string why = recorder->TakeStopReason();
-  EXPECT_EQ(why.rfind("错误：打开连续保存文件失败(", 0), 0u) << why;
-  EXPECT_NE(why.find((saveDir / "D.DAT").string()), std::string::npos) << why;
-  EXPECT_TRUE(port.Logged((saveDir / "D.DAT").string()));
-  // The window's stop, as the toggle makes it.
-  ASSERT_TRUE(StopCardRun());
-  recorder->WaitForSavers();
-  port.RunPosted();
-  EXPECT_FALSE(StatusSaid("连续存盘失败于块0"));
-  EXPECT_EQ(port.held, "");
+  ExpectRunStoppedByRefusedOpen(saveDir / "D.DAT");
   EXPECT_EQ(BlocksIn("C.DAT"), 1);
 }
 
@@ -650,8 +660,7 @@ TEST_F(RecorderControllerTest, AContinuousFileRefusedAfterTheLastRunsFilesStopsI
 // its blocks are written after the open, in order.
 TEST_F(RecorderControllerTest, AStartReturnsWhileTheDiskHoldsItsContinuousFilesOpen_MendedTheWindowOpenedIt) {
   WriterGate disk;
-  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
-  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
+  HoldSavingThread(disk);
   ASSERT_TRUE(StartContinuousRun("C.DAT"));
   disk.WaitUntilHeld();  // the thread holds the open
   EXPECT_FALSE(fs::exists(saveDir / "C.DAT"));
@@ -675,8 +684,7 @@ TEST_F(RecorderControllerTest, AStartReturnsWhileTheDiskHoldsItsContinuousFilesO
 // Refused within the moment, the start ends as it always did (below).
 TEST_F(RecorderControllerTest, AContinuousFileRefusedPastTheStartsWaitStopsItsRunSayingWhy) {
   WriterGate disk;
-  recorder->SetSaveWriterMade([&disk](SaveWriter& made) { made.SetBeforeCommand(disk.Hook()); });
-  recorder->SetContinuousOpenWait(std::chrono::milliseconds(0));
+  HoldSavingThread(disk);
   fs::create_directory(saveDir / "D.DAT");  // a directory where the file should go
   ASSERT_TRUE(StartContinuousRun("D.DAT"));
   disk.WaitUntilHeld();
@@ -684,19 +692,7 @@ TEST_F(RecorderControllerTest, AContinuousFileRefusedPastTheStartsWaitStopsItsRu
   EXPECT_EQ(std::count(port.events.begin(), port.events.end(), "toggle recording"), 0);  // goes on
 
   disk.Open();
-  recorder->WaitForSavers();
-  port.RunPosted();
-  ASSERT_FALSE(port.events.empty());
-  ASSERT_EQ(port.events.back(), "toggle recording");
-  const std::string why = recorder->TakeStopReason();
-  EXPECT_EQ(why.rfind("错误：打开连续保存文件失败(", 0), 0u) << why;
-  EXPECT_NE(why.find((saveDir / "D.DAT").string()), std::string::npos) << why;
-  EXPECT_TRUE(port.Logged((saveDir / "D.DAT").string()));
-  ASSERT_TRUE(StopCardRun());
-  recorder->WaitForSavers();
-  port.RunPosted();
-  EXPECT_FALSE(StatusSaid("连续存盘失败于块0"));
-  EXPECT_EQ(port.held, "");
+  ExpectRunStoppedByRefusedOpen(saveDir / "D.DAT");
   EXPECT_TRUE(fs::is_directory(saveDir / "D.DAT"));
 }
 
