@@ -271,6 +271,13 @@ class RecorderControllerTest : public ::testing::Test {
     s.acq.ManualTriggerRequest = 1;
     Blocks(4);
   }
+  // The same record through the card's intake, as the window's timer takes
+  // blocks.
+  void TakeManualRecord() {
+    for (int i = 0; i < 3; ++i) recorder->TakeBlocks();
+    s.acq.ManualTriggerRequest = 1;
+    for (int i = 0; i < 4; ++i) recorder->TakeBlocks();
+  }
   void WaitForFiles() {
     recorder->JoinRecordWriters();
     port.RunPosted();
@@ -466,16 +473,11 @@ TEST_F(RecorderControllerTest, AStalledDiskHoldsTheIntakeAtTheMemoryBoundNeverTh
   WriterGate disk;
   recorder->SetRecordWriterMade([&disk](RecordWriter& writer) { writer.SetBeforeWriting(disk.Hook()); });
   ASSERT_TRUE(StartCardRun());
-  auto record = [this] {
-    for (int i = 0; i < 3; ++i) recorder->TakeBlocks();
-    s.acq.ManualTriggerRequest = 1;
-    for (int i = 0; i < 4; ++i) recorder->TakeBlocks();
-  };
-  record();
+  TakeManualRecord();
   disk.WaitUntilHeld();  // the thread holds the first record, unwritten
-  record();              // waits in memory
+  TakeManualRecord();    // waits in memory
   EXPECT_FALSE(recorder->RecordIntakeHeld());
-  record();  // behind, and memory's bound reached
+  TakeManualRecord();  // behind, and memory's bound reached
   EXPECT_EQ(port.historyShown, 3);
   EXPECT_TRUE(recorder->RecordIntakeHeld());
   EXPECT_TRUE(port.Logged(kRecordIntakeHeldLogText));
@@ -827,15 +829,10 @@ TEST_F(RecorderControllerTest,
     writer.SetOnEnding([&disk] { disk.Open(); });
   });
   ASSERT_TRUE(StartCardRun());
-  auto record = [this] {
-    for (int i = 0; i < 3; ++i) recorder->TakeBlocks();
-    s.acq.ManualTriggerRequest = 1;
-    for (int i = 0; i < 4; ++i) recorder->TakeBlocks();
-  };
-  record();
+  TakeManualRecord();
   disk.WaitUntilHeld();  // the thread holds the first record, unwritten
-  record();
-  record();
+  TakeManualRecord();
+  TakeManualRecord();
   EXPECT_EQ(recorder->RecordsNotOnDisk()->load(), 3);
 
   const auto deadline = RecordWriter::Clock::now();  // come already

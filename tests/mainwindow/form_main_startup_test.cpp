@@ -335,21 +335,38 @@ TEST_F(FormMainStartup, AChosenSaveDirectoryGoneAtStartUpIsToldWhereTheUserLooks
   EXPECT_EQ(form->StatusPanelText(5), "警告：未找到设定的存盘路径" + gone + "，数据改存于程序目录");
 }
 
+// A fresh save directory for the start-up's recovery of drafts, and a
+// process that has ended, whose drafts are the ones recovered. The deferred
+// start-up enters the save directory: the working directory is put back and
+// the directory removed when this goes (after the window made later).
+struct DraftDirectory {
+  explicit DraftDirectory(const std::string& prefix)
+      : path(fs::path(testing::TempDir()) / (prefix + std::to_string(getpid()))), before(fs::current_path()) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+    ended = fork();
+    if (ended == 0) _exit(0);
+    int status = 0;
+    waitpid(ended, &status, 0);
+  }
+  ~DraftDirectory() {
+    std::error_code error;
+    fs::current_path(before, error);
+    fs::remove_all(path, error);
+  }
+  fs::path path;
+  fs::path before;
+  pid_t ended = 0;
+};
+
 // Mended: the start-up removed every "<name>.tmp-<pid>-<n>" of a process
 // gone, a whole record left unnamed by a kill and a user's files among them,
 // without a word. A whole record draft becomes a record and a cut one goes,
 // both told in the run log; a user's files stay.
 TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_MendedRecordDeletedAtStart) {
-  const fs::path saveDir = fs::path(testing::TempDir()) / ("quelvar-drafts-" + std::to_string(getpid()));
-  // The deferred start-up enters the save directory, removed at the end.
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  fs::remove_all(saveDir);
-  fs::create_directories(saveDir);
-  const pid_t ended = fork();
-  if (ended == 0) _exit(0);
-  int status = 0;
-  waitpid(ended, &status, 0);
+  const DraftDirectory drafts("quelvar-drafts-");
+  const fs::path& saveDir = drafts.path;
+  const pid_t ended = drafts.ended;
   const std::string suffix = ".tmp-" + std::to_string(ended) + "-0";
   const double start = platform::EncodeDayCount({2024, 3, 5, 14, 7, 9, 0});
   const std::string name = RecordFileName(start);
@@ -375,9 +392,6 @@ TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_Mend
   EXPECT_FALSE(fs::exists(saveDir / cut));
   EXPECT_TRUE(fs::exists(saveDir / "notes.txt.tmp-999999-0"));
   EXPECT_TRUE(fs::exists(saveDir / ("notes.txt" + suffix)));
-  form.reset();
-  ASSERT_EQ(chdir(old), 0);
-  fs::remove_all(saveDir);
 }
 
 // Mended: the deferred start-up recovered the drafts on the window's
@@ -385,15 +399,9 @@ TEST_F(FormMainStartup, RecordDraftsLeftByAKillAreRecoveredOrRemovedAndSaid_Mend
 // synced and renamed. The start-up goes on while the recovery is held (here:
 // as on a hung share); the recovery's line comes once its draft is done.
 TEST_F(FormMainStartup, TheStartUpGoesOnWhileItsRecoveryIsHeldAndTheRecoveryIsSaidAfter_MendedRecoveryHeldTheWindow) {
-  const fs::path saveDir = fs::path(testing::TempDir()) / ("quelvar-held-drafts-" + std::to_string(getpid()));
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  fs::remove_all(saveDir);
-  fs::create_directories(saveDir);
-  const pid_t ended = fork();
-  if (ended == 0) _exit(0);
-  int status = 0;
-  waitpid(ended, &status, 0);
+  const DraftDirectory drafts("quelvar-held-drafts-");
+  const fs::path& saveDir = drafts.path;
+  const pid_t ended = drafts.ended;
   const double start = platform::EncodeDayCount({2024, 3, 5, 14, 7, 9, 0});
   const std::string name = RecordFileName(start);
   const std::string draft = name + ".tmp-" + std::to_string(ended) + "-0";
@@ -421,9 +429,6 @@ TEST_F(FormMainStartup, TheStartUpGoesOnWhileItsRecoveryIsHeldAndTheRecoveryIsSa
       << log;
   EXPECT_TRUE(IsValidRecordFile((saveDir / name).string()));
   EXPECT_FALSE(fs::exists(saveDir / draft));
-  form.reset();
-  ASSERT_EQ(chdir(old), 0);
-  fs::remove_all(saveDir);
 }
 
 TEST_F(FormMainStartup, ResetSwitchStartsFromDefaultsLoadsTheDefaultFileAndEnds) {
